@@ -1,0 +1,23 @@
+#include "app/tivranotesmacapp.h"
+#include "core/profile.h"
+#include "data/lsmanager.h"
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    tivra::core::Profile::applyApplicationIdentity();
+
+    tivra::app::Tivra_Notes_macApp app;
+
+    // Building the window's content is the first use of the local store.
+    tivra::data::LSManager::shared();
+    tivra::ui::MainWindow window;
+    window.show();
+
+    QTimer::singleShot(0, &window, [&] { app.appDelegate().applicationDidFinishLaunching(window.menuBar()); });
+    QObject::connect(&application, &QApplication::aboutToQuit, [&] { app.appDelegate().applicationWillTerminate(); });
+    return QApplication::exec();
+}

@@ -1,0 +1,17 @@
+#include "app/relaunch.h"
+
+#include "core/log.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace tivra::app {
+
+void relaunchApplication() {
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
+        core::Log::line(QStringLiteral("Relaunch >>> the new instance could not be started"));
+    QCoreApplication::quit();
+}
+
+} // namespace tivra::app

@@ -1,0 +1,20 @@
+#include "app/tivranotesmacapp.h"
+
+#include "data/persistencecontroller.h"
+#include "sync/cloudconfiguration.h"
+#include "sync/folderfsmanager.h"
+#include "sync/notesfsmanager.h"
+
+namespace tivra::app {
+
+Tivra_Notes_macApp::Tivra_Notes_macApp() {
+    // The delegate is a member: it exists before anything below runs.
+    m_persistenceController = &data::PersistenceController::shared();
+    // The settings `cloudSyncActive` and `userID` are read where they are used; the shared
+    // state is made by the first view that asks for it.
+    sync::CloudConfiguration::configureDefault();
+    sync::FolderFSManager::shared().startListening();
+    sync::NotesFSManager::shared().startListening();
+}
+
+} // namespace tivra::app

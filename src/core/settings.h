@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace tivra::core {
+
+/// The keys of the per-user settings. No other code spells a key.
+namespace SettingsKey {
+inline const QString userID = QStringLiteral("userID");
+inline const QString cloudSyncActive = QStringLiteral("cloudSyncActive");
+inline const QString isLockOn = QStringLiteral("isLockOn");
+inline const QString defaultMac = QStringLiteral("defaultMac");
+inline const QString pinMac = QStringLiteral("pinMac");
+inline const QString patternMac = QStringLiteral("patternMac");
+inline const QString pinPasswordMac = QStringLiteral("pinPasswordMac");
+inline const QString patternIDMac = QStringLiteral("patternIDMac");
+} // namespace SettingsKey
+
+/// The per-user key–value settings: in `settings.ini` under `TIVRA_NOTE_HOME`, or the platform's
+/// settings store otherwise. Every read and write of a setting goes through here.
+class Settings final {
+public:
+    /// The shared settings, created on first use.
+    static Settings& shared();
+
+    /// A Boolean setting; an absent key reads as false.
+    bool boolValue(const QString& key) const;
+    /// A text setting; an absent key reads as the empty text.
+    QString textValue(const QString& key) const;
+    /// True when the key holds a value.
+    bool contains(const QString& key) const;
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    /// The user identifier (empty until the user signs in to the cloud).
+    QString userID() const { return textValue(SettingsKey::userID); }
+    void setUserID(const QString& id) { setValue(SettingsKey::userID, id); }
+    /// Whether user changes are also written to the cloud.
+    bool cloudSyncActive() const { return boolValue(SettingsKey::cloudSyncActive); }
+    void setCloudSyncActive(bool on) { setValue(SettingsKey::cloudSyncActive, on); }
+
+    /// Removes every key this program keeps and writes the result to disk.
+    void removeAll();
+    /// Writes pending changes to disk and picks up changes made by other processes.
+    void sync();
+
+private:
+    Settings();
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace tivra::core

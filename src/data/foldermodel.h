@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/orderedjson.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace tivra::data {
+
+/// The identifier of the built-in Quick Notes folder; never stored as a folder.
+inline const QString quickNotesFolderId = QStringLiteral("quick_notes");
+/// The value of the selected folder while the sidebar's Create Folder row is active.
+inline const QString createFolderMarker = QStringLiteral("create_folder");
+
+/// One folder. A plain value; `userId` is not kept in the local store.
+struct FolderModel {
+    QString id;
+    QString userId;
+    QString name;
+    QString createdDate; ///< "yyyy-MM-ddTHH:mm:ssZ", UTC
+
+    bool operator==(const FolderModel&) const = default;
+    /// True for the empty record, which stands for "no folder selected".
+    bool isEmpty() const { return *this == FolderModel{}; }
+
+    /// The record the shared state holds while Quick Notes is selected.
+    static FolderModel quickNotes(const QString& userId);
+
+    /// The encoded form: "id", "userId", "name", "createdDate", in that order.
+    core::OrderedFields encoded() const;
+    /// Decodes the encoded form; every key is required and must hold a string.
+    static std::optional<FolderModel> decode(const QJsonObject& object, QString* error = nullptr);
+};
+
+} // namespace tivra::data

@@ -1,0 +1,26 @@
+#include "data/recordcoding.h"
+
+namespace tivra::data {
+
+QString RecordDecoder::take(const QString& key) {
+    const auto it = m_object.constFind(key);
+    if (it == m_object.constEnd()) {
+        if (m_failure.isEmpty())
+            m_failure = QStringLiteral("missing key \"%1\"").arg(key);
+        return {};
+    }
+    if (!it->isString()) {
+        if (m_failure.isEmpty())
+            m_failure = QStringLiteral("key \"%1\" is not a string").arg(key);
+        return {};
+    }
+    return it->toString();
+}
+
+bool RecordDecoder::ok(QString* error) const {
+    if (!m_failure.isEmpty() && error)
+        *error = m_failure;
+    return m_failure.isEmpty();
+}
+
+} // namespace tivra::data

@@ -1,0 +1,35 @@
+// A small program for the app-shell tests, run as a separate process:
+//   tivra_probe relaunch FILE  - appends its pid to FILE; the first instance relaunches itself
+//   tivra_probe open-store     - opens the local store of TIVRA_NOTE_HOME and exits
+#include "app/relaunch.h"
+#include "core/profile.h"
+#include "data/lsmanager.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    tivra::core::Profile::applyApplicationIdentity();
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString mode = arguments.value(1);
+
+    if (mode == QLatin1String("open-store")) {
+        tivra::data::LSManager::shared();
+        return 0;
+    }
+    if (mode == QLatin1String("relaunch")) {
+        QFile file(arguments.value(2));
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+            return 2;
+        const bool first = file.size() == 0;
+        file.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        file.close();
+        if (!first)
+            return 0;
+        QTimer::singleShot(0, [] { tivra::app::relaunchApplication(); });
+        return QCoreApplication::exec();
+    }
+    return 2;
+}

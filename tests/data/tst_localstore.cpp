@@ -1,0 +1,182 @@
+#include "common/profilefixture.h"
+#include "core/settings.h"
+#include "data/folderlistcd.h"
+#include "data/lsmanager.h"
+#include "data/notelistcd.h"
+#include "data/persistencecontroller.h"
+
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace tivra::data;
+using tivra::core::Error;
+using tivra::core::Settings;
+
+namespace {
+
+qint64 countRows(const QString& table) {
+    auto statement = LSManager::shared().viewContext().query(QStringLiteral("SELECT count(*) FROM ") + table);
+    return statement->next() ? statement->integer(0) : -1;
+}
+
+void exec(const char* sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(LSManager::shared().viewContext().handle(), sql, nullptr, nullptr, &message);
+    QVERIFY2(rc == SQLITE_OK, message);
+}
+
+void fill() {
+    StoreContext& context = LSManager::shared().viewContext();
+    Error error;
+    QVERIFY(FolderListCD::fromRecord({"F1", "U", "Work", "2024-05-01T09:30:05Z"}).insert(context, &error));
+    QVERIFY(NoteListCD::fromRecord({"N1", "Hello", "2024-05-01 09:30:05 +0000", "<p>x</p>", "F1", "U"})
+                .insert(context, &error));
+    QVERIFY(context.save(&error));
+}
+
+struct ResetOutcome {
+    bool called = false;
+    bool ok = false;
+    std::optional<Error> error;
+};
+
+void reset(ResetOutcome& outcome) {
+    LSManager::shared().resetLocalStore([&](bool ok, std::optional<Error> error) {
+        QVERIFY(!outcome.called);
+        outcome = {true, ok, error};
+    });
+    // The completion arrives later, on the main queue, never inside the call.
+    QVERIFY(!outcome.called);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.called, 5000);
+}
+
+} // namespace
+
+class TestLocalStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void storesOpenInTheProfile();
+    void savedRowsReadBackWithAbsentAttributesEmpty();
+    void failedWriteLeavesNothingPending();
+    void resetOnEmptyStore();
+    void resetOnFilledStoreClearsDataAndSettings();
+    void resetStopsAtFailingBatchDelete();
+
+private:
+    ProfileFixture m_profile;
+};
+
+void TestLocalStore::init() {
+    exec("DELETE FROM FolderListCD; DELETE FROM NoteListCD;");
+}
+
+void TestLocalStore::cleanup() {
+    exec("DROP TRIGGER IF EXISTS refuse;");
+    LSManager::shared().viewContext().rollback();
+}
+
+void TestLocalStore::storesOpenInTheProfile() {
+    PersistenceController::shared();
+    QVERIFY(QFileInfo::exists(m_profile.file("tivra_notes_cd.sqlite")));
+    QVERIFY(QFileInfo::exists(m_profile.file("Tivra_Notes_mac.sqlite")));
+    QCOMPARE(LSManager::shared().viewContext().entityNames(), QStringList({"FolderListCD", "NoteListCD"}));
+    auto mode = LSManager::shared().viewContext().query("PRAGMA journal_mode");
+    QVERIFY(mode->next());
+    QCOMPARE(mode->text(0), QString("wal"));
+    // The same manager for every caller.
+    QCOMPARE(&LSManager::shared(), &LSManager::shared());
+}
+
+void TestLocalStore::savedRowsReadBackWithAbsentAttributesEmpty() {
+    fill();
+    exec("INSERT INTO NoteListCD (id) VALUES ('bare')");
+
+    // A second connection sees what a save committed.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(LSManager::storePath()), &other), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(other, "SELECT count(*) FROM NoteListCD", -1, &statement, nullptr);
+    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(statement, 0), 2);
+    sqlite3_finalize(statement);
+    sqlite3_close(other);
+
+    auto rows = LSManager::shared().viewContext().query("SELECT " + NoteListCD::columns + " FROM NoteListCD ORDER BY rowid");
+    QVERIFY(rows->next());
+    QCOMPARE(NoteListCD::fromRow(*rows).toRecord(),
+             (Note{"N1", "Hello", "2024-05-01 09:30:05 +0000", "<p>x</p>", "F1", ""}));
+    QVERIFY(rows->next());
+    QCOMPARE(NoteListCD::fromRow(*rows).toRecord(), (Note{"bare", "", "", "", "", ""}));
+    QVERIFY(!rows->next());
+}
+
+void TestLocalStore::failedWriteLeavesNothingPending() {
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON NoteListCD WHEN NEW.id = 'bad' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    StoreContext& context = LSManager::shared().viewContext();
+    Error error;
+    QVERIFY(FolderListCD::fromRecord({"F1", "", "Pending", "d"}).insert(context, &error));
+    QVERIFY(context.hasChanges());
+    QVERIFY(!NoteListCD::fromRecord({"bad", "", "", "", "", ""}).insert(context, &error));
+    QVERIFY2(error.description.contains("refused"), qPrintable(error.description));
+    QVERIFY(!context.hasChanges());
+
+    // A later, unrelated save commits only its own change.
+    QVERIFY(NoteListCD::fromRecord({"good", "", "", "", "", ""}).insert(context, &error));
+    QVERIFY(context.save(&error));
+    QCOMPARE(countRows("FolderListCD"), 0);
+    QCOMPARE(countRows("NoteListCD"), 1);
+}
+
+void TestLocalStore::resetOnEmptyStore() {
+    Settings::shared().setUserID("someone");
+    ResetOutcome outcome;
+    reset(outcome);
+    QVERIFY(outcome.called);
+    QVERIFY(outcome.ok);
+    QVERIFY(!outcome.error);
+    QCOMPARE(Settings::shared().userID(), QString());
+}
+
+void TestLocalStore::resetOnFilledStoreClearsDataAndSettings() {
+    fill();
+    Settings::shared().setUserID("someone");
+    Settings::shared().setCloudSyncActive(true);
+    Settings::shared().setValue(tivra::core::SettingsKey::isLockOn, true);
+
+    ResetOutcome outcome;
+    reset(outcome);
+    QVERIFY(outcome.ok);
+    QCOMPARE(countRows("FolderListCD"), 0);
+    QCOMPARE(countRows("NoteListCD"), 0);
+    QCOMPARE(Settings::shared().userID(), QString());
+    QCOMPARE(Settings::shared().cloudSyncActive(), false);
+    QCOMPARE(Settings::shared().boolValue(tivra::core::SettingsKey::isLockOn), false);
+    // Also on disk, not only in memory.
+    QSettings onDisk(m_profile.file("settings.ini"), QSettings::IniFormat);
+    QVERIFY(onDisk.allKeys().isEmpty());
+}
+
+void TestLocalStore::resetStopsAtFailingBatchDelete() {
+    fill();
+    Settings::shared().setUserID("someone");
+    Settings::shared().setCloudSyncActive(true);
+    // SQLite itself refuses to delete notes.
+    exec("CREATE TRIGGER refuse BEFORE DELETE ON NoteListCD BEGIN SELECT RAISE(ABORT, 'notes are locked'); END;");
+
+    ResetOutcome outcome;
+    reset(outcome);
+    QVERIFY(outcome.called);
+    QVERIFY(!outcome.ok);
+    QVERIFY(outcome.error.has_value());
+    QVERIFY2(outcome.error->description.contains("notes are locked"), qPrintable(outcome.error->description));
+    QCOMPARE(countRows("FolderListCD"), 0);
+    QCOMPARE(countRows("NoteListCD"), 1);
+    QCOMPARE(Settings::shared().userID(), QString("someone"));
+    QCOMPARE(Settings::shared().cloudSyncActive(), true);
+}
+
+QTEST_GUILESS_MAIN(TestLocalStore)
+#include "tst_localstore.moc"

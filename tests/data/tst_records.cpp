@@ -1,0 +1,151 @@
+#include "core/orderedjson.h"
+#include "data/foldermodel.h"
+#include "data/imoportantfunctions.h"
+#include "data/newrecord.h"
+#include "data/note.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace tivra::data;
+
+class TestRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void encodedFormKeepsFieldOrder();
+    void decodeRoundTrip();
+    void decodeRejects_data();
+    void decodeRejects();
+    void equalityCoversEveryField();
+    void formatDate_data();
+    void formatDate();
+    void newIdentifierIsUpperCaseUuidV4();
+    void dateForms();
+    void cutTitle_data();
+    void cutTitle();
+};
+
+void TestRecords::encodedFormKeepsFieldOrder() {
+    const Note note{"N1", "Title \"q\"", "2024-05-01 09:30:05 +0000", "<b>x</b>", "quick_notes", "U"};
+    QCOMPARE(tivra::core::toOrderedJson(note.encoded()),
+             QByteArray("{\"id\":\"N1\",\"title\":\"Title \\\"q\\\"\",\"createdDate\":\"2024-05-01 09:30:05 +0000\","
+                        "\"content\":\"<b>x</b>\",\"folderId\":\"quick_notes\",\"userId\":\"U\"}"));
+    const FolderModel folder{"F1", "U", "Work", "2024-05-01T09:30:05Z"};
+    QCOMPARE(tivra::core::toOrderedJson(folder.encoded()),
+             QByteArray("{\"id\":\"F1\",\"userId\":\"U\",\"name\":\"Work\",\"createdDate\":\"2024-05-01T09:30:05Z\"}"));
+}
+
+void TestRecords::decodeRoundTrip() {
+    const Note note{"N1", "Tïtle 😀", "2024-05-01 09:30:05 +0000", "", "F", "U"};
+    const auto json = QJsonDocument::fromJson(tivra::core::toOrderedJson(note.encoded())).object();
+    QCOMPARE(Note::decode(json), note);
+    const FolderModel folder{"F1", "U", "Wörk", "2024-05-01T09:30:05Z"};
+    const auto folderJson = QJsonDocument::fromJson(tivra::core::toOrderedJson(folder.encoded())).object();
+    QCOMPARE(FolderModel::decode(folderJson), folder);
+}
+
+void TestRecords::decodeRejects_data() {
+    QTest::addColumn<bool>("isNote");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("note missing userId")
+        << true << QByteArray("{\"id\":\"a\",\"title\":\"\",\"createdDate\":\"\",\"content\":\"\",\"folderId\":\"\"}")
+        << "missing key \"userId\"";
+    QTest::newRow("note title a number")
+        << true << QByteArray("{\"id\":\"a\",\"title\":5,\"createdDate\":\"\",\"content\":\"\",\"folderId\":\"\",\"userId\":\"\"}")
+        << "key \"title\" is not a string";
+    QTest::newRow("note content null")
+        << true << QByteArray("{\"id\":\"a\",\"title\":\"\",\"createdDate\":\"\",\"content\":null,\"folderId\":\"\",\"userId\":\"\"}")
+        << "key \"content\" is not a string";
+    QTest::newRow("folder missing name")
+        << false << QByteArray("{\"id\":\"a\",\"userId\":\"\",\"createdDate\":\"\"}") << "missing key \"name\"";
+    QTest::newRow("folder id an object")
+        << false << QByteArray("{\"id\":{},\"userId\":\"\",\"name\":\"\",\"createdDate\":\"\"}") << "key \"id\" is not a string";
+}
+
+void TestRecords::decodeRejects() {
+    QFETCH(bool, isNote);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, reason);
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    QString error;
+    const bool decoded = isNote ? Note::decode(object, &error).has_value()
+                                : FolderModel::decode(object, &error).has_value();
+    QVERIFY(!decoded);
+    QCOMPARE(error, reason);
+}
+
+void TestRecords::equalityCoversEveryField() {
+    const Note base{"1", "t", "d", "c", "f", "u"};
+    for (int field = 0; field < 6; ++field) {
+        Note other = base;
+        QString* fields[] = {&other.id, &other.title, &other.createdDate, &other.content, &other.folderId, &other.userId};
+        fields[field]->append(QLatin1Char('x'));
+        QVERIFY2(!(other == base), qPrintable(QString::number(field)));
+    }
+    QVERIFY(Note{}.isEmpty());
+    QVERIFY(FolderModel{}.isEmpty());
+    QVERIFY(!FolderModel::quickNotes("").isEmpty());
+    QCOMPARE(FolderModel::quickNotes("U"), (FolderModel{"quick_notes", "U", "Quick Notes", ""}));
+}
+
+void TestRecords::formatDate_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("note date") << "2024-05-01 09:30:05 +0000" << "01-05-2024 17:30:05";
+    QTest::newRow("crosses midnight") << "2024-12-31 20:00:00 +0000" << "01-01-2025 04:00:00";
+    QTest::newRow("other zone") << "2024-05-01 09:30:05 +0200" << "01-05-2024 15:30:05";
+    QTest::newRow("folder date") << "2024-05-01T09:30:05Z" << "Invalid date";
+    QTest::newRow("empty") << "" << "Invalid date";
+    QTest::newRow("no zone") << "2024-05-01 09:30:05" << "Invalid date";
+    QTest::newRow("impossible day") << "2024-02-30 09:30:05 +0000" << "Invalid date";
+}
+
+void TestRecords::formatDate() {
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+    QCOMPARE(ImoportantFunctions::formatDate(input), shown);
+}
+
+void TestRecords::newIdentifierIsUpperCaseUuidV4() {
+    static const QRegularExpression form(
+        "^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$");
+    const QString a = NewRecord::identifier();
+    QVERIFY2(form.match(a).hasMatch(), qPrintable(a));
+    QVERIFY(a != NewRecord::identifier());
+}
+
+void TestRecords::dateForms() {
+    const QDateTime instant(QDate(2024, 5, 1), QTime(11, 30, 5), QTimeZone(7200));
+    QCOMPARE(NewRecord::noteDate(instant), QString("2024-05-01 09:30:05 +0000"));
+    QCOMPARE(NewRecord::folderDate(instant), QString("2024-05-01T09:30:05Z"));
+    QCOMPARE(ImoportantFunctions::formatDate(NewRecord::noteDate(instant)), QString("01-05-2024 17:30:05"));
+}
+
+void TestRecords::cutTitle_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    const QString fifty(50, QLatin1Char('a'));
+    QTest::newRow("short") << "Groceries" << "Groceries";
+    QTest::newRow("exactly 50") << fifty << fifty;
+    QTest::newRow("51 cut") << fifty + "b" << fifty;
+    const QString flag = QString::fromUtf8("\U0001F1F8\U0001F1EC"); // one flag, four UTF-16 units
+    QTest::newRow("emoji count once") << QString(49, 'a') + flag + "xyz" << QString(49, 'a') + flag;
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    QTest::newRow("zwj sequence kept whole") << QString(49, 'a') + family + family << QString(49, 'a') + family;
+    const QString eAcute = QString::fromUtf8("e\u0301");
+    QString combining;
+    for (int i = 0; i < 51; ++i)
+        combining += eAcute;
+    QTest::newRow("combining marks") << combining << combining.left(100);
+}
+
+void TestRecords::cutTitle() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QCOMPARE(NewRecord::cutTitle(typed), stored);
+}
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"
