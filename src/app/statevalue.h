@@ -1,0 +1,140 @@
+#pragma once
+
+#include "data/foldermodel.h"
+#include "data/note.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tivra::app {
+
+/// The one observable state every view of the window observes: the folder and note lists as last
+/// read from the local store, what the user has selected, and the flags that open panels and lock
+/// screens. Loads both lists when first made (notes, then folders), and reloads one whole list on
+/// each of the six change notifications. Never writes to the store. Main thread only.
+///
+/// Every published field has a getter, a setter and a change signal; a setter that does not change
+/// the value emits nothing.
+class StateValue final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isDrawerOpen READ isDrawerOpen WRITE setIsDrawerOpen NOTIFY isDrawerOpenChanged)
+    Q_PROPERTY(bool isSettingOpen READ isSettingOpen WRITE setIsSettingOpen NOTIFY isSettingOpenChanged)
+    Q_PROPERTY(QStringList selectedArray READ selectedArray WRITE setSelectedArray NOTIFY selectedArrayChanged)
+    Q_PROPERTY(bool isLoading READ isLoading WRITE setIsLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool lockTypePopover READ lockTypePopover WRITE setLockTypePopover NOTIFY lockTypePopoverChanged)
+    Q_PROPERTY(bool setPinScreenPopover READ setPinScreenPopover WRITE setSetPinScreenPopover NOTIFY setPinScreenPopoverChanged)
+    Q_PROPERTY(bool setPatternScreenPopover READ setPatternScreenPopover WRITE setSetPatternScreenPopover NOTIFY setPatternScreenPopoverChanged)
+    Q_PROPERTY(bool loginPinScreenShow READ loginPinScreenShow WRITE setLoginPinScreenShow NOTIFY loginPinScreenShowChanged)
+    Q_PROPERTY(bool loginPatternScreenShow READ loginPatternScreenShow WRITE setLoginPatternScreenShow NOTIFY loginPatternScreenShowChanged)
+    Q_PROPERTY(bool defaultLockScreenShow READ defaultLockScreenShow WRITE setDefaultLockScreenShow NOTIFY defaultLockScreenShowChanged)
+    Q_PROPERTY(bool showEnterNoteName READ showEnterNoteName WRITE setShowEnterNoteName NOTIFY showEnterNoteNameChanged)
+    Q_PROPERTY(bool askForPrivacy READ askForPrivacy WRITE setAskForPrivacy NOTIFY askForPrivacyChanged)
+    Q_PROPERTY(QString currentSelectedNote READ currentSelectedNote WRITE setCurrentSelectedNote NOTIFY currentSelectedNoteChanged)
+
+public:
+    /// The shared state, created (and its first loads started) on first use.
+    static StateValue& shared();
+
+    bool isDrawerOpen() const { return m_isDrawerOpen; }
+    void setIsDrawerOpen(bool value);
+    bool isSettingOpen() const { return m_isSettingOpen; }
+    void setIsSettingOpen(bool value);
+    const tivra::data::FolderModel& selectedFolder() const { return m_selectedFolder; }
+    void setSelectedFolder(const tivra::data::FolderModel& value);
+    const tivra::data::Note& selectedNotes() const { return m_selectedNotes; }
+    void setSelectedNotes(const tivra::data::Note& value);
+    const QList<tivra::data::FolderModel>& folderList() const { return m_folderList; }
+    void setFolderList(const QList<tivra::data::FolderModel>& value);
+    const QList<tivra::data::Note>& notesList() const { return m_notesList; }
+    void setNotesList(const QList<tivra::data::Note>& value);
+    const QStringList& selectedArray() const { return m_selectedArray; }
+    void setSelectedArray(const QStringList& value);
+    bool isLoading() const { return m_isLoading; }
+    void setIsLoading(bool value);
+    bool lockTypePopover() const { return m_lockTypePopover; }
+    void setLockTypePopover(bool value);
+    bool setPinScreenPopover() const { return m_setPinScreenPopover; }
+    void setSetPinScreenPopover(bool value);
+    bool setPatternScreenPopover() const { return m_setPatternScreenPopover; }
+    void setSetPatternScreenPopover(bool value);
+    bool loginPinScreenShow() const { return m_loginPinScreenShow; }
+    void setLoginPinScreenShow(bool value);
+    bool loginPatternScreenShow() const { return m_loginPatternScreenShow; }
+    void setLoginPatternScreenShow(bool value);
+    bool defaultLockScreenShow() const { return m_defaultLockScreenShow; }
+    void setDefaultLockScreenShow(bool value);
+    bool showEnterNoteName() const { return m_showEnterNoteName; }
+    void setShowEnterNoteName(bool value);
+    bool askForPrivacy() const { return m_askForPrivacy; }
+    void setAskForPrivacy(bool value);
+    const QString& currentSelectedNote() const { return m_currentSelectedNote; }
+    void setCurrentSelectedNote(const QString& value);
+    const std::optional<QString>& folderSelected() const { return m_folderSelected; }
+    void setFolderSelected(const std::optional<QString>& value);
+
+    /// The first note load has finished, successfully or not (not published).
+    bool noteFetchCompleted() const { return m_noteFetchCompleted; }
+    /// The first folder load has finished, successfully or not (not published).
+    bool folderFetchCompleted() const { return m_folderFetchCompleted; }
+
+    /// Reloads `folderList` from the store ("NewFolderAdded", "FolderRemoved", "FolderModified").
+    void handleNewFolderAdded();
+    /// Reloads `notesList` from the store ("newNoteAdded", "noteModified", "noteRemoved").
+    void handleNewNoteAdded();
+
+    /// Sorts newest first by the date text, keeping the store's order for equal dates.
+    static void sortNewestFirst(QList<data::Note>& notes);
+    static void sortNewestFirst(QList<data::FolderModel>& folders);
+
+signals:
+    void isDrawerOpenChanged();
+    void isSettingOpenChanged();
+    void selectedFolderChanged();
+    void selectedNotesChanged();
+    void folderListChanged();
+    void notesListChanged();
+    void selectedArrayChanged();
+    void isLoadingChanged();
+    void lockTypePopoverChanged();
+    void setPinScreenPopoverChanged();
+    void setPatternScreenPopoverChanged();
+    void loginPinScreenShowChanged();
+    void loginPatternScreenShowChanged();
+    void defaultLockScreenShowChanged();
+    void showEnterNoteNameChanged();
+    void askForPrivacyChanged();
+    void currentSelectedNoteChanged();
+    void folderSelectedChanged();
+
+private:
+    StateValue();
+    void startLoading();
+    void checkLoaded();
+
+    bool m_isDrawerOpen = true;
+    bool m_isSettingOpen = false;
+    tivra::data::FolderModel m_selectedFolder;
+    tivra::data::Note m_selectedNotes;
+    QList<tivra::data::FolderModel> m_folderList;
+    QList<tivra::data::Note> m_notesList;
+    QStringList m_selectedArray;
+    bool m_isLoading = true;
+    bool m_lockTypePopover = false;
+    bool m_setPinScreenPopover = false;
+    bool m_setPatternScreenPopover = false;
+    bool m_loginPinScreenShow = false;
+    bool m_loginPatternScreenShow = false;
+    bool m_defaultLockScreenShow = false;
+    bool m_showEnterNoteName = false;
+    bool m_askForPrivacy = false;
+    QString m_currentSelectedNote;
+    std::optional<QString> m_folderSelected = QStringLiteral("quick_notes");
+    bool m_folderFetchCompleted = false;
+    bool m_noteFetchCompleted = false;
+};
+
+} // namespace tivra::app
