@@ -123,7 +123,7 @@ QFont Theme::systemFont(int points) {
 }
 
 bool Theme::hasImage(const QString& name) {
-    return !name.isEmpty() && QFile::exists(imagePath(name));
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && QFile::exists(imagePath(name));
 }
 
 QStringList Theme::imageNames() {

@@ -87,8 +87,10 @@ void HomeToolbar::setSearchField(QWidget* field) {
         return;
     delete m_searchField;
     m_searchField = field;
-    if (field)
+    if (field) {
         m_searchSlot->addWidget(field);
+        field->show();
+    }
 }
 
 void HomeToolbar::setFormattingButtons(QWidget* buttons) {
@@ -96,8 +98,10 @@ void HomeToolbar::setFormattingButtons(QWidget* buttons) {
         return;
     delete m_formattingButtons;
     m_formattingButtons = buttons;
-    if (buttons)
+    if (buttons) {
         m_formattingSlot->addWidget(buttons);
+        buttons->show();
+    }
 }
 
 void HomeToolbar::setReduced(bool reduced) {

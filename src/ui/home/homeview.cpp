@@ -129,9 +129,12 @@ void HomeView::buildLayers() {
     m_settingsHolder->setMaximumHeight(app::ScreenMetrics::height());
     m_settingsHolder->setMaximumWidth(0);
     m_settingsHolder->hide();
-    m_rowLayout->addWidget(m_settingsHolder, 0, Qt::AlignTop | Qt::AlignRight);
+    m_rowLayout->addWidget(m_settingsHolder);
     m_settingsSlide->setDuration(settingsSlideMs);
     m_settingsSlide->setEasingCurve(QEasingCurve::OutCubic);
+    // The panel is exactly as wide as the slide has got.
+    connect(m_settingsSlide, &QPropertyAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_settingsHolder->setMinimumWidth(value.toInt()); });
     connect(m_settingsSlide, &QPropertyAnimation::finished, this, [this] {
         if (!StateValue::shared().isSettingOpen())
             m_settingsHolder->hide();
@@ -209,6 +212,7 @@ void HomeView::replaceRegion(QPointer<QWidget>& slot, QWidget* widget, QWidget* 
         container->layout()->replaceWidget(old, widget);
     }
     widget->setParent(container);
+    widget->show();
     slot = widget;
     if (old == m_editorPlaceholder) {
         m_editorPlaceholder = nullptr;
@@ -419,11 +423,13 @@ void HomeView::updateSettingsPanel() {
         m_settingsSlide->setEndValue(width);
     } else {
         m_settingsSlide->setStartValue(qMin(m_settingsHolder->maximumWidth(), width));
+        m_settingsHolder->setMinimumWidth(0);
         m_settingsSlide->setEndValue(0);
     }
     if (isVisible()) {
         m_settingsSlide->start();
     } else {
+        m_settingsHolder->setMinimumWidth(open ? width : 0);
         m_settingsHolder->setMaximumWidth(open ? width : 0);
         m_settingsHolder->setVisible(open);
     }

@@ -13,6 +13,10 @@ namespace tivra::ui::home {
 namespace ColorAsset = app::ColorAsset;
 using app::Theme;
 
+namespace {
+constexpr qreal cornerRadius = 10;
+} // namespace
+
 Popover::Popover(Kind kind, QWidget* owner) : QFrame(owner), m_kind(kind) {
     if (kind == Kind::Interactive) {
         setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
@@ -22,7 +26,6 @@ Popover::Popover(Kind kind, QWidget* owner) : QFrame(owner), m_kind(kind) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
     }
-    setAttribute(Qt::WA_TranslucentBackground);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -62,6 +65,14 @@ void Popover::hideEvent(QHideEvent* event) {
         emit dismissed();
 }
 
+void Popover::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // Rounded corners without relying on a compositor for transparency.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
 void Popover::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         hide();
@@ -74,7 +85,7 @@ void Popover::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     painter.fillPath(shape, Theme::color(ColorAsset::darkbgcolormain));
     QColor edge = Theme::color(ColorAsset::gray);
     edge.setAlphaF(0.45);
