@@ -1,4 +1,5 @@
 #include "cli/clicommand.h"
+#include "cli/storecommands.h"
 #include "core/log.h"
 #include "core/profile.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 QList<CliCommand> allCommands() {
     QList<CliCommand> commands;
+    commands << tivra::cli::storeCommands();
     return commands;
 }
 
