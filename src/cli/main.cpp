@@ -1,5 +1,6 @@
 #include "cli/clicommand.h"
 #include "cli/sealcommands.h"
+#include "cli/storecommands.h"
 #include "core/log.h"
 #include "core/profile.h"
 
@@ -14,6 +15,7 @@ namespace {
 QList<CliCommand> allCommands() {
     QList<CliCommand> commands;
     commands << tivra::cli::sealCommands();
+    commands << tivra::cli::storeCommands();
     return commands;
 }
 
