@@ -2,6 +2,7 @@
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "common/profilefixture.h"
+#include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/lsmanager.h"
@@ -53,7 +54,9 @@ int storedNoteCount() {
 /// Stores a note through the repository and waits for it.
 void store(const Note& note) {
     bool done = false;
-    data::NotesLSManager::shared().addNote(note, true, [&](bool, std::optional<core::Error>) { done = true; });
+    core::performOnMain([&] {
+        data::NotesLSManager::shared().addNote(note, true, [&](const data::Result<bool>&) { done = true; });
+    });
     QTRY_VERIFY(done);
 }
 

@@ -11,14 +11,16 @@ namespace {
 const QString component = QStringLiteral("HomeView");
 
 /// A repository completion that logs a failure and hands the outcome on.
-data::NotesLSManager::BoolCompletion reporting(const QString& operation, NoteActions::Done done) {
-    return [operation, done = std::move(done)](bool succeeded, std::optional<core::Error> error) {
-        if (error)
-            core::Log::line(component, operation + QStringLiteral(" >>> Error >> ") + error->localizedDescription());
-        else if (!succeeded)
-            core::Log::line(component, operation + QStringLiteral(" >>> not done"));
+data::Completion<bool> reporting(const QString& operation, NoteActions::Done done) {
+    return [operation, done = std::move(done)](const data::Result<bool>& result) {
+        if (!result.isSuccess())
+            core::Log::line(component,
+                            operation + QStringLiteral(" >>> Error >> ") + result.error().localizedDescription());
+        else if (!result.value())
+            core::Log::line(component, operation + QStringLiteral(" >>> no cloud document"));
+        // A success carrying false (the cloud had no document) still changed the local store.
         if (done)
-            done(succeeded && !error);
+            done(result.isSuccess());
     };
 }
 

@@ -14,7 +14,7 @@ namespace tivra::ui::home {
 /// submitted, and reports back there. Failures are written to the log; note text never is.
 class NoteActions final {
 public:
-    /// Receives true when the repository reported success.
+    /// Receives true when the repository reported success (whatever Boolean the success carries).
     using Done = std::function<void(bool succeeded)>;
 
     /// The note a typed name becomes: a new upper-case UUID, the name cut to its first 50
