@@ -1,7 +1,10 @@
 #include "ui/mainwindow.h"
 
 #include "app/screenmetrics.h"
+#include "ui/home/allfilesscreen.h"
 #include "ui/home/homeview.h"
+#include "ui/home/mycustomsidebar.h"
+#include "ui/home/notesearchfield.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -13,6 +16,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString());
     auto* home = new home::HomeView(this);
     setCentralWidget(home);
+    home->setSidebar(new home::MyCustomSideBar);
+    home->setNotesList(new home::AllFilesScreen);
+    home->setSearchField(new home::NoteSearchField);
 
     QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tivra Note"));
     appMenu->addAction(QStringLiteral("Quit Tivra Note"), QKeySequence::Quit, qApp, &QApplication::quit);

@@ -41,6 +41,7 @@ NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePat
 
     auto* icon = new QLabel(this);
     icon->setPixmap(style::searchIcon().pixmap(16, 16));
+    setFocusProxy(m_field);
     m_field->setObjectName(QStringLiteral("searchField"));
     m_field->setPlaceholderText(placeholder);
     m_field->setFrame(false);
