@@ -2,6 +2,7 @@
 
 #include "app/screenmetrics.h"
 #include "ui/home/homeview.h"
+#include "ui/settings/cloudsyncdialog.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -15,6 +16,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(home);
 
     QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tivra Note"));
+    appMenu->addAction(QStringLiteral("Cloud Sync…"), this, [this] {
+        auto* dialog = new settings::CloudSyncDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    appMenu->addSeparator();
     appMenu->addAction(QStringLiteral("Quit Tivra Note"), QKeySequence::Quit, qApp, &QApplication::quit);
 
     // Open at most of the visible frame, centred, within the home screen's limits.
