@@ -5,11 +5,14 @@
 #include "core/settings.h"
 #include "sync/authendpoints.h"
 #include "sync/cloudaccount.h"
+#include "ui/mainwindow.h"
 #include "ui/settings/cloudsyncdialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QUuid>
 #include <QtTest>
@@ -41,6 +44,7 @@ private slots:
     void signUpSignsInAndRelaunches();
     void signInRelaunches();
     void signedInShowsTheEmailAndSignsOut();
+    void applicationMenuOpensTheDialog();
 
 private:
     CloudSyncDialog* open();
@@ -192,6 +196,32 @@ void TestCloudSyncDialog::signedInShowsTheEmailAndSignsOut() {
     QTRY_COMPARE_WITH_TIMEOUT(m_relaunches, 1, timeout);
     QVERIFY(!m_account->isSignedIn());
     QVERIFY(core::Settings::shared().textValue(core::SettingsKey::accountEmail).isEmpty());
+}
+
+void TestCloudSyncDialog::applicationMenuOpensTheDialog() {
+    ui::MainWindow window;
+    window.show();
+    QMenu* appMenu = nullptr;
+    for (QAction* action : window.menuBar()->actions()) {
+        if (action->text() == QStringLiteral("Tivra Note"))
+            appMenu = action->menu();
+    }
+    QVERIFY(appMenu);
+    QAction* entry = nullptr;
+    for (QAction* action : appMenu->actions()) {
+        if (action->text() == QStringLiteral("Cloud Sync…"))
+            entry = action;
+    }
+    QVERIFY(entry);
+    QVERIFY(window.findChildren<CloudSyncDialog*>().isEmpty());
+    entry->trigger();
+    const QList<CloudSyncDialog*> dialogs = window.findChildren<CloudSyncDialog*>();
+    QCOMPARE(dialogs.size(), 1);
+    QTRY_VERIFY(dialogs.first()->isVisible());
+    QCOMPARE(dialogs.first()->windowTitle(), QStringLiteral("Cloud Sync"));
+    QVERIFY(dialogs.first()->findChild<QPushButton*>(QStringLiteral("signInButton"))->isVisible());
+    dialogs.first()->reject();
+    QTRY_VERIFY(window.findChildren<CloudSyncDialog*>().isEmpty()); // deleted once closed
 }
 
 QTEST_MAIN(TestCloudSyncDialog)
