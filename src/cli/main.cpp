@@ -1,3 +1,4 @@
+#include "cli/accountcommands.h"
 #include "cli/clicommand.h"
 #include "cli/sealcommands.h"
 #include "cli/storecommands.h"
@@ -16,6 +17,7 @@ QList<CliCommand> allCommands() {
     QList<CliCommand> commands;
     commands << tivra::cli::sealCommands();
     commands << tivra::cli::storeCommands();
+    commands << tivra::cli::accountCommands();
     return commands;
 }
 

@@ -12,6 +12,8 @@ namespace tivra::core {
 namespace SettingsKey {
 inline const QString userID = QStringLiteral("userID");
 inline const QString cloudSyncActive = QStringLiteral("cloudSyncActive");
+/// The email of the signed-in cloud account (empty when signed out).
+inline const QString accountEmail = QStringLiteral("accountEmail");
 inline const QString isLockOn = QStringLiteral("isLockOn");
 inline const QString defaultMac = QStringLiteral("defaultMac");
 inline const QString pinMac = QStringLiteral("pinMac");

@@ -5,6 +5,7 @@
 #include "ui/home/homeview.h"
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/notesearchfield.h"
+#include "ui/settings/cloudsyncdialog.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -21,6 +22,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     home->setSearchField(new home::NoteSearchField);
 
     QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tivra Note"));
+    appMenu->addAction(QStringLiteral("Cloud Sync…"), this, [this] {
+        auto* dialog = new settings::CloudSyncDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    appMenu->addSeparator();
     appMenu->addAction(QStringLiteral("Quit Tivra Note"), QKeySequence::Quit, qApp, &QApplication::quit);
 
     // Open at most of the visible frame, centred, within the home screen's limits.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/result.h"
+
+#include <QString>
+
+namespace tivra::sync {
+
+/// Keeps the cloud account's refresh token in the system keychain (the Secret Service through
+/// QtKeychain), one entry per profile, never in a plain file. Calls are asynchronous; completions
+/// run on the main thread.
+class RefreshTokenStore final {
+public:
+    /// The keychain service the entries are filed under.
+    static const QString service;
+    /// The key of this profile's entry.
+    static QString entryKey();
+
+    /// Stores `token`, replacing any earlier one.
+    static void save(const QString& token, data::Completion<bool> done);
+    /// Reads the stored token; the empty text when there is none.
+    static void load(data::Completion<QString> done);
+    /// Removes the stored token; succeeds when there was none.
+    static void remove(data::Completion<bool> done);
+};
+
+} // namespace tivra::sync
