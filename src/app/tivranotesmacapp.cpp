@@ -15,6 +15,8 @@ Tivra_Notes_macApp::Tivra_Notes_macApp() {
     sync::CloudConfiguration::configureDefault();
     sync::FolderFSManager::shared().startListening();
     sync::NotesFSManager::shared().startListening();
+    // The user's changes reach the cloud through the repositories.
+    sync::CloudConfiguration::registerCloudStores();
 }
 
 } // namespace tivra::app

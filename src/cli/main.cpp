@@ -2,6 +2,7 @@
 #include "cli/clicommand.h"
 #include "cli/sealcommands.h"
 #include "cli/storecommands.h"
+#include "cli/synccommands.h"
 #include "core/log.h"
 #include "core/profile.h"
 
@@ -16,7 +17,8 @@ namespace {
 QList<CliCommand> allCommands() {
     QList<CliCommand> commands;
     commands << tivra::cli::sealCommands();
-    commands << tivra::cli::storeCommands();
+    commands << tivra::cli::withCloudStores(tivra::cli::storeCommands());
+    commands << tivra::cli::syncCommands();
     commands << tivra::cli::accountCommands();
     return commands;
 }

@@ -1,14 +1,145 @@
 #include "sync/folderfsmanager.h"
 
+#include "core/log.h"
+#include "core/mainqueue.h"
+#include "core/notificationcenter.h"
+#include "core/settings.h"
+#include "data/folderlsmanager.h"
+#include "sync/cloudwrite.h"
+#include "sync/sealedtext.h"
+
 namespace tivra::sync {
+
+using data::Completion;
+using data::FolderModel;
+using data::Result;
+using firestore::DocumentChange;
 
 FolderFSManager& FolderFSManager::shared() {
     static FolderFSManager* store = new FolderFSManager;
     return *store;
 }
 
+FolderFSManager::FolderFSManager() : m_collection(collectionName) {
+    connect(&m_collection, &CloudCollection::pendingWritesChanged, this, &FolderFSManager::pendingWritesChanged);
+}
+
+firestore::DocumentData FolderFSManager::documentData(const FolderModel& sealedFolder) {
+    return CloudWrite::toDocumentData(sealedFolder.encoded());
+}
+
+FolderModel FolderFSManager::folderFrom(const firestore::DocumentSnapshot& document, const QString& password) {
+    FolderModel folder;
+    folder.id = document.stringValue(QStringLiteral("id"));
+    folder.userId = document.stringValue(QStringLiteral("userId"));
+    folder.createdDate = document.stringValue(QStringLiteral("createdDate"));
+    folder.name = SealedText::open(document.stringValue(QStringLiteral("name")), password).text;
+    return folder;
+}
+
+void FolderFSManager::write(const FolderModel& folder, std::function<void(const firestore::DocumentData&)> send,
+                            Completion<bool> completion) {
+    const QString password = core::Settings::shared().userID();
+    if (password.isEmpty())
+        return CloudWrite::refuseWithoutUser(errorDomain, completion);
+    m_writes.enqueue([folder, password, send, completion]() -> OrderedPipeline::Step {
+        const SealedText::Sealed name = SealedText::seal(folder.name, password);
+        return [folder, name, send, completion](std::function<void()> done) {
+            if (!name.ok()) {
+                CloudWrite::reportUnbuildable(errorDomain, SealedText::describe(*name.error), completion);
+            } else {
+                FolderModel sealed = folder;
+                sealed.name = name.text;
+                send(documentData(sealed));
+            }
+            done();
+        };
+    });
+}
+
+void FolderFSManager::addDocument(const FolderModel& folder, Completion<bool> completion) {
+    write(folder, [this, completion](const firestore::DocumentData& data) { m_collection.add(data, completion); },
+          completion);
+}
+
+void FolderFSManager::updateDocument(const FolderModel& folder, Completion<bool> completion) {
+    const QString userId = core::Settings::shared().userID();
+    write(folder,
+          [this, id = folder.id, userId, completion](const firestore::DocumentData& data) {
+              m_collection.updateFirst(id, userId, data, core::Error::component(errorDomain), completion);
+          },
+          completion);
+}
+
+void FolderFSManager::deleteDocument(const QString& id, Completion<bool> completion) {
+    const QString userId = core::Settings::shared().userID();
+    if (userId.isEmpty())
+        return CloudWrite::refuseWithoutUser(errorDomain, completion);
+    // Behind the writes still being sealed, so that a delete never overtakes them.
+    m_writes.enqueueStep([this, id, userId, completion](std::function<void()> done) {
+        m_collection.deleteFirst(id, userId, completion);
+        done();
+    });
+}
+
 void FolderFSManager::startListening() {
-    // No cloud client in this build yet: nothing to listen to.
+    if (m_listener.isActive())
+        return;
+    const QString userId = core::Settings::shared().userID();
+    m_listener = m_collection.listen(userId, [this](const auto& snapshot, const auto& error) {
+        handleDelivery(snapshot, error);
+    });
+}
+
+void FolderFSManager::handleDelivery(const std::optional<firestore::QuerySnapshot>& snapshot,
+                                     const std::optional<core::Error>& error) {
+    const QString prefix = QStringLiteral("FolderFSManager >>> Folder Observer >>> Error >> ");
+    if (error) {
+        core::Log::line(prefix + error->localizedDescription());
+        emit listenerFailed(*error);
+        return;
+    }
+    if (!snapshot) {
+        core::Log::line(prefix + QStringLiteral("Failed to read details"));
+        emit listenerFailed(core::Error::component(QStringLiteral("FolderFSManager"), QStringLiteral("Failed to read details")));
+        return;
+    }
+    const QString password = core::Settings::shared().userID();
+    for (const DocumentChange& change : snapshot->documentChanges) {
+        m_changes.enqueue([this, change, password]() -> OrderedPipeline::Step {
+            const FolderModel folder = folderFrom(change.document, password);
+            return [this, type = change.type, folder](std::function<void()> done) { apply(type, folder, done); };
+        });
+    }
+    m_changes.enqueueStep([this](std::function<void()> done) {
+        m_firstSnapshotApplied = true;
+        emit snapshotApplied();
+        done();
+    });
+}
+
+void FolderFSManager::apply(DocumentChange::Type type, const FolderModel& folder, std::function<void()> done) {
+    data::FolderLSManager& repository = data::FolderLSManager::shared();
+    auto notify = [done](const QString& name) {
+        return [done, name](const Result<bool>&) {
+            core::NotificationCenter::defaultCenter().post(name);
+            done();
+        };
+    };
+    // The repository's work runs as a block on its context's queue, like every other caller's.
+    core::performOnMain([&repository, type, folder, notify] {
+        switch (type) {
+        case DocumentChange::Type::Added:
+            repository.addFolder(folder, false, notify(core::Notification::newFolderAdded));
+            break;
+        case DocumentChange::Type::Modified:
+            repository.updateFolder(folder, false, notify(core::Notification::folderModified));
+            break;
+        case DocumentChange::Type::Removed:
+            repository.deleteFolder(folder, notify(core::Notification::folderRemoved), false);
+            break;
+        }
+    });
 }
 
 } // namespace tivra::sync

@@ -1,14 +1,150 @@
 #include "sync/notesfsmanager.h"
 
+#include "core/log.h"
+#include "core/mainqueue.h"
+#include "core/notificationcenter.h"
+#include "core/settings.h"
+#include "data/noteslsmanager.h"
+#include "sync/cloudwrite.h"
+#include "sync/sealedtext.h"
+
 namespace tivra::sync {
+
+using data::Completion;
+using data::Note;
+using data::Result;
+using firestore::DocumentChange;
 
 NotesFSManager& NotesFSManager::shared() {
     static NotesFSManager* store = new NotesFSManager;
     return *store;
 }
 
+NotesFSManager::NotesFSManager() : m_collection(collectionName) {
+    connect(&m_collection, &CloudCollection::pendingWritesChanged, this, &NotesFSManager::pendingWritesChanged);
+}
+
+firestore::DocumentData NotesFSManager::documentData(const Note& sealedNote) {
+    return CloudWrite::toDocumentData(sealedNote.encoded());
+}
+
+Note NotesFSManager::noteFrom(const firestore::DocumentSnapshot& document, const QString& password) {
+    Note note;
+    note.content = SealedText::open(document.stringValue(QStringLiteral("content")), password).text;
+    note.title = SealedText::open(document.stringValue(QStringLiteral("title")), password).text;
+    note.id = document.stringValue(QStringLiteral("id"));
+    note.createdDate = document.stringValue(QStringLiteral("createdDate"));
+    note.folderId = document.stringValue(QStringLiteral("folderId"));
+    note.userId = document.stringValue(QStringLiteral("userId"));
+    return note;
+}
+
+void NotesFSManager::write(const Note& note, const QString& domain,
+                           std::function<void(const firestore::DocumentData&)> send, Completion<bool> completion) {
+    const QString password = core::Settings::shared().userID();
+    if (password.isEmpty())
+        return CloudWrite::refuseWithoutUser(domain, completion);
+    m_writes.enqueue([note, domain, password, send, completion]() -> OrderedPipeline::Step {
+        const SealedText::Sealed content = SealedText::seal(note.content, password);
+        const SealedText::Sealed title = SealedText::seal(note.title, password);
+        return [note, domain, content, title, send, completion](std::function<void()> done) {
+            if (!content.ok() || !title.ok()) {
+                const SealError reason = content.ok() ? *title.error : *content.error;
+                CloudWrite::reportUnbuildable(domain, SealedText::describe(reason), completion);
+            } else {
+                Note sealed = note;
+                sealed.content = content.text;
+                sealed.title = title.text;
+                send(documentData(sealed));
+            }
+            done();
+        };
+    });
+}
+
+void NotesFSManager::addDocument(const Note& note, Completion<bool> completion) {
+    write(note, addErrorDomain,
+          [this, completion](const firestore::DocumentData& data) { m_collection.add(data, completion); }, completion);
+}
+
+void NotesFSManager::updateDocument(const Note& note, Completion<bool> completion) {
+    const QString userId = core::Settings::shared().userID();
+    write(note, errorDomain,
+          [this, id = note.id, userId, completion](const firestore::DocumentData& data) {
+              m_collection.updateFirst(id, userId, data, core::Error::component(errorDomain), completion);
+          },
+          completion);
+}
+
+void NotesFSManager::deleteDocument(const QString& id, Completion<bool> completion) {
+    const QString userId = core::Settings::shared().userID();
+    if (userId.isEmpty())
+        return CloudWrite::refuseWithoutUser(errorDomain, completion);
+    // Behind the writes still being sealed, so that a delete never overtakes them.
+    m_writes.enqueueStep([this, id, userId, completion](std::function<void()> done) {
+        m_collection.deleteFirst(id, userId, completion);
+        done();
+    });
+}
+
 void NotesFSManager::startListening() {
-    // No cloud client in this build yet: nothing to listen to.
+    if (m_listener.isActive())
+        return;
+    const QString userId = core::Settings::shared().userID();
+    m_listener = m_collection.listen(userId, [this](const auto& snapshot, const auto& error) {
+        handleDelivery(snapshot, error);
+    });
+}
+
+void NotesFSManager::handleDelivery(const std::optional<firestore::QuerySnapshot>& snapshot,
+                                    const std::optional<core::Error>& error) {
+    const QString prefix = QStringLiteral("NoteFSManager >>> Note Observer >>> Error >> ");
+    if (error) {
+        core::Log::line(prefix + error->localizedDescription());
+        emit listenerFailed(*error);
+        return;
+    }
+    if (!snapshot) {
+        core::Log::line(prefix + QStringLiteral("Failed to read details"));
+        emit listenerFailed(core::Error::component(addErrorDomain, QStringLiteral("Failed to read details")));
+        return;
+    }
+    const QString password = core::Settings::shared().userID();
+    for (const DocumentChange& change : snapshot->documentChanges) {
+        m_changes.enqueue([this, change, password]() -> OrderedPipeline::Step {
+            const Note note = noteFrom(change.document, password);
+            return [this, type = change.type, note](std::function<void()> done) { apply(type, note, done); };
+        });
+    }
+    m_changes.enqueueStep([this](std::function<void()> done) {
+        m_firstSnapshotApplied = true;
+        emit snapshotApplied();
+        done();
+    });
+}
+
+void NotesFSManager::apply(DocumentChange::Type type, const Note& note, std::function<void()> done) {
+    data::NotesLSManager& repository = data::NotesLSManager::shared();
+    auto notify = [done](const QString& name) {
+        return [done, name](const Result<bool>&) {
+            core::NotificationCenter::defaultCenter().post(name);
+            done();
+        };
+    };
+    // The repository's work runs as a block on its context's queue, like every other caller's.
+    core::performOnMain([&repository, type, note, notify] {
+        switch (type) {
+        case DocumentChange::Type::Added:
+            repository.addNote(note, false, notify(core::Notification::newNoteAdded));
+            break;
+        case DocumentChange::Type::Modified:
+            repository.updateNoteContent(note, false, notify(core::Notification::noteModified));
+            break;
+        case DocumentChange::Type::Removed:
+            repository.deleteNote(note, notify(core::Notification::noteRemoved), false);
+            break;
+        }
+    });
 }
 
 } // namespace tivra::sync

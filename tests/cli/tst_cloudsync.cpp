@@ -1,0 +1,208 @@
+// Two machines of one user, each a profile directory driven through tivra-note-cli, syncing
+// through the real Cloud Firestore emulator: store commands write to the cloud while cloud sync
+// is on, and `sync` takes the other machine's changes over.
+#include "common/cloudemulators.h"
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QList<QJsonObject> lines;
+    QString standardError;
+};
+
+/// One machine: a profile directory with the user's settings.
+struct Machine {
+    QTemporaryDir home;
+    QString token;
+
+    /// Writes the user's identifier and the sync switch into the profile's settings.
+    void signIn(const CloudEmulators::Account& account, bool cloudSyncActive) {
+        QSettings settings(home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("userID"), account.uid);
+        settings.setValue(QStringLiteral("cloudSyncActive"), cloudSyncActive);
+        settings.sync();
+        token = account.idToken;
+    }
+
+    Run cli(const QStringList& arguments) const {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TIVRA_NOTE_HOME"), home.path());
+        environment.insert(QStringLiteral("TIVRA_NOTE_EMULATOR_ID_TOKEN"), token);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TIVRA_NOTE_CLI), arguments);
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            run.standardError = QStringLiteral("timed out");
+            return run;
+        }
+        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.standardError = QString::fromUtf8(process.readAllStandardError());
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                run.lines << QJsonDocument::fromJson(line).object();
+        }
+        return run;
+    }
+
+    /// Starts `sync --seconds 60` and waits until its first deliveries are applied.
+    std::unique_ptr<QProcess> startSync() const {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TIVRA_NOTE_HOME"), home.path());
+        environment.insert(QStringLiteral("TIVRA_NOTE_EMULATOR_ID_TOKEN"), token);
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral(TIVRA_NOTE_CLI), {QStringLiteral("sync"), QStringLiteral("--seconds"), QStringLiteral("60")});
+        QByteArray output;
+        for (int waited = 0; waited < 30000 && !output.contains("\"current\""); waited += 20) {
+            process->waitForReadyRead(20);
+            output += process->readAllStandardOutput();
+        }
+        return output.contains("\"current\"") ? std::move(process) : nullptr;
+    }
+
+    /// The stored records of `listCommand` ("folders" or "notes") by id.
+    QMap<QString, QJsonObject> records(const QString& listCommand) const {
+        QMap<QString, QJsonObject> byId;
+        const Run run = cli({listCommand});
+        for (const QJsonObject& record : run.lines)
+            byId.insert(record.value(QStringLiteral("id")).toString(), record);
+        return byId;
+    }
+};
+
+} // namespace
+
+class TestCloudSync : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void changesOnOneMachineReachTheOther();
+    void ownWritesComeBackWithoutDuplicates();
+    void syncNeedsAUser();
+    void writeWithoutUserIsRefusedAndKeptLocally();
+
+private:
+    CloudEmulators::Account m_account;
+    std::unique_ptr<Machine> m_a;
+    std::unique_ptr<Machine> m_b;
+};
+
+void TestCloudSync::initTestCase() {
+    const QString problem = CloudEmulators::load();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    m_account = CloudEmulators::signUp(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@sync.test"),
+                                       QStringLiteral("secret-3"));
+    QVERIFY(!m_account.uid.isEmpty());
+}
+
+void TestCloudSync::init() {
+    QVERIFY(CloudEmulators::wipeFirestore());
+    m_a = std::make_unique<Machine>();
+    m_b = std::make_unique<Machine>();
+    m_a->signIn(m_account, true);
+    m_b->signIn(m_account, true);
+}
+
+void TestCloudSync::changesOnOneMachineReachTheOther() {
+    // A folder created on A appears on B with its name.
+    Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Work ✓")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString folderId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(m_b->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+             QStringLiteral("Work ✓"));
+
+    // A rename on A reaches B while B listens.
+    auto listening = m_b->startSync();
+    QVERIFY(listening);
+    run = m_a->cli({QStringLiteral("rename-folder"), folderId, QStringLiteral("Projects")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_b->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+        QStringLiteral("Projects"), 20000);
+
+    // A note's content written on A reaches B.
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QFile file(contentFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<div><b>Agenda</b>: budget, hiring 🚀</div>").toUtf8());
+    file.close();
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Meeting"), QStringLiteral("--folder"), folderId,
+                    QStringLiteral("--content-file"), contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
+                              QStringLiteral("<div><b>Agenda</b>: budget, hiring 🚀</div>"), 20000);
+    const QJsonObject note = m_b->records(QStringLiteral("notes")).value(noteId);
+    QCOMPARE(note.value(QStringLiteral("title")).toString(), QStringLiteral("Meeting"));
+    QCOMPARE(note.value(QStringLiteral("content")).toString(), QStringLiteral("<div><b>Agenda</b>: budget, hiring 🚀</div>"));
+    QCOMPARE(note.value(QStringLiteral("folderId")).toString(), folderId);
+
+    // Deletes on A reach B while B listens.
+    QVERIFY(m_a->cli({QStringLiteral("delete-note"), noteId}).status == 0);
+    QVERIFY(m_a->cli({QStringLiteral("delete-folder"), folderId}).status == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_b->records(QStringLiteral("folders")).contains(folderId), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_b->records(QStringLiteral("notes")).contains(noteId), 20000);
+    listening->terminate();
+    QVERIFY(listening->waitForFinished(10000));
+}
+
+void TestCloudSync::ownWritesComeBackWithoutDuplicates() {
+    Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Home")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Chores")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    // Twice: the first run takes over the echo, the second finds it already there.
+    for (int round = 0; round < 2; ++round) {
+        run = m_a->cli({QStringLiteral("sync")});
+        QVERIFY2(run.status == 0, qPrintable(run.standardError));
+        QCOMPARE(m_a->cli({QStringLiteral("folders")}).lines.size(), 1);
+        QCOMPARE(m_a->cli({QStringLiteral("notes")}).lines.size(), 1);
+    }
+    // A timed run ends after its time, with the same result.
+    run = m_a->cli({QStringLiteral("sync"), QStringLiteral("--seconds"), QStringLiteral("2")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(m_a->cli({QStringLiteral("folders")}).lines.size(), 1);
+}
+
+void TestCloudSync::syncNeedsAUser() {
+    Machine signedOut;
+    const Run run = signedOut.cli({QStringLiteral("sync")});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.standardError.contains(QStringLiteral("signed in")), qPrintable(run.standardError));
+    const Run badUsage = m_a->cli({QStringLiteral("sync"), QStringLiteral("--seconds"), QStringLiteral("soon")});
+    QCOMPARE(badUsage.status, 1);
+    QVERIFY(badUsage.standardError.contains(QStringLiteral("usage")));
+}
+
+void TestCloudSync::writeWithoutUserIsRefusedAndKeptLocally() {
+    Machine signedOut;
+    {
+        QSettings settings(signedOut.home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("cloudSyncActive"), true);
+    }
+    const Run run = signedOut.cli({QStringLiteral("add-folder"), QStringLiteral("Offline")});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.standardError.contains(QStringLiteral("signed in")), qPrintable(run.standardError));
+    // The folder stays on this machine; nothing reached the cloud.
+    QCOMPARE(signedOut.cli({QStringLiteral("folders")}).lines.size(), 1);
+    QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
+    QCOMPARE(m_b->cli({QStringLiteral("folders")}).lines.size(), 0);
+}
+
+QTEST_MAIN(TestCloudSync)
+#include "tst_cloudsync.moc"
