@@ -287,7 +287,9 @@ void TestFirestore::listenerDeliversExistingThenChanges() {
     auto foreign = add(*m_bobClient, folder(QStringLiteral("bob"), m_bob.uid, QStringLiteral("Bob")));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.size(), 2, timeout);
     QCOMPARE(deliveries->changes.last(), QStringLiteral("added id=new name=New"));
-    QVERIFY(added->done && !added->error);
+    // The listener shows the write before the server acknowledges it.
+    QTRY_VERIFY_WITH_TIMEOUT(added->done, timeout);
+    QVERIFY(!added->error);
 
     m_aliceClient->collection(collectionName).document(path.section(QLatin1Char('/'), -1)).updateData({{QStringLiteral("name"), QStringLiteral("Renamed")}});
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.size(), 3, timeout);
@@ -310,7 +312,7 @@ void TestFirestore::listenerResumesAfterDroppedStream() {
     ListenerRegistration registration =
         listen(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid), deliveries);
     auto first = add(*m_aliceClient, folder(QStringLiteral("one"), m_alice.uid, QStringLiteral("One")));
-    QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes, QStringList{QStringLiteral("added id=one name=One")}, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.join(QLatin1Char('|')), QStringLiteral("added id=one name=One"), timeout);
 
     // Changes made while the stream is down arrive once it is back, each exactly once.
     registration.dropStreamForTesting();

@@ -1,6 +1,9 @@
 #include "sync/firestore/client.h"
 
 #include "core/log.h"
+#include "core/mainqueue.h"
+#include "core/profile.h"
+#include "sync/firestore/writequeue.h"
 
 namespace tivra::sync::firestore {
 
@@ -22,10 +25,13 @@ void Client::configureDefault() {
         core::Log::line(QStringLiteral("Firestore"),
                         QStringLiteral("Cloud sync is unavailable (%1); notes and folders stay on this machine")
                             .arg(configuration.problem));
-    sharedClient = new Client(std::move(configuration));
+    sharedClient = new Client(std::move(configuration), core::Profile::dataFile(pendingWritesFileName));
 }
 
-Client::Client(Configuration configuration) : m_core(std::make_shared<ClientCore>(std::move(configuration))) {}
+Client::Client(Configuration configuration) : m_core(std::make_shared<ClientCore>(std::move(configuration), QString())) {}
+
+Client::Client(Configuration configuration, const QString& pendingWritesFile)
+    : m_core(std::make_shared<ClientCore>(std::move(configuration), pendingWritesFile)) {}
 
 CollectionReference Client::collection(const QString& name) const {
     return CollectionReference(m_core, name);
@@ -33,6 +39,21 @@ CollectionReference Client::collection(const QString& name) const {
 
 void Client::setIdToken(const QString& token) {
     m_core->setIdToken(token);
+}
+
+int Client::pendingWriteCount() const {
+    return m_core->writeQueue() ? m_core->writeQueue()->pendingCount() : 0;
+}
+
+bool Client::keepsPendingWritesDurably() const {
+    return m_core->writeQueue() && m_core->writeQueue()->storeProblem().isEmpty();
+}
+
+void Client::waitForPendingWrites(std::function<void()> done) const {
+    if (m_core->writeQueue())
+        m_core->writeQueue()->waitForPendingWrites(std::move(done));
+    else
+        core::performOnMain(std::move(done));
 }
 
 } // namespace tivra::sync::firestore

@@ -6,15 +6,32 @@ namespace tivra::sync::firestore {
 
 /// The cloud document database client. The program uses one shared client, configured once at
 /// launch; tests may make their own.
+///
+/// Writes behave as with the hosted client library: each shows in this process's live listeners
+/// at once (its documents flagged `hasPendingWrites()`), is queued in the order it was made and
+/// sent once the server can be reached; its completion runs when the server acknowledges or
+/// refuses it. A refused write is logged, reported to its completion and removed from the
+/// listeners' view again; a write that cannot reach the server stays queued and is tried again
+/// with a growing pause. With a pending writes file, the queue is on disk before the write call
+/// returns and a client made later over the same file sends what is left, in order.
 class Client final {
 public:
-    /// The shared client; made from `Configuration::load()` on first use.
+    /// The name of the pending writes file in the profile directory.
+    static inline const QString pendingWritesFileName = QStringLiteral("cloud_pending.sqlite");
+
+    /// The shared client; made from `Configuration::load()` on first use, with its pending writes
+    /// file in the profile directory.
     static Client& shared();
     /// Makes the shared client with its default configuration. When that configuration cannot be
     /// used, writes one log line saying why; the program then keeps working on the local store.
     static void configureDefault();
 
+    /// A client whose queued writes live in memory only (lost when the process ends).
     explicit Client(Configuration configuration);
+    /// A client whose queued writes are kept in the SQLite file `pendingWritesFile` until the
+    /// server acknowledges them; writes a previous client left there are sent first, once an ID
+    /// token is set (they were made by a signed-in user).
+    Client(Configuration configuration, const QString& pendingWritesFile);
 
     /// True when the configuration is usable.
     bool isConfigured() const { return m_core->isConfigured(); }
@@ -23,6 +40,16 @@ public:
     CollectionReference collection(const QString& name) const;
     /// The signed-in user's ID token, sent as bearer with every later call (empty: none).
     void setIdToken(const QString& token);
+
+    /// The number of writes the server has neither acknowledged nor refused yet.
+    int pendingWriteCount() const;
+    /// True when a write is on disk once its write call returns ("durably queued"); false for a
+    /// client without a usable pending writes file.
+    bool keepsPendingWritesDurably() const;
+    /// Runs `done` on the main thread once every write made before this call has been
+    /// acknowledged or refused by the server; at once when there is none. Waits as long as the
+    /// server cannot be reached.
+    void waitForPendingWrites(std::function<void()> done) const;
 
 private:
     std::shared_ptr<ClientCore> m_core;

@@ -3,9 +3,11 @@
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "sync/firestore/connection.h"
+#include "sync/firestore/livequery.h"
 #include "sync/firestore/serialworker.h"
 #include "sync/firestore/statuserror.h"
 #include "sync/firestore/valuecodec.h"
+#include "sync/firestore/writequeue.h"
 
 #include <google/protobuf/util/time_util.h>
 
@@ -20,20 +22,30 @@ core::Error notConfigured(const Configuration& configuration) {
     return StatusError::make(int(grpc::StatusCode::FAILED_PRECONDITION),
                              QStringLiteral("Cloud sync is not configured: %1").arg(configuration.problem));
 }
+
+/// Failures that mean the server cannot be reached just now.
+bool isUnreachable(const grpc::Status& status) {
+    return status.error_code() == grpc::StatusCode::UNAVAILABLE || status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED;
+}
 } // namespace
 
-ClientCore::ClientCore(Configuration configuration) : m_configuration(std::move(configuration)) {
+ClientCore::ClientCore(Configuration configuration, const QString& pendingWritesFile)
+    : m_configuration(std::move(configuration)) {
     if (m_configuration.isUsable()) {
         m_connection = std::make_shared<Connection>(m_configuration);
         m_worker = std::make_unique<SerialWorker>();
+        m_writes = std::make_shared<WriteQueue>(m_connection, pendingWritesFile);
+        m_writes->start();
     }
 }
 
 ClientCore::~ClientCore() = default;
 
 void ClientCore::setIdToken(const QString& token) {
-    if (m_connection)
-        m_connection->setIdToken(token);
+    if (!m_connection)
+        return;
+    m_connection->setIdToken(token);
+    m_writes->tokenChanged(!token.isEmpty());
 }
 
 std::string ClientCore::documentName(const QString& path) const {
@@ -45,7 +57,8 @@ void ClientCore::runQuery(const QueryDescription& query, ReadCompletion completi
         core::performOnMain([completion, error = notConfigured(m_configuration)] { completion({}, error); });
         return;
     }
-    m_worker->post([connection = m_connection, query, completion] {
+    std::weak_ptr<WriteQueue> writes = m_writes;
+    m_worker->post([connection = m_connection, query, completion, writes] {
         auto context = connection->newContext(callDeadline);
         v1::RunQueryRequest request;
         request.set_parent(connection->documentsRoot());
@@ -53,8 +66,11 @@ void ClientCore::runQuery(const QueryDescription& query, ReadCompletion completi
         auto reader = connection->stub().RunQuery(context.get(), request);
         QList<DocumentSnapshot> documents;
         v1::RunQueryResponse response;
+        qint64 readTime = 0;
         const std::string root = connection->documentsRoot() + "/";
         while (reader->Read(&response)) {
+            if (response.has_read_time())
+                readTime = std::max(readTime, toMicros(response.read_time()));
             if (!response.has_document())
                 continue;
             const v1::Document& document = response.document();
@@ -66,11 +82,29 @@ void ClientCore::runQuery(const QueryDescription& query, ReadCompletion completi
         }
         const grpc::Status status = reader->Finish();
         std::optional<core::Error> error;
+        const bool unreachable = !status.ok() && isUnreachable(status);
         if (!status.ok()) {
             error = StatusError::fromStatus(status);
             documents.clear();
         }
-        core::performOnMain([completion, documents, error] { completion(documents, error); });
+        core::performOnMain([completion, documents, error, writes, query, readTime, unreachable] {
+            auto queue = writes.lock();
+            if (!queue) {
+                completion(documents, error);
+                return;
+            }
+            auto matches = [&query](const DocumentSnapshot& document) { return query.matches(document); };
+            if (!error) {
+                for (const DocumentSnapshot& document : documents)
+                    queue->remember(document.path(), document.data());
+                completion(queue->overlay(documents, readTime, matches), std::nullopt);
+            } else if (unreachable) {
+                // Offline: answer from what this client last saw, with its own queued writes.
+                completion(queue->overlay(queue->knownDocuments(), 0, matches), std::nullopt);
+            } else {
+                completion({}, error);
+            }
+        });
     });
 }
 
@@ -83,31 +117,28 @@ void ClientCore::commit(const v1::Write& write, const QString& path, WriteComple
         });
         return;
     }
-    m_worker->post([connection = m_connection, write, path, completion] {
-        auto context = connection->newContext(callDeadline);
-        v1::CommitRequest request;
-        request.set_database(connection->configuration().databaseName().toStdString());
-        *request.add_writes() = write;
-        v1::CommitResponse response;
-        const grpc::Status status = connection->stub().Commit(context.get(), request, &response);
-        std::optional<core::Error> error;
-        if (!status.ok()) {
-            error = StatusError::fromStatus(status);
-            core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Write to %1 failed: %2").arg(path, error->description));
-        }
-        core::performOnMain([completion, error] {
-            if (completion)
-                completion(error);
-        });
-    });
+    m_writes->enqueue(path, write, std::move(completion));
 }
 
-std::shared_ptr<ListenStream> ClientCore::listen(const QueryDescription& query, SnapshotHandler handler) {
+ListenerRegistration ClientCore::listen(const QueryDescription& query, SnapshotHandler handler) {
     if (!m_connection)
         return {};
-    auto stream = std::make_shared<ListenStream>(m_connection, query, std::move(handler));
+    auto live = std::make_shared<LiveQuery>(query, m_writes, std::move(handler));
+    m_writes->addObserver(live);
+    std::weak_ptr<LiveQuery> weak = live;
+    auto stream = std::make_shared<ListenStream>(
+        m_connection, query,
+        [weak](const std::optional<QuerySnapshot>& snapshot, const std::optional<core::Error>& error, qint64 readTime) {
+            auto live = weak.lock();
+            if (!live)
+                return;
+            if (error)
+                live->serverError(*error);
+            else
+                live->serverSnapshot(snapshot, readTime);
+        });
     stream->start();
-    return stream;
+    return ListenerRegistration(stream, live);
 }
 
 } // namespace tivra::sync::firestore

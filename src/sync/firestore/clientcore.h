@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "sync/firestore/configuration.h"
+#include "sync/firestore/listenerregistration.h"
 #include "sync/firestore/listenstream.h"
 #include "sync/firestore/querydescription.h"
 
@@ -17,17 +18,19 @@ namespace tivra::sync::firestore {
 
 class Connection;
 class SerialWorker;
+class WriteQueue;
 
 /// Reports a write's outcome on the main thread: no error when the server accepted it.
 using WriteCompletion = std::function<void(const std::optional<core::Error>& error)>;
 /// Reports a one-time read on the main thread.
 using ReadCompletion = std::function<void(const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error)>;
 
-/// What the public client types share: the connection, the worker that runs reads and writes in
-/// the order they were made, and the live listeners.
+/// What the public client types share: the connection, the worker that runs reads, the queue
+/// that sends writes in the order they were made, and the live listeners.
 class ClientCore final {
 public:
-    explicit ClientCore(Configuration configuration);
+    /// `pendingWritesFile` keeps writes not yet acknowledged across restarts (empty: in memory).
+    ClientCore(Configuration configuration, const QString& pendingWritesFile);
     ~ClientCore();
 
     const Configuration& configuration() const { return m_configuration; }
@@ -40,15 +43,19 @@ public:
 
     /// Reads the documents a query selects, once.
     void runQuery(const QueryDescription& query, ReadCompletion completion);
-    /// Sends one write; `path` names the document in the log.
+    /// Queues one write for `path` ("Collection/id"); it shows in the listeners at once and is
+    /// sent after every write queued before it.
     void commit(const google::firestore::v1::Write& write, const QString& path, WriteCompletion completion);
     /// Starts a live listener.
-    std::shared_ptr<ListenStream> listen(const QueryDescription& query, SnapshotHandler handler);
+    ListenerRegistration listen(const QueryDescription& query, SnapshotHandler handler);
+    /// The write queue; null when the client is not configured.
+    WriteQueue* writeQueue() const { return m_writes.get(); }
 
 private:
     Configuration m_configuration;
     std::shared_ptr<Connection> m_connection;
     std::unique_ptr<SerialWorker> m_worker;
+    std::shared_ptr<WriteQueue> m_writes;
 };
 
 } // namespace tivra::sync::firestore

@@ -38,6 +38,11 @@ std::string Connection::documentsRoot() const {
     return m_configuration.databaseName().toStdString() + "/documents";
 }
 
+bool Connection::hasIdToken() const {
+    std::lock_guard lock(m_mutex);
+    return !m_idToken.empty();
+}
+
 void Connection::setIdToken(const QString& token) {
     std::lock_guard lock(m_mutex);
     m_idToken = token.toStdString();

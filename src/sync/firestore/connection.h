@@ -27,6 +27,8 @@ public:
     std::string documentsRoot() const;
     /// The user's ID token sent as bearer with every call (empty: none).
     void setIdToken(const QString& token);
+    /// True when a bearer token is set.
+    bool hasIdToken() const;
 
 private:
     Configuration m_configuration;

@@ -2,8 +2,9 @@
 
 namespace tivra::sync::firestore {
 
-DocumentSnapshot::DocumentSnapshot(QString path, DocumentData data, QString updateTime)
-    : m_path(std::move(path)), m_data(std::move(data)), m_updateTime(std::move(updateTime)) {}
+DocumentSnapshot::DocumentSnapshot(QString path, DocumentData data, QString updateTime, bool hasPendingWrites)
+    : m_path(std::move(path)), m_data(std::move(data)), m_updateTime(std::move(updateTime)),
+      m_hasPendingWrites(hasPendingWrites) {}
 
 QString DocumentSnapshot::documentID() const {
     return m_path.section(QLatin1Char('/'), -1);

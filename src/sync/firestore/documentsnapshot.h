@@ -14,7 +14,7 @@ using DocumentData = QVariantMap;
 class DocumentSnapshot final {
 public:
     DocumentSnapshot() = default;
-    DocumentSnapshot(QString path, DocumentData data, QString updateTime);
+    DocumentSnapshot(QString path, DocumentData data, QString updateTime, bool hasPendingWrites = false);
 
     /// "Collection/id".
     QString path() const { return m_path; }
@@ -26,6 +26,8 @@ public:
     QString stringValue(const QString& field) const;
     /// The server's last update time (RFC 3339); empty for a write not yet acknowledged.
     QString updateTime() const { return m_updateTime; }
+    /// True when this client's own writes not yet acknowledged by the server show in the data.
+    bool hasPendingWrites() const { return m_hasPendingWrites; }
 
     bool operator==(const DocumentSnapshot& other) const = default;
 
@@ -33,6 +35,7 @@ private:
     QString m_path;
     DocumentData m_data;
     QString m_updateTime;
+    bool m_hasPendingWrites = false;
 };
 
 } // namespace tivra::sync::firestore

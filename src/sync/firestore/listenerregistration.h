@@ -5,6 +5,7 @@
 namespace tivra::sync::firestore {
 
 class ListenStream;
+class LiveQuery;
 
 /// A live listener as its owner holds it. The listener keeps running while any copy exists
 /// and `remove()` has not been called.
@@ -12,6 +13,9 @@ class ListenerRegistration final {
 public:
     ListenerRegistration() = default;
     explicit ListenerRegistration(std::shared_ptr<ListenStream> stream);
+    /// A listener whose deliveries go through `view` (the server's snapshots with this client's
+    /// queued writes laid over them).
+    ListenerRegistration(std::shared_ptr<ListenStream> stream, std::shared_ptr<LiveQuery> view);
 
     /// Stops the listener: nothing is delivered after this returns. Call on the main thread.
     void remove();
@@ -22,6 +26,7 @@ public:
 
 private:
     std::shared_ptr<ListenStream> m_stream;
+    std::shared_ptr<LiveQuery> m_view;
 };
 
 } // namespace tivra::sync::firestore

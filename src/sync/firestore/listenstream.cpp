@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds firstPause(1000);
 constexpr std::chrono::milliseconds longestPause(60000);
 } // namespace
 
-ListenStream::ListenStream(std::shared_ptr<Connection> connection, QueryDescription query, SnapshotHandler handler)
+ListenStream::ListenStream(std::shared_ptr<Connection> connection, QueryDescription query, ServerSnapshotHandler handler)
     : m_connection(std::move(connection)), m_query(std::move(query)), m_handler(std::move(handler)),
       m_active(std::make_shared<std::atomic_bool>(true)) {}
 
@@ -54,11 +54,11 @@ bool ListenStream::pause(std::chrono::milliseconds duration) {
     return !m_wake.wait_for(lock, duration, [this] { return m_stopping; });
 }
 
-void ListenStream::deliver(std::optional<QuerySnapshot> snapshot, std::optional<core::Error> error) {
+void ListenStream::deliver(std::optional<QuerySnapshot> snapshot, std::optional<core::Error> error, qint64 readTime) {
     core::performOnMain([active = m_active, handler = m_handler, snapshot = std::move(snapshot),
-                         error = std::move(error)] {
+                         error = std::move(error), readTime] {
         if (active->load())
-            handler(snapshot, error);
+            handler(snapshot, error, readTime);
     });
 }
 
@@ -100,7 +100,9 @@ void ListenStream::run() {
                     if (reportedLoss)
                         core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Listener connected again"));
                     reportedLoss = false;
-                    deliver(std::move(outcome.snapshot), std::nullopt);
+                    deliver(std::move(outcome.snapshot), std::nullopt, outcome.readTime);
+                } else if (outcome.readTime != 0) {
+                    deliver(std::nullopt, std::nullopt, outcome.readTime);
                 }
                 if (outcome.error) {
                     deliver(std::nullopt, outcome.error);

@@ -22,6 +22,10 @@ class Connection;
 
 /// Delivers a query's snapshots, or an error, on the main thread.
 using SnapshotHandler = std::function<void(const std::optional<QuerySnapshot>&, const std::optional<core::Error>&)>;
+/// Receives on the main thread what the server sent: a snapshot (none when only the read time
+/// moved on), or an error; `readTime` is the snapshot's read time in microseconds (0: unknown).
+using ServerSnapshotHandler =
+    std::function<void(const std::optional<QuerySnapshot>&, const std::optional<core::Error>&, qint64 readTime)>;
 
 /// One live listener: a worker thread that holds the Listen stream for one query, keeps the
 /// listener's view of the result set (WatchView) and hands each snapshot to the main thread.
@@ -29,7 +33,7 @@ using SnapshotHandler = std::function<void(const std::optional<QuerySnapshot>&, 
 /// resume token.
 class ListenStream final : public std::enable_shared_from_this<ListenStream> {
 public:
-    ListenStream(std::shared_ptr<Connection> connection, QueryDescription query, SnapshotHandler handler);
+    ListenStream(std::shared_ptr<Connection> connection, QueryDescription query, ServerSnapshotHandler handler);
     ~ListenStream();
 
     /// Starts the worker thread.
@@ -41,12 +45,12 @@ public:
 
 private:
     void run();
-    void deliver(std::optional<QuerySnapshot> snapshot, std::optional<core::Error> error);
+    void deliver(std::optional<QuerySnapshot> snapshot, std::optional<core::Error> error, qint64 readTime = 0);
     bool pause(std::chrono::milliseconds duration);
 
     std::shared_ptr<Connection> m_connection;
     QueryDescription m_query;
-    SnapshotHandler m_handler;
+    ServerSnapshotHandler m_handler;
     std::shared_ptr<std::atomic_bool> m_active;
     std::mutex m_mutex;
     std::condition_variable m_wake;

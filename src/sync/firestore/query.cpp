@@ -16,7 +16,7 @@ void Query::getDocuments(ReadCompletion completion) const {
 }
 
 ListenerRegistration Query::addSnapshotListener(SnapshotHandler handler) const {
-    return ListenerRegistration(m_core->listen(m_description, std::move(handler)));
+    return m_core->listen(m_description, std::move(handler));
 }
 
 } // namespace tivra::sync::firestore

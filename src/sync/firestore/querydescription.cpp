@@ -6,6 +6,21 @@ namespace tivra::sync::firestore {
 
 namespace v1 = google::firestore::v1;
 
+bool QueryDescription::matches(const DocumentSnapshot& document) const {
+    const QString path = document.path();
+    if (path.count(QLatin1Char('/')) != 1 || path.section(QLatin1Char('/'), 0, 0) != collection)
+        return false;
+    for (const auto& equality : equalities) {
+        const auto found = document.data().constFind(equality.first);
+        if (found == document.data().cend())
+            return false;
+        // Compare as the server does: both sides in their wire form.
+        if (ValueCodec::toValue(*found).SerializeAsString() != ValueCodec::toValue(equality.second).SerializeAsString())
+            return false;
+    }
+    return true;
+}
+
 v1::StructuredQuery QueryDescription::toStructuredQuery() const {
     v1::StructuredQuery query;
     query.add_from()->set_collection_id(collection.toStdString());

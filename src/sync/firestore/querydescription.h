@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/firestore/documentsnapshot.h"
+
 #include "google/firestore/v1/query.pb.h"
 
 #include <QList>
@@ -14,6 +16,8 @@ struct QueryDescription {
     QString collection;
     QList<QPair<QString, QVariant>> equalities;
 
+    /// True when the document belongs to the collection and its fields equal the filters' values.
+    bool matches(const DocumentSnapshot& document) const;
     /// The query on the wire, ordered by document name.
     google::firestore::v1::StructuredQuery toStructuredQuery() const;
 };

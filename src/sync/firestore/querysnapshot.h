@@ -20,6 +20,9 @@ struct QuerySnapshot {
     QList<DocumentSnapshot> documents;
     /// The changes since the previous snapshot (all documents as added in the first one).
     QList<DocumentChange> documentChanges;
+    /// True while the listener has not yet heard from the server: the snapshot shows only this
+    /// client's queued writes.
+    bool isFromCache = false;
 };
 
 } // namespace tivra::sync::firestore

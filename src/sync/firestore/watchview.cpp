@@ -1,5 +1,6 @@
 #include "sync/firestore/watchview.h"
 
+#include "sync/firestore/pendingwrite.h"
 #include "sync/firestore/statuserror.h"
 #include "sync/firestore/valuecodec.h"
 
@@ -55,8 +56,10 @@ WatchView::Outcome WatchView::apply(const v1::ListenResponse& response) {
         }
         if (!change.resume_token().empty())
             m_pendingToken = change.resume_token();
-        if (global && change.target_change_type() == v1::TargetChange::NO_CHANGE && m_current)
+        if (global && change.target_change_type() == v1::TargetChange::NO_CHANGE && m_current) {
             outcome.snapshot = raiseSnapshot();
+            outcome.readTime = change.has_read_time() ? toMicros(change.read_time()) : 0;
+        }
         break;
     }
     case v1::ListenResponse::kDocumentChange: {

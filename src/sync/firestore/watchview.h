@@ -25,6 +25,9 @@ public:
         std::optional<core::Error> error;
         /// The view cannot be trusted after resuming: listen again without a resume token.
         bool restartWithoutToken = false;
+        /// At a consistent point: the server's read time (microseconds since the epoch), also
+        /// when nothing changed; 0 otherwise.
+        qint64 readTime = 0;
     };
 
     /// `documentsRoot` is "projects/P/databases/(default)/documents"; `targetId` the id the

@@ -1,0 +1,112 @@
+#include "sync/firestore/pendingwritestore.h"
+
+#include "core/log.h"
+
+#include <sqlite3.h>
+
+namespace tivra::sync::firestore {
+
+namespace {
+
+const char* const schema =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+    "CREATE TABLE IF NOT EXISTS pending_writes ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " database TEXT NOT NULL,"
+    " path TEXT NOT NULL,"
+    " write BLOB NOT NULL,"
+    " attempted INTEGER NOT NULL DEFAULT 0);";
+
+/// A prepared statement finalized at the end of its scope.
+struct Prepared {
+    Prepared(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
+    ~Prepared() { sqlite3_finalize(statement); }
+    sqlite3_stmt* statement = nullptr;
+};
+
+void bindText(sqlite3_stmt* statement, int index, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+PendingWriteStore::~PendingWriteStore() {
+    sqlite3_close(m_db);
+}
+
+QString PendingWriteStore::lastError() const {
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+QString PendingWriteStore::open(const QString& path, const QString& database) {
+    m_database = database;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(m_db, 5000);
+        if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return {};
+    }
+    const QString problem = QStringLiteral("cannot open %1: %2")
+                                .arg(path, m_db ? lastError() : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    return problem;
+}
+
+QList<PendingWrite> PendingWriteStore::load() {
+    QList<PendingWrite> writes;
+    if (!m_db)
+        return writes;
+    Prepared query(m_db, "SELECT id, path, write, attempted FROM pending_writes WHERE database = ?1 ORDER BY id");
+    bindText(query.statement, 1, m_database);
+    while (sqlite3_step(query.statement) == SQLITE_ROW) {
+        PendingWrite write;
+        write.id = sqlite3_column_int64(query.statement, 0);
+        write.path = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query.statement, 1)));
+        const void* bytes = sqlite3_column_blob(query.statement, 2);
+        const int size = sqlite3_column_bytes(query.statement, 2);
+        write.attempted = sqlite3_column_int(query.statement, 3) != 0;
+        if (!write.write.ParseFromArray(bytes, size)) {
+            core::Log::line(QStringLiteral("Firestore"),
+                            QStringLiteral("Pending write %1 to %2 is unreadable and is dropped").arg(write.id).arg(write.path));
+            remove(write.id);
+            continue;
+        }
+        writes << write;
+    }
+    return writes;
+}
+
+QString PendingWriteStore::append(PendingWrite& write) {
+    if (!m_db)
+        return QStringLiteral("the pending writes file is not open");
+    const std::string bytes = write.write.SerializeAsString();
+    Prepared insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted) VALUES (?1, ?2, ?3, 0)");
+    bindText(insert.statement, 1, m_database);
+    bindText(insert.statement, 2, write.path);
+    sqlite3_bind_blob(insert.statement, 3, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(insert.statement) != SQLITE_DONE)
+        return lastError();
+    write.id = sqlite3_last_insert_rowid(m_db);
+    return {};
+}
+
+void PendingWriteStore::markAttempted(qint64 id) {
+    if (!m_db)
+        return;
+    Prepared update(m_db, "UPDATE pending_writes SET attempted = 1 WHERE id = ?1");
+    sqlite3_bind_int64(update.statement, 1, id);
+    sqlite3_step(update.statement);
+}
+
+void PendingWriteStore::remove(qint64 id) {
+    if (!m_db)
+        return;
+    Prepared erase(m_db, "DELETE FROM pending_writes WHERE id = ?1");
+    sqlite3_bind_int64(erase.statement, 1, id);
+    if (sqlite3_step(erase.statement) != SQLITE_DONE)
+        core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Cannot forget pending write %1: %2").arg(id).arg(lastError()));
+}
+
+} // namespace tivra::sync::firestore

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "sync/firestore/pendingwrite.h"
+
+#include <QList>
+#include <QString>
+
+struct sqlite3;
+
+namespace tivra::sync::firestore {
+
+/// The writes not yet acknowledged by the server, kept in an SQLite file so that they survive a
+/// restart. Rows belong to one database: a profile that switches projects keeps the other
+/// project's writes aside. Used on the main thread only.
+class PendingWriteStore final {
+public:
+    PendingWriteStore() = default;
+    ~PendingWriteStore();
+    PendingWriteStore(const PendingWriteStore&) = delete;
+    PendingWriteStore& operator=(const PendingWriteStore&) = delete;
+
+    /// Opens (creating when missing) the file at `path` for the writes of `database`; returns why
+    /// it cannot, or an empty text.
+    QString open(const QString& path, const QString& database);
+    /// True once `open` succeeded.
+    bool isOpen() const { return m_db != nullptr; }
+    /// The stored writes, oldest first.
+    QList<PendingWrite> load();
+    /// Stores a new write and gives it its id; returns why it cannot, or an empty text.
+    QString append(PendingWrite& write);
+    /// Records that the write has been sent at least once.
+    void markAttempted(qint64 id);
+    /// Forgets a write that was acknowledged or refused.
+    void remove(qint64 id);
+
+private:
+    QString lastError() const;
+
+    sqlite3* m_db = nullptr;
+    QString m_database;
+};
+
+} // namespace tivra::sync::firestore

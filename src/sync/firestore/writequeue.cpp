@@ -1,0 +1,292 @@
+#include "sync/firestore/writequeue.h"
+
+#include "core/log.h"
+#include "core/mainqueue.h"
+#include "sync/firestore/connection.h"
+#include "sync/firestore/livequery.h"
+#include "sync/firestore/serialworker.h"
+#include "sync/firestore/statuserror.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QRandomGenerator>
+
+namespace tivra::sync::firestore {
+
+namespace v1 = google::firestore::v1;
+
+namespace {
+const QString component = QStringLiteral("Firestore");
+constexpr std::chrono::seconds callDeadline(30);
+constexpr int firstPauseMs = 1000;
+constexpr int longestPauseMs = 60000;
+
+/// Failures that may go away by themselves: the write is tried again later.
+bool worthRetrying(int code) {
+    const auto status = grpc::StatusCode(code);
+    return StatusError::isTransient(status) || status == grpc::StatusCode::UNAUTHENTICATED
+        || status == grpc::StatusCode::CANCELLED;
+}
+} // namespace
+
+WriteQueue::WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath)
+    : m_connection(std::move(connection)), m_worker(std::make_unique<SerialWorker>()), m_storePath(storePath) {}
+
+WriteQueue::~WriteQueue() = default;
+
+void WriteQueue::start() {
+    if (m_storePath.isEmpty()) {
+        m_storeProblem = QStringLiteral("no pending writes file was given");
+        return;
+    }
+    m_storeProblem = m_store.open(m_storePath, m_connection->configuration().databaseName());
+    if (!m_storeProblem.isEmpty()) {
+        core::Log::line(component, QStringLiteral("Pending cloud writes are kept in memory only: %1").arg(m_storeProblem));
+        return;
+    }
+    for (PendingWrite& write : m_store.load()) {
+        write.sequence = m_nextSequence++;
+        m_writes.push_back(std::move(write));
+    }
+    if (!m_writes.empty()) {
+        // They were made by whoever was signed in then: they wait for a signed-in user.
+        m_heldForToken = !m_connection->hasIdToken();
+        core::Log::line(component, QStringLiteral("%1 cloud writes left by the last run are queued%2")
+                                       .arg(m_writes.size())
+                                       .arg(m_heldForToken ? QStringLiteral(" until a user is signed in") : QString()));
+        notifyObservers();
+        core::performOnMain([weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->sendNext();
+        });
+    }
+}
+
+void WriteQueue::enqueue(const QString& path, const v1::Write& write,
+                         std::function<void(const std::optional<core::Error>&)> completion) {
+    PendingWrite pending;
+    pending.path = path;
+    pending.write = write;
+    pending.sequence = m_nextSequence++;
+    pending.completion = std::move(completion);
+    if (m_store.isOpen()) {
+        const QString problem = m_store.append(pending);
+        if (!problem.isEmpty())
+            core::Log::line(component, QStringLiteral("Write to %1 is kept in memory only: %2").arg(path, problem));
+    }
+    m_writes.push_back(std::move(pending));
+    notifyObservers();
+    sendNext();
+}
+
+int WriteQueue::pendingCount() const {
+    int count = 0;
+    for (const PendingWrite& write : m_writes)
+        if (!write.isAcknowledged())
+            ++count;
+    return count;
+}
+
+void WriteQueue::waitForPendingWrites(std::function<void()> done) {
+    qint64 last = 0;
+    for (const PendingWrite& write : m_writes)
+        if (!write.isAcknowledged())
+            last = write.sequence;
+    if (last == 0) {
+        core::performOnMain(std::move(done));
+        return;
+    }
+    m_waiters.append({last, std::move(done)});
+}
+
+void WriteQueue::settleWaiters() {
+    qint64 firstPending = 0;
+    for (const PendingWrite& write : m_writes)
+        if (!write.isAcknowledged()) {
+            firstPending = write.sequence;
+            break;
+        }
+    for (int i = 0; i < m_waiters.size();) {
+        if (firstPending == 0 || m_waiters[i].first < firstPending) {
+            auto done = std::move(m_waiters[i].second);
+            m_waiters.removeAt(i);
+            core::performOnMain(std::move(done));
+        } else {
+            ++i;
+        }
+    }
+}
+
+void WriteQueue::tokenChanged(bool hasToken) {
+    if (hasToken && m_heldForToken) {
+        m_heldForToken = false;
+        sendNext();
+    }
+}
+
+void WriteQueue::serverReachable() {
+    if (!m_retryScheduled)
+        return;
+    ++m_retryGeneration;
+    m_retryScheduled = false;
+    m_nextPauseMs = 0;
+    sendNext();
+}
+
+void WriteQueue::sendNext() {
+    if (m_inFlight || m_retryScheduled || m_heldForToken)
+        return;
+    auto next = std::find_if(m_writes.begin(), m_writes.end(), [](const PendingWrite& write) { return !write.isAcknowledged(); });
+    if (next == m_writes.end())
+        return;
+    const bool retry = next->attempted;
+    if (!next->attempted) {
+        next->attempted = true;
+        m_store.markAttempted(next->id);
+    }
+    m_inFlight = true;
+    m_worker->post([connection = m_connection, weak = weak_from_this(), sequence = next->sequence, write = next->write, retry] {
+        auto context = connection->newContext(callDeadline);
+        v1::CommitRequest request;
+        request.set_database(connection->configuration().databaseName().toStdString());
+        *request.add_writes() = write;
+        v1::CommitResponse response;
+        const grpc::Status status = connection->stub().Commit(context.get(), request, &response);
+        const qint64 commitTime = status.ok() && response.has_commit_time() ? toMicros(response.commit_time()) : 0;
+        // An add whose earlier try reached the server without its answer coming back finds its
+        // own document there (the identifier is random, so nobody else made it).
+        const bool ok = status.ok() || (retry && write.has_current_document() && !write.current_document().exists()
+                                        && status.error_code() == grpc::StatusCode::ALREADY_EXISTS);
+        core::performOnMain([weak, sequence, ok, code = int(status.error_code()),
+                             message = QString::fromStdString(status.error_message()), commitTime] {
+            if (auto self = weak.lock())
+                self->finished(sequence, ok, code, message, commitTime);
+        });
+    });
+}
+
+void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& message, qint64 commitTime) {
+    m_inFlight = false;
+    auto it = std::find_if(m_writes.begin(), m_writes.end(), [sequence](const PendingWrite& write) { return write.sequence == sequence; });
+    if (it == m_writes.end())
+        return;
+
+    if (!ok && worthRetrying(code)) {
+        if (!m_reportedWaiting) {
+            core::Log::line(component, QStringLiteral("Write to %1 is waiting: the server cannot be reached (%2); it stays queued and is sent again")
+                                           .arg(it->path, message));
+            m_reportedWaiting = true;
+        }
+        m_nextPauseMs = std::min(longestPauseMs, std::max(firstPauseMs, m_nextPauseMs * 3 / 2));
+        const int pause = m_nextPauseMs + int(QRandomGenerator::global()->bounded(m_nextPauseMs / 4 + 1));
+        m_retryScheduled = true;
+        core::performOnMainAfter(pause, [weak = weak_from_this(), generation = ++m_retryGeneration] {
+            auto self = weak.lock();
+            if (!self || generation != self->m_retryGeneration)
+                return;
+            self->m_retryScheduled = false;
+            self->sendNext();
+        });
+        return;
+    }
+
+    m_nextPauseMs = 0;
+    if (m_reportedWaiting) {
+        core::Log::line(component, QStringLiteral("The server answers again; queued writes are being sent"));
+        m_reportedWaiting = false;
+    }
+    auto completion = std::move(it->completion);
+    it->completion = nullptr;
+    m_store.remove(it->id);
+    std::optional<core::Error> error;
+    if (ok) {
+        it->acknowledgedAt = commitTime != 0 ? commitTime : QDateTime::currentMSecsSinceEpoch() * 1000;
+    } else {
+        error = StatusError::make(code, message.isEmpty() ? QStringLiteral("The operation failed with status %1").arg(code) : message);
+        core::Log::line(component, QStringLiteral("Write to %1 was refused and is dropped: %2").arg(it->path, error->description));
+        m_writes.erase(it);
+    }
+    notifyObservers();
+    collectAcknowledged();
+    if (completion)
+        completion(error);
+    settleWaiters();
+    sendNext();
+}
+
+void WriteQueue::addObserver(const std::shared_ptr<LiveQuery>& query) {
+    m_observers.append(query);
+    if (!m_writes.empty())
+        query->scheduleRefresh();
+}
+
+void WriteQueue::notifyObservers() {
+    for (int i = 0; i < m_observers.size();) {
+        if (auto query = m_observers[i].lock(); query && query->isActive()) {
+            query->scheduleRefresh();
+            ++i;
+        } else {
+            m_observers.removeAt(i);
+        }
+    }
+}
+
+void WriteQueue::collectAcknowledged() {
+    std::optional<qint64> seenByAll;
+    for (const auto& observer : std::as_const(m_observers))
+        if (auto query = observer.lock(); query && query->isActive())
+            seenByAll = std::min(seenByAll.value_or(query->readTime()), query->readTime());
+    while (!m_writes.empty() && m_writes.front().isAcknowledged()
+           && (!seenByAll || m_writes.front().acknowledgedAt <= *seenByAll))
+        m_writes.pop_front();
+}
+
+QList<DocumentSnapshot> WriteQueue::knownDocuments() const {
+    QList<DocumentSnapshot> documents;
+    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
+        if (it.value())
+            documents << DocumentSnapshot(it.key(), *it.value(), QString());
+    return documents;
+}
+
+void WriteQueue::remember(const QString& path, const std::optional<DocumentData>& data) {
+    m_known.insert(path, data);
+}
+
+QList<DocumentSnapshot> WriteQueue::overlay(const QList<DocumentSnapshot>& documents, qint64 readTime,
+                                            const std::function<bool(const DocumentSnapshot&)>& matches) const {
+    QMap<QString, DocumentSnapshot> result;
+    for (const DocumentSnapshot& document : documents)
+        result.insert(document.path(), document);
+
+    QMap<QString, std::pair<std::optional<DocumentData>, bool>> touched;
+    for (const PendingWrite& write : m_writes) {
+        if (write.isAcknowledged() && write.acknowledgedAt <= readTime)
+            continue;
+        auto it = touched.find(write.path);
+        if (it == touched.end()) {
+            std::optional<DocumentData> base;
+            if (const auto found = result.constFind(write.path); found != result.cend())
+                base = found->data();
+            else
+                base = knownDocument(write.path);
+            it = touched.insert(write.path, {base, false});
+        }
+        it->first = write.applyTo(it->first);
+        it->second = it->second || !write.isAcknowledged();
+    }
+    for (auto it = touched.cbegin(); it != touched.cend(); ++it) {
+        const QString updateTime = result.value(it.key()).updateTime();
+        if (it->first) {
+            DocumentSnapshot document(it.key(), *it->first, updateTime, it->second);
+            if (matches(document)) {
+                result.insert(it.key(), document);
+                continue;
+            }
+        }
+        result.remove(it.key());
+    }
+    return result.values();
+}
+
+} // namespace tivra::sync::firestore

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "sync/firestore/pendingwrite.h"
+#include "sync/firestore/pendingwritestore.h"
+
+#include <QHash>
+#include <QList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tivra::sync::firestore {
+
+class Connection;
+class LiveQuery;
+class SerialWorker;
+
+/// The writes of one client, in the order they were made: kept in the pending writes file until
+/// the server acknowledges them, sent one at a time on a worker thread, retried with a growing
+/// pause while the server cannot be reached, dropped (logged and reported to their completion)
+/// when the server refuses them. Acknowledged writes stay visible to each live listener until
+/// that listener's own snapshot has caught up with them, so that its view never flickers.
+/// Lives on the main thread; every method must be called there.
+class WriteQueue final : public std::enable_shared_from_this<WriteQueue> {
+public:
+    /// `storePath` empty keeps the writes in memory only.
+    WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath);
+    ~WriteQueue();
+
+    /// Loads the writes a previous run left and starts sending. Call once, after construction.
+    void start();
+    /// Queues a write (durably when the queue has a file) and sends it in turn.
+    void enqueue(const QString& path, const google::firestore::v1::Write& write,
+                 std::function<void(const std::optional<core::Error>&)> completion);
+    /// Every write not yet acknowledged, plus acknowledged ones some listener has not seen yet.
+    const std::deque<PendingWrite>& writes() const { return m_writes; }
+    /// The number of writes the server has not yet acknowledged or refused.
+    int pendingCount() const;
+    /// Runs `done` on the main thread once every write queued before this call is acknowledged
+    /// or refused (at once when there is none).
+    void waitForPendingWrites(std::function<void()> done);
+    /// Why the writes are kept in memory only; empty when they are kept in the file.
+    QString storeProblem() const { return m_storeProblem; }
+
+    /// The bearer token changed: writes left by an earlier run wait until one is set.
+    void tokenChanged(bool hasToken);
+    /// A listener reached the server: a write waiting for its next try goes now.
+    void serverReachable();
+
+    /// Lets a live listener follow the queue.
+    void addObserver(const std::shared_ptr<LiveQuery>& query);
+    /// Forgets acknowledged writes every live listener has seen.
+    void collectAcknowledged();
+    /// The last known server version of a document, kept from reads and listener snapshots
+    /// (none: not known or absent).
+    std::optional<DocumentData> knownDocument(const QString& path) const { return m_known.value(path); }
+    /// Every document known to exist, as last seen from the server.
+    QList<DocumentSnapshot> knownDocuments() const;
+    /// Records a document's server version (none: absent).
+    void remember(const QString& path, const std::optional<DocumentData>& data);
+    /// Applies the writes a read at `readTime` (microseconds) cannot contain to its documents.
+    QList<DocumentSnapshot> overlay(const QList<DocumentSnapshot>& documents, qint64 readTime,
+                                    const std::function<bool(const DocumentSnapshot&)>& matches) const;
+
+private:
+    void sendNext();
+    void finished(qint64 sequence, bool ok, int code, const QString& message, qint64 commitTime);
+    void notifyObservers();
+    void settleWaiters();
+
+    std::shared_ptr<Connection> m_connection;
+    std::unique_ptr<SerialWorker> m_worker;
+    PendingWriteStore m_store;
+    QString m_storePath;
+    QString m_storeProblem;
+    std::deque<PendingWrite> m_writes;
+    qint64 m_nextSequence = 1;
+    bool m_inFlight = false;
+    bool m_retryScheduled = false;
+    bool m_heldForToken = false;
+    bool m_reportedWaiting = false;
+    int m_retryGeneration = 0;
+    int m_nextPauseMs = 0;
+    QList<std::weak_ptr<LiveQuery>> m_observers;
+    QList<std::pair<qint64, std::function<void()>>> m_waiters;
+    QHash<QString, std::optional<DocumentData>> m_known;
+};
+
+} // namespace tivra::sync::firestore
