@@ -12,6 +12,7 @@
 #include "ui/home/emptynoteview.h"
 #include "ui/home/hometoolbar.h"
 #include "ui/home/homeview.h"
+#include "ui/home/messagepopover.h"
 #include "ui/home/notenameprompt.h"
 #include "ui/home/popover.h"
 

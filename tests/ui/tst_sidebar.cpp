@@ -1,6 +1,7 @@
 // The folder sidebar over a real store: rows and counts, selection rules, the create-folder
 // guard and form, rename, and delete (refused while the folder holds notes).
 #include "app/statevalue.h"
+#include "app/theme.h"
 #include "common/profilefixture.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -12,6 +13,7 @@
 #include "ui/home/renamefolderform.h"
 #include "ui/home/splitviewbutton.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -291,6 +293,35 @@ private slots:
     void builtInRowsHaveNoEditIcon() {
         QVERIFY(!m_bar->quickNotesRow()->editButton());
         QVERIFY(!m_bar->createFolderRow()->editButton());
+    }
+
+    // Switching the system between light and dark recolours the column, the rows and the menu
+    // at once; the selected row stays the system blue of the new appearance.
+    void followsAppearanceLive() {
+        using app::Appearance;
+        using app::Theme;
+        namespace ColorAsset = app::ColorAsset;
+        addStored(folder("F1", "One", "2024-05-01T10:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 1);
+        SplitViewButton* row = m_bar->folderRows().first();
+        QTest::mouseClick(row->mainButton(), Qt::LeftButton);
+        QTest::mouseClick(row->editButton(), Qt::LeftButton);
+        QVERIFY(row->editMenu()->isVisible());
+        const QPalette original = QApplication::palette();
+        for (Appearance appearance : {Appearance::Dark, Appearance::Light}) {
+            QPalette palette = original;
+            const bool dark = appearance == Appearance::Dark;
+            palette.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(245, 245, 245));
+            palette.setColor(QPalette::WindowText, dark ? QColor(240, 240, 240) : QColor(10, 10, 10));
+            QApplication::setPalette(palette);
+            QTRY_COMPARE(Theme::shared().appearance(), appearance);
+            QCOMPARE(m_bar->palette().color(QPalette::Window), Theme::color(ColorAsset::darkbgcolor, appearance));
+            QCOMPARE(row->textColor(), Theme::color(ColorAsset::systemBlue, appearance));
+            QCOMPARE(m_bar->quickNotesRow()->textColor(), Theme::color(ColorAsset::textColorBlack, appearance));
+            QCOMPARE(row->editMenu()->deleteButton()->palette().color(QPalette::ButtonText),
+                     Theme::color(ColorAsset::textColorBlack, appearance));
+        }
+        QApplication::setPalette(original);
     }
 };
 

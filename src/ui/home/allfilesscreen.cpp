@@ -1,38 +1,27 @@
 #include "ui/home/allfilesscreen.h"
 
+#include "app/screenmetrics.h"
 #include "app/statevalue.h"
+#include "app/theme.h"
 #include "ui/home/notelistmodel.h"
 #include "ui/home/noterowdelegate.h"
 
-#include <QGuiApplication>
 #include <QListView>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tivra::ui::home {
 
-namespace {
-// The column's look, in one place.
-namespace style {
-/// The visible height of the main screen, read once per process (900 when there is no screen).
-int screenHeight() {
-    static const int height = [] {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return screen ? screen->availableGeometry().height() : 900;
-    }();
-    return height;
-}
-int maximumWidth() { return screenHeight() / 3; }
-QColor background(const QPalette& palette) { return palette.color(QPalette::Window); }
-} // namespace style
-} // namespace
+namespace ColorAsset = app::ColorAsset;
+using app::Theme;
 
 AllFilesScreen::AllFilesScreen(QWidget* parent) : AllFilesScreen(app::StateValue::shared(), parent) {}
 
 AllFilesScreen::AllFilesScreen(app::StateValue& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_model(new NoteListModel(state, this)), m_list(new QListView(this)) {
     setObjectName(QStringLiteral("AllFilesScreen"));
-    setMaximumWidth(style::maximumWidth());
+    // At most a third of the screen's visible height wide (the height, not the width).
+    setMaximumWidth(app::ScreenMetrics::height() / 3);
+    setAutoFillBackground(true);
 
     m_list->setObjectName(QStringLiteral("notesListView"));
     m_list->setModel(m_model);
@@ -43,9 +32,6 @@ AllFilesScreen::AllFilesScreen(app::StateValue& state, QWidget* parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QPalette palette = m_list->palette();
-    palette.setColor(QPalette::Base, style::background(palette));
-    m_list->setPalette(palette);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,6 +39,17 @@ AllFilesScreen::AllFilesScreen(app::StateValue& state, QWidget* parent)
 
     connect(m_list, &QListView::clicked, this, &AllFilesScreen::select);
     connect(m_list, &QListView::activated, this, &AllFilesScreen::select);
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &AllFilesScreen::applyTheme);
+    applyTheme();
+}
+
+void AllFilesScreen::applyTheme() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolor));
+    palette.setColor(QPalette::Base, Theme::color(ColorAsset::darkbgcolor));
+    setPalette(palette);
+    // The rows take their colours from the theme when painted.
+    m_list->viewport()->update();
 }
 
 void AllFilesScreen::select(const QModelIndex& index) {

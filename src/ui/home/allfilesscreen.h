@@ -31,6 +31,7 @@ public:
 
 private:
     void select(const QModelIndex& index);
+    void applyTheme();
 
     app::StateValue& m_state;
     NoteListModel* m_model;

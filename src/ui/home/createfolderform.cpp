@@ -7,7 +7,9 @@
 
 namespace tivra::ui::home {
 
-CreateFolderForm::CreateFolderForm(QWidget* parent) : AnchoredPopover(parent), m_field(new QLineEdit(this)) {
+CreateFolderForm::CreateFolderForm(QWidget* owner)
+    : Popover(Kind::Interactive, owner), m_field(new QLineEdit(this)) {
+    setFixedSize(size);
     m_field->setObjectName(QStringLiteral("newFolderNameField"));
     m_field->setPlaceholderText(QStringLiteral("name"));
     auto* create = new QPushButton(QStringLiteral("Create"), this);

@@ -1,19 +1,20 @@
 #pragma once
 
-#include "ui/home/anchoredpopover.h"
+#include "ui/home/popover.h"
 
 class QLineEdit;
 
 namespace tivra::ui::home {
 
 /// The create-folder form: "Enter folder name", a "name" field and a "Create" button.
-class CreateFolderForm final : public AnchoredPopover {
+class CreateFolderForm final : public Popover {
     Q_OBJECT
 public:
     /// The form's size.
     static constexpr QSize size{250, 100};
 
-    explicit CreateFolderForm(QWidget* parent = nullptr);
+    /// The form, belonging to `owner`'s window.
+    explicit CreateFolderForm(QWidget* owner);
 
     /// The name field.
     QLineEdit* field() const { return m_field; }

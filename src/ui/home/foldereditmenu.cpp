@@ -1,38 +1,34 @@
 #include "ui/home/foldereditmenu.h"
 
+#include "app/theme.h"
+
 #include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tivra::ui::home {
 
+using app::FontFace;
+using app::Theme;
+
 namespace {
-// The menu's look, in one place.
-namespace style {
-QFont labelFont() {
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(15);
-    return font;
-}
-QColor background(const QPalette& palette) { return palette.color(QPalette::AlternateBase); }
-} // namespace style
+constexpr int labelSize = 15;
+constexpr int margin = 4;
 } // namespace
 
-FolderEditMenu::FolderEditMenu(QWidget* parent)
-    : AnchoredPopover(parent), m_rename(new QPushButton(QStringLiteral("Rename Folder"), this)),
+FolderEditMenu::FolderEditMenu(QWidget* owner)
+    : Popover(Kind::Interactive, owner), m_rename(new QPushButton(QStringLiteral("Rename Folder"), this)),
       m_delete(new QPushButton(QStringLiteral("Delete Folder"), this)) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, style::background(palette));
-    setPalette(palette);
+    setFixedSize(size);
     m_rename->setObjectName(QStringLiteral("renameFolderButton"));
     m_delete->setObjectName(QStringLiteral("deleteFolderButton"));
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
+    QFrame* divider = makeDivider();
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(margin, margin, margin, margin);
     for (QPushButton* button : {m_rename, m_delete}) {
         button->setFlat(true);
-        button->setFont(style::labelFont());
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(Theme::font(FontFace::Regular, labelSize));
     }
     layout->addWidget(m_rename);
     layout->addWidget(divider);

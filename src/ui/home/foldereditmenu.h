@@ -1,19 +1,20 @@
 #pragma once
 
-#include "ui/home/anchoredpopover.h"
+#include "ui/home/popover.h"
 
 class QPushButton;
 
 namespace tivra::ui::home {
 
 /// The menu of a folder row: "Rename Folder", a divider, "Delete Folder".
-class FolderEditMenu final : public AnchoredPopover {
+class FolderEditMenu final : public Popover {
     Q_OBJECT
 public:
     /// The menu's size.
     static constexpr QSize size{150, 75};
 
-    explicit FolderEditMenu(QWidget* parent = nullptr);
+    /// The menu, belonging to `owner`'s window.
+    explicit FolderEditMenu(QWidget* owner);
 
     /// The "Delete Folder" button, which the "First delete all notes" message is attached to.
     QPushButton* deleteButton() const { return m_delete; }

@@ -12,6 +12,7 @@
 #include "ui/home/hometoolbar.h"
 #include "ui/home/noteactions.h"
 #include "ui/home/notenameprompt.h"
+#include "ui/home/messagepopover.h"
 #include "ui/home/popover.h"
 #include "ui/home/regionplaceholder.h"
 
@@ -53,7 +54,7 @@ HomeView::HomeView(QWidget* parent)
       m_syncingPanel(new QLabel(QStringLiteral("Syncing in progress..."), m_stack)), m_rowBlur(makeBlur(m_mainRow)),
       m_stackBlur(makeBlur(m_stack)), m_settingsSlide(new QPropertyAnimation(m_settingsHolder, "maximumWidth", this)),
       m_prompt(new NoteNamePrompt), m_promptPopover(new Popover(Popover::Kind::Interactive, this)),
-      m_deleteMessage(new Popover(Popover::Kind::Message, this)),
+      m_deleteMessage(new MessagePopover(QStringLiteral("Note Deleted Successfully"), this)),
       m_reachability(new sync::NetworkReachibility(this)) {
     setObjectName(QStringLiteral("HomeView"));
     setAutoFillBackground(true);
@@ -79,9 +80,6 @@ HomeView::HomeView(QWidget* parent)
     buildActions();
 
     m_promptPopover->setContent(m_prompt, 0);
-    auto* deleted = new QLabel(QStringLiteral("Note Deleted Successfully"));
-    deleted->setFont(Theme::font(FontFace::Medium, 14));
-    m_deleteMessage->setContent(deleted, 10);
 
     m_shownNote = StateValue::shared().selectedNotes();
     connectState();
@@ -457,11 +455,6 @@ void HomeView::applyTheme() {
                                                  "border-radius: 15px; padding: 30px; }")
                                       .arg(Theme::color(ColorAsset::textColorBlack).name(),
                                            Theme::color(ColorAsset::darkbgcolor).name()));
-    for (QLabel* text : m_deleteMessage->findChildren<QLabel*>()) {
-        QPalette message = text->palette();
-        message.setColor(QPalette::WindowText, Theme::color(ColorAsset::textColorBlack));
-        text->setPalette(message);
-    }
 }
 
 } // namespace tivra::ui::home

@@ -20,6 +20,7 @@ namespace tivra::ui::home {
 
 class HomeToolbar;
 class NoteNamePrompt;
+class MessagePopover;
 class Popover;
 
 /// The root view of the window: the toolbar above a stack of layers. At the back the main row
@@ -87,7 +88,7 @@ public:
     HomeToolbar* toolbar() const { return m_toolbar; }
     NoteNamePrompt* notePrompt() const { return m_prompt; }
     Popover* notePromptPopover() const { return m_promptPopover; }
-    Popover* deleteMessagePopover() const { return m_deleteMessage; }
+    MessagePopover* deleteMessagePopover() const { return m_deleteMessage; }
     sync::NetworkReachibility* reachability() const { return m_reachability; }
     QWidget* mainRow() const { return m_mainRow; }
     QWidget* syncingPanel() const { return m_syncingPanel; }
@@ -150,7 +151,7 @@ private:
     QPointer<QWidget> m_deleteButton;
     NoteNamePrompt* m_prompt;
     Popover* m_promptPopover;
-    Popover* m_deleteMessage;
+    MessagePopover* m_deleteMessage;
     sync::NetworkReachibility* m_reachability;
     QAction* m_newNoteAction = nullptr;
     QAction* m_findAction = nullptr;

@@ -1,14 +1,23 @@
 #include "ui/home/messagepopover.h"
 
+#include "app/theme.h"
+
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace tivra::ui::home {
 
-MessagePopover::MessagePopover(const QString& text, QWidget* parent)
-    : AnchoredPopover(parent), m_label(new QLabel(text, this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label);
+using app::FontFace;
+using app::Theme;
+
+namespace {
+constexpr int margin = 10;
+constexpr int textSize = 14;
+} // namespace
+
+MessagePopover::MessagePopover(const QString& text, QWidget* owner)
+    : Popover(Kind::Message, owner), m_label(new QLabel(text)) {
+    m_label->setFont(Theme::font(FontFace::Medium, textSize));
+    setContent(m_label, margin);
 }
 
 QString MessagePopover::text() const {

@@ -1,17 +1,18 @@
 #pragma once
 
-#include "ui/home/anchoredpopover.h"
+#include "ui/home/popover.h"
 
 class QLabel;
 
 namespace tivra::ui::home {
 
-/// A popover that shows one line of text, such as an input message.
-class MessagePopover final : public AnchoredPopover {
+/// A message popover showing one short text, such as "Note Deleted Successfully". It never takes
+/// focus or clicks; its owner shows and closes it.
+class MessagePopover final : public Popover {
     Q_OBJECT
 public:
-    /// A popover showing `text`.
-    explicit MessagePopover(const QString& text, QWidget* parent = nullptr);
+    /// A popover showing `text`, belonging to `owner`'s window.
+    explicit MessagePopover(const QString& text, QWidget* owner);
     /// The text shown.
     QString text() const;
 

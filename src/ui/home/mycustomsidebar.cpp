@@ -1,6 +1,7 @@
 #include "ui/home/mycustomsidebar.h"
 
 #include "app/statevalue.h"
+#include "app/theme.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -9,36 +10,27 @@
 #include "ui/home/createfolderform.h"
 #include "ui/home/splitviewbutton.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace tivra::ui::home {
 
+namespace ColorAsset = app::ColorAsset;
+using app::FontFace;
+using app::Theme;
+
 namespace {
-// The sidebar's look, in one place.
-namespace style {
-constexpr int maximumWidth = 300;
-QIcon quickNotesIcon() { return QApplication::style()->standardIcon(QStyle::SP_FileIcon); }
-QIcon createFolderIcon() { return QApplication::style()->standardIcon(QStyle::SP_FileDialogNewFolder); }
-QIcon folderIcon() { return QApplication::style()->standardIcon(QStyle::SP_DirIcon); }
-QIcon editIcon() { return QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView); }
-QColor selectedColor() { return QColor(0x00, 0x7A, 0xFF); }
-QColor textColor(const QPalette& palette) { return palette.color(QPalette::WindowText); }
-QColor background(const QPalette& palette) { return palette.color(QPalette::Window); }
-QFont headingFont() {
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(14);
-    font.setWeight(QFont::Medium);
-    return font;
-}
-QColor headingColor() { return QColor(Qt::gray); }
-} // namespace style
+constexpr int columnWidth = 300;
+constexpr int narrowestColumn = 200; // room for an icon, a few letters of a name, the edit icon and a count
+constexpr int headingSize = 14;
+const QString quickNotesImage = QStringLiteral("IconAllNotes");
+const QString createFolderImage = QStringLiteral("iconPlusBlack");
+const QString folderImage = QStringLiteral("IconFolder");
+const QString editImage = QStringLiteral("editButton");
 
 void ignoreResult(const data::Result<bool>&) {}
 } // namespace
@@ -47,15 +39,13 @@ MyCustomSideBar::MyCustomSideBar(QWidget* parent) : MyCustomSideBar(app::StateVa
 
 MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     : QWidget(parent), m_state(state),
-      m_quickNotes(new SplitViewButton(style::quickNotesIcon(), QStringLiteral("Quick Notes"), {}, this)),
-      m_createFolder(new SplitViewButton(style::createFolderIcon(), QStringLiteral("Create Folder"), {}, this)),
+      m_quickNotes(new SplitViewButton(quickNotesImage, QStringLiteral("Quick Notes"), {}, this)),
+      m_createFolder(new SplitViewButton(createFolderImage, QStringLiteral("Create Folder"), {}, this)),
       m_heading(new QLabel(this)), m_scroll(new QScrollArea(this)), m_rowsLayout(nullptr) {
     setObjectName(QStringLiteral("MyCustomSideBar"));
-    setMaximumWidth(style::maximumWidth);
+    setMaximumWidth(columnWidth);
+    setMinimumWidth(narrowestColumn);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, style::background(palette));
-    setPalette(palette);
 
     m_quickNotes->setObjectName(QStringLiteral("quickNotesRow"));
     m_createFolder->setObjectName(QStringLiteral("createFolderRow"));
@@ -63,10 +53,7 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     m_createFolder->setAction([this] { createFolderClicked(); });
 
     m_heading->setObjectName(QStringLiteral("folderHeading"));
-    m_heading->setFont(style::headingFont());
-    QPalette headingPalette = m_heading->palette();
-    headingPalette.setColor(QPalette::WindowText, style::headingColor());
-    m_heading->setPalette(headingPalette);
+    m_heading->setFont(Theme::font(FontFace::Medium, headingSize));
 
     auto* rows = new QWidget;
     m_rowsLayout = new QVBoxLayout(rows);
@@ -94,8 +81,21 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     });
     connect(&m_state, &app::StateValue::notesListChanged, this, &MyCustomSideBar::updateCounts);
     connect(&m_state, &app::StateValue::folderSelectedChanged, this, &MyCustomSideBar::updateColors);
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &MyCustomSideBar::applyTheme);
     syncRows();
     updateCounts();
+    applyTheme();
+}
+
+void MyCustomSideBar::applyTheme() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolor));
+    palette.setColor(QPalette::Base, Theme::color(ColorAsset::darkbgcolor));
+    palette.setColor(QPalette::WindowText, Theme::color(ColorAsset::textColorBlack));
+    setPalette(palette);
+    QPalette heading = m_heading->palette();
+    heading.setColor(QPalette::WindowText, Theme::color(ColorAsset::gray));
+    m_heading->setPalette(heading);
     updateColors();
 }
 
@@ -152,10 +152,10 @@ void MyCustomSideBar::setCreateFolderOpen(bool open) {
             connect(m_form, &CreateFolderForm::dismissed, this, [this] { setCreateFolderOpen(false); });
             connect(m_form, &CreateFolderForm::createClicked, this, &MyCustomSideBar::createFolder);
         }
-        m_form->showAt(m_createFolder, AnchoredPopover::Side::Below, CreateFolderForm::size);
+        m_form->showBelow(m_createFolder);
         m_form->field()->setFocus();
     } else if (m_form) {
-        m_form->hide();
+        m_form->closeQuietly();
     }
 }
 
@@ -165,7 +165,8 @@ void MyCustomSideBar::createFolder() {
     if (!name.isEmpty()) {
         const data::FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(), name,
                                        data::NewRecord::folderDate()};
-        core::performOnMain([folder] { data::FolderLSManager::shared().addFolder(folder, true, ignoreResult); });
+        core::performOnMain(
+            [folder] { data::FolderLSManager::shared().addFolder(folder, true, ignoreResult); });
     }
     m_form->field()->clear();
     setCreateFolderOpen(false);
@@ -173,11 +174,13 @@ void MyCustomSideBar::createFolder() {
 
 void MyCustomSideBar::renameFolder(const data::FolderModel& folder, const QString& name) {
     const data::FolderModel renamed{folder.id, core::Settings::shared().userID(), name, folder.createdDate};
-    core::performOnMain([renamed] { data::FolderLSManager::shared().updateFolder(renamed, true, ignoreResult); });
+    core::performOnMain(
+        [renamed] { data::FolderLSManager::shared().updateFolder(renamed, true, ignoreResult); });
 }
 
 void MyCustomSideBar::deleteFolder(const data::FolderModel& folder) {
-    core::performOnMain([folder] { data::FolderLSManager::shared().deleteFolder(folder, ignoreResult, true); });
+    core::performOnMain(
+        [folder] { data::FolderLSManager::shared().deleteFolder(folder, ignoreResult, true); });
 }
 
 void MyCustomSideBar::syncRows() {
@@ -190,12 +193,13 @@ void MyCustomSideBar::syncRows() {
     QHash<QString, int> seen;
     for (const data::FolderModel& folder : folders) {
         const int occurrence = seen[folder.id]++;
-        const QString key = occurrence == 0 ? folder.id : folder.id + QLatin1Char('#') + QString::number(occurrence);
+        const QString key =
+            occurrence == 0 ? folder.id : folder.id + QLatin1Char('#') + QString::number(occurrence);
         SplitViewButton* row = m_rows.take(key);
         if (!row) {
-            row = new SplitViewButton(style::folderIcon(), folder.name, {});
+            row = new SplitViewButton(folderImage, folder.name, {});
             row->setObjectName(QStringLiteral("folderRow"));
-            row->setIconEdit(style::editIcon());
+            row->setIconEdit(editImage);
         }
         row->setFolderNameText(folder.name);
         row->setAction([this, folder] { folderClicked(folder); });
@@ -229,7 +233,8 @@ void MyCustomSideBar::updateCounts() {
 void MyCustomSideBar::updateColors() {
     const std::optional<QString>& selected = m_state.folderSelected();
     const auto colorFor = [&](const QString& id) {
-        return selected && *selected == id ? style::selectedColor() : style::textColor(palette());
+        return Theme::color(selected && *selected == id ? ColorAsset::systemBlue
+                                                        : ColorAsset::textColorBlack);
     };
     m_quickNotes->setTextColor(colorFor(data::quickNotesFolderId));
     m_createFolder->setTextColor(colorFor(data::createFolderMarker));

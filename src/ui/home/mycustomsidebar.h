@@ -68,6 +68,7 @@ private:
     void syncRows();
     void updateCounts();
     void updateColors();
+    void applyTheme();
     data::FolderModel quickNotesRecord() const;
 
     app::StateValue& m_state;

@@ -3,7 +3,7 @@
 #include "app/screenmetrics.h"
 #include "app/theme.h"
 #include "core/mainqueue.h"
-#include "ui/home/popover.h"
+#include "ui/home/messagepopover.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +20,7 @@ using app::Theme;
 NoteNamePrompt::NoteNamePrompt(QWidget* parent)
     : QWidget(parent), m_heading(new QLabel(QStringLiteral("Provide a new name to this Note"), this)),
       m_name(new QLineEdit(this)), m_create(new QPushButton(QStringLiteral("Create"), this)),
-      m_validation(new Popover(Popover::Kind::Message, this)) {
+      m_validation(new MessagePopover(QStringLiteral("Please enter the note name"), this)) {
     const int screenHeight = app::ScreenMetrics::height();
     auto* column = new QVBoxLayout(this);
     column->setSpacing(10);
@@ -41,10 +41,6 @@ NoteNamePrompt::NoteNamePrompt(QWidget* parent)
     m_create->setDefault(true);
     m_create->setAutoDefault(true);
     column->addWidget(m_create, 0, Qt::AlignHCenter);
-
-    auto* message = new QLabel(QStringLiteral("Please enter the note name"));
-    message->setObjectName(QStringLiteral("noteNameValidationText"));
-    m_validation->setContent(message, 10);
 
     connect(m_create, &QPushButton::clicked, this, &NoteNamePrompt::pressCreate);
     connect(m_name, &QLineEdit::returnPressed, this, &NoteNamePrompt::pressCreate);
@@ -100,11 +96,9 @@ void NoteNamePrompt::hideEvent(QHideEvent* event) {
 }
 
 void NoteNamePrompt::applyTheme() {
-    for (QWidget* text : std::initializer_list<QWidget*>{m_heading, m_validation->findChild<QLabel*>()}) {
-        QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText, Theme::color(ColorAsset::textColorBlack));
-        text->setPalette(palette);
-    }
+    QPalette palette = m_heading->palette();
+    palette.setColor(QPalette::WindowText, Theme::color(ColorAsset::textColorBlack));
+    m_heading->setPalette(palette);
 }
 
 } // namespace tivra::ui::home

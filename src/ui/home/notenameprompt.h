@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace tivra::ui::home {
 
-class Popover;
+class MessagePopover;
 
 /// The add-note prompt's content: a heading, the "Note Name" field and the "Create" button.
 /// A rejected name shows "Please enter the note name" under the button; every rejected press
@@ -38,7 +38,7 @@ public:
 
     QLineEdit* nameField() const { return m_name; }
     QPushButton* createButton() const { return m_create; }
-    Popover* validationPopover() const { return m_validation; }
+    MessagePopover* validationPopover() const { return m_validation; }
 
 signals:
     /// An accepted name, exactly as typed.
@@ -55,7 +55,7 @@ private:
     QLabel* m_heading;
     QLineEdit* m_name;
     QPushButton* m_create;
-    Popover* m_validation;
+    MessagePopover* m_validation;
     bool m_noteNameValidation = false;
 };
 

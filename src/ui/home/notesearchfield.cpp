@@ -1,31 +1,30 @@
 #include "ui/home/notesearchfield.h"
 
 #include "app/statevalue.h"
+#include "app/theme.h"
 #include "data/lsmanager.h"
 #include "data/notetitlesearch.h"
 #include "ui/home/searchresultspopover.h"
 #include "ui/home/textclusters.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QStyle>
 
 namespace tivra::ui::home {
 
+namespace ColorAsset = app::ColorAsset;
+using app::Theme;
+
 namespace {
-// The field's look, in one place.
-namespace style {
 constexpr int fieldWidth = 300;
 constexpr int padding = 20;
 constexpr int boxHeight = 40;
-QIcon searchIcon() { return QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView); }
-const char* boxStyleSheet = "#searchBox { background: rgba(128, 128, 128, 51); border-radius: 3px; }"
-                            "#searchBox QLineEdit { border: none; background: transparent; color: gray; }";
-} // namespace style
+constexpr int iconSize = 16;
+constexpr qreal fillOpacity = 0.2;
+const QString searchImage = QStringLiteral("magnifyingglass");
 } // namespace
 
 NoteSearchField::NoteSearchField(QWidget* parent)
@@ -33,14 +32,12 @@ NoteSearchField::NoteSearchField(QWidget* parent)
 
 NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePath, QWidget* parent)
     : QWidget(parent), m_state(state), m_search(std::make_unique<data::NoteTitleSearch>(storePath)),
-      m_field(new QLineEdit(this)) {
+      m_icon(new QLabel(this)), m_field(new QLineEdit(this)) {
     setObjectName(QStringLiteral("searchBox"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QString::fromLatin1(style::boxStyleSheet));
-    setFixedSize(style::fieldWidth + 2 * style::padding, style::boxHeight);
+    setFixedSize(fieldWidth + 2 * padding, boxHeight);
 
-    auto* icon = new QLabel(this);
-    icon->setPixmap(style::searchIcon().pixmap(16, 16));
+    m_icon->setFixedSize(iconSize, iconSize);
     setFocusProxy(m_field);
     m_field->setObjectName(QStringLiteral("searchField"));
     m_field->setPlaceholderText(placeholder);
@@ -49,11 +46,31 @@ NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePat
     m_field->installEventFilter(this);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(style::padding / 2, 0, style::padding / 2, 0);
-    layout->addWidget(icon);
+    layout->setContentsMargins(padding / 2, 0, padding / 2, 0);
+    layout->addWidget(m_icon);
     layout->addWidget(m_field, 1);
 
     connect(m_field, &QLineEdit::textChanged, this, &NoteSearchField::textChanged);
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &NoteSearchField::applyTheme);
+    applyTheme();
+}
+
+void NoteSearchField::applyTheme() {
+    // A grey box at 20 % with grey text and a grey magnifying glass.
+    const QColor grey = Theme::color(ColorAsset::gray);
+    setStyleSheet(QStringLiteral("#searchBox { background: rgba(%1, %2, %3, %4); border-radius: 3px; }"
+                                 "#searchBox QLineEdit { border: none; background: transparent; color: %5; }")
+                      .arg(grey.red())
+                      .arg(grey.green())
+                      .arg(grey.blue())
+                      .arg(qRound(fillOpacity * 255))
+                      .arg(grey.name()));
+    QPalette palette = m_field->palette();
+    QColor placeholder = grey;
+    placeholder.setAlphaF(0.7);
+    palette.setColor(QPalette::PlaceholderText, placeholder);
+    m_field->setPalette(palette);
+    m_icon->setPixmap(Theme::pixmap(searchImage, QSize(iconSize, iconSize), devicePixelRatioF(), grey));
 }
 
 NoteSearchField::~NoteSearchField() = default;
@@ -122,13 +139,13 @@ void NoteSearchField::refreshPopover() {
 void NoteSearchField::setShowSearchSheet(bool show) {
     if (m_showSearchSheet == show) {
         if (show && m_popover && !m_popover->isVisible())
-            m_popover->showAt(this, AnchoredPopover::Side::Below, SearchResultsPopover::size);
+            m_popover->showBelow(this);
         return;
     }
     m_showSearchSheet = show;
     if (!show) {
         if (m_popover)
-            m_popover->hide();
+            m_popover->closeQuietly();
         return;
     }
     if (!m_popover) {
@@ -138,7 +155,7 @@ void NoteSearchField::setShowSearchSheet(bool show) {
         connect(m_popover, &SearchResultsPopover::chosen, this, &NoteSearchField::choose);
         refreshPopover();
     }
-    m_popover->showAt(this, AnchoredPopover::Side::Below, SearchResultsPopover::size);
+    m_popover->showBelow(this);
     // Typing goes on in the field while the popover is open.
     setSearchFocused(true);
     m_field->setFocus();

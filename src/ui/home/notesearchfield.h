@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 
 namespace tivra::app {
@@ -77,9 +78,11 @@ private:
     void applyResult(quint64 ticket, const QString& query, const QList<data::Note>* notes);
     void setSearchFocused(bool focused);
     void refreshPopover();
+    void applyTheme();
 
     app::StateValue& m_state;
     std::unique_ptr<data::NoteTitleSearch> m_search;
+    QLabel* m_icon;
     QLineEdit* m_field;
     SearchResultsPopover* m_popover = nullptr;
     QList<data::Note> m_searchList;

@@ -11,10 +11,13 @@
 namespace tivra::ui::home {
 
 namespace ColorAsset = app::ColorAsset;
+using app::FontFace;
 using app::Theme;
 
 namespace {
 constexpr qreal cornerRadius = 10;
+constexpr int anchorGap = 4;
+constexpr int textSize = 14;
 } // namespace
 
 Popover::Popover(Kind kind, QWidget* owner) : QFrame(owner), m_kind(kind) {
@@ -26,7 +29,40 @@ Popover::Popover(Kind kind, QWidget* owner) : QFrame(owner), m_kind(kind) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
     }
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
+    // A window does not inherit its owner's font: give the content the window's text face.
+    setFont(Theme::font(FontFace::Regular, textSize));
+    applyTheme();
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &Popover::applyTheme);
+}
+
+void Popover::applyTheme() {
+    // Set on the popover, these roles reach every child that does not set its own.
+    QPalette palette = this->palette();
+    const QColor text = Theme::color(ColorAsset::textColorBlack);
+    palette.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolormain));
+    palette.setColor(QPalette::Base, Theme::color(ColorAsset::darkbgcolor));
+    palette.setColor(QPalette::Button, Theme::color(ColorAsset::darkbgcolor));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::PlaceholderText, Theme::color(ColorAsset::gray));
+    palette.setColor(QPalette::Highlight, Theme::color(ColorAsset::systemBlue));
+    palette.setColor(QPalette::HighlightedText, Theme::color(ColorAsset::isHighlightedBG));
+    setPalette(palette);
+    for (QFrame* divider : findChildren<QFrame*>(QStringLiteral("popoverDivider"))) {
+        QPalette line = divider->palette();
+        line.setColor(QPalette::WindowText, Theme::color(ColorAsset::gray));
+        divider->setPalette(line);
+    }
+    update();
+}
+
+QFrame* Popover::makeDivider() {
+    auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("popoverDivider"));
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    applyTheme();
+    return divider;
 }
 
 void Popover::setContent(QWidget* content, int margin) {
@@ -36,9 +72,16 @@ void Popover::setContent(QWidget* content, int margin) {
 }
 
 void Popover::showBelow(QWidget* anchor) {
+    showAt(anchor, Side::Below);
+}
+
+void Popover::showAt(QWidget* anchor, Side side) {
     adjustSize();
     if (anchor) {
-        QPoint position = anchor->mapToGlobal(QPoint(anchor->width() / 2 - width() / 2, anchor->height() + 4));
+        const QPoint local = side == Side::Below
+                                 ? QPoint(anchor->width() / 2 - width() / 2, anchor->height() + anchorGap)
+                                 : QPoint(anchor->width() + anchorGap, anchor->height() / 2 - height() / 2);
+        QPoint position = anchor->mapToGlobal(local);
         if (const QScreen* screen = anchor->screen()) {
             const QRect area = screen->availableGeometry();
             position.setX(qBound(area.left(), position.x(), qMax(area.left(), area.right() - width())));

@@ -7,7 +7,8 @@
 
 namespace tivra::ui::home {
 
-RenameFolderForm::RenameFolderForm(QWidget* parent) : AnchoredPopover(parent), m_field(new QLineEdit(this)) {
+RenameFolderForm::RenameFolderForm(QWidget* owner)
+    : Popover(Kind::Interactive, owner), m_field(new QLineEdit(this)) {
     m_field->setObjectName(QStringLiteral("renameField"));
     m_field->setPlaceholderText(QStringLiteral("name"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);

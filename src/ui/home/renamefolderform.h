@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home/anchoredpopover.h"
+#include "ui/home/popover.h"
 
 class QLineEdit;
 class QPushButton;
@@ -9,10 +9,11 @@ namespace tivra::ui::home {
 
 /// The rename form of a folder row: a "name" field and the buttons "Cancel" and "Done".
 /// The field keeps what was typed for as long as the form exists; it starts empty.
-class RenameFolderForm final : public AnchoredPopover {
+class RenameFolderForm final : public Popover {
     Q_OBJECT
 public:
-    explicit RenameFolderForm(QWidget* parent = nullptr);
+    /// The form, belonging to `owner`'s window.
+    explicit RenameFolderForm(QWidget* owner);
 
     /// The text typed so far.
     QString text() const;

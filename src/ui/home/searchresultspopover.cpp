@@ -1,5 +1,7 @@
 #include "ui/home/searchresultspopover.h"
 
+#include "app/theme.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,61 +11,65 @@
 
 namespace tivra::ui::home {
 
+namespace ColorAsset = app::ColorAsset;
+using app::FontFace;
+using app::Theme;
+
 namespace {
-// The popover's look, in one place.
-namespace style {
-QFont font(int pixelSize, QFont::Weight weight) {
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-QFont headingFont() { return font(17, QFont::Medium); }
-QFont noRecordFont() { return font(17, QFont::Normal); }
-QFont rowFont() { return font(16, QFont::Medium); }
-QColor secondaryText() { return QColor(Qt::gray); }
 constexpr int topSpace = 10;
-const char* rowStyleSheet = "QListView { border: none; background: transparent; } QListView::item { padding: 5px; }";
-} // namespace style
+constexpr int textSize = 17;
+constexpr int rowSize = 16;
+const char* rowStyleSheet =
+    "QListView { border: none; background: transparent; } QListView::item { padding: 5px; }";
 } // namespace
 
-SearchResultsPopover::SearchResultsPopover(QWidget* parent)
-    : AnchoredPopover(parent), m_noRecord(new QLabel(noRecordText, this)), m_list(new QListView(this)),
+SearchResultsPopover::SearchResultsPopover(QWidget* owner)
+    : Popover(Kind::Interactive, owner), m_heading(new QLabel(headingText, this)),
+      m_noRecord(new QLabel(noRecordText, this)), m_list(new QListView(this)),
       m_model(new QStringListModel(this)) {
     setObjectName(QStringLiteral("searchResultsPopover"));
-    auto* heading = new QLabel(headingText, this);
-    heading->setObjectName(QStringLiteral("searchHeading"));
-    heading->setFont(style::headingFont());
+    setFixedSize(size);
+    m_heading->setObjectName(QStringLiteral("searchHeading"));
+    m_heading->setFont(Theme::font(FontFace::Medium, textSize));
     m_noRecord->setObjectName(QStringLiteral("noRecordLabel"));
-    m_noRecord->setFont(style::noRecordFont());
-    for (QLabel* label : {heading, m_noRecord}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, style::secondaryText());
-        label->setPalette(palette);
-    }
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
+    m_noRecord->setFont(Theme::font(FontFace::Regular, textSize));
+    QFrame* divider = makeDivider();
 
     m_list->setObjectName(QStringLiteral("searchResultsList"));
     m_list->setModel(m_model);
-    m_list->setFont(style::rowFont());
-    m_list->setStyleSheet(QString::fromLatin1(style::rowStyleSheet));
+    m_list->setFont(Theme::font(FontFace::Medium, rowSize));
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
     m_list->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addSpacing(style::topSpace);
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    layout->addSpacing(topSpace);
+    layout->addWidget(m_heading, 0, Qt::AlignHCenter);
     layout->addWidget(divider);
-    layout->addSpacing(style::topSpace);
+    layout->addSpacing(topSpace);
     layout->addWidget(m_noRecord, 0, Qt::AlignHCenter);
     layout->addWidget(m_list, 1);
     layout->addStretch(0);
     m_noRecord->hide();
 
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { emit chosen(index.row()); });
+    connect(m_list, &QListView::clicked, this,
+            [this](const QModelIndex& index) { emit chosen(index.row()); });
     installEventFilter(this);
+    applyTheme();
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &SearchResultsPopover::applyTheme);
+}
+
+void SearchResultsPopover::applyTheme() {
+    m_list->setStyleSheet(QStringLiteral("QListView { border: none; background: transparent; }"
+                                         "QListView::item { padding: 5px; }"
+                                         "QListView::item:selected { background: %1; color: %2; }")
+                              .arg(Theme::color(ColorAsset::systemBlue).name(),
+                                   Theme::color(ColorAsset::isHighlightedBG).name()));
+    for (QLabel* label : {m_heading, m_noRecord}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::color(ColorAsset::gray));
+        label->setPalette(palette);
+    }
 }
 
 void SearchResultsPopover::setContents(const QStringList& titles, bool noRecord) {
@@ -94,7 +100,8 @@ bool SearchResultsPopover::handleKey(int key) {
         if (rows == 0 || showsNoRecord())
             return true;
         const int row = currentRow();
-        const int next = key == Qt::Key_Down ? (row < 0 ? 0 : std::min(row + 1, rows - 1)) : std::max(row - 1, 0);
+        const int next =
+            key == Qt::Key_Down ? (row < 0 ? 0 : std::min(row + 1, rows - 1)) : std::max(row - 1, 0);
         m_list->setCurrentIndex(m_model->index(next));
         m_list->scrollTo(m_model->index(next));
         return true;
@@ -123,7 +130,7 @@ bool SearchResultsPopover::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return AnchoredPopover::eventFilter(watched, event);
+    return Popover::eventFilter(watched, event);
 }
 
 } // namespace tivra::ui::home

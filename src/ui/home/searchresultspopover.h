@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home/anchoredpopover.h"
+#include "ui/home/popover.h"
 
 #include <QStringList>
 
@@ -14,7 +14,7 @@ namespace tivra::ui::home {
 /// "No record found." or one row per matching note's title. Up and Down move the chosen row,
 /// Return (or a click) chooses it, Escape closes the popover; every other key goes on to
 /// `keyTarget`, so typing continues in the field while the popover is open.
-class SearchResultsPopover final : public AnchoredPopover {
+class SearchResultsPopover final : public Popover {
     Q_OBJECT
 public:
     /// The popover's size.
@@ -22,7 +22,8 @@ public:
     static inline const QString headingText = QStringLiteral("Suggested Searches");
     static inline const QString noRecordText = QStringLiteral("No record found.");
 
-    explicit SearchResultsPopover(QWidget* parent = nullptr);
+    /// The popover, empty, belonging to `owner`'s window.
+    explicit SearchResultsPopover(QWidget* owner);
 
     /// Shows `titles` as rows, or the "No record found." text when `noRecord` is true.
     void setContents(const QStringList& titles, bool noRecord);
@@ -48,6 +49,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyTheme();
+
+    QLabel* m_heading;
     QLabel* m_noRecord;
     QListView* m_list;
     QStringListModel* m_model;

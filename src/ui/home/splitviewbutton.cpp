@@ -1,66 +1,51 @@
 #include "ui/home/splitviewbutton.h"
 
+#include "app/theme.h"
 #include "core/log.h"
 #include "ui/home/foldereditmenu.h"
 #include "ui/home/messagepopover.h"
 #include "ui/home/renamefolderform.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
 namespace tivra::ui::home {
 
-namespace {
-// The row's look, in one place.
-namespace style {
-constexpr int iconSize = 21;
-constexpr int alertMilliseconds = 3000;
-QFont labelFont() {
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(17);
-    font.setWeight(QFont::Medium);
-    return font;
-}
-QFont countFont() {
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(16);
-    font.setWeight(QFont::Medium);
-    return font;
-}
-} // namespace style
+namespace ColorAsset = app::ColorAsset;
+using app::FontFace;
+using app::Theme;
 
-/// The icon drawn as a template: its shape filled with `color`.
-QIcon tinted(const QIcon& icon, const QColor& color) {
-    QPixmap pixmap = icon.pixmap(QSize(style::iconSize, style::iconSize));
-    if (pixmap.isNull())
-        return icon;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    painter.end();
-    return QIcon(pixmap);
-}
+namespace {
+constexpr int iconSize = 21;
+constexpr int labelSize = 17;
+constexpr int countSize = 16;
+constexpr int alertMilliseconds = 3000;
 } // namespace
 
-SplitViewButton::SplitViewButton(const QIcon& image, const QString& folderNameText, std::function<void()> action,
-                                 QWidget* parent)
-    : QWidget(parent), m_name(folderNameText), m_textColor(palette().color(QPalette::WindowText)), m_image(image),
-      m_action(std::move(action)), m_main(new QToolButton(this)), m_plus(new QLabel(this)), m_number(new QLabel(this)) {
+SplitViewButton::SplitViewButton(const QString& image, const QString& folderNameText,
+                                 std::function<void()> action, QWidget* parent)
+    : QWidget(parent), m_name(folderNameText), m_textColor(Theme::color(ColorAsset::textColorBlack)),
+      m_image(image), m_action(std::move(action)), m_main(new QToolButton(this)), m_plus(new QLabel(this)),
+      m_number(new QLabel(this)) {
     setFixedHeight(rowHeight);
     m_main->setObjectName(QStringLiteral("rowButton"));
     m_main->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_main->setAutoRaise(true);
-    m_main->setIconSize(QSize(style::iconSize, style::iconSize));
-    m_main->setFont(style::labelFont());
+    m_main->setCursor(Qt::PointingHandCursor);
+    m_main->setIconSize(QSize(iconSize, iconSize));
+    m_main->setFont(Theme::font(FontFace::Medium, labelSize));
+    // A long name is elided to the room left beside the edit icon and the count, never wider.
     m_main->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_main->setMinimumWidth(iconSize);
+    m_main->installEventFilter(this);
     m_plus->hide();
     m_number->setObjectName(QStringLiteral("countLabel"));
-    m_number->setFont(style::countFont());
+    m_number->setFont(Theme::font(FontFace::Medium, countSize));
     m_number->hide();
 
     auto* layout = new QHBoxLayout(this);
@@ -75,18 +60,19 @@ SplitViewButton::SplitViewButton(const QIcon& image, const QString& folderNameTe
     refreshLook();
 }
 
-void SplitViewButton::setIconPlus(const std::optional<QIcon>& icon) {
-    m_iconPlus = icon;
+void SplitViewButton::setIconPlus(const std::optional<QString>& image) {
+    m_iconPlus = image;
     refreshLook();
 }
 
-void SplitViewButton::setIconEdit(const std::optional<QIcon>& icon) {
-    m_iconEdit = icon;
+void SplitViewButton::setIconEdit(const std::optional<QString>& image) {
+    m_iconEdit = image;
     if (m_iconEdit && !m_edit) {
         m_edit = new QToolButton(this);
         m_edit->setObjectName(QStringLiteral("editButton"));
         m_edit->setAutoRaise(true);
-        m_edit->setIconSize(QSize(style::iconSize, style::iconSize));
+        m_edit->setCursor(Qt::PointingHandCursor);
+        m_edit->setIconSize(QSize(iconSize, iconSize));
         static_cast<QHBoxLayout*>(layout())->insertWidget(2, m_edit);
         connect(m_edit, &QToolButton::clicked, this, [this] { setShowPopOver(!m_showPopOver); });
     }
@@ -114,41 +100,84 @@ void SplitViewButton::setClickEnabled(bool enabled) {
     m_main->setEnabled(enabled);
 }
 
+QPixmap SplitViewButton::iconPixmap(const QString& image) const {
+    return Theme::pixmap(image, QSize(iconSize, iconSize), devicePixelRatioF(), m_textColor);
+}
+
 void SplitViewButton::refreshLook() {
     QPalette palette = this->palette();
     palette.setColor(QPalette::ButtonText, m_textColor);
     palette.setColor(QPalette::WindowText, m_textColor);
     m_main->setPalette(palette);
     m_number->setPalette(palette);
-    m_main->setIcon(tinted(m_image, m_textColor));
-    m_main->setText(m_name);
+    m_main->setIcon(iconPixmap(m_image));
+    updateLabel();
     m_plus->setVisible(bool(m_iconPlus));
     if (m_iconPlus)
-        m_plus->setPixmap(tinted(*m_iconPlus, m_textColor).pixmap(QSize(style::iconSize, style::iconSize)));
+        m_plus->setPixmap(iconPixmap(*m_iconPlus));
     if (m_edit && m_iconEdit)
-        m_edit->setIcon(tinted(*m_iconEdit, m_textColor));
+        m_edit->setIcon(iconPixmap(*m_iconEdit));
     m_number->setText(QString::number(m_count));
     m_number->setVisible(m_count != 0);
+}
+
+void SplitViewButton::updateLabel() {
+    // The room for text: the button less its icon and the spacing Qt puts around them.
+    const int room = m_main->width() - iconSize - 3 * m_main->fontMetrics().averageCharWidth();
+    const QString shown = m_main->fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(room, 0));
+    m_main->setText(shown);
+    m_main->setToolTip(shown == m_name ? QString() : m_name);
+}
+
+bool SplitViewButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_main && event->type() == QEvent::Resize)
+        updateLabel();
+    return QWidget::eventFilter(watched, event);
+}
+
+FolderEditMenu* SplitViewButton::ensureMenu() {
+    if (!m_menu) {
+        m_menu = new FolderEditMenu(this);
+        connect(m_menu, &FolderEditMenu::dismissed, this, [this] { setShowPopOver(false); });
+        connect(m_menu, &FolderEditMenu::renameClicked, this, [this] {
+            setRenameShow(true);
+            setShowPopOver(false);
+        });
+        connect(m_menu, &FolderEditMenu::deleteClicked, this, &SplitViewButton::deleteClicked);
+    }
+    return m_menu;
+}
+
+RenameFolderForm* SplitViewButton::ensureRenameForm() {
+    if (!m_renameForm) {
+        m_renameForm = new RenameFolderForm(this);
+        connect(m_renameForm, &RenameFolderForm::dismissed, this, [this] { setRenameShow(false); });
+        connect(m_renameForm, &RenameFolderForm::cancelClicked, this, [this] { setRenameShow(false); });
+        connect(m_renameForm, &RenameFolderForm::doneClicked, this, [this](const QString& text) {
+            setRenameShow(false);
+            if (m_renameAction)
+                m_renameAction(text);
+        });
+    }
+    return m_renameForm;
+}
+
+MessagePopover* SplitViewButton::ensureAlert() {
+    if (!m_alert) {
+        m_alert = new MessagePopover(firstDeleteMessage, this);
+        connect(m_alert, &MessagePopover::dismissed, this, [this] { setAlertFirstDeleteNote(false); });
+    }
+    return m_alert;
 }
 
 void SplitViewButton::setShowPopOver(bool show) {
     if (!m_iconEdit || m_showPopOver == show)
         return;
     m_showPopOver = show;
-    if (show) {
-        if (!m_menu) {
-            m_menu = new FolderEditMenu(this);
-            connect(m_menu, &FolderEditMenu::dismissed, this, [this] { setShowPopOver(false); });
-            connect(m_menu, &FolderEditMenu::renameClicked, this, [this] {
-                setRenameShow(true);
-                setShowPopOver(false);
-            });
-            connect(m_menu, &FolderEditMenu::deleteClicked, this, &SplitViewButton::deleteClicked);
-        }
-        m_menu->showAt(m_edit, AnchoredPopover::Side::Trailing, FolderEditMenu::size);
-    } else if (m_menu) {
-        m_menu->hide();
-    }
+    if (show)
+        ensureMenu()->showAt(m_edit, Popover::Side::Trailing);
+    else if (m_menu)
+        m_menu->closeQuietly();
 }
 
 void SplitViewButton::setRenameShow(bool show) {
@@ -156,20 +185,10 @@ void SplitViewButton::setRenameShow(bool show) {
         return;
     m_renameShow = show;
     if (show) {
-        if (!m_renameForm) {
-            m_renameForm = new RenameFolderForm(this);
-            connect(m_renameForm, &RenameFolderForm::dismissed, this, [this] { setRenameShow(false); });
-            connect(m_renameForm, &RenameFolderForm::cancelClicked, this, [this] { setRenameShow(false); });
-            connect(m_renameForm, &RenameFolderForm::doneClicked, this, [this](const QString& text) {
-                setRenameShow(false);
-                if (m_renameAction)
-                    m_renameAction(text);
-            });
-        }
-        m_renameForm->showAt(m_edit, AnchoredPopover::Side::Trailing);
+        ensureRenameForm()->showAt(m_edit, Popover::Side::Trailing);
         m_renameForm->field()->setFocus();
     } else if (m_renameForm) {
-        m_renameForm->hide();
+        m_renameForm->closeQuietly();
     }
 }
 
@@ -178,14 +197,11 @@ void SplitViewButton::setAlertFirstDeleteNote(bool show) {
         return;
     m_alertFirstDeleteNote = show;
     if (show) {
-        if (!m_alert) {
-            m_alert = new MessagePopover(firstDeleteMessage, this);
-            connect(m_alert, &MessagePopover::dismissed, this, [this] { setAlertFirstDeleteNote(false); });
-        }
-        QWidget* anchor = m_menu && m_menu->isVisible() ? static_cast<QWidget*>(m_menu->deleteButton()) : m_edit;
-        m_alert->showAt(anchor, AnchoredPopover::Side::Below);
+        QWidget* anchor =
+            m_menu && m_menu->isVisible() ? static_cast<QWidget*>(m_menu->deleteButton()) : m_edit;
+        ensureAlert()->showBelow(anchor);
     } else if (m_alert) {
-        m_alert->hide();
+        m_alert->closeQuietly();
     }
 }
 
@@ -197,7 +213,7 @@ void SplitViewButton::deleteClicked() {
         return;
     }
     setAlertFirstDeleteNote(true);
-    QTimer::singleShot(style::alertMilliseconds, this, [this] { setAlertFirstDeleteNote(false); });
+    QTimer::singleShot(alertMilliseconds, this, [this] { setAlertFirstDeleteNote(false); });
 }
 
 } // namespace tivra::ui::home

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -29,21 +29,21 @@ public:
     /// The message shown when deleting a folder that still holds notes.
     static inline const QString firstDeleteMessage = QStringLiteral("First delete all notes in this folder");
 
-    /// A row labelled `folderNameText` with icon `image`; clicking the label runs `action`.
-    SplitViewButton(const QIcon& image, const QString& folderNameText, std::function<void()> action,
+    /// A row labelled `folderNameText` with the theme image `image`; clicking the label runs `action`.
+    SplitViewButton(const QString& image, const QString& folderNameText, std::function<void()> action,
                     QWidget* parent = nullptr);
 
-    /// Sets the second icon after the label (none by default).
-    void setIconPlus(const std::optional<QIcon>& icon);
-    /// Sets the edit icon; only a row with one has the menu and the rename form.
-    void setIconEdit(const std::optional<QIcon>& icon);
+    /// Sets the theme image of the second icon after the label (none by default).
+    void setIconPlus(const std::optional<QString>& image);
+    /// Sets the theme image of the edit icon; only a row with one has the menu and the rename form.
+    void setIconEdit(const std::optional<QString>& image);
     /// Sets the label.
     void setFolderNameText(const QString& text);
     QString folderNameText() const { return m_name; }
     /// Sets the count; zero shows nothing.
     void setNumberOfText(int count);
     int numberOfText() const { return m_count; }
-    /// Sets the colour of the icons, the label and the count.
+    /// Sets the colour of the icons (drawn as templates), the label and the count.
     void setTextColor(const QColor& color);
     QColor textColor() const { return m_textColor; }
     /// Sets what "Delete Folder" runs for an empty folder.
@@ -78,16 +78,24 @@ public:
     /// Shows or hides the "First delete all notes in this folder" message.
     void setAlertFirstDeleteNote(bool show);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void deleteClicked();
+    void updateLabel();
     void refreshLook();
+    QPixmap iconPixmap(const QString& image) const;
+    FolderEditMenu* ensureMenu();
+    RenameFolderForm* ensureRenameForm();
+    MessagePopover* ensureAlert();
 
     QString m_name;
     int m_count = 0;
     QColor m_textColor;
-    QIcon m_image;
-    std::optional<QIcon> m_iconPlus;
-    std::optional<QIcon> m_iconEdit;
+    QString m_image;
+    std::optional<QString> m_iconPlus;
+    std::optional<QString> m_iconEdit;
     std::function<void()> m_action;
     std::function<void()> m_deleteAction;
     std::function<void(const QString&)> m_renameAction;
