@@ -1,6 +1,12 @@
 #include "app/statevalue.h"
 
-#include <algorithm>
+#include "core/mainqueue.h"
+#include "core/notificationcenter.h"
+#include "data/folderlsmanager.h"
+#include "data/newestfirst.h"
+#include "data/noteslsmanager.h"
+
+#include <QPointer>
 
 namespace tivra::app {
 
@@ -9,26 +15,115 @@ StateValue& StateValue::shared() {
     return *state;
 }
 
-StateValue::StateValue() {
+StateValue::StateValue(QObject* parent) : QObject(parent) {
+    // Every field already holds its initial value.
+    registerObservers();
     startLoading();
 }
 
+void StateValue::registerObservers() {
+    auto& center = core::NotificationCenter::defaultCenter();
+    const auto reloadFolders = [this](const QVariantMap&) { handleNewFolderAdded(); };
+    const auto reloadNotes = [this](const QVariantMap&) { handleNewNoteAdded(); };
+    center.addObserver(core::Notification::newFolderAdded, this, reloadFolders);
+    center.addObserver(core::Notification::folderRemoved, this, reloadFolders);
+    center.addObserver(core::Notification::folderModified, this, reloadFolders);
+    center.addObserver(core::Notification::newNoteAdded, this, reloadNotes);
+    center.addObserver(core::Notification::noteModified, this, reloadNotes);
+    center.addObserver(core::Notification::noteRemoved, this, reloadNotes);
+}
+
 void StateValue::startLoading() {
-    // The repositories are not in this build yet: nothing to load.
+    // Both blocks run later on the main queue in the order queued: notes first, then folders.
+    QPointer<StateValue> self(this);
+    core::performOnMain([self] {
+        if (!self)
+            return;
+        data::NotesLSManager::shared().fetchAllNotes([self](const data::Result<QList<data::Note>>& result) {
+            if (self)
+                self->noteLoadFinished(result.isSuccess() ? &result.value() : nullptr);
+        });
+    });
+    core::performOnMain([self] {
+        if (!self)
+            return;
+        data::FolderLSManager::shared().fetchAllFolders([self](const data::Result<QList<data::FolderModel>>& result) {
+            if (self)
+                self->folderLoadFinished(result.isSuccess() ? &result.value() : nullptr);
+        });
+    });
+}
+
+void StateValue::noteLoadFinished(const QList<data::Note>* notes) {
+    if (notes) {
+        QList<data::Note> sorted = *notes;
+        sortNewestFirst(sorted);
+        setNotesList(sorted);
+    }
+    // A failed first load is silent: the list stays empty, and loading still ends.
     m_noteFetchCompleted = true;
+    QPointer<StateValue> self(this);
+    core::performOnMain([self] {
+        if (self)
+            self->checkLoaded();
+    });
+}
+
+void StateValue::folderLoadFinished(const QList<data::FolderModel>* folders) {
+    if (folders) {
+        QList<data::FolderModel> sorted = *folders;
+        sortNewestFirst(sorted);
+        setFolderList(sorted);
+    }
     m_folderFetchCompleted = true;
-    checkLoaded();
+    QPointer<StateValue> self(this);
+    core::performOnMain([self] {
+        if (self)
+            self->checkLoaded();
+    });
 }
 
 void StateValue::checkLoaded() {
-    if (m_folderFetchCompleted && m_noteFetchCompleted)
-        setIsLoading(false);
+    if (!m_folderFetchCompleted || !m_noteFetchCompleted || m_loadingEndQueued)
+        return;
+    m_loadingEndQueued = true;
+    QPointer<StateValue> self(this);
+    core::performOnMain([self] {
+        if (self)
+            self->setIsLoading(false);
+    });
 }
 
-void StateValue::handleNewFolderAdded() {}
+void StateValue::handleNewFolderAdded() {
+    // Reloads never touch the fetch flags, isLoading or the selection.
+    QPointer<StateValue> self(this);
+    core::performOnMain([self] {
+        if (!self)
+            return;
+        data::FolderLSManager::shared().fetchAllFolders([self](const data::Result<QList<data::FolderModel>>& result) {
+            if (!self || !result.isSuccess())
+                return;
+            QList<data::FolderModel> sorted = result.value();
+            sortNewestFirst(sorted);
+            self->setFolderList(sorted);
+        });
+    });
+}
 
-void StateValue::handleNewNoteAdded() {}
-
+void StateValue::handleNewNoteAdded() {
+    QPointer<StateValue> self(this);
+    core::performOnMain([self] {
+        if (!self)
+            return;
+        data::NotesLSManager::shared().fetchAllNotes([self](const data::Result<QList<data::Note>>& result) {
+            if (!self || !result.isSuccess())
+                return;
+            QList<data::Note> sorted = result.value();
+            sortNewestFirst(sorted);
+            self->setNotesList(sorted);
+        });
+    });
+}
 
 void StateValue::setIsDrawerOpen(bool value) {
     if (m_isDrawerOpen == value)
@@ -157,14 +252,11 @@ void StateValue::setFolderSelected(const std::optional<QString>& value) {
 }
 
 void StateValue::sortNewestFirst(QList<data::Note>& notes) {
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const data::Note& a, const data::Note& b) { return a.createdDate > b.createdDate; });
+    data::NewestFirst::sort(notes);
 }
 
 void StateValue::sortNewestFirst(QList<data::FolderModel>& folders) {
-    std::stable_sort(folders.begin(), folders.end(), [](const data::FolderModel& a, const data::FolderModel& b) {
-        return a.createdDate > b.createdDate;
-    });
+    data::NewestFirst::sort(folders);
 }
 
 } // namespace tivra::app

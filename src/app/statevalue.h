@@ -38,6 +38,9 @@ class StateValue final : public QObject {
 public:
     /// The shared state, created (and its first loads started) on first use.
     static StateValue& shared();
+    /// A state of its own: registers its observers and starts its first loads like the shared one.
+    /// The program uses `shared()`; tests make their own to watch a first load.
+    explicit StateValue(QObject* parent = nullptr);
 
     bool isDrawerOpen() const { return m_isDrawerOpen; }
     void setIsDrawerOpen(bool value);
@@ -111,8 +114,10 @@ signals:
     void folderSelectedChanged();
 
 private:
-    StateValue();
+    void registerObservers();
     void startLoading();
+    void noteLoadFinished(const QList<data::Note>* notes);
+    void folderLoadFinished(const QList<data::FolderModel>* folders);
     void checkLoaded();
 
     bool m_isDrawerOpen = true;
@@ -135,6 +140,7 @@ private:
     std::optional<QString> m_folderSelected = QStringLiteral("quick_notes");
     bool m_folderFetchCompleted = false;
     bool m_noteFetchCompleted = false;
+    bool m_loadingEndQueued = false;
 };
 
 } // namespace tivra::app

@@ -1,4 +1,6 @@
 #include "cli/clicommand.h"
+#include "cli/sealcommands.h"
+#include "cli/storecommands.h"
 #include "core/log.h"
 #include "core/profile.h"
 
@@ -12,6 +14,8 @@ namespace {
 
 QList<CliCommand> allCommands() {
     QList<CliCommand> commands;
+    commands << tivra::cli::sealCommands();
+    commands << tivra::cli::storeCommands();
     return commands;
 }
 

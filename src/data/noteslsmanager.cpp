@@ -1,30 +1,167 @@
 #include "data/noteslsmanager.h"
 
-#include "core/mainqueue.h"
 #include "core/notificationcenter.h"
+#include "core/settings.h"
 #include "data/lsmanager.h"
+#include "data/storecontext.h"
+#include "data/writefinisher.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
 
 namespace tivra::data {
 
+namespace {
+core::Error notStored() {
+    return core::Error::component(NotesLSManager::errorDomain,
+                                  QStringLiteral("The operation couldn't be completed. (NotesLSManager error 1.)"));
+}
+} // namespace
+
 NotesLSManager& NotesLSManager::shared() {
-    static NotesLSManager* manager = new NotesLSManager;
-    return *manager;
+    static NotesLSManager* repository = new NotesLSManager(LSManager::shared().viewContext());
+    return *repository;
 }
 
-void NotesLSManager::updateNoteContent(const Note& note, bool sync, BoolCompletion completion) {
-    Q_UNUSED(sync)
-    StoreContext& context = LSManager::shared().viewContext();
+bool NotesLSManager::cloudSync() const {
+    return core::Settings::shared().cloudSyncActive();
+}
+
+void NotesLSManager::fetchAllNotes(Completion<QList<Note>> completion) {
+    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD ORDER BY rowid").arg(NoteListCD::columns));
+    QList<Note> notes;
+    while (rows->next())
+        notes.append(NoteListCD::fromRow(*rows).toRecord());
+    if (rows->failed())
+        return WriteFinisher::failLater(m_context.lastError(QStringLiteral("The notes could not be read")), completion);
+    WriteFinisher::succeedLater(std::move(notes), completion);
+}
+
+bool NotesLSManager::find(const QString& id, std::optional<NoteListCD>* found, core::Error* error) const {
+    // The index on id is ordered by (id, rowid): the first entry is the first in store order.
+    auto rows = m_context.query(
+        QStringLiteral("SELECT %1 FROM NoteListCD WHERE id = ? ORDER BY rowid LIMIT 1").arg(NoteListCD::columns));
+    rows->bind(1, id.isNull() ? QStringLiteral("") : id);
+    found->reset();
+    if (rows->next())
+        *found = NoteListCD::fromRow(*rows);
+    if (rows->failed()) {
+        *error = m_context.lastError(QStringLiteral("The note could not be looked up"));
+        return false;
+    }
+    return true;
+}
+
+void NotesLSManager::fetchNote(const QString& id, Completion<std::optional<Note>> completion) {
+    std::optional<NoteListCD> found;
     core::Error error;
-    const bool ok = context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = "
-                                                 "(SELECT rowid FROM NoteListCD WHERE id = ? ORDER BY rowid LIMIT 1)"),
-                                  {note.content, note.id}, &error)
-                    && context.save(&error);
-    core::performOnMain([ok, error, completion] {
-        if (!ok)
-            return completion(false, error);
-        core::NotificationCenter::defaultCenter().post(core::Notification::noteModified);
-        completion(true, std::nullopt);
-    });
+    if (!find(id, &found, &error))
+        return WriteFinisher::failLater(error, completion);
+    std::optional<Note> note;
+    if (found)
+        note = found->toRecord();
+    WriteFinisher::succeedLater(std::move(note), completion);
+}
+
+void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> completion) {
+    std::optional<NoteListCD> found;
+    core::Error error;
+    if (!find(note.id, &found, &error))
+        return WriteFinisher::failLater(error, completion);
+    if (found)
+        return completion(Result<bool>::success(true));
+    if (!NoteListCD::fromRecord(note).insert(m_context, &error) || !m_context.save(&error))
+        return WriteFinisher::failLater(error, completion);
+    NoteCloudStore* cloud = m_cloudStore;
+    WriteFinisher::finish(errorDomain, sync, core::Notification::newNoteAdded,
+                          cloud ? WriteFinisher::CloudCall([cloud, note](Completion<bool> done) {
+                              cloud->addDocument(note, std::move(done));
+                          })
+                                : WriteFinisher::CloudCall(),
+                          std::move(completion));
+}
+
+void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<bool> completion) {
+    std::optional<NoteListCD> found;
+    core::Error error;
+    if (!find(note.id, &found, &error))
+        return WriteFinisher::failLater(error, completion);
+    if (found && !m_context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"),
+                                  {note.content.isNull() ? QStringLiteral("") : note.content,
+                                   QString::number(found->rowId)},
+                                  &error))
+        return WriteFinisher::failLater(error, completion);
+    if (!m_context.save(&error))
+        return WriteFinisher::failLater(error, completion);
+    NoteCloudStore* cloud = m_cloudStore;
+    WriteFinisher::finish(errorDomain, sync, core::Notification::noteModified,
+                          cloud ? WriteFinisher::CloudCall([cloud, note](Completion<bool> done) {
+                              cloud->updateDocument(note, std::move(done));
+                          })
+                                : WriteFinisher::CloudCall(),
+                          std::move(completion));
+}
+
+void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, bool sync) {
+    std::optional<NoteListCD> found;
+    core::Error error;
+    if (!find(note.id, &found, &error))
+        return WriteFinisher::failLater(error, completion);
+    if (!found)
+        return completion(Result<bool>::failure(notStored()));
+    if (!m_context.write(QStringLiteral("DELETE FROM NoteListCD WHERE rowid = ?"), {QString::number(found->rowId)},
+                         &error) ||
+        !m_context.save(&error))
+        return WriteFinisher::failLater(error, completion);
+    NoteCloudStore* cloud = m_cloudStore;
+    const QString id = note.id;
+    WriteFinisher::finish(errorDomain, sync, core::Notification::noteRemoved,
+                          cloud ? WriteFinisher::CloudCall([cloud, id](Completion<bool> done) {
+                              cloud->deleteDocument(id, std::move(done));
+                          })
+                                : WriteFinisher::CloudCall(),
+                          std::move(completion));
+}
+
+bool NotesLSManager::readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const {
+    QJsonArray ids;
+    for (qint64 rowId : rowIds)
+        ids.append(rowId);
+    auto rows = m_context.query(
+        QStringLiteral("SELECT %1 FROM NoteListCD WHERE rowid IN (SELECT value FROM json_each(?)) ORDER BY rowid")
+            .arg(NoteListCD::columns));
+    rows->bind(1, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+    while (rows->next())
+        notes->append(NoteListCD::fromRow(*rows).toRecord());
+    if (rows->failed()) {
+        *error = m_context.lastError(QStringLiteral("The notes could not be read"));
+        return false;
+    }
+    return true;
+}
+
+void NotesLSManager::searchNotes(const QString& query, Completion<QList<Note>> completion) {
+    if (query.isEmpty())
+        return WriteFinisher::succeedLater(QList<Note>(), completion);
+    const QString needle = query.toLower();
+    // Titles come from the covering list index, so matching never pages through note contents;
+    // only the matching notes are then read whole.
+    auto rows = m_context.query(QStringLiteral("SELECT rowid, title FROM NoteListCD INDEXED BY NoteListCD_list"));
+    QList<qint64> matches;
+    while (rows->next()) {
+        if (rows->text(1).toLower().contains(needle))
+            matches.append(rows->integer(0));
+    }
+    core::Error error;
+    if (rows->failed())
+        return WriteFinisher::failLater(m_context.lastError(QStringLiteral("The notes could not be searched")),
+                                        completion);
+    QList<Note> notes;
+    if (!matches.isEmpty() && !readByRowIds(matches, &notes, &error))
+        return WriteFinisher::failLater(error, completion);
+    WriteFinisher::succeedLater(std::move(notes), completion);
 }
 
 } // namespace tivra::data

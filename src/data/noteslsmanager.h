@@ -2,27 +2,64 @@
 
 #include "core/error.h"
 #include "data/note.h"
+#include "data/notecloudstore.h"
+#include "data/notelistcd.h"
+#include "data/result.h"
 
-#include <functional>
+#include <QList>
+#include <QString>
+
 #include <optional>
 
 namespace tivra::data {
 
-/// Temporary stand-in for the note repository: only the content update the editor needs.
-/// The full repository replaces this file pair.
+class StoreContext;
+
+/// The only way notes are read from or written to the local store. Every operation runs on the
+/// main thread, inside a block queued with `core::performOnMain` (the store context's perform);
+/// completions run on the main thread. A write saves at once, then either hands the note to the
+/// cloud store (`cloudSyncActive` on and `sync` true) or posts its change notification.
 class NotesLSManager final {
 public:
-    using BoolCompletion = std::function<void(bool value, std::optional<core::Error> error)>;
+    /// The error domain of failures this repository raises itself (code 1).
+    static inline const QString errorDomain = QStringLiteral("NotesLSManager");
 
-    /// The shared repository, created on first use.
+    /// The shared repository over the local store's context, created on first use.
     static NotesLSManager& shared();
 
-    /// Writes the record's `content` into the stored note with the same `id`, saves, posts
-    /// "noteModified" and completes with true on the main thread; a failure completes with the error.
-    void updateNoteContent(const Note& note, bool sync, BoolCompletion completion);
+    /// Registers the cloud note store writes go to (not owned; null for none). Without one,
+    /// every write takes the local path.
+    void setCloudStore(NoteCloudStore* store) { m_cloudStore = store; }
+    /// The registered cloud note store, or null.
+    NoteCloudStore* cloudStore() const { return m_cloudStore; }
+    /// The `cloudSyncActive` setting, read afresh.
+    bool cloudSync() const;
+
+    /// Every stored note of every folder, in store order (`userId` empty).
+    void fetchAllNotes(Completion<QList<Note>> completion);
+    /// The first stored note with `id`, or none.
+    void fetchNote(const QString& id, Completion<std::optional<Note>> completion);
+    /// Stores a new note. An `id` already stored completes at once with true and writes and posts
+    /// nothing. Posts "newNoteAdded" on the local path.
+    void addNote(const Note& note, bool sync, Completion<bool> completion);
+    /// Writes the record's `content` over the stored note of `note.id`; nothing else of the stored
+    /// note changes. An `id` not stored changes nothing and still succeeds. Posts "noteModified"
+    /// on the local path; the cloud store gets the whole record.
+    void updateNoteContent(const Note& note, bool sync, Completion<bool> completion);
+    /// Deletes the stored note of `note.id`. An `id` not stored fails at once ("NotesLSManager",
+    /// code 1). Posts "noteRemoved" on the local path.
+    void deleteNote(const Note& note, Completion<bool> completion, bool sync);
+    /// The notes, in store order, whose title lower-cased (full Unicode mapping) contains `query`
+    /// lower-cased; none for an empty query. Matching reads titles only, never contents.
+    void searchNotes(const QString& query, Completion<QList<Note>> completion);
 
 private:
-    NotesLSManager() = default;
+    explicit NotesLSManager(StoreContext& context) : m_context(context) {}
+    bool find(const QString& id, std::optional<NoteListCD>* found, core::Error* error) const;
+    bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
+
+    StoreContext& m_context;
+    NoteCloudStore* m_cloudStore = nullptr;
 };
 
 } // namespace tivra::data

@@ -49,10 +49,11 @@ public:
 
     /// The raw connection, for tests and benchmarks that need SQLite itself.
     sqlite3* handle() const { return m_db; }
+    /// The connection's last failure as an error whose description starts with `what`.
+    core::Error lastError(const QString& what) const;
 
 private:
     StoreContext(sqlite3* db, QString path, QStringList entities);
-    core::Error lastError(const QString& what) const;
     bool exec(const QString& sql, core::Error* error);
 
     sqlite3* m_db;

@@ -1,9 +1,11 @@
 #include "sync/cloudconfiguration.h"
 
+#include "sync/firestore/client.h"
+
 namespace tivra::sync {
 
 void CloudConfiguration::configureDefault() {
-    // The cloud client is not part of this build yet: the app works on the local store only.
+    firestore::Client::configureDefault();
 }
 
 } // namespace tivra::sync

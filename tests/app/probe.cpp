@@ -1,13 +1,18 @@
 // A small program for the app-shell tests, run as a separate process:
 //   tivra_probe relaunch FILE  - appends its pid to FILE; the first instance relaunches itself
 //   tivra_probe open-store     - opens the local store of TIVRA_NOTE_HOME and exits
+//   tivra_probe write-forever  - saves batches of 100 notes until it is killed
 #include "app/relaunch.h"
 #include "core/profile.h"
 #include "data/lsmanager.h"
+#include "data/newrecord.h"
+#include "data/notelistcd.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
@@ -18,6 +23,21 @@ int main(int argc, char* argv[]) {
     if (mode == QLatin1String("open-store")) {
         tivra::data::LSManager::shared();
         return 0;
+    }
+    if (mode == QLatin1String("write-forever")) {
+        auto& context = tivra::data::LSManager::shared().viewContext();
+        const QString content(2000, QLatin1Char('x'));
+        for (int batch = 0;; ++batch) {
+            for (int i = 0; i < 100; ++i) {
+                tivra::data::Note note{tivra::data::NewRecord::identifier(), QString::number(batch), "", content, "", ""};
+                if (!tivra::data::NoteListCD::fromRecord(note).insert(context, nullptr))
+                    return 3;
+            }
+            if (!context.save(nullptr))
+                return 4;
+            if (batch == 0)
+                std::puts("saving"), std::fflush(stdout);
+        }
     }
     if (mode == QLatin1String("relaunch")) {
         QFile file(arguments.value(2));

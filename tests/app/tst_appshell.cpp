@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace tivra::app;
 
@@ -17,6 +18,7 @@ private slots:
     void initialisationOpensTemplateStore();
     void relaunchStartsSecondProcess();
     void unreadableStoreStopsTheProgram();
+    void killDuringSaveLeavesWholeBatches();
 
 private:
     ProfileFixture m_profile;
@@ -88,6 +90,37 @@ void TestAppShell::unreadableStoreStopsTheProgram() {
     QVERIFY(probe.exitStatus() == QProcess::CrashExit || probe.exitCode() != 0);
     const QString errors = QString::fromUtf8(probe.readAllStandardError());
     QVERIFY2(errors.contains("Unable to load LSManager >>>> "), qPrintable(errors));
+}
+
+void TestAppShell::killDuringSaveLeavesWholeBatches() {
+    QTemporaryDir home;
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TIVRA_NOTE_HOME", home.path());
+    writer.setProcessEnvironment(environment);
+    writer.start(TIVRA_PROBE, {"write-forever"});
+    QVERIFY(writer.waitForReadyRead(10000));
+    QTest::qWait(300);
+    writer.kill();
+    QVERIFY(writer.waitForFinished(10000));
+
+    // The store opens, is consistent, and holds only whole saves of 100 notes.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(home.filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    auto single = [db](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        QString value;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return value;
+    };
+    QCOMPARE(single("PRAGMA integrity_check"), QString("ok"));
+    const int notes = single("SELECT count(*) FROM NoteListCD").toInt();
+    sqlite3_close(db);
+    QVERIFY(notes >= 100);
+    QCOMPARE(notes % 100, 0);
 }
 
 QTEST_MAIN(TestAppShell)

@@ -13,11 +13,11 @@ void NoteContentSaver::save(const data::Note& note) {
     // The copy is taken now, so a later edit cannot change a save that is already queued.
     core::performOnMain([self, note] {
         data::NotesLSManager::shared().updateNoteContent(
-            note, true, [self, note](bool, std::optional<core::Error> error) {
-                if (error) {
-                    core::Log::line(QStringLiteral("Error saving note: ") + error->localizedDescription());
+            note, true, [self, note](const data::Result<bool>& result) {
+                if (!result.isSuccess()) {
+                    core::Log::line(QStringLiteral("Error saving note: ") + result.error().localizedDescription());
                     if (self)
-                        emit self->saveFailed(note, *error);
+                        emit self->saveFailed(note, result.error());
                     return;
                 }
                 core::Log::line(QStringLiteral("Note saved successfully"));

@@ -1,16 +1,467 @@
 #include "ui/home/homeview.h"
 
+#include "app/screenmetrics.h"
+#include "app/statevalue.h"
+#include "app/theme.h"
+#include "core/mainqueue.h"
+#include "core/notificationcenter.h"
+#include "core/settings.h"
+#include "sync/networkreachibility.h"
+#include "ui/home/customheaderbutton.h"
+#include "ui/home/emptynoteview.h"
+#include "ui/home/hometoolbar.h"
+#include "ui/home/noteactions.h"
+#include "ui/home/notenameprompt.h"
+#include "ui/home/popover.h"
+#include "ui/home/regionplaceholder.h"
+
+#include <QAction>
+#include <QGraphicsBlurEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPropertyAnimation>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tivra::ui::home {
 
-HomeView::HomeView(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Tivra Note"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    setMinimumSize(800, 500);
+namespace ColorAsset = app::ColorAsset;
+using app::FontFace;
+using app::StateValue;
+using app::Theme;
+
+namespace {
+const QString createFolderMarker = QStringLiteral("create_folder");
+constexpr int blurRadius = 10;
+constexpr int rowSpacing = 4;
+constexpr int settingsSlideMs = 250;
+
+QGraphicsBlurEffect* makeBlur(QWidget* target) {
+    auto* blur = new QGraphicsBlurEffect(target);
+    blur->setBlurRadius(blurRadius);
+    blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
+    blur->setEnabled(false);
+    target->setGraphicsEffect(blur);
+    return blur;
+}
+} // namespace
+
+HomeView::HomeView(QWidget* parent)
+    : QWidget(parent), m_toolbar(new HomeToolbar(this)), m_stack(new QWidget(this)), m_mainRow(new QWidget(m_stack)),
+      m_rowLayout(new QHBoxLayout(m_mainRow)), m_settingsHolder(new QWidget(m_mainRow)),
+      m_syncingPanel(new QLabel(QStringLiteral("Syncing in progress..."), m_stack)), m_rowBlur(makeBlur(m_mainRow)),
+      m_stackBlur(makeBlur(m_stack)), m_settingsSlide(new QPropertyAnimation(m_settingsHolder, "maximumWidth", this)),
+      m_prompt(new NoteNamePrompt), m_promptPopover(new Popover(Popover::Kind::Interactive, this)),
+      m_deleteMessage(new Popover(Popover::Kind::Message, this)),
+      m_reachability(new sync::NetworkReachibility(this)) {
+    setObjectName(QStringLiteral("HomeView"));
+    setAutoFillBackground(true);
+
+    // The lock configuration counts from launch to launch: read it once, here.
+    const auto& settings = core::Settings::shared();
+    m_lock.lockState = settings.boolValue(core::SettingsKey::isLockOn);
+    m_lock.isDefaultLock = settings.boolValue(core::SettingsKey::defaultMac);
+    m_lock.isPinLock = settings.boolValue(core::SettingsKey::pinMac);
+    m_lock.isPatternLock = settings.boolValue(core::SettingsKey::patternMac);
+
+    const QSize screen = app::ScreenMetrics::visibleSize();
+    setMinimumSize(qRound(screen.width() / 1.8), qRound(screen.height() / 1.4));
+    setMaximumSize(screen);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_toolbar);
+    column->addWidget(m_stack, 1);
+
+    buildLayers();
+    buildActions();
+
+    m_promptPopover->setContent(m_prompt, 0);
+    auto* deleted = new QLabel(QStringLiteral("Note Deleted Successfully"));
+    deleted->setFont(Theme::font(FontFace::Medium, 14));
+    m_deleteMessage->setContent(deleted, 10);
+
+    m_shownNote = StateValue::shared().selectedNotes();
+    connectState();
+    applyTheme();
+    updateLayers();
+    updateToolbar();
+    updateSettingsPanel();
+}
+
+HomeView::~HomeView() = default;
+
+void HomeView::buildLayers() {
+    auto* layers = new QGridLayout(m_stack);
+    layers->setContentsMargins(0, 0, 0, 0);
+
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(rowSpacing);
+    layers->addWidget(m_mainRow, 0, 0);
+
+    m_sidebar = new RegionPlaceholder(QStringLiteral("Folders"), ColorAsset::darkbgcolor, m_mainRow);
+    m_sidebar->setFixedWidth(240);
+    m_rowLayout->addWidget(m_sidebar);
+
+    m_notesList = new RegionPlaceholder(QStringLiteral("Notes"), ColorAsset::darkbgcolor, m_mainRow);
+    m_notesList->setFixedWidth(280);
+    m_rowLayout->addWidget(m_notesList);
+
+    // Until the editor screen plugs in: the empty-state view, or the selected note's title.
+    m_editorPlaceholder = new QStackedWidget(m_mainRow);
+    m_editorPlaceholder->setObjectName(QStringLiteral("EditorPlaceholder"));
+    m_editorPlaceholder->setAutoFillBackground(true);
+    m_editorPlaceholder->addWidget(new EmptyNoteView(m_editorPlaceholder));
+    m_editorNoteTitle = new QLabel(m_editorPlaceholder);
+    m_editorNoteTitle->setAlignment(Qt::AlignCenter);
+    m_editorNoteTitle->setFont(Theme::font(FontFace::Bold, 24));
+    m_editorPlaceholder->addWidget(m_editorNoteTitle);
+    m_editor = m_editorPlaceholder;
+    m_rowLayout->addWidget(m_editor, 1);
+
+    // The settings panel: at most a third of the screen's height wide, top-trailing.
+    auto* holder = new QVBoxLayout(m_settingsHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    m_settings = new RegionPlaceholder(QStringLiteral("Settings"), ColorAsset::darkbgcolor, m_settingsHolder);
+    holder->addWidget(m_settings);
+    m_settingsHolder->setMaximumHeight(app::ScreenMetrics::height());
+    m_settingsHolder->setMaximumWidth(0);
+    m_settingsHolder->hide();
+    m_rowLayout->addWidget(m_settingsHolder);
+    m_settingsSlide->setDuration(settingsSlideMs);
+    m_settingsSlide->setEasingCurve(QEasingCurve::OutCubic);
+    // The panel is exactly as wide as the slide has got.
+    connect(m_settingsSlide, &QPropertyAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_settingsHolder->setMinimumWidth(value.toInt()); });
+    connect(m_settingsSlide, &QPropertyAnimation::finished, this, [this] {
+        if (!StateValue::shared().isSettingOpen())
+            m_settingsHolder->hide();
+    });
+
+    m_privacy = new RegionPlaceholder(QStringLiteral("Privacy Lock"), ColorAsset::darkbgcolormain, m_stack);
+    layers->addWidget(m_privacy, 0, 0);
+
+    m_syncingPanel->setObjectName(QStringLiteral("SyncingPanel"));
+    m_syncingPanel->setFont(Theme::font(FontFace::Bold, 24));
+    m_syncingPanel->setAlignment(Qt::AlignCenter);
+    m_syncingPanel->setWordWrap(true);
+    m_syncingPanel->setFixedSize(400, 300);
+    layers->addWidget(m_syncingPanel, 0, 0, Qt::AlignCenter);
+
+    m_pinLock = new RegionPlaceholder(QStringLiteral("PIN Lock"), ColorAsset::darkbgcolormain, m_stack);
+    layers->addWidget(m_pinLock, 0, 0);
+    m_patternLock = new RegionPlaceholder(QStringLiteral("Pattern Lock"), ColorAsset::darkbgcolormain, m_stack);
+    layers->addWidget(m_patternLock, 0, 0);
+}
+
+void HomeView::buildActions() {
+    m_newNoteAction = new QAction(QStringLiteral("New Note"), this);
+    m_newNoteAction->setShortcut(QKeySequence::New);
+    connect(m_newNoteAction, &QAction::triggered, this, &HomeView::openNewNotePrompt);
+
+    m_findAction = new QAction(QStringLiteral("Find Note"), this);
+    m_findAction->setShortcut(QKeySequence::Find);
+    connect(m_findAction, &QAction::triggered, this, &HomeView::focusSearch);
+
+    m_settingsAction = new QAction(QStringLiteral("Settings"), this);
+    m_settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(m_settingsAction, &QAction::triggered, this, &HomeView::toggleSettings);
+
+    for (QAction* action : {m_newNoteAction, m_findAction, m_settingsAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+
+    connect(m_toolbar, &HomeToolbar::sidebarToggleRequested, this,
+            [] { StateValue::shared().setIsDrawerOpen(!StateValue::shared().isDrawerOpen()); });
+    connect(m_toolbar, &HomeToolbar::addNoteRequested, this, &HomeView::openNewNotePrompt);
+    connect(m_toolbar, &HomeToolbar::settingsToggleRequested, this, &HomeView::toggleSettings);
+    connect(m_prompt, &NoteNamePrompt::createRequested, this, &HomeView::createNote);
+    connect(m_promptPopover, &Popover::dismissed, this, [] { StateValue::shared().setShowEnterNoteName(false); });
+    connect(m_reachability, &sync::NetworkReachibility::isConnectedChanged, this,
+            [this] { m_toolbar->setConnected(m_reachability->isConnected()); });
+    m_toolbar->setConnected(m_reachability->isConnected());
+}
+
+void HomeView::connectState() {
+    StateValue& state = StateValue::shared();
+    for (auto signal : {&StateValue::isDrawerOpenChanged, &StateValue::selectedFolderChanged,
+                        &StateValue::isLoadingChanged, &StateValue::askForPrivacyChanged,
+                        &StateValue::loginPinScreenShowChanged, &StateValue::loginPatternScreenShowChanged,
+                        &StateValue::defaultLockScreenShowChanged}) {
+        connect(&state, signal, this, [this] {
+            updateLayers();
+            updateToolbar();
+        });
+    }
+    connect(&state, &StateValue::selectedNotesChanged, this, &HomeView::selectedNotesChanged);
+    connect(&state, &StateValue::isSettingOpenChanged, this, &HomeView::updateSettingsPanel);
+    connect(&state, &StateValue::showEnterNoteNameChanged, this, &HomeView::updatePrompt);
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &HomeView::applyTheme);
+}
+
+void HomeView::replaceRegion(QPointer<QWidget>& slot, QWidget* widget, QWidget* container) {
+    if (!widget || slot == widget)
+        return;
+    QWidget* old = slot;
+    if (auto* grid = qobject_cast<QGridLayout*>(container->layout())) {
+        grid->replaceWidget(old, widget);
+    } else if (container->layout()) {
+        container->layout()->replaceWidget(old, widget);
+    }
+    widget->setParent(container);
+    widget->show();
+    slot = widget;
+    if (old == m_editorPlaceholder) {
+        m_editorPlaceholder = nullptr;
+        m_editorNoteTitle = nullptr;
+    }
+    delete old;
+    updateLayers();
+}
+
+void HomeView::setSidebar(QWidget* sidebar) {
+    replaceRegion(m_sidebar, sidebar, m_mainRow);
+}
+
+void HomeView::setNotesList(QWidget* notesList) {
+    replaceRegion(m_notesList, notesList, m_mainRow);
+}
+
+void HomeView::setEditor(QWidget* editor) {
+    replaceRegion(m_editor, editor, m_mainRow);
+}
+
+void HomeView::setSettingsPanel(QWidget* settings) {
+    replaceRegion(m_settings, settings, m_settingsHolder);
+}
+
+void HomeView::setPrivacyPrompt(QWidget* prompt) {
+    replaceRegion(m_privacy, prompt, m_stack);
+}
+
+void HomeView::setPinLockScreen(QWidget* screen) {
+    replaceRegion(m_pinLock, screen, m_stack);
+}
+
+void HomeView::setPatternLockScreen(QWidget* screen) {
+    replaceRegion(m_patternLock, screen, m_stack);
+}
+
+void HomeView::setSearchField(QWidget* field) {
+    m_toolbar->setSearchField(field);
+}
+
+void HomeView::setFormattingButtons(QWidget* buttons) {
+    m_toolbar->setFormattingButtons(buttons);
+}
+
+void HomeView::setDeleteButton(QWidget* button) {
+    m_deleteButton = button;
+}
+
+void HomeView::setAuthenticated(bool authenticated) {
+    if (m_isAuthenticated == authenticated)
+        return;
+    m_isAuthenticated = authenticated;
+    updateLayers();
+    updateToolbar();
+}
+
+bool HomeView::isLockScreenPresent() const {
+    const StateValue& state = StateValue::shared();
+    return m_lock.lockState && (state.loginPinScreenShow() || state.loginPatternScreenShow());
+}
+
+bool HomeView::isStackBlurred() const {
+    return (m_lock.isDefaultLock && m_lock.lockState && !m_isAuthenticated) ||
+           StateValue::shared().defaultLockScreenShow();
+}
+
+bool HomeView::isMainRowBlurred() const {
+    const StateValue& state = StateValue::shared();
+    return state.isLoading() || state.askForPrivacy();
+}
+
+bool HomeView::isToolbarReduced() const {
+    return StateValue::shared().askForPrivacy() || isLockScreenPresent() || isStackBlurred();
+}
+
+void HomeView::updateLayers() {
+    const StateValue& state = StateValue::shared();
+    m_sidebar->setVisible(state.isDrawerOpen());
+    m_notesList->setVisible(!state.selectedFolder().id.isEmpty());
+    m_rowBlur->setEnabled(isMainRowBlurred());
+    m_privacy->setVisible(state.askForPrivacy());
+    m_syncingPanel->setVisible(state.isLoading());
+    m_pinLock->setVisible(m_lock.lockState && state.loginPinScreenShow());
+    m_patternLock->setVisible(m_lock.lockState && state.loginPatternScreenShow());
+    m_stackBlur->setEnabled(isStackBlurred());
+
+    // Back to front: main row, privacy prompt, syncing panel, PIN lock, pattern lock.
+    for (QWidget* layer : {m_mainRow, m_privacy.data(), static_cast<QWidget*>(m_syncingPanel), m_pinLock.data(),
+                           m_patternLock.data()})
+        layer->raise();
+
+    if (m_editorPlaceholder) {
+        const data::Note& note = state.selectedNotes();
+        m_editorNoteTitle->setText(note.title);
+        m_editorPlaceholder->setCurrentIndex(note.id.isEmpty() ? 0 : 1);
+    }
+}
+
+void HomeView::updateToolbar() {
+    m_toolbar->setReduced(isToolbarReduced());
+    m_toolbar->setNoteSelected(!StateValue::shared().selectedNotes().id.isEmpty());
+    const bool reduced = isToolbarReduced();
+    m_newNoteAction->setEnabled(!reduced);
+    m_findAction->setEnabled(!reduced);
+    m_settingsAction->setEnabled(!reduced);
+    updatePrompt();
+}
+
+void HomeView::updatePrompt() {
+    const bool open = StateValue::shared().showEnterNoteName() && !isToolbarReduced() && isVisible();
+    if (open && !m_promptPopover->isVisible()) {
+        m_promptPopover->showBelow(m_toolbar->addNoteButton());
+        m_prompt->focusName();
+    } else if (!open) {
+        m_promptPopover->closeQuietly();
+    }
+}
+
+void HomeView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updatePrompt();
+}
+
+void HomeView::openNewNotePrompt() {
+    StateValue& state = StateValue::shared();
+    if (isToolbarReduced() || state.folderSelected() == createFolderMarker)
+        return;
+    state.setShowEnterNoteName(true);
+}
+
+void HomeView::createNote(const QString& name) {
+    StateValue& state = StateValue::shared();
+    const QString folderId = state.selectedFolder().id;
+    const data::Note note = NoteActions::makeNote(name, folderId, core::Settings::shared().userID());
+    const bool inFolder = !folderId.isEmpty();
+    QPointer<HomeView> self(this);
+    NoteActions::create(note, [self, note, inFolder](bool succeeded) {
+        if (!self || !succeeded)
+            return;
+        StateValue& state = StateValue::shared();
+        core::NotificationCenter::defaultCenter().post(core::Notification::newNoteAdded);
+        self->m_prompt->setNewNoteName(QString());
+        state.setSelectedNotes(note);
+        if (inFolder)
+            state.setCurrentSelectedNote(note.id);
+        state.setShowEnterNoteName(false);
+    });
+}
+
+void HomeView::selectedNotesChanged() {
+    const data::Note old = m_shownNote;
+    const data::Note& now = StateValue::shared().selectedNotes();
+    m_shownNote = now;
+    updateLayers();
+    updateToolbar();
+    if (old.id == now.id || old.content.isEmpty())
+        return;
+    data::Note written = old;
+    written.userId = core::Settings::shared().userID();
+    NoteActions::writeBack(written);
+}
+
+void HomeView::deleteSelectedNote() {
+    const data::Note note = StateValue::shared().selectedNotes();
+    if (note.id.isEmpty())
+        return;
+    QPointer<HomeView> self(this);
+    NoteActions::remove(note, [self](bool succeeded) {
+        if (!self || !succeeded)
+            return;
+        self->setDeleteSuccess(true);
+        StateValue::shared().setSelectedNotes(data::Note{});
+        core::performOnMainAfter(deleteMessageMs, [self] {
+            if (self)
+                self->setDeleteSuccess(false);
+        });
+    });
+}
+
+void HomeView::setDeleteSuccess(bool shown) {
+    if (m_deleteSuccess == shown)
+        return;
+    m_deleteSuccess = shown;
+    if (shown) {
+        QWidget* anchor = m_deleteButton ? m_deleteButton.data() : m_toolbar->settingsButton();
+        if (isVisible())
+            m_deleteMessage->showBelow(anchor);
+    } else {
+        m_deleteMessage->closeQuietly();
+    }
+    emit deleteSuccessChanged();
+}
+
+void HomeView::toggleSettings() {
+    if (isToolbarReduced())
+        return;
+    StateValue::shared().setIsSettingOpen(!StateValue::shared().isSettingOpen());
+}
+
+void HomeView::updateSettingsPanel() {
+    const bool open = StateValue::shared().isSettingOpen();
+    const int width = app::ScreenMetrics::height() / 3;
+    m_settingsSlide->stop();
+    if (open) {
+        m_settingsHolder->show();
+        m_settingsSlide->setStartValue(m_settingsHolder->maximumWidth());
+        m_settingsSlide->setEndValue(width);
+    } else {
+        m_settingsSlide->setStartValue(qMin(m_settingsHolder->maximumWidth(), width));
+        m_settingsHolder->setMinimumWidth(0);
+        m_settingsSlide->setEndValue(0);
+    }
+    if (isVisible()) {
+        m_settingsSlide->start();
+    } else {
+        m_settingsHolder->setMinimumWidth(open ? width : 0);
+        m_settingsHolder->setMaximumWidth(open ? width : 0);
+        m_settingsHolder->setVisible(open);
+    }
+}
+
+void HomeView::focusSearch() {
+    QWidget* field = m_toolbar->searchField();
+    if (isToolbarReduced() || !field)
+        return;
+    field->setFocus(Qt::ShortcutFocusReason);
+}
+
+void HomeView::applyTheme() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolormain));
+    setPalette(palette);
+    if (m_editorPlaceholder) {
+        QPalette editor = m_editorPlaceholder->palette();
+        editor.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolormain));
+        editor.setColor(QPalette::WindowText, Theme::color(ColorAsset::textColorBlack));
+        m_editorPlaceholder->setPalette(editor);
+    }
+    // The syncing panel: light text on the text colour, so it stands out in both appearances.
+    m_syncingPanel->setStyleSheet(QStringLiteral("QLabel#SyncingPanel { background: %1; color: %2; "
+                                                 "border-radius: 15px; padding: 30px; }")
+                                      .arg(Theme::color(ColorAsset::textColorBlack).name(),
+                                           Theme::color(ColorAsset::darkbgcolor).name()));
+    for (QLabel* text : m_deleteMessage->findChildren<QLabel*>()) {
+        QPalette message = text->palette();
+        message.setColor(QPalette::WindowText, Theme::color(ColorAsset::textColorBlack));
+        text->setPalette(message);
+    }
 }
 
 } // namespace tivra::ui::home

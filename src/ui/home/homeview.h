@@ -1,14 +1,160 @@
 #pragma once
 
+#include <QLabel>
+#include <QPointer>
 #include <QWidget>
+
+#include "data/note.h"
+
+class QAction;
+class QGraphicsBlurEffect;
+class QHBoxLayout;
+class QPropertyAnimation;
+class QStackedWidget;
+
+namespace tivra::sync {
+class NetworkReachibility;
+}
 
 namespace tivra::ui::home {
 
-/// The home screen: sidebar, notes list and editor.
+class HomeToolbar;
+class NoteNamePrompt;
+class Popover;
+
+/// The root view of the window: the toolbar above a stack of layers. At the back the main row
+/// (sidebar, notes list, editor, settings panel), blurred while the first load runs or the
+/// privacy prompt is up; above it the privacy prompt, the "Syncing in progress..." panel and the
+/// lock screens. Creates notes from the add-note prompt, deletes the selected note, and writes
+/// the previously selected note back whenever the selection moves to another note. Regions
+/// built elsewhere plug into their slots; until then a placeholder stands in.
 class HomeView final : public QWidget {
     Q_OBJECT
 public:
+    /// The lock configuration read from the settings when the view is made.
+    struct LockConfiguration {
+        bool lockState = false;     ///< `isLockOn`
+        bool isDefaultLock = false; ///< `defaultMac`
+        bool isPinLock = false;     ///< `pinMac`
+        bool isPatternLock = false; ///< `patternMac`
+    };
+
+    /// How long "Note Deleted Successfully" stays.
+    static constexpr int deleteMessageMs = 1000;
+
     explicit HomeView(QWidget* parent = nullptr);
+    ~HomeView() override;
+
+    /// Region slots: each takes ownership of the widget and replaces the placeholder.
+    void setSidebar(QWidget* sidebar);
+    void setNotesList(QWidget* notesList);
+    /// The editor screen; it shows the empty-state view itself while no note is selected.
+    void setEditor(QWidget* editor);
+    void setSettingsPanel(QWidget* settings);
+    void setPrivacyPrompt(QWidget* prompt);
+    void setPinLockScreen(QWidget* screen);
+    void setPatternLockScreen(QWidget* screen);
+    /// Toolbar slots.
+    void setSearchField(QWidget* field);
+    void setFormattingButtons(QWidget* buttons);
+    /// The widget "Note Deleted Successfully" is shown under (the formatting toolbar's Delete button).
+    void setDeleteButton(QWidget* button);
+
+    /// The lock configuration read at creation.
+    LockConfiguration lockConfiguration() const { return m_lock; }
+    /// Whether system authentication succeeded in this process.
+    bool isAuthenticated() const { return m_isAuthenticated; }
+    /// Records the outcome of system authentication.
+    void setAuthenticated(bool authenticated);
+
+    /// What the add-note button and its shortcut do: opens the name prompt, unless the sidebar
+    /// is creating a folder or the toolbar is reduced.
+    void openNewNotePrompt();
+    /// Deletes the selected note (the Delete button); does nothing while no note is selected.
+    void deleteSelectedNote();
+    /// True while "Note Deleted Successfully" is shown.
+    bool deleteSuccess() const { return m_deleteSuccess; }
+
+    /// True while only the logo and title are in the toolbar.
+    bool isToolbarReduced() const;
+    /// True while the main row is blurred (first load, privacy prompt).
+    bool isMainRowBlurred() const;
+    /// True while the whole stack is blurred for system authentication.
+    bool isStackBlurred() const;
+    /// True while a lock screen covers the window.
+    bool isLockScreenPresent() const;
+
+    HomeToolbar* toolbar() const { return m_toolbar; }
+    NoteNamePrompt* notePrompt() const { return m_prompt; }
+    Popover* notePromptPopover() const { return m_promptPopover; }
+    Popover* deleteMessagePopover() const { return m_deleteMessage; }
+    sync::NetworkReachibility* reachability() const { return m_reachability; }
+    QWidget* mainRow() const { return m_mainRow; }
+    QWidget* syncingPanel() const { return m_syncingPanel; }
+    QWidget* sidebarRegion() const { return m_sidebar; }
+    QWidget* notesListRegion() const { return m_notesList; }
+    QWidget* editorRegion() const { return m_editor; }
+    QWidget* settingsRegion() const { return m_settings; }
+    QWidget* privacyLayer() const { return m_privacy; }
+    QWidget* pinLockLayer() const { return m_pinLock; }
+    QWidget* patternLockLayer() const { return m_patternLock; }
+    QAction* newNoteAction() const { return m_newNoteAction; }
+    QAction* findAction() const { return m_findAction; }
+    QAction* settingsAction() const { return m_settingsAction; }
+
+signals:
+    void deleteSuccessChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildLayers();
+    void buildActions();
+    void connectState();
+    void replaceRegion(QPointer<QWidget>& slot, QWidget* widget, QWidget* container);
+    void createNote(const QString& name);
+    void selectedNotesChanged();
+    void setDeleteSuccess(bool shown);
+    void toggleSettings();
+    void focusSearch();
+    void updateLayers();
+    void updateToolbar();
+    void updatePrompt();
+    void updateSettingsPanel();
+    void applyTheme();
+
+    LockConfiguration m_lock;
+    bool m_isAuthenticated = false;
+    bool m_deleteSuccess = false;
+    data::Note m_shownNote;
+
+    HomeToolbar* m_toolbar;
+    QWidget* m_stack;
+    QWidget* m_mainRow;
+    QHBoxLayout* m_rowLayout;
+    QWidget* m_settingsHolder;
+    QLabel* m_syncingPanel;
+    QGraphicsBlurEffect* m_rowBlur;
+    QGraphicsBlurEffect* m_stackBlur;
+    QPropertyAnimation* m_settingsSlide;
+    QStackedWidget* m_editorPlaceholder = nullptr;
+    QLabel* m_editorNoteTitle = nullptr;
+    QPointer<QWidget> m_sidebar;
+    QPointer<QWidget> m_notesList;
+    QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_settings;
+    QPointer<QWidget> m_privacy;
+    QPointer<QWidget> m_pinLock;
+    QPointer<QWidget> m_patternLock;
+    QPointer<QWidget> m_deleteButton;
+    NoteNamePrompt* m_prompt;
+    Popover* m_promptPopover;
+    Popover* m_deleteMessage;
+    sync::NetworkReachibility* m_reachability;
+    QAction* m_newNoteAction = nullptr;
+    QAction* m_findAction = nullptr;
+    QAction* m_settingsAction = nullptr;
 };
 
 } // namespace tivra::ui::home

@@ -1,0 +1,139 @@
+#include "cli/noteexporter.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+
+namespace tivra::cli {
+
+namespace {
+
+const QString quickNotesName = QStringLiteral("Quick Notes");
+const QString unfiledName = QStringLiteral("Unfiled");
+constexpr int maxNameBytes = 200; // leaves room for " (n).html" under the usual 255-byte limit
+
+/// Picks names that are unique in one directory, ignoring letter case.
+class NamePicker {
+public:
+    QString pick(const QString& base, const QString& extension) {
+        QString candidate = base + extension;
+        for (int n = 2; m_taken.contains(candidate.toLower()); ++n)
+            candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        m_taken.insert(candidate.toLower());
+        return candidate;
+    }
+
+private:
+    QSet<QString> m_taken;
+};
+
+} // namespace
+
+QString NoteExporter::safeName(const QString& text, const QString& fallback) {
+    static const QString reserved = QStringLiteral("/\\:*?\"<>|");
+    QString name;
+    name.reserve(text.size());
+    for (QChar c : text) {
+        const bool control = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+                             c == QChar::ParagraphSeparator;
+        name += (control || reserved.contains(c)) ? QChar(u'_') : c;
+    }
+    name = name.trimmed();
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    while (name.endsWith(u'.') || name.endsWith(u' '))
+        name.chop(1);
+    while (name.toUtf8().size() > maxNameBytes) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    name = name.trimmed();
+    return name.isEmpty() ? fallback : name;
+}
+
+QByteArray NoteExporter::page(const data::Note& note) {
+    // The note's HTML is untrusted: the policy keeps any script in it from running when the
+    // page is opened in a browser.
+    return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                          "img-src data:; style-src 'unsafe-inline'\">\n"
+                          "<title>%1</title>\n</head>\n<body>\n%2\n</body>\n</html>\n")
+        .arg(note.title.toHtmlEscaped(), note.content)
+        .toUtf8();
+}
+
+bool NoteExporter::prepareDirectory(const QString& path, QString* error) const {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        *error = QStringLiteral("%1 is a symbolic link; nothing is written through it").arg(path);
+        return false;
+    }
+    if (info.exists() && !info.isDir()) {
+        *error = QStringLiteral("%1 exists and is not a directory").arg(path);
+        return false;
+    }
+    if (!info.exists() && !QDir().mkdir(path)) {
+        *error = QStringLiteral("cannot create the directory %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool NoteExporter::writeFile(const QString& path, const QByteArray& bytes, QString* error) const {
+    if (QFileInfo(path).isSymLink()) {
+        *error = QStringLiteral("%1 is a symbolic link; nothing is written through it").arg(path);
+        return false;
+    }
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool NoteExporter::run(const QList<data::FolderModel>& folders, const QList<data::Note>& notes,
+                       QList<Written>* written, QString* error) {
+    if (!QDir().mkpath(m_directory)) {
+        *error = QStringLiteral("cannot create the directory %1").arg(m_directory);
+        return false;
+    }
+    const QDir root(QFileInfo(m_directory).canonicalFilePath());
+
+    // Folder id -> sub-folder name; Quick Notes first, then the folders in store order.
+    NamePicker folderNames;
+    QHash<QString, QString> subFolders;
+    subFolders.insert(data::quickNotesFolderId, folderNames.pick(quickNotesName, QString()));
+    for (const data::FolderModel& folder : folders) {
+        if (!subFolders.contains(folder.id))
+            subFolders.insert(folder.id, folderNames.pick(safeName(folder.name, QStringLiteral("Untitled Folder")), {}));
+    }
+    QString unfiled;
+
+    QHash<QString, NamePicker> fileNames;
+    for (const data::Note& note : notes) {
+        QString subFolder = subFolders.value(note.folderId);
+        if (subFolder.isEmpty()) {
+            if (unfiled.isEmpty())
+                unfiled = folderNames.pick(unfiledName, QString());
+            subFolder = unfiled;
+        }
+        const QString directory = root.filePath(subFolder);
+        if (!prepareDirectory(directory, error))
+            return false;
+        const QString fileName = fileNames[subFolder].pick(safeName(note.title, QStringLiteral("Untitled")),
+                                                           QStringLiteral(".html"));
+        const QString path = QDir(directory).filePath(fileName);
+        // Names hold no separators and are never "." or "..": the file lies directly in its folder.
+        Q_ASSERT(QFileInfo(path).absolutePath() == QFileInfo(directory).absoluteFilePath());
+        if (!writeFile(path, page(note), error))
+            return false;
+        written->append({note.id, subFolder + QLatin1Char('/') + fileName});
+    }
+    return true;
+}
+
+} // namespace tivra::cli

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/foldermodel.h"
+#include "data/note.h"
+
+#include <QDir>
+#include <QList>
+#include <QString>
+
+namespace tivra::cli {
+
+/// Writes every note as an HTML file under a directory, one sub-folder per folder (Quick Notes
+/// included). File and folder names are made from titles and names with every path separator
+/// and control character replaced, so nothing is written outside the directory; each file is
+/// written atomically, and nothing is written through a symbolic link.
+class NoteExporter final {
+public:
+    /// One written file: the note's id and its path relative to the export directory.
+    struct Written {
+        QString noteId;
+        QString relativePath;
+    };
+
+    explicit NoteExporter(const QString& directory) : m_directory(directory) {}
+
+    /// Exports `notes`, filed by `folders` (store order). Notes whose folder is not stored go to
+    /// "Unfiled". Returns false and fills `error` at the first failure.
+    bool run(const QList<data::FolderModel>& folders, const QList<data::Note>& notes, QList<Written>* written,
+             QString* error);
+
+    /// A file-system-safe name for `text`: separators, reserved and control characters become
+    /// "_", leading dots and surrounding spaces go, at most 120 characters; `fallback` when
+    /// nothing is left.
+    static QString safeName(const QString& text, const QString& fallback);
+    /// The page written for a note: its title and content inside a document that runs no script.
+    static QByteArray page(const data::Note& note);
+
+private:
+    bool prepareDirectory(const QString& path, QString* error) const;
+    bool writeFile(const QString& path, const QByteArray& bytes, QString* error) const;
+
+    QString m_directory;
+};
+
+} // namespace tivra::cli

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "cli/clicommand.h"
+
+#include <QList>
+
+namespace tivra::cli {
+
+/// The commands that read and change the local store through the repositories: folders, notes,
+/// search, add-folder, rename-folder, delete-folder, add-note, set-content, delete-note, export.
+/// Records print as one JSON object per line with their encoded keys; errors go to standard
+/// error with exit status 1. Writes pass `sync` true, as a user's change does, and wait for their
+/// completion.
+QList<CliCommand> storeCommands();
+
+} // namespace tivra::cli

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/error.h"
+#include "data/foldercloudstore.h"
+#include "data/folderlistcd.h"
+#include "data/foldermodel.h"
+#include "data/result.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tivra::data {
+
+class StoreContext;
+
+/// The only way folders are read from or written to the local store. Every operation runs on the
+/// main thread, inside a block queued with `core::performOnMain` (the store context's perform);
+/// completions run on the main thread. A write saves at once, then either hands the folder to
+/// the cloud store (`cloudSyncActive` on and `sync` true) or posts its change notification.
+class FolderLSManager final {
+public:
+    /// The error domain of failures this repository raises itself (code 1).
+    static inline const QString errorDomain = QStringLiteral("FolderLSManager");
+
+    /// The shared repository over the local store's context, created on first use.
+    static FolderLSManager& shared();
+
+    /// Registers the cloud folder store writes go to (not owned; null for none). Without one,
+    /// every write takes the local path.
+    void setCloudStore(FolderCloudStore* store) { m_cloudStore = store; }
+    /// The registered cloud folder store, or null.
+    FolderCloudStore* cloudStore() const { return m_cloudStore; }
+    /// The `cloudSyncActive` setting, read afresh.
+    bool cloudSync() const;
+
+    /// Every stored folder, in store order (`userId` empty).
+    void fetchAllFolders(Completion<QList<FolderModel>> completion);
+    /// The first stored folder with `id`, or none.
+    void fetchFolder(const QString& id, Completion<std::optional<FolderModel>> completion);
+    /// Stores a new folder. An `id` already stored completes at once with true and writes and
+    /// posts nothing. Posts "NewFolderAdded" on the local path.
+    void addFolder(const FolderModel& folder, bool sync, Completion<bool> completion);
+    /// Replaces the stored folder of `folder.id` (delete + insert): it takes the record's name and
+    /// date. An `id` not stored fails at once ("FolderLSManager", code 1), writing and posting
+    /// nothing. Posts "FolderModified" on the local path.
+    void updateFolder(const FolderModel& folder, bool sync, Completion<bool> completion);
+    /// Deletes the stored folder of `folder.id`; its notes are not touched. An `id` not stored
+    /// fails at once ("FolderLSManager", code 1). Posts "FolderRemoved" on the local path.
+    void deleteFolder(const FolderModel& folder, Completion<bool> completion, bool sync);
+
+private:
+    explicit FolderLSManager(StoreContext& context) : m_context(context) {}
+    bool find(const QString& id, std::optional<FolderListCD>* found, core::Error* error) const;
+    bool replace(const FolderListCD& old, const FolderModel& folder, core::Error* error);
+
+    StoreContext& m_context;
+    FolderCloudStore* m_cloudStore = nullptr;
+};
+
+} // namespace tivra::data

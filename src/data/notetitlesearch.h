@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/error.h"
+#include "data/note.h"
+#include "data/result.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+struct sqlite3;
+
+namespace tivra::data {
+
+/// Title searches of the local store on a worker thread of its own, over a read-only connection
+/// of its own, so a search never holds up the main thread. Matching is that of
+/// `NotesLSManager::searchNotes`: titles only, Unicode lower case, a contiguous piece, store order,
+/// no note for an empty query; it sees what the store has saved.
+///
+/// Searches run one at a time in the order they were started, and their completions run on the
+/// main thread in that order. A search that a newer one supersedes before it has finished is
+/// dropped: its completion never runs, so a result never arrives after a newer one.
+class NoteTitleSearch final {
+public:
+    /// A searcher over the store file at `storePath` (normally `LSManager::storePath()`). The file
+    /// is opened on the worker when the first search runs.
+    explicit NoteTitleSearch(const QString& storePath);
+    /// Stops the worker after the search it is running; queued searches are dropped. Completions
+    /// already handed to the main thread still run, so guard their receiver.
+    ~NoteTitleSearch();
+    NoteTitleSearch(const NoteTitleSearch&) = delete;
+    NoteTitleSearch& operator=(const NoteTitleSearch&) = delete;
+
+    /// Starts a search for `query` and returns its ticket (1 for the first, then increasing).
+    /// `completion` runs on the main thread unless a newer search supersedes this one first.
+    quint64 search(const QString& query, Completion<QList<Note>> completion);
+
+private:
+    struct Job {
+        quint64 ticket = 0;
+        QString query;
+        Completion<QList<Note>> completion;
+    };
+    enum class Outcome { Done, Superseded, Failed };
+
+    void run();
+    Outcome execute(const Job& job, QList<Note>* notes, core::Error* failure);
+    core::Error lastError(const QString& what) const;
+    bool superseded(quint64 ticket) const { return ticket < m_latest.load(std::memory_order_relaxed); }
+
+    const QString m_storePath;
+    sqlite3* m_db = nullptr; // used by the worker only
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    bool m_stopping = false;
+    quint64 m_nextTicket = 0;
+    std::atomic<quint64> m_latest{0};
+    std::thread m_worker;
+};
+
+} // namespace tivra::data

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "sync/sealerror.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tivra::sync {
+
+/// Text fields as they travel to the cloud: encrypted and authenticated with keys derived from a
+/// password (the user identifier), carried as one line of standard Base64. See SealedBytes for the
+/// byte layout. Pure and stateless: safe to call from any thread, several at once. Each call runs
+/// two 10,000-iteration key derivations, so keep it off the main thread.
+class SealedText final {
+public:
+    /// The outcome of `seal`: the sealed text, or why there is none.
+    struct Sealed {
+        QString text;
+        std::optional<SealError> error;
+        /// True when `text` holds the sealed form.
+        bool ok() const { return !error.has_value(); }
+    };
+    /// The outcome of `open`: the opened text, or why there is none (then `text` is empty).
+    struct Opened {
+        QString text;
+        std::optional<OpenError> error;
+        /// True when `text` is the opened text.
+        bool ok() const { return !error.has_value(); }
+    };
+
+    /// Seals `text` (its UTF-8 bytes) with `password`, using fresh random salts and IV. Every text,
+    /// the empty one included, has a sealed form; an empty password, or a failure of the random
+    /// generator or the key derivation, gives an error and no text.
+    static Sealed seal(const QString& text, const QString& password);
+
+    /// Opens `sealedText` with `password`. Anything but strict Base64 (standard alphabet, "="
+    /// padding, no spaces or line breaks) counts as zero bytes and fails as an unknown format.
+    static Opened open(const QString& sealedText, const QString& password);
+
+    /// Decodes strict standard Base64; any other input gives empty bytes.
+    static QByteArray decodeBase64(const QString& text);
+
+    /// The reason as the program names it, e.g. "authentication failure".
+    static QString describe(OpenError error);
+    /// The reason as the program names it, e.g. "empty password".
+    static QString describe(SealError error);
+};
+
+} // namespace tivra::sync

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QListView;
+
+namespace tivra::app {
+class StateValue;
+}
+
+namespace tivra::ui::home {
+
+class NoteListModel;
+
+/// The column listing the notes of the selected folder, newest first, between the sidebar and
+/// the editor. Clicking a row (or pressing Return on it) opens the note in the editor by setting
+/// the shared state's `selectedNotes` and `currentSelectedNote`. Rows are painted by a delegate
+/// over a list model, so the column stays quick with very many notes.
+class AllFilesScreen final : public QWidget {
+    Q_OBJECT
+public:
+    /// A list over `state`, which must outlive it.
+    explicit AllFilesScreen(app::StateValue& state, QWidget* parent = nullptr);
+    /// A list over the shared state.
+    explicit AllFilesScreen(QWidget* parent = nullptr);
+
+    /// The rows' model.
+    NoteListModel* model() const { return m_model; }
+    /// The list view that shows the rows.
+    QListView* listView() const { return m_list; }
+
+private:
+    void select(const QModelIndex& index);
+
+    app::StateValue& m_state;
+    NoteListModel* m_model;
+    QListView* m_list;
+};
+
+} // namespace tivra::ui::home

@@ -1,0 +1,240 @@
+#include "ui/home/mycustomsidebar.h"
+
+#include "app/statevalue.h"
+#include "core/log.h"
+#include "core/mainqueue.h"
+#include "core/settings.h"
+#include "data/folderlsmanager.h"
+#include "data/newrecord.h"
+#include "ui/home/createfolderform.h"
+#include "ui/home/splitviewbutton.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tivra::ui::home {
+
+namespace {
+// The sidebar's look, in one place.
+namespace style {
+constexpr int maximumWidth = 300;
+QIcon quickNotesIcon() { return QApplication::style()->standardIcon(QStyle::SP_FileIcon); }
+QIcon createFolderIcon() { return QApplication::style()->standardIcon(QStyle::SP_FileDialogNewFolder); }
+QIcon folderIcon() { return QApplication::style()->standardIcon(QStyle::SP_DirIcon); }
+QIcon editIcon() { return QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView); }
+QColor selectedColor() { return QColor(0x00, 0x7A, 0xFF); }
+QColor textColor(const QPalette& palette) { return palette.color(QPalette::WindowText); }
+QColor background(const QPalette& palette) { return palette.color(QPalette::Window); }
+QFont headingFont() {
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(14);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+QColor headingColor() { return QColor(Qt::gray); }
+} // namespace style
+
+void ignoreResult(const data::Result<bool>&) {}
+} // namespace
+
+MyCustomSideBar::MyCustomSideBar(QWidget* parent) : MyCustomSideBar(app::StateValue::shared(), parent) {}
+
+MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
+    : QWidget(parent), m_state(state),
+      m_quickNotes(new SplitViewButton(style::quickNotesIcon(), QStringLiteral("Quick Notes"), {}, this)),
+      m_createFolder(new SplitViewButton(style::createFolderIcon(), QStringLiteral("Create Folder"), {}, this)),
+      m_heading(new QLabel(this)), m_scroll(new QScrollArea(this)), m_rowsLayout(nullptr) {
+    setObjectName(QStringLiteral("MyCustomSideBar"));
+    setMaximumWidth(style::maximumWidth);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, style::background(palette));
+    setPalette(palette);
+
+    m_quickNotes->setObjectName(QStringLiteral("quickNotesRow"));
+    m_createFolder->setObjectName(QStringLiteral("createFolderRow"));
+    m_quickNotes->setAction([this] { quickNotesClicked(); });
+    m_createFolder->setAction([this] { createFolderClicked(); });
+
+    m_heading->setObjectName(QStringLiteral("folderHeading"));
+    m_heading->setFont(style::headingFont());
+    QPalette headingPalette = m_heading->palette();
+    headingPalette.setColor(QPalette::WindowText, style::headingColor());
+    m_heading->setPalette(headingPalette);
+
+    auto* rows = new QWidget;
+    m_rowsLayout = new QVBoxLayout(rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->addStretch(1);
+    m_scroll->setWidget(rows);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_quickNotes);
+    layout->addWidget(m_createFolder);
+    layout->addWidget(m_heading);
+    layout->addWidget(m_scroll, 1);
+
+    connect(&m_state, &app::StateValue::folderListChanged, this, [this] {
+        syncRows();
+        updateCounts();
+        updateColors();
+        // A new folder is the newest: bring the top of the list into view.
+        if (!m_state.folderList().isEmpty())
+            m_scroll->verticalScrollBar()->setValue(0);
+    });
+    connect(&m_state, &app::StateValue::notesListChanged, this, &MyCustomSideBar::updateCounts);
+    connect(&m_state, &app::StateValue::folderSelectedChanged, this, &MyCustomSideBar::updateColors);
+    syncRows();
+    updateCounts();
+    updateColors();
+}
+
+data::FolderModel MyCustomSideBar::quickNotesRecord() const {
+    return data::FolderModel::quickNotes(core::Settings::shared().userID());
+}
+
+QString MyCustomSideBar::headingText() const {
+    return m_heading->text();
+}
+
+void MyCustomSideBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Each time the sidebar comes on screen the notes list goes back to Quick Notes, while the
+    // highlighted row (folderSelected) stays as it was.
+    m_state.setSelectedFolder(quickNotesRecord());
+}
+
+void MyCustomSideBar::quickNotesClicked() {
+    m_state.setSelectedFolder(quickNotesRecord());
+    m_state.setFolderSelected(data::quickNotesFolderId);
+    m_state.setSelectedNotes(data::Note());
+    m_state.setShowEnterNoteName(true);
+}
+
+void MyCustomSideBar::folderClicked(const data::FolderModel& folder) {
+    m_state.setFolderSelected(folder.id);
+    m_state.setSelectedFolder(folder);
+    m_state.setSelectedNotes(data::Note());
+}
+
+void MyCustomSideBar::createFolderClicked() {
+    if (m_isButtonDisabled)
+        return;
+    m_state.setFolderSelected(data::createFolderMarker);
+    m_isButtonDisabled = true;
+    m_createFolder->setClickEnabled(false);
+    setCreateFolderOpen(true);
+    m_state.setSelectedNotes(data::Note());
+    QTimer::singleShot(createGuardMilliseconds, this, [this] {
+        m_isButtonDisabled = false;
+        m_createFolder->setClickEnabled(true);
+        core::Log::line(QStringLiteral("MyCustomSideBar"), QStringLiteral("isButtonDisabled >>> false"));
+    });
+}
+
+void MyCustomSideBar::setCreateFolderOpen(bool open) {
+    if (m_createFolderOpen == open)
+        return;
+    m_createFolderOpen = open;
+    if (open) {
+        if (!m_form) {
+            m_form = new CreateFolderForm(this);
+            connect(m_form, &CreateFolderForm::dismissed, this, [this] { setCreateFolderOpen(false); });
+            connect(m_form, &CreateFolderForm::createClicked, this, &MyCustomSideBar::createFolder);
+        }
+        m_form->showAt(m_createFolder, AnchoredPopover::Side::Below, CreateFolderForm::size);
+        m_form->field()->setFocus();
+    } else if (m_form) {
+        m_form->hide();
+    }
+}
+
+void MyCustomSideBar::createFolder() {
+    const QString name = m_form->field()->text();
+    // Only the empty name is refused; a name of spaces is a name.
+    if (!name.isEmpty()) {
+        const data::FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(), name,
+                                       data::NewRecord::folderDate()};
+        core::performOnMain([folder] { data::FolderLSManager::shared().addFolder(folder, true, ignoreResult); });
+    }
+    m_form->field()->clear();
+    setCreateFolderOpen(false);
+}
+
+void MyCustomSideBar::renameFolder(const data::FolderModel& folder, const QString& name) {
+    const data::FolderModel renamed{folder.id, core::Settings::shared().userID(), name, folder.createdDate};
+    core::performOnMain([renamed] { data::FolderLSManager::shared().updateFolder(renamed, true, ignoreResult); });
+}
+
+void MyCustomSideBar::deleteFolder(const data::FolderModel& folder) {
+    core::performOnMain([folder] { data::FolderLSManager::shared().deleteFolder(folder, ignoreResult, true); });
+}
+
+void MyCustomSideBar::syncRows() {
+    const QList<data::FolderModel>& folders = m_state.folderList();
+    m_heading->setText(QStringLiteral("List of Folders %1").arg(folders.size()));
+
+    // Rows are kept by folder id, so a row's open menu or typed text survives a reload.
+    QHash<QString, SplitViewButton*> kept;
+    QList<SplitViewButton*> order;
+    QHash<QString, int> seen;
+    for (const data::FolderModel& folder : folders) {
+        const int occurrence = seen[folder.id]++;
+        const QString key = occurrence == 0 ? folder.id : folder.id + QLatin1Char('#') + QString::number(occurrence);
+        SplitViewButton* row = m_rows.take(key);
+        if (!row) {
+            row = new SplitViewButton(style::folderIcon(), folder.name, {});
+            row->setObjectName(QStringLiteral("folderRow"));
+            row->setIconEdit(style::editIcon());
+        }
+        row->setFolderNameText(folder.name);
+        row->setAction([this, folder] { folderClicked(folder); });
+        row->setDeleteAction([this, folder] { deleteFolder(folder); });
+        row->setRenameAction([this, folder](const QString& name) { renameFolder(folder, name); });
+        kept.insert(key, row);
+        m_rowIds.insert(row, folder.id);
+        order.append(row);
+    }
+    for (SplitViewButton* gone : std::as_const(m_rows)) {
+        m_rowIds.remove(gone);
+        gone->deleteLater();
+        gone->hide();
+    }
+    m_rows = kept;
+    m_order = order;
+    for (int i = 0; i < m_order.size(); ++i)
+        m_rowsLayout->insertWidget(i, m_order.at(i)); // moves a kept row to its new place
+}
+
+void MyCustomSideBar::updateCounts() {
+    QHash<QString, int> counts;
+    for (const data::Note& note : m_state.notesList())
+        ++counts[note.folderId];
+    m_quickNotes->setNumberOfText(counts.value(data::quickNotesFolderId));
+    m_createFolder->setNumberOfText(int(m_state.folderList().size()));
+    for (SplitViewButton* row : std::as_const(m_order))
+        row->setNumberOfText(counts.value(m_rowIds.value(row)));
+}
+
+void MyCustomSideBar::updateColors() {
+    const std::optional<QString>& selected = m_state.folderSelected();
+    const auto colorFor = [&](const QString& id) {
+        return selected && *selected == id ? style::selectedColor() : style::textColor(palette());
+    };
+    m_quickNotes->setTextColor(colorFor(data::quickNotesFolderId));
+    m_createFolder->setTextColor(colorFor(data::createFolderMarker));
+    for (SplitViewButton* row : std::as_const(m_order))
+        row->setTextColor(colorFor(m_rowIds.value(row)));
+}
+
+} // namespace tivra::ui::home

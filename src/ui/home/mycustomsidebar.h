@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/foldermodel.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tivra::app {
+class StateValue;
+}
+
+namespace tivra::ui::home {
+
+class CreateFolderForm;
+class SplitViewButton;
+
+/// The folder column: the Quick Notes row, the Create Folder row with its form, the heading
+/// "List of Folders N" and one row per folder, newest first, each with its note count and a menu
+/// to rename or delete the folder. Writes the selection into the shared state and changes folders
+/// only through the folder repository; the list follows the state's reloads.
+class MyCustomSideBar final : public QWidget {
+    Q_OBJECT
+public:
+    /// How long the Create Folder row ignores clicks after one, in milliseconds.
+    static constexpr int createGuardMilliseconds = 1000;
+
+    /// A sidebar over `state`, which must outlive it.
+    explicit MyCustomSideBar(app::StateValue& state, QWidget* parent = nullptr);
+    /// A sidebar over the shared state.
+    explicit MyCustomSideBar(QWidget* parent = nullptr);
+
+    /// The Create Folder row ignores clicks.
+    bool isButtonDisabled() const { return m_isButtonDisabled; }
+    /// The create-folder form is open.
+    bool createFolderOpen() const { return m_createFolderOpen; }
+    /// Opens or closes the create-folder form.
+    void setCreateFolderOpen(bool open);
+
+    /// The Quick Notes row.
+    SplitViewButton* quickNotesRow() const { return m_quickNotes; }
+    /// The Create Folder row.
+    SplitViewButton* createFolderRow() const { return m_createFolder; }
+    /// The create-folder form (null until first opened).
+    CreateFolderForm* createFolderForm() const { return m_form; }
+    /// The heading text, "List of Folders N".
+    QString headingText() const;
+    /// The folder rows, in list order.
+    QList<SplitViewButton*> folderRows() const { return m_order; }
+    /// The list of folder rows.
+    QScrollArea* folderList() const { return m_scroll; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void quickNotesClicked();
+    void createFolderClicked();
+    void folderClicked(const data::FolderModel& folder);
+    void createFolder();
+    void renameFolder(const data::FolderModel& folder, const QString& name);
+    void deleteFolder(const data::FolderModel& folder);
+    void syncRows();
+    void updateCounts();
+    void updateColors();
+    data::FolderModel quickNotesRecord() const;
+
+    app::StateValue& m_state;
+    bool m_isButtonDisabled = false;
+    bool m_createFolderOpen = false;
+    SplitViewButton* m_quickNotes;
+    SplitViewButton* m_createFolder;
+    QLabel* m_heading;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_rowsLayout;
+    CreateFolderForm* m_form = nullptr;
+    QHash<QString, SplitViewButton*> m_rows; // by row key (the folder's id)
+    QHash<SplitViewButton*, QString> m_rowIds;
+    QList<SplitViewButton*> m_order;
+};
+
+} // namespace tivra::ui::home

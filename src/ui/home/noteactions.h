@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/note.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tivra::ui::home {
+
+/// The home screen's note operations, in one place: building a new note from a typed name, and
+/// handing creations, write-backs and deletions to the note repository as the user's own
+/// changes (`sync` set). Each call is queued on the main thread the way repository work is
+/// submitted, and reports back there. Failures are written to the log; note text never is.
+class NoteActions final {
+public:
+    /// Receives true when the repository reported success (whatever Boolean the success carries).
+    using Done = std::function<void(bool succeeded)>;
+
+    /// The note a typed name becomes: a new upper-case UUID, the name cut to its first 50
+    /// characters, the current UTC time, empty content, the selected folder's id or
+    /// "quick_notes" when none is selected, and `userId` as owner.
+    static data::Note makeNote(const QString& name, const QString& selectedFolderId, const QString& userId);
+
+    /// Stores a new note (`addNote`).
+    static void create(const data::Note& note, Done done);
+    /// Writes the content of a note the user left back to the store (`updateNoteContent`);
+    /// the outcome is only logged.
+    static void writeBack(const data::Note& note);
+    /// Deletes a note by its id (`deleteNote`).
+    static void remove(const data::Note& note, Done done);
+};
+
+} // namespace tivra::ui::home

@@ -1,0 +1,92 @@
+#include "ui/home/notelistmodel.h"
+
+#include "app/statevalue.h"
+#include "data/imoportantfunctions.h"
+#include "ui/home/notepreview.h"
+
+namespace tivra::ui::home {
+
+NoteListModel::NoteListModel(app::StateValue& state, QObject* parent) : QAbstractListModel(parent), m_state(state) {
+    connect(&m_state, &app::StateValue::notesListChanged, this, &NoteListModel::rebuild);
+    connect(&m_state, &app::StateValue::selectedFolderChanged, this, &NoteListModel::rebuild);
+    connect(&m_state, &app::StateValue::currentSelectedNoteChanged, this, &NoteListModel::currentChanged);
+    m_current = m_state.currentSelectedNote();
+    rebuild();
+}
+
+void NoteListModel::rebuild() {
+    beginResetModel();
+    m_notes = m_state.notesList();
+    m_current = m_state.currentSelectedNote();
+    const QString folderId = m_state.selectedFolder().id;
+    m_rows.clear();
+    for (int i = 0; i < m_notes.size(); ++i) {
+        if (m_notes.at(i).folderId == folderId)
+            m_rows.append(i);
+    }
+    m_dates = QVector<std::optional<QString>>(m_rows.size());
+    m_previews = QVector<std::optional<QString>>(m_rows.size());
+    endResetModel();
+}
+
+void NoteListModel::currentChanged() {
+    const QString previous = m_current;
+    m_current = m_state.currentSelectedNote();
+    for (const QString& id : {previous, m_current}) {
+        const int row = rowOf(id);
+        if (row >= 0)
+            emit dataChanged(index(row), index(row), {IsCurrentRole});
+    }
+}
+
+int NoteListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant NoteListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return QVariant();
+    const int row = index.row();
+    const data::Note& note = m_notes.at(m_rows.at(row));
+    switch (role) {
+    case TitleRole:
+        return note.title;
+    case DateRole:
+        if (!m_dates[row])
+            m_dates[row] = data::ImoportantFunctions::formatDate(note.createdDate);
+        return *m_dates[row];
+    case PreviewRole:
+        if (!m_previews[row])
+            m_previews[row] = NotePreview::text(note.content);
+        return *m_previews[row];
+    case IdRole:
+        return note.id;
+    case IsCurrentRole:
+        return !m_current.isEmpty() && note.id == m_current;
+    default:
+        return QVariant();
+    }
+}
+
+QHash<int, QByteArray> NoteListModel::roleNames() const {
+    return {{TitleRole, "title"}, {DateRole, "date"}, {PreviewRole, "preview"}, {IdRole, "id"},
+            {IsCurrentRole, "isCurrent"}};
+}
+
+data::Note NoteListModel::note(int row) const {
+    if (row < 0 || row >= m_rows.size())
+        return data::Note();
+    return m_notes.at(m_rows.at(row));
+}
+
+int NoteListModel::rowOf(const QString& id) const {
+    if (id.isEmpty())
+        return -1;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_notes.at(m_rows.at(row)).id == id)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace tivra::ui::home

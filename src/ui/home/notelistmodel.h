@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/note.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace tivra::app {
+class StateValue;
+}
+
+namespace tivra::ui::home {
+
+/// The notes of the selected folder, as rows of a list: the notes of the shared state's
+/// `notesList` whose `folderId` equals the selected folder's `id` exactly, in list order.
+/// Follows `notesList`, `selectedFolder` and `currentSelectedNote`. The date and preview texts
+/// of a row are worked out the first time the row is shown and kept until the list changes.
+class NoteListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        TitleRole = Qt::DisplayRole,
+        DateRole = Qt::UserRole + 1,
+        PreviewRole,
+        IdRole,
+        IsCurrentRole,
+    };
+
+    /// A model over `state`, which must outlive it.
+    explicit NoteListModel(app::StateValue& state, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    /// The note of `row`; the empty record when out of range.
+    data::Note note(int row) const;
+    /// The row of the note with `id`, or -1.
+    int rowOf(const QString& id) const;
+
+private:
+    void rebuild();
+    void currentChanged();
+
+    app::StateValue& m_state;
+    QList<data::Note> m_notes; // a shared copy of the state's list, so rows stay valid between changes
+    QVector<int> m_rows;       // indexes into m_notes
+    mutable QVector<std::optional<QString>> m_dates;
+    mutable QVector<std::optional<QString>> m_previews;
+    QString m_current;
+};
+
+} // namespace tivra::ui::home

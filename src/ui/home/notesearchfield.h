@@ -1,0 +1,94 @@
+#pragma once
+
+#include "data/note.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QLineEdit;
+
+namespace tivra::app {
+class StateValue;
+}
+namespace tivra::data {
+class NoteTitleSearch;
+}
+
+namespace tivra::ui::home {
+
+class SearchResultsPopover;
+
+/// The toolbar's note search: a field "Search by : Note Title" that searches note titles of
+/// every folder while the user types (from the third character on), and a popover under it with
+/// the matches or "No record found.". Searches run off the main thread; their results are applied
+/// in the order the searches were started, so an earlier search never replaces a later one.
+/// Choosing a match (click, or Down/Up then Return) opens the note in the editor and empties the
+/// field.
+class NoteSearchField final : public QWidget {
+    Q_OBJECT
+public:
+    /// Shortest text that starts a search, in user-perceived characters.
+    static constexpr int minimumQueryLength = 3;
+    static inline const QString placeholder = QStringLiteral("Search by : Note Title");
+
+    /// A search field over `state` (which must outlive it) and the store file at `storePath`.
+    NoteSearchField(app::StateValue& state, const QString& storePath, QWidget* parent = nullptr);
+    /// A search field over the shared state and the local store.
+    explicit NoteSearchField(QWidget* parent = nullptr);
+    ~NoteSearchField() override;
+
+    /// The text field.
+    QLineEdit* lineEdit() const { return m_field; }
+    /// The results popover (null until first shown).
+    SearchResultsPopover* popover() const { return m_popover; }
+
+    /// The field's text.
+    QString searchText() const;
+    /// The matches of the last applied search.
+    const QList<data::Note>& searchList() const { return m_searchList; }
+    /// The results popover is open.
+    bool showSearchSheet() const { return m_showSearchSheet; }
+    /// The popover shows "No record found." instead of the list.
+    bool emptySearchResultMsg() const { return m_emptySearchResultMsg; }
+    /// The field may take keyboard focus by tabbing.
+    bool searchFocused() const { return m_searchFocused; }
+    /// The text of the search whose result is applied (empty before the first).
+    const QString& appliedQuery() const { return m_appliedQuery; }
+    /// How many searches have been started.
+    quint64 searchesStarted() const { return m_started; }
+
+    /// Opens or closes the results popover.
+    void setShowSearchSheet(bool show);
+    /// Opens the match at `row` of `searchList` in the editor and empties the field.
+    void choose(int row);
+
+signals:
+    /// A search's result has been applied.
+    void resultsApplied();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void textChanged(const QString& text);
+    void applyResult(quint64 ticket, const QString& query, const QList<data::Note>* notes);
+    void setSearchFocused(bool focused);
+    void refreshPopover();
+
+    app::StateValue& m_state;
+    std::unique_ptr<data::NoteTitleSearch> m_search;
+    QLineEdit* m_field;
+    SearchResultsPopover* m_popover = nullptr;
+    QList<data::Note> m_searchList;
+    bool m_showSearchSheet = false;
+    bool m_emptySearchResultMsg = false;
+    bool m_searchFocused = false;
+    quint64 m_started = 0;
+    quint64 m_applied = 0; // ticket of the last applied search
+    QString m_appliedQuery;
+};
+
+} // namespace tivra::ui::home

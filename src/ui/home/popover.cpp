@@ -1,0 +1,96 @@
+#include "ui/home/popover.h"
+
+#include "app/theme.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tivra::ui::home {
+
+namespace ColorAsset = app::ColorAsset;
+using app::Theme;
+
+namespace {
+constexpr qreal cornerRadius = 10;
+} // namespace
+
+Popover::Popover(Kind kind, QWidget* owner) : QFrame(owner), m_kind(kind) {
+    if (kind == Kind::Interactive) {
+        setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    } else {
+        setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
+}
+
+void Popover::setContent(QWidget* content, int margin) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(margin, margin, margin, margin);
+    box->addWidget(content);
+}
+
+void Popover::showBelow(QWidget* anchor) {
+    adjustSize();
+    if (anchor) {
+        QPoint position = anchor->mapToGlobal(QPoint(anchor->width() / 2 - width() / 2, anchor->height() + 4));
+        if (const QScreen* screen = anchor->screen()) {
+            const QRect area = screen->availableGeometry();
+            position.setX(qBound(area.left(), position.x(), qMax(area.left(), area.right() - width())));
+            position.setY(qBound(area.top(), position.y(), qMax(area.top(), area.bottom() - height())));
+        }
+        move(position);
+    }
+    show();
+    if (m_kind == Kind::Interactive)
+        raise();
+}
+
+void Popover::closeQuietly() {
+    if (!isVisible())
+        return;
+    m_closingQuietly = true;
+    hide();
+    m_closingQuietly = false;
+}
+
+void Popover::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    if (!m_closingQuietly)
+        emit dismissed();
+}
+
+void Popover::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // Rounded corners without relying on a compositor for transparency.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void Popover::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void Popover::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    painter.fillPath(shape, Theme::color(ColorAsset::darkbgcolormain));
+    QColor edge = Theme::color(ColorAsset::gray);
+    edge.setAlphaF(0.45);
+    painter.setPen(QPen(edge, 1));
+    painter.drawPath(shape);
+}
+
+} // namespace tivra::ui::home

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace tivra::ui::home {
+
+/// Counting and cutting text by user-perceived characters (grapheme clusters), not code units.
+class TextClusters final {
+public:
+    /// The number of user-perceived characters in `text`.
+    static int count(const QString& text);
+    /// True when `text` has more than `limit` user-perceived characters; stops counting there.
+    static bool longerThan(const QString& text, int limit);
+    /// The first `limit` user-perceived characters of `text` (all of it when shorter).
+    static QString left(const QString& text, int limit);
+};
+
+} // namespace tivra::ui::home

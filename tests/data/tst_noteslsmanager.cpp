@@ -1,0 +1,299 @@
+#include "common/profilefixture.h"
+#include "core/settings.h"
+#include "data/notelistcd.h"
+#include "data/noteslsmanager.h"
+#include "repositoryharness.h"
+
+#include <QtTest>
+
+using namespace tivra::data;
+using tivra::core::Settings;
+
+namespace {
+
+const Note hello{"N1", "Hello", "2024-05-01 09:30:05 +0000", "<p>old</p>", "F1", "U1"};
+
+Outcome<bool> add(const Note& note, bool sync) {
+    return perform<bool>([&](auto done) { NotesLSManager::shared().addNote(note, sync, done); });
+}
+Outcome<bool> update(const Note& note, bool sync) {
+    return perform<bool>([&](auto done) { NotesLSManager::shared().updateNoteContent(note, sync, done); });
+}
+Outcome<bool> remove(const Note& note, bool sync) {
+    return perform<bool>([&](auto done) { NotesLSManager::shared().deleteNote(note, done, sync); });
+}
+Outcome<QList<Note>> fetchAll() {
+    return perform<QList<Note>>([](auto done) { NotesLSManager::shared().fetchAllNotes(done); });
+}
+Outcome<QList<Note>> search(const QString& query) {
+    return perform<QList<Note>>([&](auto done) { NotesLSManager::shared().searchNotes(query, done); });
+}
+
+void storeDirectly(const Note& note) {
+    tivra::core::Error error;
+    QVERIFY(NoteListCD::fromRecord(note).insert(LSManager::shared().viewContext(), &error));
+    QVERIFY(LSManager::shared().viewContext().save(&error));
+}
+
+QStringList ids(const QList<Note>& notes) {
+    QStringList out;
+    for (const Note& note : notes)
+        out << note.id;
+    return out;
+}
+
+} // namespace
+
+class TestNotesLSManager : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void fetchReturnsEveryNoteInStoreOrder();
+    void writesGoToCloudOnlyWhenBothFlagsHold_data();
+    void writesGoToCloudOnlyWhenBothFlagsHold();
+    void cloudDeleteResultPassesThrough();
+    void duplicateAddIsAbsorbed();
+    void contentUpdateWritesOnlyContent_data();
+    void contentUpdateWritesOnlyContent();
+    void contentUpdateOfUnknownIdSucceeds();
+    void deleteOfUnknownIdFails();
+    void findByIdTakesFirstInStoreOrder();
+    void searchMatchesTitlesOnly_data();
+    void searchMatchesTitlesOnly();
+    void searchNeverReadsContents();
+    void storeFailuresReachTheCompletion();
+
+private:
+    ProfileFixture m_profile;
+    RecordingCloudStore m_cloud;
+};
+
+void TestNotesLSManager::init() {
+    execSql("DELETE FROM FolderListCD; DELETE FROM NoteListCD;");
+    m_cloud = RecordingCloudStore();
+    NotesLSManager::shared().setCloudStore(&m_cloud);
+    Settings::shared().setCloudSyncActive(false);
+}
+
+void TestNotesLSManager::cleanup() {
+    NotesLSManager::shared().setCloudStore(nullptr);
+}
+
+void TestNotesLSManager::fetchReturnsEveryNoteInStoreOrder() {
+    storeDirectly(Note{"B", "Second", "2024-01-01 00:00:00 +0000", "<p>b</p>", "deleted-folder", "U1"});
+    execSql("INSERT INTO NoteListCD (id) VALUES ('bare');");
+    storeDirectly(Note{"A", "Quick", "2025-01-01 00:00:00 +0000", "", "quick_notes", "U1"});
+    const auto outcome = fetchAll();
+    QVERIFY(outcome.result->isSuccess());
+    QVERIFY(!outcome.calledInsidePerform);
+    // The owner is never stored; a note of a deleted folder is still there.
+    QCOMPARE(outcome.result->value(),
+             (QList<Note>{{"B", "Second", "2024-01-01 00:00:00 +0000", "<p>b</p>", "deleted-folder", ""},
+                          {"bare", "", "", "", "", ""},
+                          {"A", "Quick", "2025-01-01 00:00:00 +0000", "", "quick_notes", ""}}));
+}
+
+void TestNotesLSManager::writesGoToCloudOnlyWhenBothFlagsHold_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("notification");
+    QTest::addColumn<bool>("cloudSync");
+    QTest::addColumn<bool>("sync");
+    const QList<std::pair<QString, QString>> operations{
+        {"add", "newNoteAdded"}, {"update", "noteModified"}, {"delete", "noteRemoved"}};
+    for (const auto& [operation, notification] : operations) {
+        for (bool cloudSync : {false, true}) {
+            for (bool sync : {false, true}) {
+                QTest::addRow("%s cloudSync=%d sync=%d", qPrintable(operation), cloudSync, sync)
+                    << operation << notification << cloudSync << sync;
+            }
+        }
+    }
+}
+
+void TestNotesLSManager::writesGoToCloudOnlyWhenBothFlagsHold() {
+    QFETCH(QString, operation);
+    QFETCH(QString, notification);
+    QFETCH(bool, cloudSync);
+    QFETCH(bool, sync);
+    const bool toCloud = cloudSync && sync;
+    if (operation != "add")
+        storeDirectly(hello);
+    Settings::shared().setCloudSyncActive(cloudSync);
+
+    PostedNames posted;
+    Outcome<bool> outcome;
+    Note record = hello;
+    if (operation == "add") {
+        outcome = add(record, sync);
+        QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
+    } else if (operation == "update") {
+        record.content = "<p>new</p>";
+        outcome = update(record, sync);
+        QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>new</p>"});
+    } else {
+        outcome = remove(Note{"N1", "", "", "", "", ""}, sync);
+        QCOMPARE(column("NoteListCD", "id"), QStringList());
+    }
+    QVERIFY(outcome.result->isSuccess());
+    QCOMPARE(outcome.result->value(), true);
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY(!outcome.calledInsidePerform);
+    QCOMPARE(posted.names, toCloud ? QStringList() : QStringList{notification});
+    QCOMPARE(m_cloud.calls, toCloud ? QStringList{operation} : QStringList());
+    if (toCloud && operation != "delete")
+        QCOMPARE(m_cloud.notes, QList<Note>{record});
+    if (toCloud && operation == "delete")
+        QCOMPARE(m_cloud.deletedIds, QStringList{"N1"});
+}
+
+void TestNotesLSManager::cloudDeleteResultPassesThrough() {
+    storeDirectly(hello);
+    Settings::shared().setCloudSyncActive(true);
+    m_cloud.answer = false;
+    const auto outcome = remove(hello, true);
+    QVERIFY(outcome.result->isSuccess());
+    QCOMPARE(outcome.result->value(), false);
+}
+
+void TestNotesLSManager::duplicateAddIsAbsorbed() {
+    storeDirectly(hello);
+    Settings::shared().setCloudSyncActive(true);
+    PostedNames posted;
+    Note echo = hello;
+    echo.content = "<p>echoed</p>";
+    const auto outcome = add(echo, true);
+    QVERIFY(outcome.result->isSuccess());
+    QCOMPARE(outcome.result->value(), true);
+    QVERIFY(outcome.calledInsidePerform);
+    QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
+    QCOMPARE(posted.names, QStringList());
+    QCOMPARE(m_cloud.calls, QStringList());
+}
+
+void TestNotesLSManager::contentUpdateWritesOnlyContent_data() {
+    QTest::addColumn<bool>("cloudSync");
+    QTest::addColumn<bool>("sync");
+    QTest::newRow("local edit") << false << true;
+    QTest::newRow("remote change") << true << false;
+    QTest::newRow("edit sent to the cloud") << true << true;
+}
+
+void TestNotesLSManager::contentUpdateWritesOnlyContent() {
+    QFETCH(bool, cloudSync);
+    QFETCH(bool, sync);
+    storeDirectly(hello);
+    Settings::shared().setCloudSyncActive(cloudSync);
+    const Note changed{"N1", "New title", "2030-01-01 00:00:00 +0000", "<p>new</p>", "F2", "U2"};
+    QVERIFY(update(changed, sync).result->isSuccess());
+    QCOMPARE(fetchAll().result->value(),
+             (QList<Note>{{"N1", "Hello", "2024-05-01 09:30:05 +0000", "<p>new</p>", "F1", ""}}));
+    if (cloudSync && sync)
+        QCOMPARE(m_cloud.notes, QList<Note>{changed}); // title included
+}
+
+void TestNotesLSManager::contentUpdateOfUnknownIdSucceeds() {
+    storeDirectly(hello);
+    PostedNames posted;
+    const auto outcome = update(Note{"ghost", "", "", "<p>x</p>", "", ""}, true);
+    QVERIFY(outcome.result->isSuccess());
+    QCOMPARE(outcome.result->value(), true);
+    QVERIFY(!outcome.calledInsidePerform);
+    QCOMPARE(posted.names, QStringList{"noteModified"});
+    QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
+}
+
+void TestNotesLSManager::deleteOfUnknownIdFails() {
+    storeDirectly(hello);
+    Settings::shared().setCloudSyncActive(true);
+    PostedNames posted;
+    const auto outcome = remove(Note{"ghost", "", "", "", "", ""}, true);
+    QVERIFY(!outcome.result->isSuccess());
+    QCOMPARE(outcome.result->error().domain, QString("NotesLSManager"));
+    QCOMPARE(outcome.result->error().code, 1);
+    QVERIFY(outcome.result->error().userInfo.isEmpty());
+    QVERIFY(outcome.calledInsidePerform);
+    QCOMPARE(column("NoteListCD", "id"), QStringList{"N1"});
+    QCOMPARE(posted.names, QStringList());
+    QCOMPARE(m_cloud.calls, QStringList());
+}
+
+void TestNotesLSManager::findByIdTakesFirstInStoreOrder() {
+    execSql("INSERT INTO NoteListCD (id, content) VALUES ('X', 'first'), ('Y', 'other'), ('X', 'second');");
+    QVERIFY(update(Note{"X", "", "", "changed", "", ""}, false).result->isSuccess());
+    QCOMPARE(column("NoteListCD", "content"), (QStringList{"changed", "other", "second"}));
+    QVERIFY(add(Note{"X", "", "", "dup", "", ""}, false).result->isSuccess());
+    QCOMPARE(column("NoteListCD", "content"), (QStringList{"changed", "other", "second"}));
+    QVERIFY(remove(Note{"X", "", "", "", "", ""}, false).result->isSuccess());
+    QCOMPARE(column("NoteListCD", "content"), (QStringList{"other", "second"}));
+}
+
+void TestNotesLSManager::searchMatchesTitlesOnly_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("capitals find lower case in the middle") << "ABC" << QStringList{"list"};
+    QTest::newRow("empty query finds nothing") << "" << QStringList();
+    QTest::newRow("content-only match finds nothing") << "secret" << QStringList();
+    QTest::newRow("every folder, store order") << "note" << QStringList{"quick", "work"};
+    QTest::newRow("non-ASCII letters fold") << "ÜBER" << QStringList{"umlaut"};
+    QTest::newRow("full mapping of dotted capital I") << "İST" << QStringList{"istanbul"};
+    QTest::newRow("no trimming") << " abc" << QStringList{"list"};
+    QTest::newRow("no match") << "zzz" << QStringList();
+}
+
+void TestNotesLSManager::searchMatchesTitlesOnly() {
+    QFETCH(QString, query);
+    QFETCH(QStringList, found);
+    storeDirectly(Note{"quick", "Quick note", "2024-05-02 00:00:00 +0000", "", "quick_notes", ""});
+    storeDirectly(Note{"list", "my abc list", "2024-05-01 00:00:00 +0000", "<p>body</p>", "F1", ""});
+    storeDirectly(Note{"body", "Plain", "2024-05-03 00:00:00 +0000", "<p>secret abc</p>", "F1", ""});
+    storeDirectly(Note{"work", "Work NOTE", "2024-04-01 00:00:00 +0000", "", "F2", ""});
+    storeDirectly(Note{"umlaut", "Alles über Bäume", "2024-04-01 00:00:00 +0000", "", "F2", ""});
+    storeDirectly(Note{"istanbul", "İstanbul trip", "2024-04-01 00:00:00 +0000", "", "F2", ""});
+    const auto outcome = search(query);
+    QVERIFY(outcome.result->isSuccess());
+    QVERIFY(!outcome.calledInsidePerform);
+    QCOMPARE(ids(outcome.result->value()), found);
+}
+
+void TestNotesLSManager::searchNeverReadsContents() {
+    storeDirectly(Note{"list", "my abc list", "2024-05-01 00:00:00 +0000", "<p>body</p>", "F1", ""});
+    // Matching reads titles through the covering index only; the matches come back whole.
+    auto plan = LSManager::shared().viewContext().query(
+        "EXPLAIN QUERY PLAN SELECT rowid, title FROM NoteListCD INDEXED BY NoteListCD_list");
+    QVERIFY(plan->next());
+    QVERIFY2(plan->text(3).contains("COVERING INDEX NoteListCD_list"), qPrintable(plan->text(3)));
+    const auto outcome = search("ABC");
+    QCOMPARE(outcome.result->value(), (QList<Note>{{"list", "my abc list", "2024-05-01 00:00:00 +0000",
+                                                     "<p>body</p>", "F1", ""}}));
+}
+
+void TestNotesLSManager::storeFailuresReachTheCompletion() {
+    storeDirectly(hello);
+    Settings::shared().setCloudSyncActive(true);
+    PostedNames posted;
+    execSql("ALTER TABLE NoteListCD RENAME TO NoteListCD_away;");
+    const QList<Outcome<QList<Note>>> reads{fetchAll(), search("hello")};
+    const QList<Outcome<bool>> writes{add(Note{"N2", "", "", "", "", ""}, true), update(hello, true),
+                                      remove(hello, true)};
+    execSql("ALTER TABLE NoteListCD_away RENAME TO NoteListCD;");
+    for (const auto& outcome : reads) {
+        QVERIFY(!outcome.result->isSuccess());
+        QVERIFY(!outcome.calledInsidePerform);
+    }
+    for (const auto& outcome : writes) {
+        QVERIFY(!outcome.result->isSuccess());
+        QVERIFY(!outcome.calledInsidePerform);
+    }
+    execSql("CREATE TRIGGER refuse BEFORE UPDATE ON NoteListCD BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const auto refused = update(Note{"N1", "", "", "<p>lost?</p>", "", ""}, true);
+    execSql("DROP TRIGGER refuse;");
+    QVERIFY(!refused.result->isSuccess());
+    QVERIFY2(refused.result->error().description.contains("refused"), qPrintable(refused.result->error().description));
+    QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
+    QCOMPARE(posted.names, QStringList());
+    QCOMPARE(m_cloud.calls, QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestNotesLSManager)
+#include "tst_noteslsmanager.moc"

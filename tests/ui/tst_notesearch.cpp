@@ -1,0 +1,260 @@
+// Note search over a real store: the length threshold, matching, the popover's states, the order
+// results are applied in, and choosing a result with the mouse or the keyboard.
+#include "app/statevalue.h"
+#include "common/profilefixture.h"
+#include "core/mainqueue.h"
+#include "data/lsmanager.h"
+#include "data/noteslsmanager.h"
+#include "data/notetitlesearch.h"
+#include "ui/home/notesearchfield.h"
+#include "ui/home/searchresultspopover.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QtTest>
+
+using namespace tivra;
+using ui::home::NoteSearchField;
+using ui::home::SearchResultsPopover;
+
+namespace {
+data::Note stored(const QString& id, const QString& title, const QString& folderId) {
+    return data::Note{id, title, QStringLiteral("2024-05-01 09:30:05 +0000"), QStringLiteral("<p>body</p>"), folderId,
+                      QString()};
+}
+QStringList titles(const QList<data::Note>& notes) {
+    QStringList list;
+    for (const auto& note : notes)
+        list << note.title;
+    return list;
+}
+} // namespace
+
+class NoteSearchTest : public QObject {
+    Q_OBJECT
+    ProfileFixture m_profile;
+    std::unique_ptr<app::StateValue> m_state;
+    std::unique_ptr<NoteSearchField> m_field;
+
+    void typeText(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(m_field->lineEdit(), c.toLatin1());
+    }
+    void waitForAll() { QTRY_COMPARE(m_field->appliedQuery(), m_field->searchText()); }
+
+private slots:
+    void initTestCase() {
+        data::LSManager::shared();
+        const QList<data::Note> notes{stored("A", "my abc list", "F1"), stored("B", "Shopping", "quick_notes"),
+                                      stored("C", "ABC notes", "quick_notes"), stored("D", "Other", "F2"),
+                                      stored("E", "body words", "F1")};
+        for (const auto& note : notes) {
+            bool done = false;
+            core::performOnMain(
+                [&] { data::NotesLSManager::shared().addNote(note, false, [&](const auto&) { done = true; }); });
+            QTRY_VERIFY(done);
+        }
+    }
+    void init() {
+        m_state = std::make_unique<app::StateValue>();
+        QTRY_VERIFY(!m_state->isLoading());
+        m_field = std::make_unique<NoteSearchField>(*m_state, data::LSManager::storePath());
+        m_field->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_field.get()));
+        m_field->lineEdit()->setFocus();
+    }
+    void cleanup() {
+        m_field.reset();
+        m_state.reset();
+    }
+
+    void threshold_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("searches");
+        QTest::newRow("one character") << "a" << 0;
+        QTest::newRow("two characters") << "ab" << 0;
+        QTest::newRow("three characters") << "abc" << 1;
+        QTest::newRow("four characters") << "abcd" << 2;
+        QTest::newRow("two clusters of four code units")
+            << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << 0;
+    }
+    void threshold() {
+        QFETCH(QString, typed);
+        QFETCH(int, searches);
+        if (typed.at(0).isHighSurrogate())
+            m_field->lineEdit()->setText(typed);
+        else
+            typeText(typed);
+        QCOMPARE(m_field->searchesStarted(), quint64(searches));
+        if (searches == 0) {
+            QTest::qWait(50);
+            QVERIFY(!m_field->showSearchSheet());
+        }
+    }
+
+    void matching_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("capitals find lower case in the middle") << "ABC" << QStringList{"my abc list", "ABC notes"};
+        QTest::newRow("every folder, quick notes too") << "opp" << QStringList{"Shopping"};
+        QTest::newRow("content is not searched") << "<p>" << QStringList{};
+        QTest::newRow("no trimming") << " abc" << QStringList{"my abc list"};
+    }
+    void matching() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        m_field->lineEdit()->setText(query);
+        waitForAll();
+        QCOMPARE(titles(m_field->searchList()), found);
+        QVERIFY(m_field->showSearchSheet());
+        QCOMPARE(m_field->emptySearchResultMsg(), found.isEmpty());
+        SearchResultsPopover* popover = m_field->popover();
+        QVERIFY(popover && popover->isVisible());
+        QCOMPARE(popover->showsNoRecord(), found.isEmpty());
+        QCOMPARE(popover->titles(), found);
+    }
+
+    void popoverStates() {
+        typeText("zzz");
+        waitForAll();
+        QVERIFY(m_field->showSearchSheet());
+        QVERIFY(m_field->popover()->showsNoRecord());
+        m_field->lineEdit()->setText("abc");
+        waitForAll();
+        QVERIFY(!m_field->popover()->showsNoRecord());
+        // One or two characters keep the previous results.
+        m_field->lineEdit()->setText("ab");
+        QTest::qWait(50);
+        QCOMPARE(m_field->searchList().size(), 2);
+        // Clearing the field empties the list and leaves the popover open, without the message.
+        m_field->lineEdit()->clear();
+        QVERIFY(m_field->searchList().isEmpty());
+        QVERIFY(m_field->showSearchSheet());
+        QVERIFY(!m_field->emptySearchResultMsg());
+        QVERIFY(!m_field->popover()->showsNoRecord());
+        QVERIFY(m_field->popover()->titles().isEmpty());
+        // Dismissing clears the flag and keeps the text and the results.
+        QSignalSpy applied(m_field.get(), &NoteSearchField::resultsApplied);
+        m_field->lineEdit()->setText("abc");
+        QTRY_COMPARE(applied.size(), 1);
+        m_field->popover()->hide();
+        QVERIFY(!m_field->showSearchSheet());
+        QCOMPARE(m_field->searchText(), QStringLiteral("abc"));
+        QCOMPARE(m_field->searchList().size(), 2);
+    }
+
+    void completionsInvertFocusFlag() {
+        // Each completion inverts the flag; the popover sets it when it opens.
+        QSignalSpy applied(m_field.get(), &NoteSearchField::resultsApplied);
+        m_field->lineEdit()->setText("zzzz");
+        QTRY_COMPARE(applied.size(), 1);
+        QVERIFY(m_field->searchFocused()); // opened the popover
+        m_field->lineEdit()->setText("zzzzz");
+        QTRY_COMPARE(applied.size(), 2);
+        QVERIFY(!m_field->searchFocused()); // inverted, popover already open
+        m_field->lineEdit()->setText("zzzzzz");
+        QTRY_COMPARE(applied.size(), 3);
+        QVERIFY(m_field->searchFocused());
+    }
+
+    void laterSearchWins_data() {
+        QTest::addColumn<QStringList>("keystrokes");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("narrowing") << QStringList{"abc", "abc ", "abc n"} << QStringList{"ABC notes"};
+        QTest::newRow("widening") << QStringList{"abc n", "abc ", "abc"} << QStringList{"my abc list", "ABC notes"};
+        QTest::newRow("to no match") << QStringList{"abc", "abcx"} << QStringList{};
+    }
+    void laterSearchWins() {
+        QFETCH(QStringList, keystrokes);
+        QFETCH(QStringList, found);
+        QStringList applied;
+        connect(m_field.get(), &NoteSearchField::resultsApplied, this,
+                [&] { applied << m_field->appliedQuery(); });
+        for (const QString& text : keystrokes)
+            m_field->lineEdit()->setText(text); // no event processing in between
+        waitForAll();
+        QTest::qWait(50);
+        QCOMPARE(applied.last(), keystrokes.last());
+        // Whatever was applied came in the order started.
+        int last = -1;
+        for (const QString& query : applied) {
+            const int position = keystrokes.indexOf(query);
+            QVERIFY(position > last);
+            last = position;
+        }
+        QCOMPARE(titles(m_field->searchList()), found);
+    }
+
+    void searcherOrderUnderLoad() {
+        // Straight on the searcher: many searches at once, completions only in start order and the
+        // last one always delivered.
+        data::NoteTitleSearch search(data::LSManager::storePath());
+        QList<quint64> delivered;
+        quint64 last = 0;
+        for (int i = 0; i < 200; ++i) {
+            const QString query = i % 2 ? QStringLiteral("abc") : QStringLiteral("o");
+            last = search.search(query, [&delivered, i](const auto& result) {
+                QVERIFY(result.isSuccess());
+                delivered << quint64(i + 1);
+            });
+        }
+        QTRY_VERIFY(!delivered.isEmpty() && delivered.last() == last);
+        QVERIFY(std::is_sorted(delivered.begin(), delivered.end()));
+    }
+
+    void choosing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("row");
+        QTest::newRow("return on first") << "keys" << 0;
+        QTest::newRow("down then return") << "keys" << 1;
+        QTest::newRow("down past end stays on last") << "keys" << 5;
+        QTest::newRow("click on second") << "click" << 1;
+    }
+    void choosing() {
+        QFETCH(QString, how);
+        QFETCH(int, row);
+        m_state->setSelectedFolder(data::FolderModel{"F1", {}, "One", {}});
+        typeText("abc");
+        waitForAll();
+        QVERIFY(m_field->showSearchSheet());
+        const QList<data::Note> results = m_field->searchList();
+        const data::Note expected = results.at(std::min(row, int(results.size()) - 1));
+        SearchResultsPopover* popover = m_field->popover();
+        if (how == "keys") {
+            for (int i = 0; i < row; ++i)
+                QTest::keyClick(popover, Qt::Key_Down);
+            QTest::keyClick(popover, Qt::Key_Up);   // Up moves back,
+            QTest::keyClick(m_field->lineEdit(), Qt::Key_Down); // the field forwards too
+            if (row == 0)
+                QTest::keyClick(popover, Qt::Key_Up);
+            QTest::keyClick(popover, Qt::Key_Return);
+        } else {
+            QListView* list = popover->listView();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+        }
+        QCOMPARE(m_state->selectedNotes(), expected);
+        QCOMPARE(m_state->currentSelectedNote(), expected.id);
+        QVERIFY(m_field->searchText().isEmpty());
+        QVERIFY(m_field->searchList().isEmpty());
+        QVERIFY(!m_field->showSearchSheet());
+        QVERIFY(!popover->isVisible());
+        QCOMPARE(m_state->selectedFolder().id, QStringLiteral("F1")); // unchanged
+    }
+
+    void typingGoesOnWhilePopoverIsOpen() {
+        typeText("abc");
+        waitForAll();
+        QVERIFY(m_field->popover()->isVisible());
+        QTest::keyClick(m_field->popover(), 'x');
+        QCOMPARE(m_field->searchText(), QStringLiteral("abcx"));
+        waitForAll();
+        QVERIFY(m_field->popover()->showsNoRecord());
+        QTest::keyClick(m_field->popover(), Qt::Key_Return); // nothing to choose
+        QVERIFY(m_state->selectedNotes().isEmpty());
+        QTest::keyClick(m_field->popover(), Qt::Key_Escape);
+        QVERIFY(!m_field->showSearchSheet());
+    }
+};
+
+QTEST_MAIN(NoteSearchTest)
+#include "tst_notesearch.moc"

@@ -1,0 +1,169 @@
+// The notes list: preview texts, the rows of the selected folder, dates, highlight and selection.
+#include "app/statevalue.h"
+#include "common/profilefixture.h"
+#include "ui/home/allfilesscreen.h"
+#include "ui/home/notelistmodel.h"
+#include "ui/home/notepreview.h"
+
+#include <QListView>
+#include <QtTest>
+
+using namespace tivra;
+using ui::home::NoteListModel;
+
+namespace {
+data::Note note(const QString& id, const QString& folderId, const QString& date = QStringLiteral("2024-05-01 09:30:05 +0000"),
+                const QString& content = QString()) {
+    return data::Note{id, QStringLiteral("Title ") + id, date, content, folderId, QString()};
+}
+} // namespace
+
+class NotesListTest : public QObject {
+    Q_OBJECT
+    ProfileFixture m_profile;
+    std::unique_ptr<app::StateValue> m_state;
+
+private slots:
+    void init() {
+        m_state = std::make_unique<app::StateValue>();
+        QTRY_VERIFY(!m_state->isLoading());
+    }
+    void cleanup() { m_state.reset(); }
+
+    void preview_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("words cut after ten") << "<p>Hello world</p>" << "Hello_worl...";
+        QTest::newRow("short word") << "<p>Hi</p>" << "Hi";
+        QTest::newRow("nbsp") << "<p>a&nbsp;b</p>" << "a_b";
+        QTest::newRow("line break") << "one\ntwo" << "one two";
+        QTest::newRow("empty paragraph") << "<p></p>" << "";
+        QTest::newRow("empty content") << "" << "";
+        QTest::newRow("exactly ten") << "<b>abcdefghij</b>" << "abcdefghij";
+        QTest::newRow("entities") << "&lt;a&gt;&amp;&quot;&apos;" << "<a>&\"'";
+        QTest::newRow("trimmed and collapsed") << "\n\t<p>x</p>\t\t<p>y</p>\n" << "x y";
+        QTest::newRow("tags inside text") << "a<br>b<span class=\"k\">c</span>" << "abc";
+        QTest::newRow("escaped br survives tags, then goes") << "x&lt;br&gt;y" << "xy";
+        QTest::newRow("clusters not code units") << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+                                                                      "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80")
+                                                 << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+                                                                      "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
+        QTest::newRow("eleven accented cut") << QString::fromUtf8("e\xCC\x81") .repeated(11)
+                                             << QString::fromUtf8("e\xCC\x81").repeated(10) + "...";
+    }
+    void preview() {
+        QFETCH(QString, content);
+        QFETCH(QString, preview);
+        QCOMPARE(ui::home::NotePreview::text(content), preview);
+    }
+
+    void rowsOfSelectedFolder_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("folder F") << "F" << QStringList{"n1", "n3"};
+        QTest::newRow("case differs") << "f" << QStringList{"n4"};
+        QTest::newRow("quick notes") << "quick_notes" << QStringList{"n2"};
+        QTest::newRow("no folder") << "" << QStringList{};
+        QTest::newRow("unknown folder") << "G" << QStringList{};
+    }
+    void rowsOfSelectedFolder() {
+        QFETCH(QString, selected);
+        QFETCH(QStringList, ids);
+        m_state->setNotesList({note("n1", "F"), note("n2", "quick_notes"), note("n3", "F"), note("n4", "f")});
+        data::FolderModel folder;
+        folder.id = selected;
+        m_state->setSelectedFolder(folder);
+        NoteListModel model(*m_state);
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.index(row).data(NoteListModel::IdRole).toString();
+        QCOMPARE(shown, ids);
+    }
+
+    void followsStateChanges() {
+        m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
+        NoteListModel model(*m_state);
+        QCOMPARE(model.rowCount(), 0);
+        m_state->setNotesList({note("n1", "F"), note("n2", "G")});
+        QCOMPARE(model.rowCount(), 1);
+        m_state->setSelectedFolder(data::FolderModel{"G", {}, "G", {}});
+        QCOMPARE(model.index(0).data(NoteListModel::IdRole).toString(), QStringLiteral("n2"));
+    }
+
+    void rowTexts_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("shownDate");
+        QTest::addColumn<QString>("shownPreview");
+        QTest::newRow("singapore time") << "2024-05-01 09:30:05 +0000" << "<p>Hi</p>" << "01-05-2024 17:30:05" << "Hi";
+        QTest::newRow("unparsable date") << "yesterday" << "" << "Invalid date" << "";
+        QTest::newRow("folder date form") << "2024-05-01T09:30:05Z" << "x" << "Invalid date" << "x";
+    }
+    void rowTexts() {
+        QFETCH(QString, date);
+        QFETCH(QString, content);
+        QFETCH(QString, shownDate);
+        QFETCH(QString, shownPreview);
+        m_state->setNotesList({note("n1", "F", date, content)});
+        m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
+        NoteListModel model(*m_state);
+        QCOMPARE(model.index(0).data(NoteListModel::TitleRole).toString(), QStringLiteral("Title n1"));
+        QCOMPARE(model.index(0).data(NoteListModel::DateRole).toString(), shownDate);
+        QCOMPARE(model.index(0).data(NoteListModel::PreviewRole).toString(), shownPreview);
+    }
+
+    void highlightFollowsCurrentNote() {
+        m_state->setNotesList({note("n1", "F"), note("n2", "F")});
+        m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
+        NoteListModel model(*m_state);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        m_state->setCurrentSelectedNote(QStringLiteral("n2"));
+        QVERIFY(!model.index(0).data(NoteListModel::IsCurrentRole).toBool());
+        QVERIFY(model.index(1).data(NoteListModel::IsCurrentRole).toBool());
+        QCOMPARE(changed.size(), 1);
+        m_state->setCurrentSelectedNote(QStringLiteral("n1"));
+        QVERIFY(model.index(0).data(NoteListModel::IsCurrentRole).toBool());
+        QVERIFY(!model.index(1).data(NoteListModel::IsCurrentRole).toBool());
+        QCOMPARE(changed.size(), 3); // the old row and the new row
+    }
+
+    void clickingRowOpensNote_data() {
+        QTest::addColumn<int>("row");
+        QTest::newRow("first") << 0;
+        QTest::newRow("second") << 1;
+    }
+    void clickingRowOpensNote() {
+        QFETCH(int, row);
+        const QList<data::Note> notes{note("n1", "F", "2024-05-02 10:00:00 +0000", "<p>a</p>"), note("n2", "F")};
+        m_state->setNotesList(notes);
+        m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
+        ui::home::AllFilesScreen screen(*m_state);
+        screen.resize(300, 400);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QListView* list = screen.listView();
+        const QRect rect = list->visualRect(screen.model()->index(row));
+        QVERIFY(rect.height() >= 60);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(m_state->selectedNotes(), notes.at(row));
+        QCOMPARE(m_state->currentSelectedNote(), notes.at(row).id);
+    }
+
+    void manyNotesStayLazy() {
+        QList<data::Note> notes;
+        for (int i = 0; i < 100000; ++i)
+            notes.append(note(QString::number(i), i % 2 ? "F" : "G", "2024-05-01 09:30:05 +0000", "<p>body</p>"));
+        m_state->setNotesList(notes);
+        m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
+        ui::home::AllFilesScreen screen(*m_state);
+        screen.resize(300, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QCOMPARE(screen.model()->rowCount(), 50000);
+        screen.listView()->scrollToBottom();
+        QCOMPARE(screen.model()->index(49999).data(NoteListModel::IdRole).toString(), QStringLiteral("99999"));
+    }
+};
+
+QTEST_MAIN(NotesListTest)
+#include "tst_noteslist.moc"

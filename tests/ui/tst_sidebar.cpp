@@ -1,0 +1,298 @@
+// The folder sidebar over a real store: rows and counts, selection rules, the create-folder
+// guard and form, rename, and delete (refused while the folder holds notes).
+#include "app/statevalue.h"
+#include "common/profilefixture.h"
+#include "core/mainqueue.h"
+#include "core/settings.h"
+#include "data/folderlsmanager.h"
+#include "ui/home/createfolderform.h"
+#include "ui/home/foldereditmenu.h"
+#include "ui/home/messagepopover.h"
+#include "ui/home/mycustomsidebar.h"
+#include "ui/home/renamefolderform.h"
+#include "ui/home/splitviewbutton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tivra;
+using ui::home::MyCustomSideBar;
+using ui::home::SplitViewButton;
+
+namespace {
+data::FolderModel folder(const QString& id, const QString& name, const QString& date) {
+    return data::FolderModel{id, QString(), name, date};
+}
+data::Note noteIn(const QString& folderId, int i) {
+    return data::Note{QStringLiteral("N%1").arg(i), QStringLiteral("t"), QStringLiteral("2024-05-01 09:30:05 +0000"),
+                      QString(), folderId, QString()};
+}
+void addStored(const data::FolderModel& f) {
+    bool done = false;
+    core::performOnMain([&] { data::FolderLSManager::shared().addFolder(f, false, [&](const auto&) { done = true; }); });
+    QTRY_VERIFY(done);
+}
+bool visibleCount(SplitViewButton* row) {
+    return row->findChild<QLabel*>(QStringLiteral("countLabel"))->isVisibleTo(row);
+}
+} // namespace
+
+class SidebarTest : public QObject {
+    Q_OBJECT
+    ProfileFixture m_profile;
+    std::unique_ptr<app::StateValue> m_state;
+    std::unique_ptr<MyCustomSideBar> m_bar;
+
+    void clearStore() {
+        const QList<data::FolderModel> folders = m_state->folderList();
+        for (const data::FolderModel& f : folders) {
+            bool done = false;
+            core::performOnMain([&] {
+                data::FolderLSManager::shared().deleteFolder(f, [&](const auto&) { done = true; }, false);
+            });
+            QTRY_VERIFY(done);
+        }
+    }
+
+private slots:
+    void initTestCase() { core::Settings::shared().setUserID(QStringLiteral("user-1")); }
+    void init() {
+        m_state = std::make_unique<app::StateValue>();
+        QTRY_VERIFY(!m_state->isLoading());
+        clearStore();
+        QTRY_VERIFY(m_state->folderList().isEmpty());
+        m_bar = std::make_unique<MyCustomSideBar>(*m_state);
+        m_bar->resize(300, 500);
+        m_bar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_bar.get()));
+    }
+    void cleanup() {
+        m_bar.reset();
+        m_state.reset();
+    }
+
+    void countsAndHeading_data() {
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<QList<int>>("notesPerFolder"); // newest folder first
+        QTest::addColumn<int>("quickNotes");
+        QTest::newRow("no folders") << 0 << QList<int>{} << 0;
+        QTest::newRow("zero counts hidden") << 2 << QList<int>{0, 0} << 0;
+        QTest::newRow("mixed") << 3 << QList<int>{2, 0, 1} << 4;
+    }
+    void countsAndHeading() {
+        QFETCH(int, folders);
+        QFETCH(QList<int>, notesPerFolder);
+        QFETCH(int, quickNotes);
+        for (int i = 0; i < folders; ++i)
+            addStored(folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i),
+                             QStringLiteral("2024-05-0%1T10:00:00Z").arg(i + 1)));
+        QTRY_COMPARE(m_state->folderList().size(), folders);
+        QList<data::Note> notes;
+        int n = 0;
+        for (int i = 0; i < folders; ++i)
+            for (int k = 0; k < notesPerFolder.at(i); ++k)
+                notes << noteIn(m_state->folderList().at(i).id, n++);
+        for (int k = 0; k < quickNotes; ++k)
+            notes << noteIn(QStringLiteral("quick_notes"), n++);
+        m_state->setNotesList(notes);
+
+        QCOMPARE(m_bar->headingText(), QStringLiteral("List of Folders %1").arg(folders));
+        QCOMPARE(m_bar->createFolderRow()->numberOfText(), folders);
+        QCOMPARE(visibleCount(m_bar->createFolderRow()), folders != 0);
+        QCOMPARE(m_bar->quickNotesRow()->numberOfText(), quickNotes);
+        QCOMPARE(visibleCount(m_bar->quickNotesRow()), quickNotes != 0);
+        const QList<SplitViewButton*> rows = m_bar->folderRows();
+        QCOMPARE(rows.size(), folders);
+        for (int i = 0; i < folders; ++i) {
+            QCOMPARE(rows.at(i)->folderNameText(), QStringLiteral("Folder %1").arg(folders - 1 - i)); // newest first
+            QCOMPARE(rows.at(i)->numberOfText(), notesPerFolder.at(i));
+            QCOMPARE(visibleCount(rows.at(i)), notesPerFolder.at(i) != 0);
+        }
+    }
+
+    void selectionRules_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("folderSelected");
+        QTest::addColumn<QString>("selectedFolderId");
+        QTest::addColumn<bool>("showEnterNoteName");
+        QTest::newRow("quick notes") << "quick" << "quick_notes" << "quick_notes" << true;
+        QTest::newRow("folder") << "folder" << "F1" << "F1" << false;
+        QTest::newRow("create folder") << "create" << "create_folder" << "quick_notes" << false;
+    }
+    void selectionRules() {
+        QFETCH(QString, row);
+        QFETCH(QString, folderSelected);
+        QFETCH(QString, selectedFolderId);
+        QFETCH(bool, showEnterNoteName);
+        addStored(folder("F1", "One", "2024-05-01T10:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 1);
+        m_state->setSelectedNotes(noteIn("F1", 1));
+        SplitViewButton* target = row == "quick"    ? m_bar->quickNotesRow()
+                                  : row == "create" ? m_bar->createFolderRow()
+                                                    : m_bar->folderRows().first();
+        QTest::mouseClick(target->mainButton(), Qt::LeftButton);
+        QCOMPARE(m_state->folderSelected().value_or(QString()), folderSelected);
+        QCOMPARE(m_state->selectedFolder().id, selectedFolderId);
+        QVERIFY(m_state->selectedNotes().isEmpty());
+        QCOMPARE(m_state->showEnterNoteName(), showEnterNoteName);
+        QCOMPARE(target->textColor(), QColor(0x00, 0x7A, 0xFF));
+        for (SplitViewButton* other : {m_bar->quickNotesRow(), m_bar->createFolderRow(), m_bar->folderRows().first()})
+            if (other != target)
+                QVERIFY(other->textColor() != QColor(0x00, 0x7A, 0xFF));
+    }
+
+    void showingAgainGoesBackToQuickNotes() {
+        addStored(folder("F1", "One", "2024-05-01T10:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 1);
+        QTest::mouseClick(m_bar->folderRows().first()->mainButton(), Qt::LeftButton);
+        QCOMPARE(m_state->selectedFolder().id, QStringLiteral("F1"));
+        m_bar->hide();
+        m_bar->show();
+        QCOMPARE(m_state->selectedFolder(), data::FolderModel::quickNotes(QStringLiteral("user-1")));
+        QCOMPARE(m_state->folderSelected().value_or(QString()), QStringLiteral("F1"));
+        QCOMPARE(m_bar->folderRows().first()->textColor(), QColor(0x00, 0x7A, 0xFF));
+    }
+
+    void createFolderGuard() {
+        SplitViewButton* create = m_bar->createFolderRow();
+        QTest::mouseClick(create->mainButton(), Qt::LeftButton);
+        QVERIFY(m_bar->isButtonDisabled());
+        QVERIFY(m_bar->createFolderOpen());
+        m_bar->setCreateFolderOpen(false);
+        m_state->setFolderSelected(QStringLiteral("quick_notes"));
+        QTest::mouseClick(create->mainButton(), Qt::LeftButton); // within the second: ignored
+        QVERIFY(!m_bar->createFolderOpen());
+        QCOMPARE(m_state->folderSelected().value_or(QString()), QStringLiteral("quick_notes"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bar->isButtonDisabled(), 3000);
+        QTest::mouseClick(create->mainButton(), Qt::LeftButton);
+        QVERIFY(m_bar->createFolderOpen());
+        QCOMPARE(m_state->folderSelected().value_or(QString()), QStringLiteral("create_folder"));
+    }
+
+    void createFolderForm_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("name") << "Ideas" << true;
+        QTest::newRow("spaces only count") << "   " << true;
+        QTest::newRow("empty creates nothing") << "" << false;
+    }
+    void createFolderForm() {
+        QFETCH(QString, typed);
+        QFETCH(bool, created);
+        QTest::mouseClick(m_bar->createFolderRow()->mainButton(), Qt::LeftButton);
+        auto* form = m_bar->createFolderForm();
+        QVERIFY(form && form->isVisible());
+        form->field()->setText(typed);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("createFolderButton")), Qt::LeftButton);
+        QVERIFY(!m_bar->createFolderOpen());
+        QVERIFY(!form->isVisible());
+        QVERIFY(form->field()->text().isEmpty());
+        if (created) {
+            QTRY_COMPARE(m_state->folderList().size(), 1);
+            QCOMPARE(m_state->folderList().first().name, typed);
+            QTRY_COMPARE(m_bar->folderRows().size(), 1);
+        } else {
+            QTest::qWait(50);
+            QVERIFY(m_state->folderList().isEmpty());
+        }
+    }
+
+    void newFolderScrollsToTop() {
+        for (int i = 0; i < 30; ++i)
+            addStored(folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i),
+                             QStringLiteral("2024-05-01T10:%1:00Z").arg(i, 2, 10, QLatin1Char('0'))));
+        QTRY_COMPARE(m_bar->folderRows().size(), 30);
+        QScrollBar* bar = m_bar->folderList()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        addStored(folder("NEW", "Newest", "2024-06-01T00:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 31);
+        QCOMPARE(m_bar->folderRows().first()->folderNameText(), QStringLiteral("Newest"));
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void deleteFolder_data() {
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("two notes: refused") << 2 << false;
+        QTest::newRow("one note: refused") << 1 << false;
+        QTest::newRow("empty: deleted") << 0 << true;
+    }
+    void deleteFolder() {
+        QFETCH(int, notes);
+        QFETCH(bool, deleted);
+        addStored(folder("F1", "One", "2024-05-01T10:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 1);
+        QList<data::Note> list;
+        for (int i = 0; i < notes; ++i)
+            list << noteIn("F1", i);
+        m_state->setNotesList(list);
+        SplitViewButton* row = m_bar->folderRows().first();
+        QTest::mouseClick(row->editButton(), Qt::LeftButton);
+        QVERIFY(row->showPopOver());
+        QVERIFY(row->editMenu()->isVisible());
+        QTest::mouseClick(row->editMenu()->deleteButton(), Qt::LeftButton);
+        if (deleted) {
+            QTRY_VERIFY(m_state->folderList().isEmpty());
+            QTRY_VERIFY(m_bar->folderRows().isEmpty());
+            return;
+        }
+        QVERIFY(row->alertFirstDeleteNote());
+        QVERIFY(row->alertPopover()->isVisible());
+        QCOMPARE(row->alertPopover()->text(), QStringLiteral("First delete all notes in this folder"));
+        QTest::qWait(2500);
+        QVERIFY(row->alertFirstDeleteNote());
+        QTRY_VERIFY_WITH_TIMEOUT(!row->alertFirstDeleteNote(), 2000);
+        QVERIFY(!row->alertPopover()->isVisible());
+        QCOMPARE(m_state->folderList().size(), 1);
+    }
+
+    void renameFolder_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("done") << "Renamed" << true << "Renamed";
+        QTest::newRow("done with empty text") << "" << true << "";
+        QTest::newRow("cancel") << "Renamed" << false << "One";
+    }
+    void renameFolder() {
+        QFETCH(QString, typed);
+        QFETCH(bool, done);
+        QFETCH(QString, stored);
+        addStored(folder("F1", "One", "2024-05-01T10:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 1);
+        SplitViewButton* row = m_bar->folderRows().first();
+        QTest::mouseClick(row->editButton(), Qt::LeftButton);
+        QTest::mouseClick(row->editMenu()->findChild<QPushButton*>(QStringLiteral("renameFolderButton")),
+                          Qt::LeftButton);
+        QVERIFY(!row->showPopOver());
+        QVERIFY(row->renameShow());
+        QVERIFY(row->renameForm()->text().isEmpty()); // starts empty, not with the current name
+        row->renameForm()->field()->setText(typed);
+        QTest::mouseClick(row->renameForm()->findChild<QPushButton*>(done ? QStringLiteral("renameDoneButton")
+                                                                          : QStringLiteral("renameCancelButton")),
+                          Qt::LeftButton);
+        QVERIFY(!row->renameShow());
+        if (done)
+            QTRY_COMPARE(m_state->folderList().first().name, stored);
+        else
+            QTest::qWait(50);
+        QCOMPARE(m_state->folderList().size(), 1);
+        QCOMPARE(m_state->folderList().first().name, stored);
+        QCOMPARE(m_state->folderList().first().id, QStringLiteral("F1"));
+        QCOMPARE(m_state->folderList().first().createdDate, QStringLiteral("2024-05-01T10:00:00Z"));
+    }
+
+    void builtInRowsHaveNoEditIcon() {
+        QVERIFY(!m_bar->quickNotesRow()->editButton());
+        QVERIFY(!m_bar->createFolderRow()->editButton());
+    }
+};
+
+QTEST_MAIN(SidebarTest)
+#include "tst_sidebar.moc"
