@@ -79,6 +79,7 @@ int main(int argc, char* argv[]) {
     });
 
     QList<double> times;
+    QList<double> saveTimes;
     for (int i = 0; i < keystrokes; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -88,16 +89,22 @@ int main(int argc, char* argv[]) {
         saver.save(state.selectedNotes());
         while (completed <= i)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        // Reloads the store's change notification asked for run on the main thread too.
+        saveTimes << timer.nsecsElapsed() / 1e6;
+        // The shared state's reload that the change notification asks for runs on the main thread too.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         times << timer.nsecsElapsed() / 1e6;
     }
-    std::sort(times.begin(), times.end());
-    double total = 0;
-    for (double t : times)
-        total += t;
-    std::printf("main-thread time per keystroke save: median %.2f ms, p95 %.2f ms, max %.2f ms, mean %.2f ms (%d saves)\n",
-                times.at(times.size() / 2), times.at(int(times.size() * 0.95)), times.last(), total / times.size(),
-                keystrokes);
+    auto report = [keystrokes](const char* what, QList<double> values) {
+        std::sort(values.begin(), values.end());
+        double total = 0;
+        for (double t : values)
+            total += t;
+        std::printf("%s: median %.2f ms, p95 %.2f ms, max %.2f ms, mean %.2f ms (%d keystrokes)\n", what,
+                    values.at(values.size() / 2), values.at(int(values.size() * 0.95)), values.last(),
+                    total / values.size(), keystrokes);
+    };
+    report("save until its completion", saveTimes);
+    report("save and the note-list reload it triggers", times);
     return 0;
 }
