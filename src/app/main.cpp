@@ -7,6 +7,8 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    // The editor's web view shares GL contexts with the window; this must precede the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     tivra::core::Profile::applyApplicationIdentity();
 

@@ -1,0 +1,234 @@
+// The note editor page. Note HTML comes from other machines and is untrusted: every fragment is
+// sanitized before it enters the document, and the document is sanitized again before it is
+// reported back for saving. The page's Content-Security-Policy keeps any script in a note from
+// running even before that.
+'use strict';
+
+(function () {
+    const LINK_PATTERN = /^(?:https?:|mailto:)/i;
+    const IMAGE_PATTERN = /^data:image\/(?:png|jpeg|gif|webp);base64,[A-Za-z0-9+/=]*$/i;
+    const BASE64_PATTERN = /^[A-Za-z0-9+/]*={0,2}$/;
+    const STYLE_PATTERN = /expression\s*\(|url\s*\(|javascript\s*:|behaviou?r\s*:|-moz-binding|@import|image-set\s*\(/i;
+
+    const MARKUP_PATTERN = /<\/?[a-z!?]/i;
+
+    const PURIFY_CONFIG = {
+        USE_PROFILES: { html: true },
+        FORBID_TAGS: ['style', 'form', 'input', 'button', 'textarea', 'select', 'option', 'iframe', 'frame',
+            'frameset', 'object', 'embed', 'meta', 'link', 'base', 'svg', 'math', 'template', 'audio',
+            'video', 'source', 'track', 'picture', 'dialog', 'details', 'noscript'],
+        FORBID_ATTR: ['srcset', 'action', 'formaction', 'target', 'ping', 'background', 'poster'],
+        ALLOW_DATA_ATTR: false,
+    };
+
+    DOMPurify.addHook('uponSanitizeAttribute', function (node, data) {
+        if (data.attrName === 'style' && STYLE_PATTERN.test(data.attrValue))
+            data.keepAttr = false;
+        // Markup inside an attribute is never rich text; it is how mutation tricks smuggle tags.
+        if (MARKUP_PATTERN.test(data.attrValue))
+            data.keepAttr = false;
+    });
+    DOMPurify.addHook('afterSanitizeAttributes', function (node) {
+        if (node.tagName === 'A' && node.hasAttribute('href')
+            && !LINK_PATTERN.test(node.getAttribute('href').trim()))
+            node.removeAttribute('href');
+        if (node.tagName === 'IMG' && node.hasAttribute('src') && !IMAGE_PATTERN.test(node.getAttribute('src')))
+            node.removeAttribute('src');
+    });
+
+    function sanitize(html) {
+        return DOMPurify.sanitize(html, PURIFY_CONFIG);
+    }
+
+    const editor = document.getElementById('editor');
+    let bridge = null;
+    let lastReportedHtml = '';
+    let savedRange = null;
+
+    document.execCommand('defaultParagraphSeparator', false, 'div');
+
+    function currentHtml() {
+        return sanitize(editor.innerHTML);
+    }
+
+    function reportContent() {
+        const html = currentHtml();
+        if (html === lastReportedHtml)
+            return;
+        lastReportedHtml = html;
+        if (bridge)
+            bridge.contentChanged(html);
+    }
+
+    function selectionInEditor() {
+        const selection = window.getSelection();
+        if (!selection || selection.rangeCount === 0)
+            return null;
+        const range = selection.getRangeAt(0);
+        return editor.contains(range.commonAncestorContainer) ? range : null;
+    }
+
+    function reportSelection() {
+        const range = selectionInEditor();
+        if (!range)
+            return;
+        savedRange = range.cloneRange();
+        let rect = range.getBoundingClientRect();
+        if (rect.width === 0 && rect.height === 0 && range.startContainer.nodeType === Node.ELEMENT_NODE)
+            rect = range.startContainer.getBoundingClientRect();
+        if (bridge)
+            bridge.selectionChanged(
+                document.queryCommandState('bold'), document.queryCommandState('italic'),
+                document.queryCommandState('underline'), document.queryCommandState('strikeThrough'),
+                rect.x, rect.y, rect.width, rect.height);
+    }
+
+    // Puts the caret back where it was before the page lost focus (a toolbar click).
+    function restoreSelection() {
+        if (document.activeElement !== editor)
+            editor.focus();
+        if (selectionInEditor())
+            return;
+        const selection = window.getSelection();
+        selection.removeAllRanges();
+        if (savedRange && editor.contains(savedRange.commonAncestorContainer)) {
+            selection.addRange(savedRange);
+        } else {
+            const range = document.createRange();
+            range.selectNodeContents(editor);
+            range.collapse(false);
+            selection.addRange(range);
+        }
+    }
+
+    function finish(applied, what) {
+        reportContent();
+        reportSelection();
+        return applied ? { ok: true } : { ok: false, error: what + ' was not applied' };
+    }
+
+    function guarded(name, body) {
+        try {
+            return body();
+        } catch (error) {
+            return { ok: false, error: String(error && error.message ? error.message : error), function: name };
+        }
+    }
+
+    window.tivraEditor = {
+        // Replaces the document with a note's HTML (sanitized first). Not reported back.
+        setHtml: function (html) {
+            return guarded('setHtml', function () {
+                editor.innerHTML = sanitize(html);
+                lastReportedHtml = currentHtml();
+                savedRange = null;
+                return { ok: true };
+            });
+        },
+        // The document as it would be saved.
+        html: function () {
+            return currentHtml();
+        },
+        setColors: function (background, text) {
+            for (const node of [document.documentElement, document.body]) {
+                node.style.backgroundColor = background;
+                node.style.color = text;
+            }
+            return { ok: true };
+        },
+        focus: function () {
+            return guarded('focus', function () {
+                restoreSelection();
+                return { ok: true };
+            });
+        },
+        exec: function (command, value) {
+            return guarded(command, function () {
+                restoreSelection();
+                const applied = document.execCommand(command, false, value === undefined ? null : value);
+                return finish(applied, command);
+            });
+        },
+        insertTable: function (rows, columns) {
+            return guarded('insertTable', function () {
+                if (rows <= 0 || columns <= 0)
+                    return { ok: true };
+                restoreSelection();
+                const table = document.createElement('table');
+                const body = document.createElement('tbody');
+                for (let r = 0; r < rows; ++r) {
+                    const row = document.createElement('tr');
+                    for (let c = 0; c < columns; ++c) {
+                        const cell = document.createElement('td');
+                        cell.appendChild(document.createElement('br'));
+                        row.appendChild(cell);
+                    }
+                    body.appendChild(row);
+                }
+                table.appendChild(body);
+                const applied = document.execCommand('insertHTML', false, table.outerHTML + '<div><br></div>');
+                return finish(applied, 'insertTable');
+            });
+        },
+        insertImage: function (base64) {
+            return guarded('insertImage', function () {
+                if (base64.length === 0 || !BASE64_PATTERN.test(base64))
+                    return { ok: false, error: 'the picture data is not Base64' };
+                restoreSelection();
+                const applied = document.execCommand('insertImage', false, 'data:image/png;base64,' + base64);
+                return finish(applied, 'insertImage');
+            });
+        },
+        addLink: function (url, label) {
+            return guarded('addLink', function () {
+                if (!LINK_PATTERN.test(url))
+                    return { ok: false, error: 'links need an http, https or mailto address' };
+                restoreSelection();
+                const range = selectionInEditor();
+                let applied;
+                if (label.length === 0 && range && !range.collapsed) {
+                    applied = document.execCommand('createLink', false, url);
+                } else {
+                    const anchor = document.createElement('a');
+                    anchor.setAttribute('href', url);
+                    anchor.textContent = label.length > 0 ? label : url;
+                    applied = document.execCommand('insertHTML', false, anchor.outerHTML);
+                }
+                return finish(applied, 'addLink');
+            });
+        },
+    };
+
+    editor.addEventListener('input', reportContent);
+    document.addEventListener('selectionchange', reportSelection);
+    editor.addEventListener('keyup', reportSelection);
+
+    // Pasted HTML goes through the sanitizer like any other note content.
+    editor.addEventListener('paste', function (event) {
+        const html = event.clipboardData && event.clipboardData.getData('text/html');
+        if (!html)
+            return;
+        event.preventDefault();
+        document.execCommand('insertHTML', false, sanitize(html));
+    });
+    editor.addEventListener('drop', function (event) {
+        event.preventDefault();
+    });
+
+    editor.addEventListener('click', function (event) {
+        const anchor = event.target.closest ? event.target.closest('a[href]') : null;
+        if (anchor && (event.ctrlKey || event.metaKey)) {
+            event.preventDefault();
+            if (bridge)
+                bridge.linkFollowed(anchor.href);
+            return;
+        }
+        if (bridge)
+            bridge.clicked();
+    });
+
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        bridge = channel.objects.bridge;
+        bridge.pageReady();
+    });
+})();

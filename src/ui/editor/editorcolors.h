@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace tivra::ui::editor {
+
+/// The colours the editor needs by name, for the current light or dark appearance.
+struct EditorColors {
+    QString background;    ///< "darkbgcolor": the document's background
+    QString screen;        ///< "darkbgcolormain": the editor screen's background
+    QString text;          ///< "textColorBlack"
+    QString highlight;     ///< the system yellow
+
+    /// The colours for the application's current palette.
+    static EditorColors current();
+};
+
+} // namespace tivra::ui::editor

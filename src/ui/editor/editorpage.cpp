@@ -1,0 +1,63 @@
+#include "ui/editor/editorpage.h"
+
+#include "core/log.h"
+
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace tivra::ui::editor {
+
+QUrl EditorPage::editorUrl() {
+    return QUrl(QStringLiteral("qrc:/editor/editor.html"));
+}
+
+QWebEngineProfile* EditorPage::makePrivateProfile(QObject* parent) {
+    auto* profile = new QWebEngineProfile(parent); // no storage name: off the record
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->setSpellCheckEnabled(false);
+    return profile;
+}
+
+EditorPage::EditorPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+    QWebEngineSettings* s = settings();
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    s->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+}
+
+bool EditorPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    if (type == NavigationTypeLinkClicked) {
+        emit linkFollowed(url);
+        return false;
+    }
+    // The editor page itself, once; anything else (a refresh, a form, a frame) stays out.
+    if (!m_loaded && isMainFrame && url == editorUrl()) {
+        m_loaded = true;
+        return true;
+    }
+    return false;
+}
+
+QWebEnginePage* EditorPage::createWindow(WebWindowType type) {
+    Q_UNUSED(type)
+    return nullptr;
+}
+
+void EditorPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                          const QString& source) {
+    // Only faults of our own scripts are worth a log line; the messages never carry note text.
+    if (level == ErrorMessageLevel && source.startsWith(QStringLiteral("qrc:")))
+        core::Log::line(QStringLiteral("EditorPage"), QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(message));
+}
+
+} // namespace tivra::ui::editor

@@ -1,0 +1,205 @@
+#include "ui/editor/mymainview.h"
+
+#include "app/statevalue.h"
+#include "core/log.h"
+#include "core/notificationcenter.h"
+#include "core/settings.h"
+#include "ui/editor/editorcolors.h"
+#include "ui/editor/linkopener.h"
+#include "ui/editor/notecontentsaver.h"
+#include "ui/editor/richtexteditorview.h"
+#include "ui/editor/textattributes.h"
+#include "ui/editor/toolbarcommandhandler.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tivra::ui::editor {
+
+namespace {
+
+const QStringList& toolbarIdentifiers() {
+    static const QStringList identifiers{QStringLiteral("boldimage"), QStringLiteral("italicimage"),
+                                         QStringLiteral("underlineImage"), QStringLiteral("sImage")};
+    return identifiers;
+}
+
+QString rectText(const QRectF& rect) {
+    QString text;
+    QDebug(&text).nospace() << rect;
+    return text;
+}
+
+} // namespace
+
+MyMainView::MyMainView(QWidget* parent)
+    : QWidget(parent), m_attributes(new TextAttributes(this)), m_saver(new NoteContentSaver(this)),
+      m_editor(nullptr), m_placeholder(nullptr), m_stack(new QStackedLayout), m_emptyHolder(new QWidget(this)),
+      m_userId(core::Settings::shared().userID()) {
+    const EditorColors colors = EditorColors::current();
+    m_commands = std::make_unique<ToolbarCommandHandler>(*m_attributes, colors.highlight, colors.background);
+    setAutoFillBackground(true);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addLayout(m_stack);
+
+    auto* emptyLayout = new QVBoxLayout(m_emptyHolder);
+    emptyLayout->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_emptyHolder);
+
+    auto* editorHolder = new QWidget(this);
+    auto* editorLayout = new QVBoxLayout(editorHolder);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    m_editor = new RichTextEditorView(m_attributes, editorHolder);
+    editorLayout->addWidget(m_editor);
+    m_placeholder = new QLabel(QStringLiteral("Write here..."), editorHolder);
+    QFont font(QStringLiteral("Inter"), 16);
+    font.setBold(true);
+    m_placeholder->setFont(font);
+    m_placeholder->setStyleSheet(QStringLiteral("color: gray; background: transparent;"));
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_placeholder->move(20, 20);
+    m_placeholder->adjustSize();
+    m_stack->addWidget(editorHolder);
+    applyColors();
+
+    m_editor->setScriptFailureHandler([](const QString& error, const QString& function) {
+        core::Log::line(QStringLiteral("error with javascript ") + error + QStringLiteral(", ") + function);
+    });
+    m_editor->setLinkHandler([](const QUrl& url) {
+        core::Log::line(QStringLiteral("url found ") + url.toString());
+        LinkOpener::open(url);
+        return true;
+    });
+    m_editor->setCaretHandler([this](const QRectF& caret) {
+        if (!isEditorShown())
+            return; // no note: the toolbar state is left alone
+        updateToolbarState();
+        core::Log::line(rectText(caret));
+    });
+    connect(m_editor, &RichTextEditorView::htmlEdited, this, &MyMainView::onEditorEdited);
+    connect(m_editor, &RichTextEditorView::documentClicked, this,
+            [] { app::StateValue::shared().setIsSettingOpen(false); });
+
+    app::StateValue& state = app::StateValue::shared();
+    connect(&state, &app::StateValue::selectedNotesChanged, this, &MyMainView::onSelectedNotesChanged);
+    core::NotificationCenter::defaultCenter().addObserver(
+        core::Notification::didTapToolbar, this, [this](const QVariantMap& userInfo) { m_commands->handle(userInfo); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState applicationState) {
+        if (applicationState == Qt::ApplicationActive)
+            applicationBecameActive();
+    });
+
+    // The note selected when the screen is made is shown without a save.
+    const data::Note& note = state.selectedNotes();
+    m_lastContent = note.content;
+    m_shownBefore = !note.id.isEmpty();
+    m_editor->setHtml(note.content);
+    m_placeholder->setVisible(note.content.isEmpty());
+    setEditorShown(m_shownBefore);
+}
+
+MyMainView::~MyMainView() {
+    delete m_editor; // before the attributes and the saver its handlers use
+}
+
+void MyMainView::setEmptyStateView(QWidget* view) {
+    if (m_emptyView)
+        m_emptyView->deleteLater();
+    m_emptyView = view;
+    if (view)
+        m_emptyHolder->layout()->addWidget(view);
+}
+
+bool MyMainView::isEditorShown() const {
+    return m_stack->currentIndex() == 1;
+}
+
+bool MyMainView::isPlaceholderShown() const {
+    return isEditorShown() && !m_placeholder->isHidden();
+}
+
+bool MyMainView::isHighlightedSelected() const {
+    return m_commands->isHighlightedSelected();
+}
+
+void MyMainView::setEditorShown(bool shown) {
+    m_stack->setCurrentIndex(shown ? 1 : 0);
+    if (shown)
+        m_placeholder->raise();
+}
+
+void MyMainView::applyColors() {
+    const EditorColors colors = EditorColors::current();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(colors.screen));
+    setPalette(palette);
+    m_editor->setColors(colors.background, colors.text);
+    m_commands->setColors(colors.highlight, colors.background);
+}
+
+void MyMainView::onEditorEdited(const QString& html) {
+    app::StateValue& state = app::StateValue::shared();
+    if (state.selectedNotes().id.isEmpty())
+        return;
+    data::Note note = state.selectedNotes();
+    note.content = html;
+    state.setSelectedNotes(note); // reaches onSelectedNotesChanged, which saves
+}
+
+void MyMainView::onSelectedNotesChanged() {
+    app::StateValue& state = app::StateValue::shared();
+    data::Note note = state.selectedNotes();
+    const bool shown = !note.id.isEmpty();
+    const bool wasShown = m_shownBefore;
+    m_shownBefore = shown;
+    setEditorShown(shown);
+    if (!shown) {
+        m_lastContent = note.content;
+        return;
+    }
+    m_editor->setHtml(note.content);
+    m_placeholder->setVisible(note.content.isEmpty());
+    if (note.content == m_lastContent && wasShown)
+        return;
+    m_lastContent = note.content;
+    if (!wasShown)
+        return; // the editor has just appeared with this note: nothing was changed
+
+    note.userId = m_userId;
+    state.setSelectedNotes(note); // same content: comes back here and returns above
+    save(state.selectedNotes());
+    updateToolbarState();
+}
+
+void MyMainView::save(const data::Note& note) {
+    m_saver->save(note);
+}
+
+void MyMainView::updateToolbarState() {
+    app::StateValue& state = app::StateValue::shared();
+    QStringList selected = state.selectedArray();
+    const bool attributes[] = {m_attributes->bold(), m_attributes->italic(), m_attributes->underline(),
+                               m_attributes->strikethrough()};
+    for (qsizetype i = 0; i < toolbarIdentifiers().size(); ++i) {
+        const QString& identifier = toolbarIdentifiers().at(i);
+        if (attributes[i]) {
+            if (!selected.contains(identifier))
+                selected.append(identifier);
+        } else {
+            selected.removeAll(identifier);
+        }
+    }
+    state.setSelectedArray(selected);
+}
+
+void MyMainView::applicationBecameActive() {
+    if (isEditorShown())
+        m_editor->setEditorFocused(true);
+}
+
+} // namespace tivra::ui::editor

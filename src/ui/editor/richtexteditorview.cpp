@@ -1,0 +1,135 @@
+#include "ui/editor/richtexteditorview.h"
+
+#include "ui/editor/editorbridge.h"
+#include "ui/editor/editorpage.h"
+#include "ui/editor/textattributes.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QWebChannel>
+
+namespace tivra::ui::editor {
+
+namespace {
+
+QString jsonArguments(const QJsonArray& arguments) {
+    const QByteArray json = QJsonDocument(arguments).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json);
+}
+
+} // namespace
+
+RichTextEditorView::RichTextEditorView(TextAttributes* attributes, QWidget* parent)
+    : QWebEngineView(parent), m_attributes(attributes),
+      m_page(new EditorPage(EditorPage::makePrivateProfile(this))), m_bridge(new EditorBridge(this)),
+      m_channel(new QWebChannel(this)) {
+    setPage(m_page);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    m_channel->registerObject(QStringLiteral("bridge"), m_bridge);
+    m_page->setWebChannel(m_channel);
+    m_attributes->attach(this);
+
+    connect(m_bridge, &EditorBridge::ready, this, &RichTextEditorView::onReady);
+    connect(m_bridge, &EditorBridge::htmlEdited, this, [this](const QString& html) {
+        m_html = html;
+        emit htmlEdited(html);
+    });
+    connect(m_bridge, &EditorBridge::selectionReported, this, &RichTextEditorView::onSelection);
+    connect(m_bridge, &EditorBridge::linkActivated, this, [this](const QString& url) { onLink(QUrl(url)); });
+    connect(m_bridge, &EditorBridge::documentClicked, this, &RichTextEditorView::documentClicked);
+    connect(m_page, &EditorPage::linkFollowed, this, &RichTextEditorView::onLink);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) {
+        const bool focused = isEditorFocused();
+        if (focused != m_focused) {
+            m_focused = focused;
+            emit editorFocusChanged(focused);
+        }
+    });
+
+    m_page->load(EditorPage::editorUrl());
+}
+
+RichTextEditorView::~RichTextEditorView() {
+    if (m_attributes)
+        m_attributes->attach(nullptr);
+    // The page goes first: its profile (a child of this view) must outlive it.
+    delete m_page;
+}
+
+void RichTextEditorView::setHtml(const QString& html) {
+    if (html == m_html)
+        return;
+    m_html = html;
+    callEditor(QStringLiteral("setHtml"), {html});
+}
+
+void RichTextEditorView::setEditorFocused(bool focused) {
+    if (focused) {
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
+        callEditor(QStringLiteral("focus"), {});
+    } else if (isEditorFocused()) {
+        clearFocus();
+        if (QWidget* proxy = focusProxy())
+            proxy->clearFocus();
+    }
+}
+
+bool RichTextEditorView::isEditorFocused() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void RichTextEditorView::setColors(const QString& background, const QString& text) {
+    page()->setBackgroundColor(QColor(background));
+    callEditor(QStringLiteral("setColors"), {background, text});
+}
+
+void RichTextEditorView::callEditor(const QString& function, const QJsonArray& arguments) {
+    const QString script = QStringLiteral("window.tivraEditor.%1.apply(null, %2)").arg(function, jsonArguments(arguments));
+    if (!m_ready) {
+        m_pendingNames << function;
+        m_pending << script;
+        return;
+    }
+    runScript(function, script);
+}
+
+void RichTextEditorView::runScript(const QString& function, const QString& script) {
+    QPointer<RichTextEditorView> self(this);
+    m_page->runJavaScript(script, [self, function](const QVariant& result) {
+        if (!self)
+            return;
+        const QVariantMap answer = result.toMap();
+        if (result.typeId() != QMetaType::QVariantMap || answer.value(QStringLiteral("ok")).toBool())
+            return;
+        if (self->m_failureHandler)
+            self->m_failureHandler(answer.value(QStringLiteral("error")).toString(),
+                                   answer.value(QStringLiteral("function"), function).toString());
+    });
+}
+
+void RichTextEditorView::onReady() {
+    if (m_ready)
+        return;
+    m_ready = true;
+    const QStringList names = std::exchange(m_pendingNames, {});
+    const QStringList scripts = std::exchange(m_pending, {});
+    for (qsizetype i = 0; i < scripts.size(); ++i)
+        runScript(names.at(i), scripts.at(i));
+    emit ready();
+}
+
+void RichTextEditorView::onSelection(bool bold, bool italic, bool underline, bool strikethrough, const QRectF& caret) {
+    if (m_attributes)
+        m_attributes->setAttributes(bold, italic, underline, strikethrough);
+    if (m_caretHandler)
+        m_caretHandler(caret);
+}
+
+void RichTextEditorView::onLink(const QUrl& url) {
+    if (m_linkHandler)
+        m_linkHandler(url);
+}
+
+} // namespace tivra::ui::editor

@@ -1,0 +1,28 @@
+#include "ui/home/formattingiconbutton.h"
+
+namespace tivra::ui::home {
+
+QIcon FormattingIconButton::assetIcon(const QString& name) {
+    return QIcon(QStringLiteral(":/toolbar/%1.svg").arg(name));
+}
+
+FormattingIconButton::FormattingIconButton(const QString& iconName, std::function<void()> action, QWidget* parent)
+    : QToolButton(parent) {
+    setAutoRaise(true);
+    setIconSize(QSize(18, 18));
+    setFixedSize(32, 32);
+    setFocusPolicy(Qt::NoFocus);
+    setIconName(iconName);
+    connect(this, &QToolButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+void FormattingIconButton::setIconName(const QString& name) {
+    m_iconName = name;
+    setIcon(assetIcon(name));
+    setToolTip(name);
+}
+
+} // namespace tivra::ui::home

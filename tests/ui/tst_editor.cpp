@@ -1,0 +1,455 @@
+#include "common/profilefixture.h"
+#include "core/notificationcenter.h"
+#include "core/settings.h"
+#include "editortesthelpers.h"
+#include "ui/editor/picturechooser.h"
+#include "ui/editor/textattributes.h"
+#include "ui/editor/toolbarmessage.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tivra;
+using namespace tivra::ui::editor;
+using editortest::runJs;
+
+namespace {
+
+using Messages = QList<QVariantMap>;
+
+QVariantMap message(const QString& action, const ToolbarMessage::Parameters& moreData = {}) {
+    return ToolbarMessage::userInfo(action, moreData);
+}
+
+void post(const Messages& messages) {
+    for (const QVariantMap& userInfo : messages)
+        core::NotificationCenter::defaultCenter().post(core::Notification::didTapToolbar, userInfo);
+}
+
+const QString selectAll = QStringLiteral(
+    "(() => { const r = document.createRange(); r.selectNodeContents(document.getElementById('editor'));"
+    " const s = getSelection(); s.removeAllRanges(); s.addRange(r); document.getElementById('editor').focus();"
+    " return true; })()");
+
+const QString caretAtEnd = QStringLiteral(
+    "(() => { const e = document.getElementById('editor'); e.focus(); const r = document.createRange();"
+    " r.selectNodeContents(e); r.collapse(false); const s = getSelection(); s.removeAllRanges(); s.addRange(r);"
+    " return true; })()");
+
+/// Places the caret inside the first text node matching `text`, at `offset`.
+QString caretIn(const QString& text, int offset) {
+    return QStringLiteral(
+               "(() => { const e = document.getElementById('editor'); e.focus();"
+               " const w = document.createTreeWalker(e, NodeFilter.SHOW_TEXT); let n;"
+               " while ((n = w.nextNode())) { if (n.data === '%1') break; }"
+               " const r = document.createRange(); r.setStart(n, %2); r.collapse(true);"
+               " const s = getSelection(); s.removeAllRanges(); s.addRange(r); return true; })()")
+        .arg(text)
+        .arg(offset);
+}
+
+} // namespace
+
+/// Receives the links the editor hands to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void handle(const QUrl& url) { urls << url; }
+};
+
+class TestEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void showsEmptyStateWithoutNote();
+    void placeholderUntilFirstCharacter();
+    void commandsChangeTheDocument_data();
+    void commandsChangeTheDocument();
+    void highlightTogglesBetweenYellowAndBackground();
+    void caretMovesUpdateToolbarState();
+    void fiveEditsMakeFiveSavesInOrder();
+    void selectingAnotherNoteSavesItOnlyWhenContentDiffers();
+    void clickClosesSettingsAndActivationFocuses();
+    void followedLinkIsOpenedOnlyForWebAndMail_data();
+    void followedLinkIsOpenedOnlyForWebAndMail();
+    void pictureIsRedrawnAtItsSizeInPoints_data();
+    void pictureIsRedrawnAtItsSizeInPoints();
+    void chosenPictureIsEmbeddedInTheNote();
+    void cancelledPanelSendsNothing();
+
+private:
+    QString fixture(const QString& name, QSize pixels, int dotsPerMeter);
+    QTemporaryDir m_files;
+};
+
+void TestEditor::init() {
+    editortest::resetState();
+}
+
+void TestEditor::showsEmptyStateWithoutNote() {
+    auto view = editortest::shownEditor();
+    QVERIFY(view->editorView()->isReady());
+    QSignalSpy saves(view->saver(), &NoteContentSaver::saveCompleted);
+    auto& state = app::StateValue::shared();
+    state.setSelectedArray({QStringLiteral("other")});
+    QVERIFY(!view->isEditorShown());
+    post({message(QStringLiteral("bold"))});
+    QTest::qWait(200);
+    QCOMPARE(saves.count(), 0);
+    QCOMPARE(state.selectedArray(), QStringList{QStringLiteral("other")});
+
+    state.setSelectedNotes(editortest::note(QStringLiteral("shown"), QStringLiteral("<div>x</div>")));
+    QVERIFY(view->isEditorShown());
+    state.setSelectedNotes({});
+    QVERIFY(!view->isEditorShown());
+}
+
+void TestEditor::placeholderUntilFirstCharacter() {
+    editortest::storeNote(editortest::note(QStringLiteral("fresh"), QString()));
+    auto view = editortest::shownEditor();
+    app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("fresh"), QString()));
+    QVERIFY(view->isPlaceholderShown());
+    runJs(view->editorView(), caretAtEnd);
+    view->editorView()->setFocus();
+    QTest::keyClick(view->editorView()->focusProxy(), Qt::Key_A);
+    QTRY_VERIFY(!view->isPlaceholderShown());
+    QTRY_COMPARE(editortest::storedContent(QStringLiteral("fresh")), QStringLiteral("a"));
+}
+
+void TestEditor::commandsChangeTheDocument_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<Messages>("messages");
+    QTest::addColumn<QString>("check");
+
+    const QString unchanged = QStringLiteral("editor.innerHTML === '<div>hello</div>'");
+    const QString hello = QStringLiteral("<div>hello</div>");
+    using P = ToolbarMessage::Parameters;
+    auto m = [](const QString& action, const P& data = {}) { return message(action, data); };
+
+    QTest::newRow("bold") << hello << selectAll << Messages{m("bold")}
+                          << QStringLiteral("editor.innerHTML === '<div><b>hello</b></div>'");
+    QTest::newRow("italic") << hello << selectAll << Messages{m("italic")}
+                            << QStringLiteral("editor.querySelector('i').textContent === 'hello'");
+    QTest::newRow("underline") << hello << selectAll << Messages{m("underline")}
+                               << QStringLiteral("editor.querySelector('u').textContent === 'hello'");
+    QTest::newRow("strikethrough") << hello << selectAll << Messages{m("strikethrough")}
+                                   << QStringLiteral("editor.querySelector('strike, s').textContent === 'hello'");
+    QTest::newRow("unordered list") << hello << selectAll << Messages{m("unorderedList")}
+                                    << QStringLiteral("editor.querySelector('ul > li').textContent === 'hello'");
+    QTest::newRow("ordered list") << hello << selectAll << Messages{m("orderedList")}
+                                  << QStringLiteral("editor.querySelector('ol > li').textContent === 'hello'");
+    QTest::newRow("centre") << hello << selectAll << Messages{m("justifyCenter")}
+                            << QStringLiteral("editor.firstChild.style.textAlign === 'center'");
+    QTest::newRow("remove format") << QStringLiteral("<div><b>hello</b></div>") << selectAll
+                                   << Messages{m("removeFormat")} << QStringLiteral("!editor.querySelector('b')");
+    QTest::newRow("insertTable 3 x 2")
+        << hello << caretAtEnd << Messages{m("insertTable", P{{"rows", "3"}, {"columns", "2"}})}
+        << QStringLiteral("editor.querySelectorAll('table tr').length === 3 &&"
+                          " [...editor.querySelectorAll('table tr')].every(r => r.cells.length === 2)");
+    QTest::newRow("insertTable rows x") << hello << caretAtEnd
+                                        << Messages{m("insertTable", P{{"rows", "x"}, {"columns", "2"}})} << unchanged;
+    QTest::newRow("insertTable without rows") << hello << caretAtEnd << Messages{m("insertTable", P{{"columns", "2"}})}
+                                              << unchanged;
+    QTest::newRow("insertTable too large")
+        << hello << caretAtEnd << Messages{m("insertTable", P{{"rows", "100000"}, {"columns", "100000"}})} << unchanged;
+    QTest::newRow("addLink with label")
+        << hello << caretAtEnd << Messages{m("addLink", P{{"linkUrl", "https://example.com"}, {"label", "Docs"}})}
+        << QStringLiteral("editor.querySelector('a').getAttribute('href') === 'https://example.com' &&"
+                          " editor.querySelector('a').textContent === 'Docs'");
+    QTest::newRow("addLink with empty label, nothing selected")
+        << hello << caretAtEnd << Messages{m("addLink", P{{"linkUrl", "https://example.com"}, {"label", ""}})}
+        << QStringLiteral("editor.querySelector('a').getAttribute('href') === 'https://example.com' &&"
+                          " editor.querySelector('a').textContent === 'https://example.com'");
+    QTest::newRow("addLink with empty label, text selected")
+        << hello << selectAll << Messages{m("addLink", P{{"linkUrl", "mailto:me@example.com"}})}
+        << QStringLiteral("editor.querySelector('a').getAttribute('href') === 'mailto:me@example.com' &&"
+                          " editor.querySelector('a').textContent === 'hello'");
+    QTest::newRow("addLink address with spaces")
+        << hello << caretAtEnd << Messages{m("addLink", P{{"linkUrl", "  https://example.com/a  "}, {"label", "A"}})}
+        << QStringLiteral("editor.querySelector('a').getAttribute('href') === 'https://example.com/a'");
+    QTest::newRow("addLink javascript") << hello << caretAtEnd
+                                        << Messages{m("addLink", P{{"linkUrl", "javascript:alert(1)"}, {"label", "x"}})}
+                                        << unchanged;
+    QTest::newRow("addLink file") << hello << caretAtEnd
+                                  << Messages{m("addLink", P{{"linkUrl", "file:///etc/passwd"}, {"label", "x"}})}
+                                  << unchanged;
+    QTest::newRow("addLink not an address") << hello << caretAtEnd
+                                            << Messages{m("addLink", P{{"linkUrl", "example"}, {"label", "x"}})}
+                                            << unchanged;
+    QTest::newRow("setFontSize 4") << hello << selectAll << Messages{m("setFontSize", P{{"fontsize", "4"}})}
+                                   << QStringLiteral("editor.querySelector('font').getAttribute('size') === '4'");
+    QTest::newRow("setFontSize missing") << hello << selectAll << Messages{m("setFontSize")} << unchanged;
+    QTest::newRow("setFontSize not a number") << hello << selectAll
+                                              << Messages{m("setFontSize", P{{"fontsize", "big"}})} << unchanged;
+    QTest::newRow("setFontSize_withBold") << hello << selectAll
+                                          << Messages{m("setFontSize_withBold", P{{"fontsize", "6"}})}
+                                          << QStringLiteral("!!editor.querySelector('b') &&"
+                                                            " editor.querySelector('font').getAttribute('size') === '6'");
+    QTest::newRow("Title on bold text")
+        << QStringLiteral("<div><b>hello</b></div>") << selectAll
+        << Messages{m("bold"), m("setFontSize", P{{"fontsize", "24"}})}
+        << QStringLiteral("!editor.querySelector('b') && editor.querySelector('font').getAttribute('size') === '7'");
+    QTest::newRow("Heading on plain text")
+        << hello << selectAll << Messages{m("bold"), m("setFontSize", P{{"fontsize", "6"}})}
+        << QStringLiteral("!!editor.querySelector('b') && editor.querySelector('font').getAttribute('size') === '6'");
+    QTest::newRow("insertImage not Base64") << hello << caretAtEnd
+                                            << Messages{m("insertImage", P{{"path", "\"><script>"}})} << unchanged;
+    QTest::newRow("unknown action") << hello << selectAll << Messages{m("Bold")} << unchanged;
+    QTest::newRow("no action") << hello << selectAll << Messages{QVariantMap{{"moreData", QVariantMap{}}}} << unchanged;
+    QTest::newRow("action not text") << hello << selectAll << Messages{QVariantMap{{"action", 7}}} << unchanged;
+    QTest::newRow("no user info") << hello << selectAll << Messages{QVariantMap{}} << unchanged;
+}
+
+void TestEditor::commandsChangeTheDocument() {
+    QFETCH(QString, html);
+    QFETCH(QString, selection);
+    QFETCH(Messages, messages);
+    QFETCH(QString, check);
+
+    auto view = editortest::shownEditor();
+    QVERIFY(view->editorView()->isReady());
+    app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("cmd"), html));
+    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), html);
+    QVERIFY(runJs(view->editorView(), selection).toBool());
+    post(messages);
+    const QString script = QStringLiteral("(() => { const editor = document.getElementById('editor'); return %1; })()")
+                               .arg(check);
+    QTRY_VERIFY2(runJs(view->editorView(), script).toBool(),
+                 qPrintable(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString()));
+}
+
+void TestEditor::highlightTogglesBetweenYellowAndBackground() {
+    auto view = editortest::shownEditor();
+    app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("hl"), QStringLiteral("<div>mark</div>")));
+    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
+                 QStringLiteral("<div>mark</div>"));
+    const QString background = QStringLiteral(
+        "(() => { const n = document.querySelector('#editor [style*=background]');"
+        " return n ? getComputedStyle(n).backgroundColor : ''; })()");
+
+    QVERIFY(!view->isHighlightedSelected());
+    runJs(view->editorView(), selectAll);
+    post({message(QStringLiteral("setBackgroundColor"))});
+    QVERIFY(view->isHighlightedSelected());
+    QTRY_COMPARE(runJs(view->editorView(), background).toString(), QStringLiteral("rgb(255, 204, 0)"));
+
+    runJs(view->editorView(), selectAll);
+    post({message(QStringLiteral("setBackgroundColor"))});
+    QVERIFY(!view->isHighlightedSelected());
+    QTRY_COMPARE(runJs(view->editorView(), background).toString(), QStringLiteral("rgb(255, 255, 255)"));
+}
+
+void TestEditor::caretMovesUpdateToolbarState() {
+    auto view = editortest::shownEditor();
+    auto& state = app::StateValue::shared();
+    state.setSelectedArray({QStringLiteral("boldimage"), QStringLiteral("keep"), QStringLiteral("boldimage")});
+    state.setSelectedNotes(
+        editortest::note(QStringLiteral("caret"), QStringLiteral("<div><b>strong</b> plain <i><u>both</u></i></div>")));
+    QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString().contains("strong"));
+
+    runJs(view->editorView(), caretIn(QStringLiteral(" plain "), 3));
+    QTRY_COMPARE(state.selectedArray(), QStringList{QStringLiteral("keep")});
+
+    runJs(view->editorView(), caretIn(QStringLiteral("strong"), 2));
+    QTRY_COMPARE(state.selectedArray(), (QStringList{QStringLiteral("keep"), QStringLiteral("boldimage")}));
+
+    runJs(view->editorView(), caretIn(QStringLiteral("both"), 2));
+    QTRY_COMPARE(state.selectedArray(),
+                 (QStringList{QStringLiteral("keep"), QStringLiteral("italicimage"), QStringLiteral("underlineImage")}));
+}
+
+void TestEditor::fiveEditsMakeFiveSavesInOrder() {
+    core::Settings::shared().setUserID(QStringLiteral("user-1"));
+    editortest::storeNote(editortest::note(QStringLiteral("five"), QStringLiteral("<div>x</div>")));
+    auto view = editortest::shownEditor();
+    QCOMPARE(view->userId(), QStringLiteral("user-1"));
+    QSignalSpy saves(view->saver(), &NoteContentSaver::saveCompleted);
+    auto& state = app::StateValue::shared();
+    state.setSelectedNotes(editortest::note(QStringLiteral("five"), QStringLiteral("<div>x</div>")));
+    QCOMPARE(saves.count(), 0);
+    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
+                 QStringLiteral("<div>x</div>"));
+
+    runJs(view->editorView(), caretAtEnd);
+    view->editorView()->setFocus();
+    const QString typed = QStringLiteral("abcde");
+    for (const QChar c : typed) {
+        QTest::keyClick(view->editorView()->focusProxy(), c.toLatin1());
+        QTest::qWait(30);
+    }
+    QTRY_COMPARE(saves.count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const auto saved = saves.at(i).at(0).value<data::Note>();
+        QCOMPARE(saved.id, QStringLiteral("five"));
+        QCOMPARE(saved.userId, QStringLiteral("user-1"));
+        QCOMPARE(saved.content, QStringLiteral("<div>x%1</div>").arg(typed.left(i + 1)));
+    }
+    QCOMPARE(editortest::storedContent(QStringLiteral("five")), QStringLiteral("<div>xabcde</div>"));
+    QCOMPARE(state.selectedNotes().content, QStringLiteral("<div>xabcde</div>"));
+    QCOMPARE(state.selectedNotes().userId, QStringLiteral("user-1"));
+    core::Settings::shared().setUserID(QString());
+}
+
+void TestEditor::selectingAnotherNoteSavesItOnlyWhenContentDiffers() {
+    editortest::storeNote(editortest::note(QStringLiteral("first"), QStringLiteral("<div>one</div>")));
+    editortest::storeNote(editortest::note(QStringLiteral("second"), QStringLiteral("<div>two</div>")));
+    editortest::storeNote(editortest::note(QStringLiteral("third"), QStringLiteral("<div>two</div>")));
+    auto view = editortest::shownEditor();
+    QSignalSpy saves(view->saver(), &NoteContentSaver::saveCompleted);
+    auto& state = app::StateValue::shared();
+    state.setSelectedNotes(editortest::note(QStringLiteral("first"), QStringLiteral("<div>one</div>")));
+    state.setSelectedNotes(editortest::note(QStringLiteral("second"), QStringLiteral("<div>two</div>")));
+    state.setSelectedNotes(editortest::note(QStringLiteral("third"), QStringLiteral("<div>two</div>")));
+    QTRY_COMPARE(saves.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(saves.at(0).at(0).value<data::Note>().id, QStringLiteral("second"));
+    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
+                 QStringLiteral("<div>two</div>"));
+}
+
+void TestEditor::clickClosesSettingsAndActivationFocuses() {
+    auto view = editortest::shownEditor();
+    auto& state = app::StateValue::shared();
+    state.setSelectedNotes(editortest::note(QStringLiteral("click"), QStringLiteral("<div>text</div>")));
+    state.setIsSettingOpen(true);
+    QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString().contains("text"));
+    QTest::mouseClick(view->editorView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 30));
+    QTRY_VERIFY(!state.isSettingOpen());
+
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    elsewhere.setFocus();
+    QTRY_VERIFY(!view->editorView()->isEditorFocused());
+    view->applicationBecameActive();
+    QTRY_VERIFY(view->editorView()->isEditorFocused());
+    QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("document.activeElement.id === 'editor'")).toBool());
+}
+
+void TestEditor::followedLinkIsOpenedOnlyForWebAndMail_data() {
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << QStringLiteral("https://example.com/page") << true;
+    QTest::newRow("http") << QStringLiteral("http://example.com/") << true;
+    QTest::newRow("mailto") << QStringLiteral("mailto:me@example.com") << true;
+}
+
+void TestEditor::followedLinkIsOpenedOnlyForWebAndMail() {
+    QFETCH(QString, href);
+    QFETCH(bool, opened);
+    UrlCatcher catcher;
+    for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "handle");
+    auto view = editortest::shownEditor();
+    app::StateValue::shared().setSelectedNotes(
+        editortest::note(QStringLiteral("link"), QStringLiteral("<div><a href=\"%1\">go</a></div>").arg(href)));
+    QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("!!document.querySelector('#editor a')")).toBool());
+    runJs(view->editorView(), QStringLiteral("document.querySelector('#editor a').dispatchEvent("
+                                             "new MouseEvent('click', {bubbles: true, cancelable: true, ctrlKey: true}))"));
+    if (opened)
+        QTRY_COMPARE(catcher.urls, QList<QUrl>{QUrl(href)});
+    QTest::qWait(100);
+    QCOMPARE(catcher.urls.size(), opened ? 1 : 0);
+    for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+QString TestEditor::fixture(const QString& name, QSize pixels, int dotsPerMeter) {
+    QImage image(pixels, QImage::Format_ARGB32);
+    image.fill(QColor(30, 120, 200));
+    if (dotsPerMeter > 0) {
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+    }
+    const QString path = m_files.filePath(name);
+    if (!image.save(path, "PNG"))
+        return {};
+    return path;
+}
+
+void TestEditor::pictureIsRedrawnAtItsSizeInPoints_data() {
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("dotsPerMeter");
+    QTest::addColumn<QSize>("points");
+    // 216 dpi: 302 x 151 pixels are 100.67 x 50.33 points.
+    QTest::newRow("fractional size") << QSize(302, 151) << 8504 << QSize(100, 50);
+    // 144 dpi (a high-density picture): half the pixels.
+    QTest::newRow("high density") << QSize(200, 100) << 5669 << QSize(100, 50);
+    QTest::newRow("72 dpi") << QSize(33, 17) << 2835 << QSize(33, 17);
+}
+
+void TestEditor::pictureIsRedrawnAtItsSizeInPoints() {
+    QFETCH(QSize, pixels);
+    QFETCH(int, dotsPerMeter);
+    QFETCH(QSize, points);
+    const QString path = fixture(QStringLiteral("picture.png"), pixels, dotsPerMeter);
+    QVERIFY(!path.isEmpty());
+    const auto base64 = PictureChooser::pngBase64FromFile(path);
+    QVERIFY(base64);
+    QVERIFY(!base64->contains(QLatin1Char('\n')));
+    const QByteArray png = QByteArray::fromBase64(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    QVERIFY(png.startsWith("\x89PNG"));
+    QImage redrawn;
+    QVERIFY(redrawn.loadFromData(png, "PNG"));
+    QCOMPARE(redrawn.size(), points);
+    QVERIFY(redrawn.hasAlphaChannel());
+    QCOMPARE(redrawn.pixelColor(points.width() / 2, points.height() / 2), QColor(30, 120, 200));
+}
+
+void TestEditor::chosenPictureIsEmbeddedInTheNote() {
+    const QString path = fixture(QStringLiteral("embed.png"), QSize(302, 151), 8504);
+    editortest::storeNote(editortest::note(QStringLiteral("pic"), QStringLiteral("<div>pic</div>")));
+    auto view = editortest::shownEditor();
+    app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("pic"), QStringLiteral("<div>pic</div>")));
+    QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString().contains("pic"));
+    runJs(view->editorView(), caretAtEnd);
+
+    PictureChooser chooser;
+    chooser.choose();
+    QTRY_VERIFY(chooser.dialog() && chooser.dialog()->isVisible());
+    QCOMPARE(chooser.dialog()->windowTitle(), QStringLiteral("Select an image"));
+    QVERIFY(chooser.dialog()->testOption(QFileDialog::ReadOnly));
+    QCOMPARE(chooser.dialog()->fileMode(), QFileDialog::ExistingFile);
+    chooser.dialog()->selectFile(path);
+    static_cast<QDialog*>(chooser.dialog())->accept();
+
+    const QString image = QStringLiteral("document.querySelector('#editor img')");
+    QTRY_VERIFY_WITH_TIMEOUT(runJs(view->editorView(), QStringLiteral("!!") + image).toBool(), 10000);
+    QTRY_VERIFY(runJs(view->editorView(), image + QStringLiteral(".complete")).toBool());
+    QCOMPARE(runJs(view->editorView(), image + QStringLiteral(".naturalWidth")).toInt(), 100);
+    QCOMPARE(runJs(view->editorView(), image + QStringLiteral(".naturalHeight")).toInt(), 50);
+    static const QRegularExpression embedded(QStringLiteral("<img [^>]*src=\"data:image/png;base64,[A-Za-z0-9+/=]+\""));
+    QTRY_VERIFY2(embedded.match(editortest::storedContent(QStringLiteral("pic"))).hasMatch(),
+                 qPrintable(editortest::storedContent(QStringLiteral("pic")).left(200)));
+    QVERIFY(!editortest::storedContent(QStringLiteral("pic")).contains(path));
+}
+
+void TestEditor::cancelledPanelSendsNothing() {
+    QSignalSpy posts(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted);
+    PictureChooser chooser;
+    chooser.choose();
+    QTRY_VERIFY(chooser.dialog() && chooser.dialog()->isVisible());
+    chooser.dialog()->reject();
+    QTest::qWait(100);
+    PictureChooser::pictureChosen(m_files.filePath(QStringLiteral("missing.png")));
+    QCOMPARE(posts.count(), 0);
+}
+
+int main(int argc, char** argv) {
+    ProfileFixture profile;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestEditor test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_editor.moc"
