@@ -1,7 +1,12 @@
 #include "ui/mainwindow.h"
 
 #include "app/screenmetrics.h"
+#include "app/statevalue.h"
+#include "ui/editor/mymainview.h"
 #include "ui/home/allfilesscreen.h"
+#include "ui/home/emptynoteview.h"
+#include "ui/home/formattingiconbutton.h"
+#include "ui/home/formattingtoolbar.h"
 #include "ui/home/homeview.h"
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/notesearchfield.h"
@@ -20,6 +25,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     home->setSidebar(new home::MyCustomSideBar);
     home->setNotesList(new home::AllFilesScreen);
     home->setSearchField(new home::NoteSearchField);
+
+    auto* editor = new editor::MyMainView;
+    editor->setEmptyStateView(new home::EmptyNoteView);
+    home->setEditor(editor);
+    auto* formatting = new home::FormattingToolbar(app::StateValue::shared(), app::ScreenMetrics::visibleSize().height());
+    connect(formatting, &home::FormattingToolbar::deleteRequested, home, &home::HomeView::deleteSelectedNote);
+    home->setFormattingButtons(formatting);
+    home->setDeleteButton(formatting->button(QStringLiteral("IconDelete")));
 
     QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tivra Note"));
     appMenu->addAction(QStringLiteral("Cloud Sync…"), this, [this] {
