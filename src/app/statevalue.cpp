@@ -39,7 +39,7 @@ void StateValue::startLoading() {
     core::performOnMain([self] {
         if (!self)
             return;
-        data::NotesLSManager::shared().fetchAllNotes([self](const data::Result<QList<data::Note>>& result) {
+        data::NotesLSManager::shared().fetchNoteChanges(std::nullopt, [self](const data::Result<data::NoteChanges>& result) {
             if (self)
                 self->noteLoadFinished(result.isSuccess() ? &result.value() : nullptr);
         });
@@ -54,12 +54,9 @@ void StateValue::startLoading() {
     });
 }
 
-void StateValue::noteLoadFinished(const QList<data::Note>* notes) {
-    if (notes) {
-        QList<data::Note> sorted = *notes;
-        sortNewestFirst(sorted);
-        setNotesList(sorted);
-    }
+void StateValue::noteLoadFinished(const data::NoteChanges* changes) {
+    if (changes)
+        applyNoteChanges(m_noteSequence, *changes);
     // A failed first load is silent: the list stays empty, and loading still ends.
     m_noteFetchCompleted = true;
     QPointer<StateValue> self(this);
@@ -115,14 +112,32 @@ void StateValue::handleNewNoteAdded() {
     core::performOnMain([self] {
         if (!self)
             return;
-        data::NotesLSManager::shared().fetchAllNotes([self](const data::Result<QList<data::Note>>& result) {
-            if (!self || !result.isSuccess())
-                return;
-            QList<data::Note> sorted = result.value();
-            sortNewestFirst(sorted);
-            self->setNotesList(sorted);
+        const std::optional<qint64> since = self->m_noteSequence;
+        data::NotesLSManager::shared().fetchNoteChanges(since, [self, since](const data::Result<data::NoteChanges>& result) {
+            if (self && result.isSuccess())
+                self->applyNoteChanges(since, result.value());
         });
     });
+}
+
+void StateValue::applyNoteChanges(std::optional<qint64> since, const data::NoteChanges& changes) {
+    if (since != m_noteSequence) {
+        // Another reload landed first; these changes may already be in. Ask again only when this
+        // read saw further than the list does.
+        if (!m_noteSequence || changes.lastSequence > *m_noteSequence)
+            handleNewNoteAdded();
+        return;
+    }
+    m_noteSequence = changes.lastSequence;
+    if (changes.isEmpty())
+        return;
+    if (changes.complete && m_notesList.isEmpty() && changes.notes.isEmpty())
+        return;
+    // Drop our own share of the list first so the kept notes change in place instead of being copied.
+    m_notesList = QList<data::Note>();
+    m_sortedNotes.apply(changes);
+    m_notesList = m_sortedNotes.notes();
+    emit notesListChanged();
 }
 
 void StateValue::setIsDrawerOpen(bool value) {

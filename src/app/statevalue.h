@@ -2,6 +2,8 @@
 
 #include "data/foldermodel.h"
 #include "data/note.h"
+#include "data/notechanges.h"
+#include "data/sortednotes.h"
 
 #include <QList>
 #include <QObject>
@@ -14,8 +16,9 @@ namespace tivra::app {
 
 /// The one observable state every view of the window observes: the folder and note lists as last
 /// read from the local store, what the user has selected, and the flags that open panels and lock
-/// screens. Loads both lists when first made (notes, then folders), and reloads one whole list on
-/// each of the six change notifications. Never writes to the store. Main thread only.
+/// screens. Loads both lists when first made (notes, then folders), and brings one list up to date
+/// on each of the six change notifications (folders: a whole reload; notes: the changed notes
+/// only). Never writes to the store. Main thread only.
 ///
 /// Every published field has a getter, a setter and a change signal; a setter that does not change
 /// the value emits nothing.
@@ -86,7 +89,9 @@ public:
 
     /// Reloads `folderList` from the store ("NewFolderAdded", "FolderRemoved", "FolderModified").
     void handleNewFolderAdded();
-    /// Reloads `notesList` from the store ("newNoteAdded", "noteModified", "noteRemoved").
+    /// Brings `notesList` up to date with the store ("newNoteAdded", "noteModified", "noteRemoved"):
+    /// the same list a full reload gives, built from the notes changed since the last load (by
+    /// any process writing the store). A failed read leaves the list as it is.
     void handleNewNoteAdded();
 
     /// Sorts newest first by the date text, keeping the store's order for equal dates.
@@ -116,7 +121,8 @@ signals:
 private:
     void registerObservers();
     void startLoading();
-    void noteLoadFinished(const QList<data::Note>* notes);
+    void noteLoadFinished(const data::NoteChanges* changes);
+    void applyNoteChanges(std::optional<qint64> since, const data::NoteChanges& changes);
     void folderLoadFinished(const QList<data::FolderModel>* folders);
     void checkLoaded();
 
@@ -138,6 +144,8 @@ private:
     bool m_askForPrivacy = false;
     QString m_currentSelectedNote;
     std::optional<QString> m_folderSelected = QStringLiteral("quick_notes");
+    data::SortedNotes m_sortedNotes;           ///< the notes as last read, with their rowids
+    std::optional<qint64> m_noteSequence;      ///< the note change log's sequence they account for
     bool m_folderFetchCompleted = false;
     bool m_noteFetchCompleted = false;
     bool m_loadingEndQueued = false;

@@ -21,7 +21,22 @@ QString LSManager::schema() {
         "CREATE TABLE IF NOT EXISTS NoteListCD (content TEXT, createdAt TEXT, folderId TEXT, id TEXT, title TEXT);"
         "CREATE INDEX IF NOT EXISTS FolderListCD_id ON FolderListCD (id);"
         "CREATE INDEX IF NOT EXISTS NoteListCD_id ON NoteListCD (id);"
-        "CREATE INDEX IF NOT EXISTS NoteListCD_list ON NoteListCD (folderId, createdAt, id, title);");
+        "CREATE INDEX IF NOT EXISTS NoteListCD_list ON NoteListCD (folderId, createdAt, id, title);"
+        // A change log derived from the note rows: every insert, update and delete appends the
+        // row's rowid, whichever connection or process wrote it, so readers can catch up on what
+        // changed since the last sequence number they saw instead of rereading every note. The
+        // log prunes itself every 1,000 entries, keeping at least the last 10,000.
+        "CREATE TABLE IF NOT EXISTS NoteListChangeLog (seq INTEGER PRIMARY KEY AUTOINCREMENT, noteRowId INTEGER);"
+        "CREATE TRIGGER IF NOT EXISTS NoteListCD_logInsert AFTER INSERT ON NoteListCD"
+        " BEGIN INSERT INTO NoteListChangeLog (noteRowId) VALUES (NEW.rowid); END;"
+        "CREATE TRIGGER IF NOT EXISTS NoteListCD_logUpdate AFTER UPDATE ON NoteListCD BEGIN"
+        " INSERT INTO NoteListChangeLog (noteRowId) VALUES (OLD.rowid);"
+        " INSERT INTO NoteListChangeLog (noteRowId) SELECT NEW.rowid WHERE NEW.rowid <> OLD.rowid; END;"
+        "CREATE TRIGGER IF NOT EXISTS NoteListCD_logDelete AFTER DELETE ON NoteListCD"
+        " BEGIN INSERT INTO NoteListChangeLog (noteRowId) VALUES (OLD.rowid); END;"
+        "CREATE TRIGGER IF NOT EXISTS NoteListChangeLog_prune AFTER INSERT ON NoteListChangeLog"
+        " WHEN NEW.seq % 1000 = 0"
+        " BEGIN DELETE FROM NoteListChangeLog WHERE seq <= NEW.seq - 10000; END;");
 }
 
 LSManager& LSManager::shared() {

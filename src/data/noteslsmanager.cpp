@@ -39,6 +39,89 @@ void NotesLSManager::fetchAllNotes(Completion<QList<Note>> completion) {
     WriteFinisher::succeedLater(std::move(notes), completion);
 }
 
+bool NotesLSManager::readChangeLogBounds(qint64* last, qint64* first, core::Error* error) const {
+    // The last sequence handed out stays in sqlite_sequence even when the log is pruned empty.
+    auto rows = m_context.query(QStringLiteral(
+        "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'NoteListChangeLog'), 0),"
+        " (SELECT MIN(seq) FROM NoteListChangeLog)"));
+    if (!rows->next() || rows->failed()) {
+        *error = m_context.lastError(QStringLiteral("The note change log could not be read"));
+        return false;
+    }
+    *last = rows->integer(0);
+    *first = rows->text(1).isNull() ? *last + 1 : rows->integer(1);
+    return true;
+}
+
+bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) const {
+    // The sequence is read first: a change written in between is read again next time, which
+    // only repeats what the rows already show.
+    qint64 first = 0;
+    if (!readChangeLogBounds(&changes->lastSequence, &first, error))
+        return false;
+    changes->complete = true;
+    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD ORDER BY rowid").arg(NoteListCD::columns));
+    while (rows->next()) {
+        const NoteListCD row = NoteListCD::fromRow(*rows);
+        changes->notes.append(StoredNote{row.rowId, row.toRecord()});
+    }
+    if (rows->failed()) {
+        *error = m_context.lastError(QStringLiteral("The notes could not be read"));
+        return false;
+    }
+    return true;
+}
+
+bool NotesLSManager::readChangedSince(qint64 since, NoteChanges* changes, core::Error* error) const {
+    // Each changed rowid once, with the row as stored now (no row: deleted).
+    auto rows = m_context.query(
+        QStringLiteral("SELECT n.rowid, n.content, n.createdAt, n.folderId, n.id, n.title, c.noteRowId"
+                       " FROM (SELECT DISTINCT noteRowId FROM NoteListChangeLog WHERE seq > ? AND seq <= ?) c"
+                       " LEFT JOIN NoteListCD n ON n.rowid = c.noteRowId ORDER BY c.noteRowId"));
+    rows->bind(1, QString::number(since));
+    rows->bind(2, QString::number(changes->lastSequence));
+    while (rows->next()) {
+        if (rows->text(0).isNull()) {
+            changes->removedRowIds.append(rows->integer(6));
+        } else {
+            const NoteListCD row = NoteListCD::fromRow(*rows);
+            changes->notes.append(StoredNote{row.rowId, row.toRecord()});
+        }
+    }
+    if (rows->failed()) {
+        *error = m_context.lastError(QStringLiteral("The changed notes could not be read"));
+        return false;
+    }
+    return true;
+}
+
+void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion) {
+    core::Error error;
+    NoteChanges changes;
+    qint64 first = 0;
+    if (!readChangeLogBounds(&changes.lastSequence, &first, &error))
+        return WriteFinisher::failLater(error, completion);
+    // The log reaches back to `since` when the entry right after it is still there (sequence
+    // numbers run without gaps and pruning removes the oldest first).
+    const auto reaches = [&since](qint64 last, qint64 oldest) { return *since <= last && oldest <= *since + 1; };
+    bool complete = !since || !reaches(changes.lastSequence, first);
+    if (!complete) {
+        if (!readChangedSince(*since, &changes, &error))
+            return WriteFinisher::failLater(error, completion);
+        // A prune by another writer between the two reads leaves a hole: read everything.
+        qint64 lastNow = 0;
+        if (!readChangeLogBounds(&lastNow, &first, &error))
+            return WriteFinisher::failLater(error, completion);
+        complete = !reaches(lastNow, first);
+    }
+    if (complete) {
+        changes = NoteChanges();
+        if (!readAllStored(&changes, &error))
+            return WriteFinisher::failLater(error, completion);
+    }
+    WriteFinisher::succeedLater(std::move(changes), completion);
+}
+
 bool NotesLSManager::find(const QString& id, std::optional<NoteListCD>* found, core::Error* error) const {
     // The index on id is ordered by (id, rowid): the first entry is the first in store order.
     auto rows = m_context.query(

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "data/note.h"
+#include "data/notechanges.h"
 #include "data/notecloudstore.h"
 #include "data/notelistcd.h"
 #include "data/result.h"
@@ -37,6 +38,10 @@ public:
 
     /// Every stored note of every folder, in store order (`userId` empty).
     void fetchAllNotes(Completion<QList<Note>> completion);
+    /// What changed in the stored notes since the change-log sequence number `since`, whoever
+    /// wrote the changes (this program, another process on the same store). Without `since`, or
+    /// when the log no longer reaches back to it, every stored note with its rowid (`complete`).
+    void fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion);
     /// The first stored note with `id`, or none.
     void fetchNote(const QString& id, Completion<std::optional<Note>> completion);
     /// Stores a new note. An `id` already stored completes at once with true and writes and posts
@@ -56,6 +61,9 @@ public:
 private:
     explicit NotesLSManager(StoreContext& context) : m_context(context) {}
     bool find(const QString& id, std::optional<NoteListCD>* found, core::Error* error) const;
+    bool readChangeLogBounds(qint64* last, qint64* first, core::Error* error) const;
+    bool readAllStored(NoteChanges* changes, core::Error* error) const;
+    bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error) const;
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
 
     StoreContext& m_context;

@@ -2,6 +2,8 @@
 #include "common/profilefixture.h"
 #include "core/notificationcenter.h"
 #include "data/lsmanager.h"
+#include "data/newestfirst.h"
+#include "data/noteslsmanager.h"
 
 #include <QtTest>
 #include <sqlite3.h>
@@ -32,6 +34,57 @@ QStringList folderIds(const StateValue& state) {
         ids << folder.id;
     return ids;
 }
+
+/// Writes SQL through a connection of its own to the store file, as another process would.
+void execElsewhere(const QString& sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(tivra::data::LSManager::storePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                             nullptr),
+             SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const QByteArray failure = message ? QByteArray(message) : QByteArray();
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, failure.constData());
+}
+
+/// What a full reload gives: every stored note read afresh, newest first.
+QList<Note> fullReload() {
+    std::optional<QList<Note>> notes;
+    tivra::data::NotesLSManager::shared().fetchAllNotes([&notes](const tivra::data::Result<QList<Note>>& result) {
+        notes = result.isSuccess() ? result.value() : QList<Note>{Note{"<failed>", "", "", "", "", ""}};
+    });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(notes.has_value(), 5000); }();
+    QList<Note> sorted = notes.value_or(QList<Note>());
+    tivra::data::NewestFirst::sort(sorted);
+    return sorted;
+}
+
+/// A mix of writes: adds (dates equal to kept ones, older, newer), content and date changes,
+/// deletes, and `extra` further adds.
+QString mixedWrites(int extra) {
+    QString sql = "INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES"
+                  " ('<p>e</p>', '2024-05-01 10:00:00 +0000', 'F1', 'E', 'e'),"
+                  " ('<p>f</p>', '2023-01-01 00:00:00 +0000', 'F1', 'F', 'f'),"
+                  " ('<p>g</p>', '2025-01-01 00:00:00 +0000', 'F1', 'G', 'g');"
+                  "UPDATE NoteListCD SET content = '<p>a2</p>' WHERE id = 'A';"
+                  "UPDATE NoteListCD SET createdAt = '2026-01-01 00:00:00 +0000' WHERE id = 'D';"
+                  "DELETE FROM NoteListCD WHERE id IN ('C', 'G');"
+                  "INSERT INTO NoteListCD (id) VALUES ('bare');";
+    for (int i = 0; i < extra; ++i)
+        sql += QStringLiteral("INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-05-0%1 10:00:00 +0000', 'X%2');")
+                   .arg(i % 3 + 1)
+                   .arg(i);
+    return sql;
+}
+
+const char* const fourNotes = "INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES"
+                              " ('<p>a</p>', '2024-05-01 10:00:00 +0000', 'F1', 'A', 'a'),"
+                              " ('<p>b</p>', '2024-05-02 10:00:00 +0000', 'F1', 'B', 'b'),"
+                              " ('<p>c</p>', '2024-05-01 10:00:00 +0000', 'F1', 'C', 'c'),"
+                              " ('<p>d</p>', '2024-04-01 10:00:00 +0000', 'F1', 'D', 'd');";
 
 /// Records the order in which a state's lists and loading flag change.
 class ChangeLog {
@@ -65,6 +118,11 @@ private slots:
     void notificationsReloadOneList();
     void reloadLeavesTheSelectionAlone();
     void failedReloadKeepsTheList();
+    void reloadEqualsAFullReload_data();
+    void reloadEqualsAFullReload();
+    void reloadAfterAPrunedLogEqualsAFullReload();
+    void reloadAfterAResetEmptiesTheList();
+    void failedChangeReadKeepsTheListUntilTheNextReload();
     void sortIsStableOnTheDateText();
     void sharedInstanceIsOne();
 
@@ -193,6 +251,105 @@ void TestStateValue::failedReloadKeepsTheList() {
     QTest::qWait(50);
     execSql("ALTER TABLE NoteListCD_away RENAME TO NoteListCD;");
     QCOMPARE(noteIds(state), QStringList{"N"});
+}
+
+void TestStateValue::reloadEqualsAFullReload_data() {
+    QTest::addColumn<QString>("notification");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<int>("extra");
+    for (const char* notification : {"newNoteAdded", "noteModified", "noteRemoved"}) {
+        for (bool elsewhere : {false, true}) {
+            for (int extra : {0, 200}) {
+                QTest::addRow("%s %s extra=%d", notification, elsewhere ? "another connection" : "this process",
+                              extra)
+                    << notification << elsewhere << extra;
+            }
+        }
+    }
+}
+
+void TestStateValue::reloadEqualsAFullReload() {
+    QFETCH(QString, notification);
+    QFETCH(bool, elsewhere);
+    QFETCH(int, extra);
+    execSql(fourNotes);
+    StateValue state;
+    waitLoaded(state);
+    QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D"}));
+    const Note note{"A", "a", "2024-05-01 10:00:00 +0000", "<p>a</p>", "F1", ""};
+    state.setSelectedNotes(note);
+    state.setCurrentSelectedNote("A");
+
+    ChangeLog log(state);
+    if (elsewhere)
+        execElsewhere("BEGIN;" + mixedWrites(extra) + "COMMIT;");
+    else
+        execSql("BEGIN;" + mixedWrites(extra) + "COMMIT;");
+    tivra::core::NotificationCenter::defaultCenter().post(notification);
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{"notes"}, 5000);
+    QCOMPARE(state.notesList(), fullReload());
+    QCOMPARE(state.notesList().size(), 6 + extra);
+    QCOMPARE(state.selectedNotes(), note);
+    QCOMPARE(state.currentSelectedNote(), QString("A"));
+
+    // Another round on top of the first: a content change and a delete.
+    execElsewhere("UPDATE NoteListCD SET content = '<p>b2</p>' WHERE id = 'B'; DELETE FROM NoteListCD WHERE id = 'F';");
+    tivra::core::NotificationCenter::defaultCenter().post(notification);
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{"notes", "notes"}), 5000);
+    QCOMPARE(state.notesList(), fullReload());
+    const qsizetype b = noteIds(state).indexOf("B");
+    QVERIFY(b >= 0);
+    QCOMPARE(state.notesList().at(b).content, QString("<p>b2</p>"));
+    QVERIFY(!noteIds(state).contains("F"));
+}
+
+void TestStateValue::reloadAfterAPrunedLogEqualsAFullReload() {
+    execSql(fourNotes);
+    StateValue state;
+    waitLoaded(state);
+    QString sql = "BEGIN;";
+    for (int i = 0; i < 11000; ++i)
+        sql += QStringLiteral("INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-05-0%1 00:00:00 +0000', 'P%2');")
+                   .arg(i % 9 + 1)
+                   .arg(i);
+    execElsewhere(sql + "DELETE FROM NoteListCD WHERE id = 'B'; COMMIT;");
+    tivra::core::NotificationCenter::defaultCenter().post("newNoteAdded");
+    QTRY_COMPARE_WITH_TIMEOUT(state.notesList().size(), 11003, 10000);
+    QCOMPARE(state.notesList(), fullReload());
+}
+
+void TestStateValue::reloadAfterAResetEmptiesTheList() {
+    execSql(fourNotes);
+    StateValue state;
+    waitLoaded(state);
+    QCOMPARE(state.notesList().size(), 4);
+    bool done = false;
+    tivra::data::LSManager::shared().resetLocalStore([&done](bool ok, std::optional<tivra::core::Error>) {
+        QVERIFY(ok);
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    tivra::core::NotificationCenter::defaultCenter().post("noteRemoved");
+    QTRY_VERIFY_WITH_TIMEOUT(state.notesList().isEmpty(), 5000);
+    execSql(fourNotes);
+    tivra::core::NotificationCenter::defaultCenter().post("newNoteAdded");
+    QTRY_COMPARE_WITH_TIMEOUT(noteIds(state), (QStringList{"B", "A", "C", "D"}), 5000);
+}
+
+void TestStateValue::failedChangeReadKeepsTheListUntilTheNextReload() {
+    execSql(fourNotes);
+    StateValue state;
+    waitLoaded(state);
+    const QList<Note> before = state.notesList();
+    execSql("DELETE FROM NoteListCD WHERE id = 'A'; ALTER TABLE NoteListCD RENAME TO NoteListCD_away;");
+    tivra::core::NotificationCenter::defaultCenter().post("noteRemoved");
+    QTest::qWait(50);
+    execSql("ALTER TABLE NoteListCD_away RENAME TO NoteListCD;");
+    QCOMPARE(state.notesList(), before);
+    // The changes missed are picked up by the next reload.
+    tivra::core::NotificationCenter::defaultCenter().post("noteModified");
+    QTRY_COMPARE_WITH_TIMEOUT(noteIds(state), (QStringList{"B", "C", "D"}), 5000);
+    QCOMPARE(state.notesList(), fullReload());
 }
 
 void TestStateValue::sortIsStableOnTheDateText() {

@@ -1,7 +1,9 @@
 #include "common/profilefixture.h"
 #include "core/settings.h"
 #include "data/notelistcd.h"
+#include "data/newestfirst.h"
 #include "data/noteslsmanager.h"
+#include "data/sortednotes.h"
 #include "repositoryharness.h"
 
 #include <QtTest>
@@ -35,6 +37,43 @@ void storeDirectly(const Note& note) {
     QVERIFY(LSManager::shared().viewContext().save(&error));
 }
 
+Outcome<NoteChanges> changesSince(std::optional<qint64> since) {
+    return perform<NoteChanges>([&](auto done) { NotesLSManager::shared().fetchNoteChanges(since, done); });
+}
+
+/// Writes SQL through a connection of its own to the store file, as another process would.
+void execElsewhere(const QString& sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(LSManager::storePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const QByteArray failure = message ? QByteArray(message) : QByteArray();
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, failure.constData());
+}
+
+/// What a full read gives: every stored note, newest first.
+QList<Note> fullReadSorted() {
+    const auto outcome = fetchAll();
+    [&] { QVERIFY(outcome.result && outcome.result->isSuccess()); }();
+    QList<Note> notes = outcome.result ? outcome.result->value() : QList<Note>();
+    NewestFirst::sort(notes);
+    return notes;
+}
+
+/// Brings `mirror` up to date from `since` and returns the changes applied.
+NoteChanges catchUp(SortedNotes& mirror, std::optional<qint64> since) {
+    const auto outcome = changesSince(since);
+    [&] { QVERIFY(outcome.result && outcome.result->isSuccess()); }();
+    if (!outcome.result || !outcome.result->isSuccess())
+        return NoteChanges();
+    mirror.apply(outcome.result->value());
+    return outcome.result->value();
+}
+
 QStringList ids(const QList<Note>& notes) {
     QStringList out;
     for (const Note& note : notes)
@@ -63,6 +102,11 @@ private slots:
     void searchMatchesTitlesOnly();
     void searchNeverReadsContents();
     void storeFailuresReachTheCompletion();
+    void changesMatchAFullRead_data();
+    void changesMatchAFullRead();
+    void prunedLogFallsBackToAFullRead();
+    void resetLeavesNoNotes();
+    void changeLogFailureReachesTheCompletion();
 
 private:
     ProfileFixture m_profile;
@@ -293,6 +337,130 @@ void TestNotesLSManager::storeFailuresReachTheCompletion() {
     QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
     QCOMPARE(posted.names, QStringList());
     QCOMPARE(m_cloud.calls, QStringList());
+}
+
+void TestNotesLSManager::changesMatchAFullRead_data() {
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<int>("extraNotes");
+    QTest::newRow("this process, few changes") << false << 0;
+    QTest::newRow("another connection, few changes") << true << 0;
+    QTest::newRow("this process, many changes") << false << 150;
+    QTest::newRow("another connection, many changes") << true << 150;
+}
+
+void TestNotesLSManager::changesMatchAFullRead() {
+    QFETCH(bool, elsewhere);
+    QFETCH(int, extraNotes);
+    storeDirectly(Note{"A", "a", "2024-05-01 10:00:00 +0000", "<p>a</p>", "F1", ""});
+    storeDirectly(Note{"B", "b", "2024-05-02 10:00:00 +0000", "<p>b</p>", "F1", ""});
+    storeDirectly(Note{"C", "c", "2024-05-01 10:00:00 +0000", "<p>c</p>", "F1", ""});
+    storeDirectly(Note{"D", "d", "2024-04-01 10:00:00 +0000", "<p>d</p>", "F1", ""});
+
+    SortedNotes mirror;
+    const NoteChanges first = catchUp(mirror, std::nullopt);
+    QVERIFY(first.complete);
+    QCOMPARE(mirror.notes(), fullReadSorted());
+    QCOMPARE(ids(mirror.notes()), (QStringList{"B", "A", "C", "D"}));
+
+    // Adds (one with a date equal to kept notes, one older than all), a content change, a date
+    // change, deletes (one of a note added in the same batch), a bare row with no attributes.
+    QString sql = "INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES"
+                  " ('<p>e</p>', '2024-05-01 10:00:00 +0000', 'F1', 'E', 'e'),"
+                  " ('<p>f</p>', '2023-01-01 00:00:00 +0000', 'F1', 'F', 'f'),"
+                  " ('<p>g</p>', '2025-01-01 00:00:00 +0000', 'F1', 'G', 'g');"
+                  "UPDATE NoteListCD SET content = '<p>a2</p>' WHERE id = 'A';"
+                  "UPDATE NoteListCD SET createdAt = '2026-01-01 00:00:00 +0000' WHERE id = 'D';"
+                  "DELETE FROM NoteListCD WHERE id IN ('C', 'G');"
+                  "INSERT INTO NoteListCD (id) VALUES ('bare');";
+    for (int i = 0; i < extraNotes; ++i)
+        sql += QStringLiteral("INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-05-0%1 10:00:00 +0000', 'X%2');")
+                   .arg(i % 3 + 1)
+                   .arg(i);
+    if (elsewhere) {
+        execElsewhere(sql);
+    } else {
+        execSql("BEGIN;" + sql + "COMMIT;");
+        // And through the repository itself.
+        QVERIFY(update(Note{"B", "", "", "<p>b2</p>", "", ""}, false).result->isSuccess());
+        QVERIFY(add(Note{"H", "h", "2024-05-02 10:00:00 +0000", "<p>h</p>", "F1", ""}, false).result->isSuccess());
+        QVERIFY(remove(Note{"E", "", "", "", "", ""}, false).result->isSuccess());
+    }
+
+    const NoteChanges changes = catchUp(mirror, first.lastSequence);
+    QVERIFY(!changes.complete);
+    QVERIFY(changes.lastSequence > first.lastSequence);
+    QCOMPARE(mirror.notes(), fullReadSorted());
+    QCOMPARE(mirror.notes().size(), 6 + extraNotes);
+
+    // Nothing written since: nothing to apply, the same sequence.
+    const NoteChanges none = catchUp(mirror, changes.lastSequence);
+    QVERIFY(none.isEmpty());
+    QCOMPARE(none.lastSequence, changes.lastSequence);
+    QCOMPARE(mirror.notes(), fullReadSorted());
+}
+
+void TestNotesLSManager::prunedLogFallsBackToAFullRead() {
+    storeDirectly(hello);
+    SortedNotes mirror;
+    const NoteChanges first = catchUp(mirror, std::nullopt);
+
+    // Another process writes more than the log keeps, in one go.
+    QString sql = "BEGIN;";
+    for (int i = 0; i < 11000; ++i)
+        sql += QStringLiteral("INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-06-01 00:00:00 +0000', 'P%1');").arg(i);
+    execElsewhere(sql + "COMMIT;");
+    QVERIFY(column("NoteListChangeLog", "seq").size() <= 11000);
+
+    const NoteChanges changes = catchUp(mirror, first.lastSequence);
+    QVERIFY(changes.complete);
+    QCOMPARE(changes.notes.size(), 11001);
+    QCOMPARE(mirror.notes(), fullReadSorted());
+
+    // A caller that is up to date, or a little behind, still gets only the changes.
+    execElsewhere("DELETE FROM NoteListCD WHERE id = 'P5';");
+    const NoteChanges recent = catchUp(mirror, changes.lastSequence);
+    QVERIFY(!recent.complete);
+    QCOMPARE(recent.removedRowIds.size(), 1);
+    QCOMPARE(mirror.notes(), fullReadSorted());
+
+    // A sequence the log never handed out (a replaced store) reads everything too.
+    QVERIFY(changesSince(recent.lastSequence + 1000).result->value().complete);
+}
+
+void TestNotesLSManager::resetLeavesNoNotes() {
+    storeDirectly(hello);
+    storeDirectly(Note{"N2", "Two", "2024-05-02 09:30:05 +0000", "<p>2</p>", "F1", ""});
+    SortedNotes mirror;
+    const NoteChanges first = catchUp(mirror, std::nullopt);
+    QCOMPARE(mirror.notes().size(), 2);
+
+    bool done = false;
+    bool succeeded = false;
+    LSManager::shared().resetLocalStore([&](bool ok, std::optional<tivra::core::Error>) {
+        succeeded = ok;
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    QVERIFY(succeeded);
+    Settings::shared().setCloudSyncActive(false);
+
+    const NoteChanges changes = catchUp(mirror, first.lastSequence);
+    QVERIFY(!changes.complete);
+    QCOMPARE(changes.removedRowIds.size(), 2);
+    QVERIFY(mirror.notes().isEmpty());
+    QCOMPARE(mirror.notes(), fullReadSorted());
+}
+
+void TestNotesLSManager::changeLogFailureReachesTheCompletion() {
+    storeDirectly(hello);
+    const NoteChanges first = changesSince(std::nullopt).result->value();
+    storeDirectly(Note{"N2", "Two", "", "", "", ""});
+    execSql("ALTER TABLE NoteListCD RENAME TO NoteListCD_away;");
+    const auto outcome = changesSince(first.lastSequence);
+    execSql("ALTER TABLE NoteListCD_away RENAME TO NoteListCD;");
+    QVERIFY(outcome.result);
+    QVERIFY(!outcome.result->isSuccess());
+    QVERIFY(!outcome.calledInsidePerform);
 }
 
 QTEST_GUILESS_MAIN(TestNotesLSManager)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/notechanges.h"
+
+#include <QHash>
+#include <QList>
+
+namespace tivra::data {
+
+/// The notes in the lists' order (newest first by the date text, store order for equal dates),
+/// kept up to date by applying `NoteChanges`: the same list a full read sorted by `NewestFirst`
+/// gives, without rereading or resorting every note for a few changes.
+class SortedNotes final {
+public:
+    /// Applies the changes: a complete set replaces every note, other changes replace, insert or
+    /// remove single notes.
+    void apply(const NoteChanges& changes);
+    /// The notes, newest first.
+    const QList<Note>& notes() const { return m_notes; }
+    /// The rowids of `notes()`, position for position.
+    const QList<qint64>& rowIds() const { return m_rowIds; }
+
+private:
+    void rebuild(QList<StoredNote> stored);
+    qsizetype position(const QString& date, qint64 rowId) const;
+    void removeRow(qint64 rowId);
+    void upsert(const StoredNote& stored);
+
+    QList<Note> m_notes;
+    QList<qint64> m_rowIds;
+    QHash<qint64, QString> m_dates; ///< each kept rowid's date, to find its position
+};
+
+} // namespace tivra::data
