@@ -28,12 +28,16 @@ firestore::DocumentData FolderFSManager::documentData(const FolderModel& sealedF
     return CloudWrite::toDocumentData(sealedFolder.encoded());
 }
 
-FolderModel FolderFSManager::folderFrom(const firestore::DocumentSnapshot& document, const QString& password) {
+FolderModel FolderFSManager::folderFrom(const firestore::DocumentSnapshot& document, const QString& password,
+                                        bool* nameOpened) {
     FolderModel folder;
     folder.id = document.stringValue(QStringLiteral("id"));
     folder.userId = document.stringValue(QStringLiteral("userId"));
     folder.createdDate = document.stringValue(QStringLiteral("createdDate"));
-    folder.name = SealedText::open(document.stringValue(QStringLiteral("name")), password).text;
+    const SealedText::Opened name = SealedText::open(document.stringValue(QStringLiteral("name")), password);
+    folder.name = name.text;
+    if (nameOpened)
+        *nameOpened = name.ok();
     return folder;
 }
 
@@ -107,8 +111,14 @@ void FolderFSManager::handleDelivery(const std::optional<firestore::QuerySnapsho
     const QString password = core::Settings::shared().userID();
     for (const DocumentChange& change : snapshot->documentChanges) {
         m_changes.enqueue([this, change, password]() -> OrderedPipeline::Step {
-            const FolderModel folder = folderFrom(change.document, password);
-            return [this, type = change.type, folder](std::function<void()> done) { apply(type, folder, done); };
+            bool nameOpened = false;
+            const FolderModel folder = folderFrom(change.document, password, &nameOpened);
+            // This machine's own writes not yet acknowledged are in the local store already,
+            // possibly with later changes: their data never replaces what is stored.
+            const bool mayReplace = nameOpened && !change.document.hasPendingWrites();
+            return [this, type = change.type, folder, mayReplace](std::function<void()> done) {
+                apply(type, folder, mayReplace, done);
+            };
         });
     }
     m_changes.enqueueStep([this](std::function<void()> done) {
@@ -118,7 +128,8 @@ void FolderFSManager::handleDelivery(const std::optional<firestore::QuerySnapsho
     });
 }
 
-void FolderFSManager::apply(DocumentChange::Type type, const FolderModel& folder, std::function<void()> done) {
+void FolderFSManager::apply(DocumentChange::Type type, const FolderModel& folder, bool mayReplace,
+                            std::function<void()> done) {
     data::FolderLSManager& repository = data::FolderLSManager::shared();
     auto notify = [done](const QString& name) {
         return [done, name](const Result<bool>&) {
@@ -127,10 +138,25 @@ void FolderFSManager::apply(DocumentChange::Type type, const FolderModel& folder
         };
     };
     // The repository's work runs as a block on its context's queue, like every other caller's.
-    core::performOnMain([&repository, type, folder, notify] {
+    core::performOnMain([&repository, type, folder, mayReplace, notify] {
         switch (type) {
         case DocumentChange::Type::Added:
-            repository.addFolder(folder, false, notify(core::Notification::newFolderAdded));
+            // A listener's first delivery lists every document as added, also those this machine
+            // already holds: one renamed elsewhere while this machine was not listening takes the
+            // cloud's version, as a modification would. Only with cloud sync on (local changes
+            // then go to the cloud too) and only when the name could be opened; records missing
+            // from the cloud are kept, they may never have been uploaded.
+            repository.fetchFolder(folder.id, [&repository, folder, mayReplace, notify](
+                                                  const Result<std::optional<FolderModel>>& stored) {
+                const bool changedElsewhere = stored.isSuccess() && stored.value() && mayReplace &&
+                                              repository.cloudSync() && stored.value()->name != folder.name;
+                core::performOnMain([&repository, folder, notify, changedElsewhere] {
+                    if (changedElsewhere)
+                        repository.updateFolder(folder, false, notify(core::Notification::folderModified));
+                    else
+                        repository.addFolder(folder, false, notify(core::Notification::newFolderAdded));
+                });
+            });
             break;
         case DocumentChange::Type::Modified:
             repository.updateFolder(folder, false, notify(core::Notification::folderModified));

@@ -36,8 +36,10 @@ public:
     /// The document fields of a folder whose name is already sealed.
     static firestore::DocumentData documentData(const data::FolderModel& sealedFolder);
     /// The folder a document stands for, its name opened with `password` (empty text when it
-    /// cannot be opened; missing or non-text fields read as empty text). Pure; any thread.
-    static data::FolderModel folderFrom(const firestore::DocumentSnapshot& document, const QString& password);
+    /// cannot be opened; missing or non-text fields read as empty text). `nameOpened`, when
+    /// given, tells whether the name could be opened. Pure; any thread.
+    static data::FolderModel folderFrom(const firestore::DocumentSnapshot& document, const QString& password,
+                                        bool* nameOpened = nullptr);
 
     /// Writes sent and not yet answered.
     int pendingWrites() const { return m_collection.pendingWrites(); }
@@ -58,7 +60,8 @@ private:
     FolderFSManager();
     void handleDelivery(const std::optional<firestore::QuerySnapshot>& snapshot,
                         const std::optional<core::Error>& error);
-    void apply(firestore::DocumentChange::Type type, const data::FolderModel& folder, std::function<void()> done);
+    void apply(firestore::DocumentChange::Type type, const data::FolderModel& folder, bool mayReplace,
+               std::function<void()> done);
     void write(const data::FolderModel& folder, std::function<void(const firestore::DocumentData&)> send,
                data::Completion<bool> completion);
 

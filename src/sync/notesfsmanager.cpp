@@ -28,9 +28,13 @@ firestore::DocumentData NotesFSManager::documentData(const Note& sealedNote) {
     return CloudWrite::toDocumentData(sealedNote.encoded());
 }
 
-Note NotesFSManager::noteFrom(const firestore::DocumentSnapshot& document, const QString& password) {
+Note NotesFSManager::noteFrom(const firestore::DocumentSnapshot& document, const QString& password,
+                              bool* contentOpened) {
     Note note;
-    note.content = SealedText::open(document.stringValue(QStringLiteral("content")), password).text;
+    const SealedText::Opened content = SealedText::open(document.stringValue(QStringLiteral("content")), password);
+    note.content = content.text;
+    if (contentOpened)
+        *contentOpened = content.ok();
     note.title = SealedText::open(document.stringValue(QStringLiteral("title")), password).text;
     note.id = document.stringValue(QStringLiteral("id"));
     note.createdDate = document.stringValue(QStringLiteral("createdDate"));
@@ -112,8 +116,14 @@ void NotesFSManager::handleDelivery(const std::optional<firestore::QuerySnapshot
     const QString password = core::Settings::shared().userID();
     for (const DocumentChange& change : snapshot->documentChanges) {
         m_changes.enqueue([this, change, password]() -> OrderedPipeline::Step {
-            const Note note = noteFrom(change.document, password);
-            return [this, type = change.type, note](std::function<void()> done) { apply(type, note, done); };
+            bool contentOpened = false;
+            const Note note = noteFrom(change.document, password, &contentOpened);
+            // This machine's own writes not yet acknowledged are in the local store already,
+            // possibly with later changes: their data never replaces what is stored.
+            const bool mayReplace = contentOpened && !change.document.hasPendingWrites();
+            return [this, type = change.type, note, mayReplace](std::function<void()> done) {
+                apply(type, note, mayReplace, done);
+            };
         });
     }
     m_changes.enqueueStep([this](std::function<void()> done) {
@@ -123,7 +133,8 @@ void NotesFSManager::handleDelivery(const std::optional<firestore::QuerySnapshot
     });
 }
 
-void NotesFSManager::apply(DocumentChange::Type type, const Note& note, std::function<void()> done) {
+void NotesFSManager::apply(DocumentChange::Type type, const Note& note, bool mayReplace,
+                           std::function<void()> done) {
     data::NotesLSManager& repository = data::NotesLSManager::shared();
     auto notify = [done](const QString& name) {
         return [done, name](const Result<bool>&) {
@@ -132,10 +143,25 @@ void NotesFSManager::apply(DocumentChange::Type type, const Note& note, std::fun
         };
     };
     // The repository's work runs as a block on its context's queue, like every other caller's.
-    core::performOnMain([&repository, type, note, notify] {
+    core::performOnMain([&repository, type, note, mayReplace, notify] {
         switch (type) {
         case DocumentChange::Type::Added:
-            repository.addNote(note, false, notify(core::Notification::newNoteAdded));
+            // A listener's first delivery lists every document as added, also those this machine
+            // already holds: one whose content was edited elsewhere while this machine was not
+            // listening takes the cloud's content, as a modification would. Only with cloud sync
+            // on (local edits then go to the cloud too) and only when the content could be
+            // opened; notes missing from the cloud are kept, they may never have been uploaded.
+            repository.fetchNote(note.id, [&repository, note, mayReplace, notify](
+                                              const Result<std::optional<Note>>& stored) {
+                const bool changedElsewhere = stored.isSuccess() && stored.value() && mayReplace &&
+                                              repository.cloudSync() && stored.value()->content != note.content;
+                core::performOnMain([&repository, note, notify, changedElsewhere] {
+                    if (changedElsewhere)
+                        repository.updateNoteContent(note, false, notify(core::Notification::noteModified));
+                    else
+                        repository.addNote(note, false, notify(core::Notification::newNoteAdded));
+                });
+            });
             break;
         case DocumentChange::Type::Modified:
             repository.updateNoteContent(note, false, notify(core::Notification::noteModified));

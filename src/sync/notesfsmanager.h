@@ -39,8 +39,10 @@ public:
     /// The document fields of a note whose title and content are already sealed.
     static firestore::DocumentData documentData(const data::Note& sealedNote);
     /// The note a document stands for, title and content opened with `password` (empty text when
-    /// they cannot be opened; missing or non-text fields read as empty text). Pure; any thread.
-    static data::Note noteFrom(const firestore::DocumentSnapshot& document, const QString& password);
+    /// they cannot be opened; missing or non-text fields read as empty text). `contentOpened`,
+    /// when given, tells whether the content could be opened. Pure; any thread.
+    static data::Note noteFrom(const firestore::DocumentSnapshot& document, const QString& password,
+                               bool* contentOpened = nullptr);
 
     /// Writes sent and not yet answered.
     int pendingWrites() const { return m_collection.pendingWrites(); }
@@ -61,7 +63,8 @@ private:
     NotesFSManager();
     void handleDelivery(const std::optional<firestore::QuerySnapshot>& snapshot,
                         const std::optional<core::Error>& error);
-    void apply(firestore::DocumentChange::Type type, const data::Note& note, std::function<void()> done);
+    void apply(firestore::DocumentChange::Type type, const data::Note& note, bool mayReplace,
+               std::function<void()> done);
     void write(const data::Note& note, const QString& domain, std::function<void(const firestore::DocumentData&)> send,
                data::Completion<bool> completion);
 

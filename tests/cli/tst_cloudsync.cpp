@@ -18,6 +18,12 @@ struct Run {
     QString standardError;
 };
 
+/// Writes `text` as UTF-8 into `path`; true on success.
+bool writeFile(const QString& path, const QString& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+}
+
 /// One machine: a profile directory with the user's settings.
 struct Machine {
     QTemporaryDir home;
@@ -90,6 +96,7 @@ private slots:
     void init();
     void changesOnOneMachineReachTheOther();
     void ownWritesComeBackWithoutDuplicates();
+    void changesMadeWhileAwayArriveAtNextSync();
     void syncNeedsAUser();
     void writeWithoutUserIsRefusedAndKeptLocally();
 
@@ -177,6 +184,57 @@ void TestCloudSync::ownWritesComeBackWithoutDuplicates() {
     run = m_a->cli({QStringLiteral("sync"), QStringLiteral("--seconds"), QStringLiteral("2")});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QCOMPARE(m_a->cli({QStringLiteral("folders")}).lines.size(), 1);
+}
+
+void TestCloudSync::changesMadeWhileAwayArriveAtNextSync() {
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>first draft</p>")));
+    Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Drafts")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString folderId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Letter"), QStringLiteral("--folder"), folderId,
+                    QStringLiteral("--content-file"), contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
+             QStringLiteral("<p>first draft</p>"));
+
+    // B keeps a folder of its own that never reached the cloud (made while its cloud sync was off).
+    m_b->signIn(m_account, false);
+    run = m_b->cli({QStringLiteral("add-folder"), QStringLiteral("Only here")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString localOnlyId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    m_b->signIn(m_account, true);
+
+    // While B is not running, A renames the folder and rewrites the note.
+    QVERIFY(m_a->cli({QStringLiteral("rename-folder"), folderId, QStringLiteral("Letters")}).status == 0);
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>final version ✉️</p>")));
+    QVERIFY(m_a->cli({QStringLiteral("set-content"), noteId, contentFile}).status == 0);
+
+    // B's next start lists both documents as already known, and takes over what changed.
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QMap<QString, QJsonObject> folders = m_b->records(QStringLiteral("folders"));
+    QCOMPARE(folders.size(), 2);
+    QCOMPARE(folders.value(folderId).value(QStringLiteral("name")).toString(), QStringLiteral("Letters"));
+    QCOMPARE(folders.value(localOnlyId).value(QStringLiteral("name")).toString(), QStringLiteral("Only here"));
+    const QMap<QString, QJsonObject> notes = m_b->records(QStringLiteral("notes"));
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.value(noteId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>final version ✉️</p>"));
+    QCOMPARE(notes.value(noteId).value(QStringLiteral("title")).toString(), QStringLiteral("Letter"));
+    QCOMPARE(notes.value(noteId).value(QStringLiteral("folderId")).toString(), folderId);
+
+    // With cloud sync off, an edit that stays on B is not replaced by the cloud's older content.
+    m_b->signIn(m_account, false);
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>kept on B</p>")));
+    QVERIFY(m_b->cli({QStringLiteral("set-content"), noteId, contentFile}).status == 0);
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
+             QStringLiteral("<p>kept on B</p>"));
 }
 
 void TestCloudSync::syncNeedsAUser() {

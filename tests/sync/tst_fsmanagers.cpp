@@ -103,6 +103,8 @@ private slots:
     void documentsOfAnotherClientAreTakenOver_data();
     void documentsOfAnotherClientAreTakenOver();
     void remoteModifyAndRemoveReachTheStore();
+    void addedForStoredRecord_data();
+    void addedForStoredRecord();
     void missingDocuments_data();
     void missingDocuments();
     void writeWithoutUserIsRefused_data();
@@ -388,6 +390,63 @@ void TestFSManagers::remoteModifyAndRemoveReachTheStore() {
     QTRY_COMPARE_WITH_TIMEOUT(*written, 1, timeout);
     QTRY_COMPARE_WITH_TIMEOUT(countWithId(localNotes(), noteId), 0, timeout);
     QTRY_VERIFY_WITH_TIMEOUT(m_posted.contains(core::Notification::noteRemoved), timeout);
+}
+
+void TestFSManagers::addedForStoredRecord_data() {
+    QTest::addColumn<bool>("cloudSync");
+    QTest::addColumn<QString>("sealedWith"); // "ours" or "other"
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("differs: the cloud's version replaces") << true << "ours" << true;
+    QTest::newRow("cannot be opened: kept") << true << "other" << false;
+    QTest::newRow("cloud sync off: kept") << false << "ours" << false;
+}
+
+void TestFSManagers::addedForStoredRecord() {
+    // A folder and a note stored here only, then documents with their ids written elsewhere: the
+    // listener reports them as added, as it does for every document it starts with.
+    QFETCH(bool, cloudSync);
+    QFETCH(QString, sealedWith);
+    QFETCH(bool, replaced);
+    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Local name"), QStringLiteral("2024-07-01T09:00:00Z")};
+    const Note note{newId(), QStringLiteral("Log"), QStringLiteral("2024-07-01 09:00:00 +0000"),
+                    QStringLiteral("<p>local</p>"), folder.id, m_alice.uid};
+    auto added = await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, false, done); });
+    QVERIFY(added && added->isSuccess());
+    added = await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(note, false, done); });
+    QVERIFY(added && added->isSuccess());
+
+    core::Settings::shared().setCloudSyncActive(cloudSync);
+    auto restore = qScopeGuard([] { core::Settings::shared().setCloudSyncActive(true); });
+    m_posted.clear();
+    const QString password = sealedWith == QLatin1String("ours") ? m_alice.uid : m_bob.uid;
+    firestore::Client other(firestore::Configuration::load());
+    other.setIdToken(m_alice.idToken);
+    auto written = std::make_shared<int>(0);
+    auto count = [written](const auto& error) { *written += error ? -100 : 1; };
+    other.collection(FolderFSManager::collectionName)
+        .addDocument({{"id", folder.id}, {"userId", m_alice.uid}, {"name", SealedText::seal("Cloud name", password).text},
+                      {"createdDate", folder.createdDate}},
+                     count);
+    other.collection(NotesFSManager::collectionName)
+        .addDocument({{"id", note.id}, {"title", SealedText::seal("Cloud title", password).text},
+                      {"createdDate", note.createdDate}, {"content", SealedText::seal("<p>cloud</p>", password).text},
+                      {"folderId", folder.id}, {"userId", m_alice.uid}},
+                     count);
+    QTRY_COMPARE_WITH_TIMEOUT(*written, 2, timeout);
+
+    const QStringList expected = replaced ? QStringList{core::Notification::folderModified, core::Notification::noteModified}
+                                          : QStringList{core::Notification::newFolderAdded, core::Notification::newNoteAdded};
+    QTRY_VERIFY_WITH_TIMEOUT(m_posted.contains(expected.at(0)) && m_posted.contains(expected.at(1)), timeout);
+    const QList<FolderModel> folders = localFolders();
+    QCOMPARE(countWithId(folders, folder.id), 1);
+    const auto storedFolder = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.id == folder.id; });
+    QCOMPARE(storedFolder->name, replaced ? QStringLiteral("Cloud name") : folder.name);
+    const QList<Note> notes = localNotes();
+    QCOMPARE(countWithId(notes, note.id), 1);
+    const auto storedNote = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n.id == note.id; });
+    QCOMPARE(storedNote->content, replaced ? QStringLiteral("<p>cloud</p>") : note.content);
+    // A note's title is never taken over from a document, as with a modification.
+    QCOMPARE(storedNote->title, note.title);
 }
 
 void TestFSManagers::missingDocuments_data() {
