@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
@@ -18,6 +19,13 @@ struct Run {
     QString standardError;
 };
 
+/// A loopback address where nothing listens: a cloud that cannot be reached.
+QString unreachableHost() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+}
+
 /// Writes `text` as UTF-8 into `path`; true on success.
 bool writeFile(const QString& path, const QString& text) {
     QFile file(path);
@@ -28,6 +36,8 @@ bool writeFile(const QString& path, const QString& text) {
 struct Machine {
     QTemporaryDir home;
     QString token;
+    /// Where this machine's traffic to the Firestore emulator goes; empty: the test run's emulator.
+    QString firestoreHost;
 
     /// Writes the user's identifier and the sync switch into the profile's settings.
     void signIn(const CloudEmulators::Account& account, bool cloudSyncActive) {
@@ -43,6 +53,8 @@ struct Machine {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TIVRA_NOTE_HOME"), home.path());
         environment.insert(QStringLiteral("TIVRA_NOTE_EMULATOR_ID_TOKEN"), token);
+        if (!firestoreHost.isEmpty())
+            environment.insert(QStringLiteral("FIRESTORE_EMULATOR_HOST"), firestoreHost);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(TIVRA_NOTE_CLI), arguments);
         Run run;
@@ -97,6 +109,7 @@ private slots:
     void changesOnOneMachineReachTheOther();
     void ownWritesComeBackWithoutDuplicates();
     void changesMadeWhileAwayArriveAtNextSync();
+    void writesTheCloudDoesNotAcknowledgeStayQueued();
     void syncNeedsAUser();
     void writeWithoutUserIsRefusedAndKeptLocally();
 
@@ -235,6 +248,49 @@ void TestCloudSync::changesMadeWhileAwayArriveAtNextSync() {
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
              QStringLiteral("<p>kept on B</p>"));
+}
+
+void TestCloudSync::writesTheCloudDoesNotAcknowledgeStayQueued() {
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>written offline</p>")));
+
+    // With the cloud out of reach, each command ends once its writes are queued on disk.
+    m_a->firestoreHost = unreachableHost();
+    Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Trip")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY2(run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
+    const QString folderId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    // Later runs find what earlier ones queued: a rename and a second write within one command.
+    run = m_a->cli({QStringLiteral("rename-folder"), folderId, QStringLiteral("Trip to Lisbon")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY2(run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Hotels"), QStringLiteral("--folder"), folderId,
+                    QStringLiteral("--content-file"), contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(run.standardError.count(QStringLiteral("queued")), 1);
+    const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    QVERIFY(QFile::exists(m_a->home.filePath(QStringLiteral("cloud_pending.sqlite"))));
+    QCOMPARE(m_a->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+             QStringLiteral("Trip to Lisbon"));
+
+    // Back in reach: `sync` ends only once the server has taken every queued write, so the other
+    // machine finds them all at once.
+    m_a->firestoreHost.clear();
+    run = m_a->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(m_b->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+             QStringLiteral("Trip to Lisbon"));
+    const QJsonObject note = m_b->records(QStringLiteral("notes")).value(noteId);
+    QCOMPARE(note.value(QStringLiteral("title")).toString(), QStringLiteral("Hotels"));
+    QCOMPARE(note.value(QStringLiteral("content")).toString(), QStringLiteral("<p>written offline</p>"));
+
+    // Acknowledged writes end their command without a word about a queue.
+    run = m_a->cli({QStringLiteral("delete-note"), noteId});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY2(!run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
 }
 
 void TestCloudSync::syncNeedsAUser() {
