@@ -1,5 +1,6 @@
 #include "cli/storecommands.h"
 
+#include "cli/cloudwritewait.h"
 #include "cli/noteexporter.h"
 #include "core/mainqueue.h"
 #include "core/orderedjson.h"
@@ -112,6 +113,24 @@ int finished(const Result<bool>& result, const QString& what) {
     return 0;
 }
 
+/// Makes one write of this command (its writes share `wait`) and returns its exit status. A write
+/// the cloud has not acknowledged in time but keeps queued on disk counts as done: it is stored
+/// here and sent to the cloud later.
+int write(CloudWriteWait& wait, const std::function<void(data::Completion<bool>)>& start, const QString& what) {
+    const CloudWriteWait::Outcome outcome = wait.await(start);
+    if (outcome)
+        return finished(*outcome, what);
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr,
+                     "tivra-note-cli: %s: the cloud has not acknowledged the change yet; it is stored here, "
+                     "queued, and will be sent later (for example by tivra-note-cli sync)\n",
+                     qPrintable(what));
+    }
+    return 0;
+}
+
 int listFolders(const QStringList& arguments) {
     if (!arguments.isEmpty())
         return usageError(QStringLiteral("folders"));
@@ -163,8 +182,9 @@ int addFolder(const QStringList& arguments) {
         return fail(QStringLiteral("a folder needs a name"));
     const FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(), arguments.first(),
                              data::NewRecord::folderDate()};
-    const int status = finished(
-        await<bool>([folder](auto done) { FolderLSManager::shared().addFolder(folder, true, done); }),
+    CloudWriteWait wait;
+    const int status = write(
+        wait, [folder](auto done) { FolderLSManager::shared().addFolder(folder, true, done); },
         QStringLiteral("add-folder"));
     if (status == 0)
         print(folder.encoded());
@@ -181,8 +201,9 @@ int renameFolder(const QStringList& arguments) {
         return fail(QStringLiteral("no folder with id %1").arg(arguments.at(0)));
     const FolderModel folder{found.value()->id, core::Settings::shared().userID(), arguments.at(1),
                              found.value()->createdDate};
-    const int status = finished(
-        await<bool>([folder](auto done) { FolderLSManager::shared().updateFolder(folder, true, done); }),
+    CloudWriteWait wait;
+    const int status = write(
+        wait, [folder](auto done) { FolderLSManager::shared().updateFolder(folder, true, done); },
         QStringLiteral("rename-folder"));
     if (status == 0)
         print(folder.encoded());
@@ -193,8 +214,10 @@ int deleteFolder(const QStringList& arguments) {
     if (arguments.size() != 1)
         return usageError(QStringLiteral("delete-folder ID"));
     const FolderModel folder{arguments.first(), {}, {}, {}};
-    return finished(await<bool>([folder](auto done) { FolderLSManager::shared().deleteFolder(folder, done, true); }),
-                    QStringLiteral("delete-folder"));
+    CloudWriteWait wait;
+    return write(
+        wait, [folder](auto done) { FolderLSManager::shared().deleteFolder(folder, done, true); },
+        QStringLiteral("delete-folder"));
 }
 
 int addNote(const QStringList& given) {
@@ -225,14 +248,15 @@ int addNote(const QStringList& given) {
 
     Note note{data::NewRecord::identifier(), data::NewRecord::cutTitle(arguments.first()), data::NewRecord::noteDate(),
               QString(), folder, core::Settings::shared().userID()};
-    int status = finished(await<bool>([note](auto done) { NotesLSManager::shared().addNote(note, true, done); }),
-                          QStringLiteral("add-note"));
+    CloudWriteWait wait;
+    int status = write(
+        wait, [note](auto done) { NotesLSManager::shared().addNote(note, true, done); }, QStringLiteral("add-note"));
     if (status != 0)
         return status;
     if (contentFile) {
         note.content = content;
-        status = finished(
-            await<bool>([note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); }),
+        status = write(
+            wait, [note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); },
             QStringLiteral("add-note (content)"));
         if (status != 0)
             return status;
@@ -257,9 +281,10 @@ int setContent(const QStringList& arguments) {
     Note note = *found.value();
     note.userId = core::Settings::shared().userID();
     note.content = *text;
-    const int status =
-        finished(await<bool>([note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); }),
-                 QStringLiteral("set-content"));
+    CloudWriteWait wait;
+    const int status = write(
+        wait, [note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); },
+        QStringLiteral("set-content"));
     if (status == 0)
         print(note.encoded());
     return status;
@@ -269,8 +294,10 @@ int deleteNote(const QStringList& arguments) {
     if (arguments.size() != 1)
         return usageError(QStringLiteral("delete-note ID"));
     const Note note{arguments.first(), {}, {}, {}, {}, {}};
-    return finished(await<bool>([note](auto done) { NotesLSManager::shared().deleteNote(note, done, true); }),
-                    QStringLiteral("delete-note"));
+    CloudWriteWait wait;
+    return write(
+        wait, [note](auto done) { NotesLSManager::shared().deleteNote(note, done, true); },
+        QStringLiteral("delete-note"));
 }
 
 int exportNotes(const QStringList& arguments) {

@@ -10,7 +10,8 @@ namespace tivra::cli {
 /// search, add-folder, rename-folder, delete-folder, add-note, set-content, delete-note, export.
 /// Records print as one JSON object per line with their encoded keys; errors go to standard
 /// error with exit status 1. Writes pass `sync` true, as a user's change does, and wait for their
-/// completion.
+/// completion; with cloud sync on, a write the cloud has not acknowledged within a few seconds but
+/// keeps queued on disk ends the wait (see CloudWriteWait).
 QList<CliCommand> storeCommands();
 
 } // namespace tivra::cli

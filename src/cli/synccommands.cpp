@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -28,7 +29,8 @@ int fail(const QString& message) {
 const QString syncUsage = QStringLiteral("sync [--seconds N]");
 
 /// Runs the listeners until `seconds` have passed or, without a limit, until the first delivery of
-/// both has been applied and no write is waiting for the server.
+/// both has been applied and the server has answered every queued write, those left by earlier
+/// runs included.
 int runSync(const QStringList& arguments) {
     std::optional<int> seconds;
     if (!arguments.isEmpty()) {
@@ -56,16 +58,17 @@ int runSync(const QStringList& arguments) {
     int status = 0;
     bool announced = false;
     auto finishWhenSettled = [&] {
-        if (!folders.firstSnapshotApplied() || !notes.firstSnapshotApplied())
+        if (announced || !folders.firstSnapshotApplied() || !notes.firstSnapshotApplied())
             return;
-        if (!announced) {
-            // Tells a watching script that this machine now holds what the cloud held at start.
-            announced = true;
-            std::fputs("{\"state\":\"current\"}\n", stdout);
-            std::fflush(stdout);
-        }
-        if (!seconds && folders.pendingWrites() == 0 && notes.pendingWrites() == 0)
-            loop.quit();
+        // Tells a watching script that this machine now holds what the cloud held at start.
+        announced = true;
+        std::fputs("{\"state\":\"current\"}\n", stdout);
+        std::fflush(stdout);
+        if (!seconds)
+            client.waitForPendingWrites([stop = QPointer<QEventLoop>(&loop)] {
+                if (stop)
+                    stop->quit();
+            });
     };
     // Without a time limit, a listener that fails before its first delivery ends the run.
     auto failEarly = [&](const core::Error& error, bool applied) {
@@ -77,8 +80,6 @@ int runSync(const QStringList& arguments) {
     };
     QObject::connect(&folders, &FolderFSManager::snapshotApplied, &loop, finishWhenSettled);
     QObject::connect(&notes, &NotesFSManager::snapshotApplied, &loop, finishWhenSettled);
-    QObject::connect(&folders, &FolderFSManager::pendingWritesChanged, &loop, finishWhenSettled);
-    QObject::connect(&notes, &NotesFSManager::pendingWritesChanged, &loop, finishWhenSettled);
     QObject::connect(&folders, &FolderFSManager::listenerFailed, &loop,
                      [&](const core::Error& error) { failEarly(error, folders.firstSnapshotApplied()); });
     QObject::connect(&notes, &NotesFSManager::listenerFailed, &loop,

@@ -36,7 +36,7 @@ void CloudCollection::add(const firestore::DocumentData& data, data::Completion<
     auto done = tracked(std::move(completion));
     collection().addDocument(data, [done](const std::optional<core::Error>& error) {
         done(error ? data::Result<bool>::failure(*error) : data::Result<bool>::success(true));
-    });
+    });    emit writeQueued();
 }
 
 void CloudCollection::updateFirst(const QString& id, const QString& userId, const firestore::DocumentData& data,
@@ -53,6 +53,7 @@ void CloudCollection::updateFirst(const QString& id, const QString& userId, cons
                 data, [done](const std::optional<core::Error>& writeError) {
                     done(writeError ? data::Result<bool>::failure(*writeError) : data::Result<bool>::success(true));
                 });
+            emit writeQueued();
         });
 }
 
@@ -68,6 +69,7 @@ void CloudCollection::deleteFirst(const QString& id, const QString& userId, data
                 [done](const std::optional<core::Error>& writeError) {
                     done(writeError ? data::Result<bool>::failure(*writeError) : data::Result<bool>::success(true));
                 });
+            emit writeQueued();
         });
 }
 

@@ -37,6 +37,9 @@ public:
 signals:
     /// `pendingWrites()` changed.
     void pendingWritesChanged();
+    /// A write has been handed to the database client's queue (which keeps it on disk when the
+    /// client has a pending writes file); its completion follows once the server answers.
+    void writeQueued();
 
 private:
     firestore::CollectionReference collection() const;

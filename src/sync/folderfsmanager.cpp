@@ -22,6 +22,7 @@ FolderFSManager& FolderFSManager::shared() {
 
 FolderFSManager::FolderFSManager() : m_collection(collectionName) {
     connect(&m_collection, &CloudCollection::pendingWritesChanged, this, &FolderFSManager::pendingWritesChanged);
+    connect(&m_collection, &CloudCollection::writeQueued, this, &FolderFSManager::writeQueued);
 }
 
 firestore::DocumentData FolderFSManager::documentData(const FolderModel& sealedFolder) {

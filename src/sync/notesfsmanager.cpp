@@ -22,6 +22,7 @@ NotesFSManager& NotesFSManager::shared() {
 
 NotesFSManager::NotesFSManager() : m_collection(collectionName) {
     connect(&m_collection, &CloudCollection::pendingWritesChanged, this, &NotesFSManager::pendingWritesChanged);
+    connect(&m_collection, &CloudCollection::writeQueued, this, &NotesFSManager::writeQueued);
 }
 
 firestore::DocumentData NotesFSManager::documentData(const Note& sealedNote) {

@@ -58,6 +58,9 @@ signals:
     void listenerFailed(const tivra::core::Error& error);
     /// `pendingWrites()` changed.
     void pendingWritesChanged();
+    /// A write of this store has been handed to the database client's queue (see
+    /// `firestore::Client::keepsPendingWritesDurably`); its completion follows once the server answers.
+    void writeQueued();
 
 private:
     NotesFSManager();

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
@@ -18,6 +19,60 @@ struct Run {
     QString standardError;
 };
 
+/// A loopback address where nothing listens: a cloud that cannot be reached.
+QString unreachableHost() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+}
+
+/// A Cloud Firestore emulator of this test's own, on a port of its own, that the test stops and
+/// starts again (it keeps its documents in memory: each start begins empty).
+class OwnFirestoreEmulator {
+public:
+    OwnFirestoreEmulator() : m_host(unreachableHost()) {}
+    ~OwnFirestoreEmulator() { stop(); }
+
+    QString host() const { return m_host; }
+
+    /// Starts the emulator and waits until it answers; false when it does not.
+    bool start() {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("java"),
+                        {QStringLiteral("-cp"), QString::fromLatin1(emulatorJar),
+                         QStringLiteral("com.google.cloud.datastore.emulator.firestore.CloudFirestore"),
+                         QStringLiteral("start"), QStringLiteral("--host=127.0.0.1"),
+                         QStringLiteral("--port=%1").arg(m_host.section(QLatin1Char(':'), 1)),
+                         QStringLiteral("--rules=%1").arg(QStringLiteral(TIVRA_FIRESTORE_RULES))});
+        if (!m_process.waitForStarted())
+            return false;
+        const QUrl url(QStringLiteral("http://%1/").arg(m_host));
+        for (int attempt = 0; attempt < 180; ++attempt) {
+            if (CloudEmulators::send("GET", url, {}).first == 200)
+                return true;
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            QTest::qWait(500);
+        }
+        return false;
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    static constexpr const char* emulatorJar =
+        "/usr/lib/google-cloud-sdk/platform/cloud-firestore-emulator/cloud-firestore-emulator.jar";
+    QString m_host;
+    QProcess m_process;
+};
+
 /// Writes `text` as UTF-8 into `path`; true on success.
 bool writeFile(const QString& path, const QString& text) {
     QFile file(path);
@@ -28,6 +83,8 @@ bool writeFile(const QString& path, const QString& text) {
 struct Machine {
     QTemporaryDir home;
     QString token;
+    /// Where this machine's traffic to the Firestore emulator goes; empty: the test run's emulator.
+    QString firestoreHost;
 
     /// Writes the user's identifier and the sync switch into the profile's settings.
     void signIn(const CloudEmulators::Account& account, bool cloudSyncActive) {
@@ -43,6 +100,8 @@ struct Machine {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TIVRA_NOTE_HOME"), home.path());
         environment.insert(QStringLiteral("TIVRA_NOTE_EMULATOR_ID_TOKEN"), token);
+        if (!firestoreHost.isEmpty())
+            environment.insert(QStringLiteral("FIRESTORE_EMULATOR_HOST"), firestoreHost);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(TIVRA_NOTE_CLI), arguments);
         Run run;
@@ -97,6 +156,8 @@ private slots:
     void changesOnOneMachineReachTheOther();
     void ownWritesComeBackWithoutDuplicates();
     void changesMadeWhileAwayArriveAtNextSync();
+    void writesTheCloudDoesNotAcknowledgeStayQueued();
+    void noteWrittenWhileTheCloudIsDownReachesTheOtherMachine();
     void syncNeedsAUser();
     void writeWithoutUserIsRefusedAndKeptLocally();
 
@@ -235,6 +296,83 @@ void TestCloudSync::changesMadeWhileAwayArriveAtNextSync() {
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
              QStringLiteral("<p>kept on B</p>"));
+}
+
+void TestCloudSync::writesTheCloudDoesNotAcknowledgeStayQueued() {
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>written offline</p>")));
+
+    // With the cloud out of reach, each command ends once its writes are queued on disk.
+    m_a->firestoreHost = unreachableHost();
+    Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Trip")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY2(run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
+    const QString folderId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    // Later runs find what earlier ones queued: a rename and a second write within one command.
+    run = m_a->cli({QStringLiteral("rename-folder"), folderId, QStringLiteral("Trip to Lisbon")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY2(run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Hotels"), QStringLiteral("--folder"), folderId,
+                    QStringLiteral("--content-file"), contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(run.standardError.count(QStringLiteral("queued")), 1);
+    const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    QVERIFY(QFile::exists(m_a->home.filePath(QStringLiteral("cloud_pending.sqlite"))));
+    QCOMPARE(m_a->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+             QStringLiteral("Trip to Lisbon"));
+
+    // Back in reach: `sync` ends only once the server has taken every queued write, so the other
+    // machine finds them all at once.
+    m_a->firestoreHost.clear();
+    run = m_a->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(m_b->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+             QStringLiteral("Trip to Lisbon"));
+    const QJsonObject note = m_b->records(QStringLiteral("notes")).value(noteId);
+    QCOMPARE(note.value(QStringLiteral("title")).toString(), QStringLiteral("Hotels"));
+    QCOMPARE(note.value(QStringLiteral("content")).toString(), QStringLiteral("<p>written offline</p>"));
+
+    // Acknowledged writes end their command without a word about a queue.
+    run = m_a->cli({QStringLiteral("delete-note"), noteId});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY2(!run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
+}
+
+void TestCloudSync::noteWrittenWhileTheCloudIsDownReachesTheOtherMachine() {
+    OwnFirestoreEmulator emulator;
+    m_a->firestoreHost = emulator.host();
+    m_b->firestoreHost = emulator.host();
+    QVERIFY2(emulator.start(), "the test's own Firestore emulator did not start");
+    Run run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Before")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY2(!run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
+
+    // With the emulator stopped, a note written on A is kept: stored, listed, queued for the cloud.
+    emulator.stop();
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>an idea on the train 🚆</p>")));
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Offline idea"), QStringLiteral("--content-file"), contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY2(run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
+    const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    QCOMPARE(m_a->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
+             QStringLiteral("<p>an idea on the train 🚆</p>"));
+
+    // The emulator is back (empty: it kept nothing): A's next sync sends the note, and B gets it.
+    QVERIFY2(emulator.start(), "the test's own Firestore emulator did not start again");
+    run = m_a->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QMap<QString, QJsonObject> notes = m_b->records(QStringLiteral("notes"));
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.value(noteId).value(QStringLiteral("title")).toString(), QStringLiteral("Offline idea"));
+    QCOMPARE(notes.value(noteId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>an idea on the train 🚆</p>"));
+    QCOMPARE(m_a->records(QStringLiteral("notes")).size(), 2);
 }
 
 void TestCloudSync::syncNeedsAUser() {

@@ -66,6 +66,12 @@ v1::ListenResponse boundary(std::string token = {}) {
     return targetChange(v1::TargetChange::NO_CHANGE, {}, std::move(token));
 }
 
+v1::ListenResponse boundaryAt(int seconds) {
+    v1::ListenResponse response = boundary();
+    response.mutable_target_change()->mutable_read_time()->set_seconds(seconds);
+    return response;
+}
+
 } // namespace
 
 class TestFirestoreWatchView : public QObject {
@@ -79,6 +85,7 @@ private slots:
     void resumeTokenFollowsDeliveredSnapshots();
     void existenceFilterMismatchAsksForRestart();
     void removedTargetIsAnError();
+    void firstReadTimeOfEachStreamIsNotTrusted();
 };
 
 void TestFirestoreWatchView::firstSnapshotWaitsForCurrent() {
@@ -177,6 +184,24 @@ void TestFirestoreWatchView::removedTargetIsAnError() {
     QCOMPARE(outcome.error->description, QStringLiteral("Missing or insufficient permissions."));
     // Another target's changes are not ours.
     QVERIFY(!view.apply(targetChange(v1::TargetChange::REMOVE, {target + 1})).error);
+}
+
+void TestFirestoreWatchView::firstReadTimeOfEachStreamIsNotTrusted() {
+    // Acknowledged writes are judged against read times; the first one of each stream may be
+    // dated after writes its result set does not contain yet.
+    WatchView view(root, target);
+    view.apply(targetChange(v1::TargetChange::CURRENT, {target}));
+    WatchView::Outcome first = view.apply(boundaryAt(100));
+    QVERIFY(first.snapshot);
+    QCOMPARE(first.readTime, 0);
+    view.apply(documentChange("a", "A", 101));
+    QCOMPARE(view.apply(boundaryAt(102)).readTime, qint64(102) * 1000000);
+    QCOMPARE(view.apply(boundaryAt(103)).readTime, qint64(103) * 1000000);
+
+    view.streamRestarted(false);
+    view.apply(targetChange(v1::TargetChange::CURRENT, {target}));
+    QCOMPARE(view.apply(boundaryAt(200)).readTime, 0);
+    QCOMPARE(view.apply(boundaryAt(201)).readTime, qint64(201) * 1000000);
 }
 
 QTEST_GUILESS_MAIN(TestFirestoreWatchView)

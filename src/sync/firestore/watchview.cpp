@@ -58,7 +58,8 @@ WatchView::Outcome WatchView::apply(const v1::ListenResponse& response) {
             m_pendingToken = change.resume_token();
         if (global && change.target_change_type() == v1::TargetChange::NO_CHANGE && m_current) {
             outcome.snapshot = raiseSnapshot();
-            outcome.readTime = change.has_read_time() ? toMicros(change.read_time()) : 0;
+            outcome.readTime = m_readTimeTrusted && change.has_read_time() ? toMicros(change.read_time()) : 0;
+            m_readTimeTrusted = true;
         }
         break;
     }
@@ -141,6 +142,7 @@ std::optional<QuerySnapshot> WatchView::raiseSnapshot() {
 void WatchView::streamRestarted(bool reset) {
     m_pending.clear();
     m_current = false;
+    m_readTimeTrusted = false;
     m_pendingToken.clear();
     if (reset) {
         m_resetPending = true;

@@ -26,7 +26,9 @@ public:
         /// The view cannot be trusted after resuming: listen again without a resume token.
         bool restartWithoutToken = false;
         /// At a consistent point: the server's read time (microseconds since the epoch), also
-        /// when nothing changed; 0 otherwise.
+        /// when nothing changed; 0 otherwise, and 0 at the first consistent point of each
+        /// stream: the Cloud Firestore emulator may date that one after writes it does not
+        /// contain yet, so it cannot tell that this client's acknowledged writes are in it.
         qint64 readTime = 0;
     };
 
@@ -57,6 +59,7 @@ private:
     bool m_resetPending = true;
     bool m_current = false;
     bool m_delivered = false;
+    bool m_readTimeTrusted = false;
     std::string m_pendingToken;
     std::string m_resumeToken;
 };
