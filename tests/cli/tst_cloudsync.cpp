@@ -158,6 +158,7 @@ private slots:
     void changesMadeWhileAwayArriveAtNextSync();
     void writesTheCloudDoesNotAcknowledgeStayQueued();
     void noteWrittenWhileTheCloudIsDownReachesTheOtherMachine();
+    void offlineEditOfASyncedNoteIsSentLater();
     void syncNeedsAUser();
     void writeWithoutUserIsRefusedAndKeptLocally();
 
@@ -373,6 +374,39 @@ void TestCloudSync::noteWrittenWhileTheCloudIsDownReachesTheOtherMachine() {
     QCOMPARE(notes.value(noteId).value(QStringLiteral("title")).toString(), QStringLiteral("Offline idea"));
     QCOMPARE(notes.value(noteId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>an idea on the train 🚆</p>"));
     QCOMPARE(m_a->records(QStringLiteral("notes")).size(), 2);
+}
+
+void TestCloudSync::offlineEditOfASyncedNoteIsSentLater() {
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>agenda</p>")));
+    Run run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Meeting"), QStringLiteral("--content-file"), contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    QVERIFY(m_a->cli({QStringLiteral("add-note"), QStringLiteral("Other")}).status == 0);
+    // A has seen both documents come back from the cloud; B has them too.
+    QVERIFY(m_a->cli({QStringLiteral("sync")}).status == 0);
+    QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
+
+    // Out of reach, a later run of A edits the note: the write is queued for its own document.
+    m_a->firestoreHost = unreachableHost();
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>agenda and minutes</p>")));
+    run = m_a->cli({QStringLiteral("set-content"), noteId, contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY2(run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
+
+    // Back online, A's start neither loses its edit to the cloud's older copy nor skips sending it.
+    m_a->firestoreHost.clear();
+    QVERIFY(m_a->cli({QStringLiteral("sync")}).status == 0);
+    QCOMPARE(m_a->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
+             QStringLiteral("<p>agenda and minutes</p>"));
+    QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
+    const QMap<QString, QJsonObject> notes = m_b->records(QStringLiteral("notes"));
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.value(noteId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>agenda and minutes</p>"));
+    for (const QJsonObject& note : notes)
+        if (note.value(QStringLiteral("id")).toString() != noteId)
+            QCOMPARE(note.value(QStringLiteral("content")).toString(), QString());
 }
 
 void TestCloudSync::syncNeedsAUser() {

@@ -4,6 +4,7 @@
 #include "common/cloudemulators.h"
 #include "common/profilefixture.h"
 #include "sync/firestore/client.h"
+#include "sync/firestore/documentcache.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -69,6 +70,7 @@ private slots:
     void refusedWriteIsReportedAndReverted();
     void offlineWritesSurviveRestartAndArriveInOrder();
     void queuedWritesReachServerOnceItAnswers();
+    void offlineReadAfterRestartFindsDocumentsSeenBefore();
 
 private:
     ListenerRegistration listen(const Client& client, std::shared_ptr<Deliveries> deliveries);
@@ -135,6 +137,7 @@ void TestFirestorePendingWrites::initTestCase() {
 void TestFirestorePendingWrites::init() {
     QVERIFY(CloudEmulators::wipeFirestore());
     QFile::remove(m_profile->file(Client::pendingWritesFileName));
+    QFile::remove(m_profile->file(DocumentCache::fileName));
 }
 
 void TestFirestorePendingWrites::cleanup() {
@@ -382,6 +385,64 @@ void TestFirestorePendingWrites::queuedWritesReachServerOnceItAnswers() {
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().stringValue(QStringLiteral("name")), QStringLiteral("Later"));
     QVERIFY(!found.first().hasPendingWrites());
+}
+
+void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore() {
+    const QString file = m_profile->file(Client::pendingWritesFileName);
+    auto readById = [this](const Client& client, const QString& id) {
+        bool done = false;
+        QList<DocumentSnapshot> found;
+        client.collection(collectionName).whereField(QStringLiteral("id"), id).whereField(QStringLiteral("userId"), m_alice.uid).getDocuments(
+            [&](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
+                QVERIFY2(!error, error ? qPrintable(error->description) : "");
+                found = documents;
+                done = true;
+            });
+        if (!QTest::qWaitFor([&] { return done; }, timeout))
+            qWarning("the read did not finish");
+        return found;
+    };
+    {
+        // Online: the notes are written and seen through a read.
+        Client online(Configuration::load(), file);
+        online.setIdToken(m_alice.idToken);
+        CollectionReference notes = online.collection(collectionName);
+        for (const char* id : {"a", "b", "c"})
+            notes.addDocument(note(QLatin1String(id), m_alice.uid, QStringLiteral("Old %1").arg(QLatin1String(id))));
+        bool settled = false;
+        online.waitForPendingWrites([&] { settled = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+        QCOMPARE(readById(online, QStringLiteral("b")).size(), 1);
+        QCOMPARE(readById(online, QStringLiteral("c")).size(), 1);
+    }
+    {
+        // A later run without the server: each read finds just its own document, so an update
+        // goes to the right one, and is queued.
+        Configuration unreachable = Configuration::load();
+        unreachable.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(freePort());
+        Client offline(unreachable, file);
+        offline.setIdToken(m_alice.idToken);
+        const QList<DocumentSnapshot> found = readById(offline, QStringLiteral("b"));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().stringValue(QStringLiteral("name")), QStringLiteral("Old b"));
+        QVERIFY(!found.first().hasPendingWrites());
+        offline.collection(collectionName).document(found.first().documentID()).updateData({{QStringLiteral("name"), QStringLiteral("New b")}});
+        QCOMPARE(readById(offline, QStringLiteral("b")).first().stringValue(QStringLiteral("name")), QStringLiteral("New b"));
+        // "a" was written here but never read back: no copy of it is known.
+        QVERIFY(readById(offline, QStringLiteral("a")).isEmpty());
+        QCOMPARE(offline.pendingWriteCount(), 1);
+    }
+    // Online again: the update reaches the server, and nothing else changed.
+    Client restarted(Configuration::load(), file);
+    restarted.setIdToken(m_alice.idToken);
+    bool settled = false;
+    restarted.waitForPendingWrites([&] { settled = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+    QStringList stored;
+    for (const DocumentSnapshot& document : readServer(m_alice.uid))
+        stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("name"));
+    stored.sort();
+    QCOMPARE(stored, (QStringList{QStringLiteral("a=Old a"), QStringLiteral("b=New b"), QStringLiteral("c=Old c")}));
 }
 
 QTEST_GUILESS_MAIN(TestFirestorePendingWrites)

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "sync/firestore/connection.h"
+#include "sync/firestore/documentcache.h"
 #include "sync/firestore/livequery.h"
 #include "sync/firestore/serialworker.h"
 #include "sync/firestore/statuserror.h"
@@ -10,6 +11,9 @@
 #include "sync/firestore/writequeue.h"
 
 #include <google/protobuf/util/time_util.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace tivra::sync::firestore {
 
@@ -34,7 +38,11 @@ ClientCore::ClientCore(Configuration configuration, const QString& pendingWrites
     if (m_configuration.isUsable()) {
         m_connection = std::make_shared<Connection>(m_configuration);
         m_worker = std::make_unique<SerialWorker>();
-        m_writes = std::make_shared<WriteQueue>(m_connection, pendingWritesFile);
+        const QString cacheFile = pendingWritesFile.isEmpty()
+                                      ? QString()
+                                      : QFileInfo(pendingWritesFile).dir().filePath(DocumentCache::fileName);
+        m_cache = std::make_shared<DocumentCache>(cacheFile, m_configuration.databaseName());
+        m_writes = std::make_shared<WriteQueue>(m_connection, pendingWritesFile, m_cache);
         m_writes->start();
     }
 }
@@ -58,7 +66,8 @@ void ClientCore::runQuery(const QueryDescription& query, ReadCompletion completi
         return;
     }
     std::weak_ptr<WriteQueue> writes = m_writes;
-    m_worker->post([connection = m_connection, query, completion, writes] {
+    std::weak_ptr<DocumentCache> cache = m_cache;
+    m_worker->post([connection = m_connection, query, completion, writes, cache] {
         auto context = connection->newContext(callDeadline);
         v1::RunQueryRequest request;
         request.set_parent(connection->documentsRoot());
@@ -87,20 +96,27 @@ void ClientCore::runQuery(const QueryDescription& query, ReadCompletion completi
             error = StatusError::fromStatus(status);
             documents.clear();
         }
-        core::performOnMain([completion, documents, error, writes, query, readTime, unreachable] {
+        core::performOnMain([completion, documents, error, writes, cache, query, readTime, unreachable] {
             auto queue = writes.lock();
-            if (!queue) {
+            auto known = cache.lock();
+            if (!queue || !known) {
                 completion(documents, error);
                 return;
             }
-            auto matches = [&query](const DocumentSnapshot& document) { return query.matches(document); };
+            auto matches = [query](const DocumentSnapshot& document) { return query.matches(document); };
             if (!error) {
                 for (const DocumentSnapshot& document : documents)
                     queue->remember(document.path(), document.data());
                 completion(queue->overlay(documents, readTime, matches), std::nullopt);
             } else if (unreachable) {
-                // Offline: answer from what this client last saw, with its own queued writes.
-                completion(queue->overlay(queue->knownDocuments(), 0, matches), std::nullopt);
+                // Offline: answer from what this client last saw, earlier runs included, with its
+                // own queued writes on top.
+                known->find(query, [completion, writes, matches](const QList<DocumentSnapshot>& seen) {
+                    if (auto queue = writes.lock())
+                        completion(queue->overlay(seen, 0, matches), std::nullopt);
+                    else
+                        completion(seen, std::nullopt);
+                });
             } else {
                 completion({}, error);
             }

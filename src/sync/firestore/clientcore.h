@@ -17,6 +17,7 @@
 namespace tivra::sync::firestore {
 
 class Connection;
+class DocumentCache;
 class SerialWorker;
 class WriteQueue;
 
@@ -29,7 +30,8 @@ using ReadCompletion = std::function<void(const QList<DocumentSnapshot>& documen
 /// that sends writes in the order they were made, and the live listeners.
 class ClientCore final {
 public:
-    /// `pendingWritesFile` keeps writes not yet acknowledged across restarts (empty: in memory).
+    /// `pendingWritesFile` keeps writes not yet acknowledged across restarts, and the documents
+    /// last seen from the server go to a file next to it (empty: both in memory).
     ClientCore(Configuration configuration, const QString& pendingWritesFile);
     ~ClientCore();
 
@@ -55,6 +57,7 @@ private:
     Configuration m_configuration;
     std::shared_ptr<Connection> m_connection;
     std::unique_ptr<SerialWorker> m_worker;
+    std::shared_ptr<DocumentCache> m_cache;
     std::shared_ptr<WriteQueue> m_writes;
 };
 

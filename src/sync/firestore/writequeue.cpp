@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "sync/firestore/connection.h"
+#include "sync/firestore/documentcache.h"
 #include "sync/firestore/livequery.h"
 #include "sync/firestore/serialworker.h"
 #include "sync/firestore/statuserror.h"
@@ -29,8 +30,9 @@ bool worthRetrying(int code) {
 }
 } // namespace
 
-WriteQueue::WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath)
-    : m_connection(std::move(connection)), m_worker(std::make_unique<SerialWorker>()), m_storePath(storePath) {}
+WriteQueue::WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath, std::shared_ptr<DocumentCache> cache)
+    : m_connection(std::move(connection)), m_worker(std::make_unique<SerialWorker>()), m_cache(std::move(cache)),
+      m_storePath(storePath) {}
 
 WriteQueue::~WriteQueue() = default;
 
@@ -241,16 +243,10 @@ void WriteQueue::collectAcknowledged() {
         m_writes.pop_front();
 }
 
-QList<DocumentSnapshot> WriteQueue::knownDocuments() const {
-    QList<DocumentSnapshot> documents;
-    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
-        if (it.value())
-            documents << DocumentSnapshot(it.key(), *it.value(), QString());
-    return documents;
-}
-
 void WriteQueue::remember(const QString& path, const std::optional<DocumentData>& data) {
     m_known.insert(path, data);
+    if (m_cache)
+        m_cache->remember(path, data);
 }
 
 QList<DocumentSnapshot> WriteQueue::overlay(const QList<DocumentSnapshot>& documents, qint64 readTime,

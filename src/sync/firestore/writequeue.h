@@ -14,6 +14,7 @@
 namespace tivra::sync::firestore {
 
 class Connection;
+class DocumentCache;
 class LiveQuery;
 class SerialWorker;
 
@@ -25,8 +26,8 @@ class SerialWorker;
 /// Lives on the main thread; every method must be called there.
 class WriteQueue final : public std::enable_shared_from_this<WriteQueue> {
 public:
-    /// `storePath` empty keeps the writes in memory only.
-    WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath);
+    /// `storePath` empty keeps the writes in memory only; documents remembered also go to `cache`.
+    WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath, std::shared_ptr<DocumentCache> cache);
     ~WriteQueue();
 
     /// Loads the writes a previous run left and starts sending. Call once, after construction.
@@ -56,8 +57,6 @@ public:
     /// The last known server version of a document, kept from reads and listener snapshots
     /// (none: not known or absent).
     std::optional<DocumentData> knownDocument(const QString& path) const { return m_known.value(path); }
-    /// Every document known to exist, as last seen from the server.
-    QList<DocumentSnapshot> knownDocuments() const;
     /// Records a document's server version (none: absent).
     void remember(const QString& path, const std::optional<DocumentData>& data);
     /// Applies the writes a read at `readTime` (microseconds) cannot contain to its documents.
@@ -72,6 +71,7 @@ private:
 
     std::shared_ptr<Connection> m_connection;
     std::unique_ptr<SerialWorker> m_worker;
+    std::shared_ptr<DocumentCache> m_cache;
     PendingWriteStore m_store;
     QString m_storePath;
     QString m_storeProblem;

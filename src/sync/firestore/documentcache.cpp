@@ -1,0 +1,218 @@
+#include "sync/firestore/documentcache.h"
+
+#include "core/log.h"
+#include "core/mainqueue.h"
+#include "sync/firestore/serialworker.h"
+#include "sync/firestore/valuecodec.h"
+
+#include <sqlite3.h>
+
+namespace tivra::sync::firestore {
+
+namespace v1 = google::firestore::v1;
+
+namespace {
+
+const QString component = QStringLiteral("Firestore");
+
+// known_fields indexes each document's short top-level values (in their wire form) so that a
+// lookup by id does not read the whole collection.
+const char* const schema =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+    "CREATE TABLE IF NOT EXISTS known_documents ("
+    " database TEXT NOT NULL, path TEXT NOT NULL, data BLOB NOT NULL,"
+    " PRIMARY KEY (database, path)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS known_fields ("
+    " database TEXT NOT NULL, path TEXT NOT NULL, field TEXT NOT NULL, value BLOB NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS known_fields_by_value ON known_fields (database, field, value);"
+    "CREATE INDEX IF NOT EXISTS known_fields_by_document ON known_fields (database, path);";
+
+/// A prepared statement finalized at the end of its scope.
+struct Prepared {
+    Prepared(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
+    ~Prepared() { sqlite3_finalize(statement); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    void reset() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+    void bind(int index, const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int index, const std::string& bytes) {
+        sqlite3_bind_blob(statement, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    bool run() { return sqlite3_step(statement) == SQLITE_DONE; }
+    sqlite3_stmt* statement = nullptr;
+};
+
+QString columnText(sqlite3_stmt* statement, int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+} // namespace
+
+/// The worker's side: the connection, used on the worker thread only.
+struct DocumentCache::Storage {
+    sqlite3* db = nullptr;
+    QString database;
+
+    ~Storage() { sqlite3_close(db); }
+
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+    void open(const QString& file) {
+        const QString where = file.isEmpty() ? QStringLiteral(":memory:") : file;
+        if (sqlite3_open_v2(where.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+            // Another process of this profile (the command-line tool) may be writing.
+            sqlite3_busy_timeout(db, 5000);
+            if (sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK)
+                return;
+        }
+        core::Log::line(component, QStringLiteral("The cache of cloud documents is kept in memory only: cannot open %1: %2")
+                                       .arg(where, db ? error() : QStringLiteral("out of memory")));
+        sqlite3_close(db);
+        db = nullptr;
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK || sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+    }
+
+    void write(const QHash<QString, std::optional<DocumentData>>& documents) {
+        if (!db)
+            return;
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            core::Log::line(component, QStringLiteral("Cannot store %1 cloud documents in the cache: %2").arg(documents.size()).arg(error()));
+            return;
+        }
+        Prepared forgetFields(db, "DELETE FROM known_fields WHERE database = ?1 AND path = ?2");
+        Prepared forgetDocument(db, "DELETE FROM known_documents WHERE database = ?1 AND path = ?2");
+        Prepared storeDocument(db, "INSERT OR REPLACE INTO known_documents (database, path, data) VALUES (?1, ?2, ?3)");
+        Prepared storeField(db, "INSERT INTO known_fields (database, path, field, value) VALUES (?1, ?2, ?3, ?4)");
+        bool ok = true;
+        for (auto it = documents.cbegin(); it != documents.cend() && ok; ++it) {
+            forgetFields.reset();
+            forgetFields.bind(1, database);
+            forgetFields.bind(2, it.key());
+            ok = forgetFields.run();
+            if (!it.value()) {
+                forgetDocument.reset();
+                forgetDocument.bind(1, database);
+                forgetDocument.bind(2, it.key());
+                ok = ok && forgetDocument.run();
+                continue;
+            }
+            v1::MapValue fields;
+            ValueCodec::fill(*it.value(), fields.mutable_fields());
+            storeDocument.reset();
+            storeDocument.bind(1, database);
+            storeDocument.bind(2, it.key());
+            storeDocument.bind(3, fields.SerializeAsString());
+            ok = ok && storeDocument.run();
+            for (auto field = fields.fields().cbegin(); field != fields.fields().cend() && ok; ++field) {
+                const std::string value = field->second.SerializeAsString();
+                if (value.size() > std::size_t(longestIndexedValue))
+                    continue;
+                storeField.reset();
+                storeField.bind(1, database);
+                storeField.bind(2, it.key());
+                storeField.bind(3, QString::fromStdString(field->first));
+                storeField.bind(4, value);
+                ok = storeField.run();
+            }
+        }
+        if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+        core::Log::line(component, QStringLiteral("Cannot store %1 cloud documents in the cache: %2").arg(documents.size()).arg(error()));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    QList<DocumentSnapshot> find(const QueryDescription& query) {
+        QList<DocumentSnapshot> found;
+        if (!db)
+            return found;
+        // Candidates through the index when a filter's value is indexed, else the whole collection.
+        std::optional<std::pair<QString, std::string>> indexed;
+        for (const auto& equality : query.equalities) {
+            std::string value = ValueCodec::toValue(equality.second).SerializeAsString();
+            if (value.size() <= std::size_t(longestIndexedValue)) {
+                indexed.emplace(equality.first, std::move(value));
+                break;
+            }
+        }
+        std::unique_ptr<Prepared> select;
+        if (indexed) {
+            select = std::make_unique<Prepared>(
+                db, "SELECT d.path, d.data FROM known_fields f JOIN known_documents d"
+                    " ON d.database = f.database AND d.path = f.path"
+                    " WHERE f.database = ?1 AND f.field = ?2 AND f.value = ?3");
+            select->bind(2, indexed->first);
+            select->bind(3, indexed->second);
+        } else {
+            // Every path of the collection lies between "Name/" and "Name0" ('0' follows '/').
+            select = std::make_unique<Prepared>(
+                db, "SELECT path, data FROM known_documents WHERE database = ?1 AND path > ?2 AND path < ?3");
+            select->bind(2, query.collection + QLatin1Char('/'));
+            select->bind(3, query.collection + QLatin1Char('0'));
+        }
+        select->bind(1, database);
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(select->statement)) == SQLITE_ROW) {
+            const QString path = columnText(select->statement, 0);
+            v1::MapValue fields;
+            if (!fields.ParseFromArray(sqlite3_column_blob(select->statement, 1), sqlite3_column_bytes(select->statement, 1))) {
+                core::Log::line(component, QStringLiteral("The cached copy of %1 is unreadable and is skipped").arg(path));
+                continue;
+            }
+            DocumentSnapshot document(path, ValueCodec::toData(fields.fields()), QString());
+            if (query.matches(document))
+                found << document;
+        }
+        if (step != SQLITE_DONE)
+            core::Log::line(component, QStringLiteral("Cannot read the cache of cloud documents: %1").arg(error()));
+        return found;
+    }
+};
+
+DocumentCache::DocumentCache(const QString& file, const QString& database)
+    : m_storage(std::make_shared<Storage>()), m_worker(std::make_unique<SerialWorker>()) {
+    m_storage->database = database;
+    m_worker->post([storage = m_storage, file] { storage->open(file); });
+}
+
+DocumentCache::~DocumentCache() {
+    flush();
+    // The worker finishes what was posted before it stops.
+    m_worker.reset();
+}
+
+void DocumentCache::remember(const QString& path, const std::optional<DocumentData>& data) {
+    m_unwritten.insert(path, data);
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    core::performOnMain([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->flush();
+    });
+}
+
+void DocumentCache::flush() {
+    m_flushScheduled = false;
+    if (m_unwritten.isEmpty())
+        return;
+    m_worker->post([storage = m_storage, documents = std::exchange(m_unwritten, {})] { storage->write(documents); });
+}
+
+void DocumentCache::find(const QueryDescription& query, std::function<void(const QList<DocumentSnapshot>&)> done) {
+    flush();
+    m_worker->post([storage = m_storage, query, done = std::move(done)] {
+        core::performOnMain([documents = storage->find(query), done] { done(documents); });
+    });
+}
+
+} // namespace tivra::sync::firestore
