@@ -1,6 +1,5 @@
 #include "sync/folderfsmanager.h"
 
-#include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
@@ -20,9 +19,23 @@ FolderFSManager& FolderFSManager::shared() {
     return *store;
 }
 
-FolderFSManager::FolderFSManager() : m_collection(collectionName) {
+FolderFSManager::FolderFSManager()
+    : m_collection(collectionName),
+      m_feed(QStringLiteral("FolderFSManager >>> Folder Observer >>> Error >> "), QStringLiteral("FolderFSManager"),
+             [this](const DocumentChange& change, const QString& password) -> OrderedPipeline::Step {
+                 bool nameOpened = false;
+                 const FolderModel folder = folderFrom(change.document, password, &nameOpened);
+                 // This machine's own writes not yet acknowledged are in the local store already,
+                 // possibly with later changes: their data never replaces what is stored.
+                 const bool mayReplace = nameOpened && !change.document.hasPendingWrites();
+                 return [this, type = change.type, folder, mayReplace](std::function<void()> done) {
+                     apply(type, folder, mayReplace, done);
+                 };
+             }) {
     connect(&m_collection, &CloudCollection::pendingWritesChanged, this, &FolderFSManager::pendingWritesChanged);
     connect(&m_collection, &CloudCollection::writeQueued, this, &FolderFSManager::writeQueued);
+    connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &FolderFSManager::snapshotApplied);
+    connect(&m_feed, &CloudChangeFeed::listenerFailed, this, &FolderFSManager::listenerFailed);
 }
 
 firestore::DocumentData FolderFSManager::documentData(const FolderModel& sealedFolder) {
@@ -88,56 +101,13 @@ void FolderFSManager::deleteDocument(const QString& id, Completion<bool> complet
 }
 
 void FolderFSManager::startListening() {
-    if (m_listener.isActive())
-        return;
-    const QString userId = core::Settings::shared().userID();
-    m_listener = m_collection.listen(userId, [this](const auto& snapshot, const auto& error) {
-        handleDelivery(snapshot, error);
-    });
-}
-
-void FolderFSManager::handleDelivery(const std::optional<firestore::QuerySnapshot>& snapshot,
-                                     const std::optional<core::Error>& error) {
-    const QString prefix = QStringLiteral("FolderFSManager >>> Folder Observer >>> Error >> ");
-    if (error) {
-        core::Log::line(prefix + error->localizedDescription());
-        emit listenerFailed(*error);
-        return;
-    }
-    if (!snapshot) {
-        core::Log::line(prefix + QStringLiteral("Failed to read details"));
-        emit listenerFailed(core::Error::component(QStringLiteral("FolderFSManager"), QStringLiteral("Failed to read details")));
-        return;
-    }
-    const QString password = core::Settings::shared().userID();
-    for (const DocumentChange& change : snapshot->documentChanges) {
-        m_changes.enqueue([this, change, password]() -> OrderedPipeline::Step {
-            bool nameOpened = false;
-            const FolderModel folder = folderFrom(change.document, password, &nameOpened);
-            // This machine's own writes not yet acknowledged are in the local store already,
-            // possibly with later changes: their data never replaces what is stored.
-            const bool mayReplace = nameOpened && !change.document.hasPendingWrites();
-            return [this, type = change.type, folder, mayReplace](std::function<void()> done) {
-                apply(type, folder, mayReplace, done);
-            };
-        });
-    }
-    m_changes.enqueueStep([this](std::function<void()> done) {
-        m_firstSnapshotApplied = true;
-        emit snapshotApplied();
-        done();
-    });
+    m_feed.start(m_collection);
 }
 
 void FolderFSManager::apply(DocumentChange::Type type, const FolderModel& folder, bool mayReplace,
                             std::function<void()> done) {
     data::FolderLSManager& repository = data::FolderLSManager::shared();
-    auto notify = [done](const QString& name) {
-        return [done, name](const Result<bool>&) {
-            core::NotificationCenter::defaultCenter().post(name);
-            done();
-        };
-    };
+    auto notify = [done](const QString& name) { return CloudChangeFeed::notifyThen(name, done); };
     // The repository's work runs as a block on its context's queue, like every other caller's.
     core::performOnMain([&repository, type, folder, mayReplace, notify] {
         switch (type) {

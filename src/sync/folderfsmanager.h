@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "data/foldercloudstore.h"
+#include "sync/cloudchangefeed.h"
 #include "sync/cloudcollection.h"
 #include "sync/orderedpipeline.h"
 
@@ -44,7 +45,7 @@ public:
     /// Writes sent and not yet answered.
     int pendingWrites() const { return m_collection.pendingWrites(); }
     /// True once the listener's first delivery has been handed to the repository in full.
-    bool firstSnapshotApplied() const { return m_firstSnapshotApplied; }
+    bool firstSnapshotApplied() const { return m_feed.firstSnapshotApplied(); }
     /// True when the database client has a usable configuration.
     bool isConfigured() const { return m_collection.isConfigured(); }
 
@@ -61,8 +62,6 @@ signals:
 
 private:
     FolderFSManager();
-    void handleDelivery(const std::optional<firestore::QuerySnapshot>& snapshot,
-                        const std::optional<core::Error>& error);
     void apply(firestore::DocumentChange::Type type, const data::FolderModel& folder, bool mayReplace,
                std::function<void()> done);
     void write(const data::FolderModel& folder, std::function<void(const firestore::DocumentData&)> send,
@@ -70,9 +69,7 @@ private:
 
     CloudCollection m_collection;
     OrderedPipeline m_writes;
-    OrderedPipeline m_changes;
-    firestore::ListenerRegistration m_listener;
-    bool m_firstSnapshotApplied = false;
+    CloudChangeFeed m_feed;
 };
 
 } // namespace tivra::sync

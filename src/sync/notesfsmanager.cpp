@@ -1,6 +1,5 @@
 #include "sync/notesfsmanager.h"
 
-#include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
@@ -20,9 +19,23 @@ NotesFSManager& NotesFSManager::shared() {
     return *store;
 }
 
-NotesFSManager::NotesFSManager() : m_collection(collectionName) {
+NotesFSManager::NotesFSManager()
+    : m_collection(collectionName),
+      m_feed(QStringLiteral("NoteFSManager >>> Note Observer >>> Error >> "), addErrorDomain,
+             [this](const DocumentChange& change, const QString& password) -> OrderedPipeline::Step {
+                 bool contentOpened = false;
+                 const Note note = noteFrom(change.document, password, &contentOpened);
+                 // This machine's own writes not yet acknowledged are in the local store already,
+                 // possibly with later changes: their data never replaces what is stored.
+                 const bool mayReplace = contentOpened && !change.document.hasPendingWrites();
+                 return [this, type = change.type, note, mayReplace](std::function<void()> done) {
+                     apply(type, note, mayReplace, done);
+                 };
+             }) {
     connect(&m_collection, &CloudCollection::pendingWritesChanged, this, &NotesFSManager::pendingWritesChanged);
     connect(&m_collection, &CloudCollection::writeQueued, this, &NotesFSManager::writeQueued);
+    connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &NotesFSManager::snapshotApplied);
+    connect(&m_feed, &CloudChangeFeed::listenerFailed, this, &NotesFSManager::listenerFailed);
 }
 
 firestore::DocumentData NotesFSManager::documentData(const Note& sealedNote) {
@@ -93,56 +106,13 @@ void NotesFSManager::deleteDocument(const QString& id, Completion<bool> completi
 }
 
 void NotesFSManager::startListening() {
-    if (m_listener.isActive())
-        return;
-    const QString userId = core::Settings::shared().userID();
-    m_listener = m_collection.listen(userId, [this](const auto& snapshot, const auto& error) {
-        handleDelivery(snapshot, error);
-    });
-}
-
-void NotesFSManager::handleDelivery(const std::optional<firestore::QuerySnapshot>& snapshot,
-                                    const std::optional<core::Error>& error) {
-    const QString prefix = QStringLiteral("NoteFSManager >>> Note Observer >>> Error >> ");
-    if (error) {
-        core::Log::line(prefix + error->localizedDescription());
-        emit listenerFailed(*error);
-        return;
-    }
-    if (!snapshot) {
-        core::Log::line(prefix + QStringLiteral("Failed to read details"));
-        emit listenerFailed(core::Error::component(addErrorDomain, QStringLiteral("Failed to read details")));
-        return;
-    }
-    const QString password = core::Settings::shared().userID();
-    for (const DocumentChange& change : snapshot->documentChanges) {
-        m_changes.enqueue([this, change, password]() -> OrderedPipeline::Step {
-            bool contentOpened = false;
-            const Note note = noteFrom(change.document, password, &contentOpened);
-            // This machine's own writes not yet acknowledged are in the local store already,
-            // possibly with later changes: their data never replaces what is stored.
-            const bool mayReplace = contentOpened && !change.document.hasPendingWrites();
-            return [this, type = change.type, note, mayReplace](std::function<void()> done) {
-                apply(type, note, mayReplace, done);
-            };
-        });
-    }
-    m_changes.enqueueStep([this](std::function<void()> done) {
-        m_firstSnapshotApplied = true;
-        emit snapshotApplied();
-        done();
-    });
+    m_feed.start(m_collection);
 }
 
 void NotesFSManager::apply(DocumentChange::Type type, const Note& note, bool mayReplace,
                            std::function<void()> done) {
     data::NotesLSManager& repository = data::NotesLSManager::shared();
-    auto notify = [done](const QString& name) {
-        return [done, name](const Result<bool>&) {
-            core::NotificationCenter::defaultCenter().post(name);
-            done();
-        };
-    };
+    auto notify = [done](const QString& name) { return CloudChangeFeed::notifyThen(name, done); };
     // The repository's work runs as a block on its context's queue, like every other caller's.
     core::performOnMain([&repository, type, note, mayReplace, notify] {
         switch (type) {

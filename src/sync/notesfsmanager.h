@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "data/notecloudstore.h"
+#include "sync/cloudchangefeed.h"
 #include "sync/cloudcollection.h"
 #include "sync/orderedpipeline.h"
 
@@ -47,7 +48,7 @@ public:
     /// Writes sent and not yet answered.
     int pendingWrites() const { return m_collection.pendingWrites(); }
     /// True once the listener's first delivery has been handed to the repository in full.
-    bool firstSnapshotApplied() const { return m_firstSnapshotApplied; }
+    bool firstSnapshotApplied() const { return m_feed.firstSnapshotApplied(); }
     /// True when the database client has a usable configuration.
     bool isConfigured() const { return m_collection.isConfigured(); }
 
@@ -64,8 +65,6 @@ signals:
 
 private:
     NotesFSManager();
-    void handleDelivery(const std::optional<firestore::QuerySnapshot>& snapshot,
-                        const std::optional<core::Error>& error);
     void apply(firestore::DocumentChange::Type type, const data::Note& note, bool mayReplace,
                std::function<void()> done);
     void write(const data::Note& note, const QString& domain, std::function<void(const firestore::DocumentData&)> send,
@@ -73,9 +72,7 @@ private:
 
     CloudCollection m_collection;
     OrderedPipeline m_writes;
-    OrderedPipeline m_changes;
-    firestore::ListenerRegistration m_listener;
-    bool m_firstSnapshotApplied = false;
+    CloudChangeFeed m_feed;
 };
 
 } // namespace tivra::sync

@@ -1,0 +1,49 @@
+#include "sync/cloudchangefeed.h"
+
+#include "core/log.h"
+#include "core/notificationcenter.h"
+#include "core/settings.h"
+
+namespace tivra::sync {
+
+CloudChangeFeed::CloudChangeFeed(QString logPrefix, QString failureDomain, Opener open, QObject* parent)
+    : QObject(parent), m_logPrefix(std::move(logPrefix)), m_failureDomain(std::move(failureDomain)), m_open(std::move(open)) {}
+
+void CloudChangeFeed::start(CloudCollection& collection) {
+    if (m_listener.isActive())
+        return;
+    const QString userId = core::Settings::shared().userID();
+    m_listener = collection.listen(userId, [this](const auto& snapshot, const auto& error) { deliver(snapshot, error); });
+}
+
+data::Completion<bool> CloudChangeFeed::notifyThen(const QString& notification, std::function<void()> done) {
+    return [notification, done = std::move(done)](const data::Result<bool>&) {
+        core::NotificationCenter::defaultCenter().post(notification);
+        done();
+    };
+}
+
+void CloudChangeFeed::deliver(const std::optional<firestore::QuerySnapshot>& snapshot,
+                              const std::optional<core::Error>& error) {
+    if (error) {
+        core::Log::line(m_logPrefix + error->localizedDescription());
+        emit listenerFailed(*error);
+        return;
+    }
+    if (!snapshot) {
+        const QString reason = QStringLiteral("Failed to read details");
+        core::Log::line(m_logPrefix + reason);
+        emit listenerFailed(core::Error::component(m_failureDomain, reason));
+        return;
+    }
+    const QString password = core::Settings::shared().userID();
+    for (const firestore::DocumentChange& change : snapshot->documentChanges)
+        m_changes.enqueue([open = m_open, change, password] { return open(change, password); });
+    m_changes.enqueueStep([this](std::function<void()> done) {
+        m_firstSnapshotApplied = true;
+        emit snapshotApplied();
+        done();
+    });
+}
+
+} // namespace tivra::sync
