@@ -5,6 +5,8 @@
 #include "core/profile.h"
 #include "sync/firestore/writequeue.h"
 
+#include <QCoreApplication>
+
 namespace tivra::sync::firestore {
 
 namespace {
@@ -26,6 +28,11 @@ void Client::configureDefault() {
                         QStringLiteral("Cloud sync is unavailable (%1); notes and folders stay on this machine")
                             .arg(configuration.problem));
     sharedClient = new Client(std::move(configuration), core::Profile::dataFile(pendingWritesFileName));
+    // The shared client lives as long as the process; what it has seen is stored before the end.
+    qAddPostRoutine([] {
+        if (sharedClient)
+            sharedClient->m_core->storeSeenDocuments();
+    });
 }
 
 Client::Client(Configuration configuration) : m_core(std::make_shared<ClientCore>(std::move(configuration), QString())) {}

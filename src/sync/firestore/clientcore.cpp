@@ -56,6 +56,11 @@ void ClientCore::setIdToken(const QString& token) {
     m_writes->tokenChanged(!token.isEmpty());
 }
 
+void ClientCore::storeSeenDocuments() {
+    if (m_cache)
+        m_cache->storeNow(std::chrono::seconds(10));
+}
+
 std::string ClientCore::documentName(const QString& path) const {
     return m_configuration.databaseName().toStdString() + "/documents/" + path.toStdString();
 }

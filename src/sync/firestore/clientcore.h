@@ -50,6 +50,8 @@ public:
     void commit(const google::firestore::v1::Write& write, const QString& path, WriteCompletion completion);
     /// Starts a live listener.
     ListenerRegistration listen(const QueryDescription& query, SnapshotHandler handler);
+    /// Stores the documents seen so far in the cache file now (the end of the process is near).
+    void storeSeenDocuments();
     /// The write queue; null when the client is not configured.
     WriteQueue* writeQueue() const { return m_writes.get(); }
 

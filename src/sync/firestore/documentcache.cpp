@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <future>
+
 namespace tivra::sync::firestore {
 
 namespace v1 = google::firestore::v1;
@@ -206,6 +208,15 @@ void DocumentCache::flush() {
     if (m_unwritten.isEmpty())
         return;
     m_worker->post([storage = m_storage, documents = std::exchange(m_unwritten, {})] { storage->write(documents); });
+}
+
+void DocumentCache::storeNow(std::chrono::milliseconds limit) {
+    flush();
+    auto stored = std::make_shared<std::promise<void>>();
+    std::future<void> done = stored->get_future();
+    m_worker->post([stored] { stored->set_value(); });
+    if (done.wait_for(limit) != std::future_status::ready)
+        core::Log::line(component, QStringLiteral("The cache of cloud documents was not fully stored before the end"));
 }
 
 void DocumentCache::find(const QueryDescription& query, std::function<void(const QList<DocumentSnapshot>&)> done) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,9 @@ public:
     /// Hands the known documents the query selects to `done` on the main thread; every document
     /// remembered before this call is taken into account.
     void find(const QueryDescription& query, std::function<void(const QList<DocumentSnapshot>&)> done);
+    /// Stores what was remembered so far and waits up to `limit` until the file holds it; for the
+    /// end of the process, when the event loop no longer runs.
+    void storeNow(std::chrono::milliseconds limit);
 
     /// Values longer than this (in their wire form) are not indexed; a query on them reads the
     /// whole collection.
