@@ -403,7 +403,7 @@ void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore
         return found;
     };
     {
-        // Online: the notes are written and seen through a read.
+        // Online: the notes are written, and two of them seen through a read.
         Client online(Configuration::load(), file);
         online.setIdToken(m_alice.idToken);
         CollectionReference notes = online.collection(collectionName);
@@ -428,8 +428,10 @@ void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore
         QVERIFY(!found.first().hasPendingWrites());
         offline.collection(collectionName).document(found.first().documentID()).updateData({{QStringLiteral("name"), QStringLiteral("New b")}});
         QCOMPARE(readById(offline, QStringLiteral("b")).first().stringValue(QStringLiteral("name")), QStringLiteral("New b"));
-        // "a" was written here but never read back: no copy of it is known.
-        QVERIFY(readById(offline, QStringLiteral("a")).isEmpty());
+        // "a" was never read back: its acknowledged write tells what the server holds.
+        const QList<DocumentSnapshot> written = readById(offline, QStringLiteral("a"));
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.first().stringValue(QStringLiteral("name")), QStringLiteral("Old a"));
         QCOMPARE(offline.pendingWriteCount(), 1);
     }
     // Online again: the update reaches the server, and nothing else changed.

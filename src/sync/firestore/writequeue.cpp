@@ -203,6 +203,7 @@ void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& mes
     std::optional<core::Error> error;
     if (ok) {
         it->acknowledgedAt = commitTime != 0 ? commitTime : QDateTime::currentMSecsSinceEpoch() * 1000;
+        rememberAcknowledged(*it);
     } else {
         error = StatusError::make(code, message.isEmpty() ? QStringLiteral("The operation failed with status %1").arg(code) : message);
         core::Log::line(component, QStringLiteral("Write to %1 was refused and is dropped: %2").arg(it->path, error->description));
@@ -247,6 +248,15 @@ void WriteQueue::remember(const QString& path, const std::optional<DocumentData>
     m_known.insert(path, data);
     if (m_cache)
         m_cache->remember(path, data);
+}
+
+void WriteQueue::rememberAcknowledged(const PendingWrite& write) {
+    // A masked update only tells the whole document when the version before it is known.
+    const bool masked = write.write.has_update() && write.write.has_update_mask();
+    const auto known = m_known.constFind(write.path);
+    if (masked && (known == m_known.cend() || !known.value()))
+        return;
+    remember(write.path, write.applyTo(known == m_known.cend() ? std::nullopt : known.value()));
 }
 
 QList<DocumentSnapshot> WriteQueue::overlay(const QList<DocumentSnapshot>& documents, qint64 readTime,

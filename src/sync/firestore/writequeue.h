@@ -66,6 +66,8 @@ public:
 private:
     void sendNext();
     void finished(qint64 sequence, bool ok, int code, const QString& message, qint64 commitTime);
+    /// The server holds what an acknowledged write made of its document: remembered when that is known.
+    void rememberAcknowledged(const PendingWrite& write);
     void notifyObservers();
     void settleWaiters();
 
