@@ -34,92 +34,59 @@ void FolderLSManager::fetchAllFolders(Completion<QList<FolderModel>> completion)
     WriteFinisher::succeedLater(std::move(folders), completion);
 }
 
-bool FolderLSManager::find(const QString& id, std::optional<FolderListCD>* found, core::Error* error) const {
-    // The index on id is ordered by (id, rowid): the first entry is the first in store order.
-    auto rows = m_context.query(
-        QStringLiteral("SELECT %1 FROM FolderListCD WHERE id = ? ORDER BY rowid LIMIT 1").arg(FolderListCD::columns));
-    rows->bind(1, id.isNull() ? QStringLiteral("") : id);
-    found->reset();
-    if (rows->next())
-        *found = FolderListCD::fromRow(*rows);
-    if (rows->failed()) {
-        *error = m_context.lastError(QStringLiteral("The folder could not be looked up"));
-        return false;
-    }
-    return true;
-}
-
 void FolderLSManager::fetchFolder(const QString& id, Completion<std::optional<FolderModel>> completion) {
-    std::optional<FolderListCD> found;
-    core::Error error;
-    if (!find(id, &found, &error))
-        return WriteFinisher::failLater(error, completion);
-    std::optional<FolderModel> folder;
-    if (found)
-        folder = found->toRecord();
-    WriteFinisher::succeedLater(std::move(folder), completion);
+    m_rows.fetch(id, completion);
 }
 
 void FolderLSManager::addFolder(const FolderModel& folder, bool sync, Completion<bool> completion) {
     std::optional<FolderListCD> found;
     core::Error error;
-    if (!find(folder.id, &found, &error))
+    if (!m_rows.findFirst(folder.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (found)
         return completion(Result<bool>::success(true));
     if (!FolderListCD::fromRecord(folder).insert(m_context, &error) || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    FolderCloudStore* cloud = m_cloudStore;
     WriteFinisher::finish(errorDomain, sync, core::Notification::newFolderAdded,
-                          cloud ? WriteFinisher::CloudCall([cloud, folder](Completion<bool> done) {
-                              cloud->addDocument(folder, std::move(done));
-                          })
-                                : WriteFinisher::CloudCall(),
+                          WriteFinisher::cloudCall(m_cloudStore, [folder](FolderCloudStore& cloud, Completion<bool> done) {
+                              cloud.addDocument(folder, std::move(done));
+                          }),
                           std::move(completion));
 }
 
 bool FolderLSManager::replace(const FolderListCD& old, const FolderModel& folder, core::Error* error) {
-    return m_context.write(QStringLiteral("DELETE FROM FolderListCD WHERE rowid = ?"), {QString::number(old.rowId)},
-                           error) &&
-           FolderListCD::fromRecord(folder).insert(m_context, error) && m_context.save(error);
+    return m_rows.erase(old.rowId, error) && FolderListCD::fromRecord(folder).insert(m_context, error) && m_context.save(error);
 }
 
 void FolderLSManager::updateFolder(const FolderModel& folder, bool sync, Completion<bool> completion) {
     std::optional<FolderListCD> found;
     core::Error error;
-    if (!find(folder.id, &found, &error))
+    if (!m_rows.findFirst(folder.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (!found)
         return completion(Result<bool>::failure(notStored()));
     if (!replace(*found, folder, &error))
         return WriteFinisher::failLater(error, completion);
-    FolderCloudStore* cloud = m_cloudStore;
     WriteFinisher::finish(errorDomain, sync, core::Notification::folderModified,
-                          cloud ? WriteFinisher::CloudCall([cloud, folder](Completion<bool> done) {
-                              cloud->updateDocument(folder, std::move(done));
-                          })
-                                : WriteFinisher::CloudCall(),
+                          WriteFinisher::cloudCall(m_cloudStore, [folder](FolderCloudStore& cloud, Completion<bool> done) {
+                              cloud.updateDocument(folder, std::move(done));
+                          }),
                           std::move(completion));
 }
 
 void FolderLSManager::deleteFolder(const FolderModel& folder, Completion<bool> completion, bool sync) {
     std::optional<FolderListCD> found;
     core::Error error;
-    if (!find(folder.id, &found, &error))
+    if (!m_rows.findFirst(folder.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (!found)
         return completion(Result<bool>::failure(notStored()));
-    if (!m_context.write(QStringLiteral("DELETE FROM FolderListCD WHERE rowid = ?"), {QString::number(found->rowId)},
-                         &error) ||
-        !m_context.save(&error))
+    if (!m_rows.erase(found->rowId, &error) || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    FolderCloudStore* cloud = m_cloudStore;
-    const QString id = folder.id;
     WriteFinisher::finish(errorDomain, sync, core::Notification::folderRemoved,
-                          cloud ? WriteFinisher::CloudCall([cloud, id](Completion<bool> done) {
-                              cloud->deleteDocument(id, std::move(done));
-                          })
-                                : WriteFinisher::CloudCall(),
+                          WriteFinisher::cloudCall(m_cloudStore, [id = folder.id](FolderCloudStore& cloud, Completion<bool> done) {
+                              cloud.deleteDocument(id, std::move(done));
+                          }),
                           std::move(completion));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "data/entityrows.h"
 #include "data/foldercloudstore.h"
 #include "data/folderlistcd.h"
 #include "data/foldermodel.h"
@@ -51,11 +52,11 @@ public:
     void deleteFolder(const FolderModel& folder, Completion<bool> completion, bool sync);
 
 private:
-    explicit FolderLSManager(StoreContext& context) : m_context(context) {}
-    bool find(const QString& id, std::optional<FolderListCD>* found, core::Error* error) const;
+    explicit FolderLSManager(StoreContext& context) : m_context(context), m_rows(context, QStringLiteral("folder")) {}
     bool replace(const FolderListCD& old, const FolderModel& folder, core::Error* error);
 
     StoreContext& m_context;
+    EntityRows<FolderListCD> m_rows;
     FolderCloudStore* m_cloudStore = nullptr;
 };
 

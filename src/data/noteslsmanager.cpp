@@ -122,54 +122,30 @@ void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<No
     WriteFinisher::succeedLater(std::move(changes), completion);
 }
 
-bool NotesLSManager::find(const QString& id, std::optional<NoteListCD>* found, core::Error* error) const {
-    // The index on id is ordered by (id, rowid): the first entry is the first in store order.
-    auto rows = m_context.query(
-        QStringLiteral("SELECT %1 FROM NoteListCD WHERE id = ? ORDER BY rowid LIMIT 1").arg(NoteListCD::columns));
-    rows->bind(1, id.isNull() ? QStringLiteral("") : id);
-    found->reset();
-    if (rows->next())
-        *found = NoteListCD::fromRow(*rows);
-    if (rows->failed()) {
-        *error = m_context.lastError(QStringLiteral("The note could not be looked up"));
-        return false;
-    }
-    return true;
-}
-
 void NotesLSManager::fetchNote(const QString& id, Completion<std::optional<Note>> completion) {
-    std::optional<NoteListCD> found;
-    core::Error error;
-    if (!find(id, &found, &error))
-        return WriteFinisher::failLater(error, completion);
-    std::optional<Note> note;
-    if (found)
-        note = found->toRecord();
-    WriteFinisher::succeedLater(std::move(note), completion);
+    m_rows.fetch(id, completion);
 }
 
 void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> completion) {
     std::optional<NoteListCD> found;
     core::Error error;
-    if (!find(note.id, &found, &error))
+    if (!m_rows.findFirst(note.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (found)
         return completion(Result<bool>::success(true));
     if (!NoteListCD::fromRecord(note).insert(m_context, &error) || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    NoteCloudStore* cloud = m_cloudStore;
     WriteFinisher::finish(errorDomain, sync, core::Notification::newNoteAdded,
-                          cloud ? WriteFinisher::CloudCall([cloud, note](Completion<bool> done) {
-                              cloud->addDocument(note, std::move(done));
-                          })
-                                : WriteFinisher::CloudCall(),
+                          WriteFinisher::cloudCall(m_cloudStore, [note](NoteCloudStore& cloud, Completion<bool> done) {
+                              cloud.addDocument(note, std::move(done));
+                          }),
                           std::move(completion));
 }
 
 void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<bool> completion) {
     std::optional<NoteListCD> found;
     core::Error error;
-    if (!find(note.id, &found, &error))
+    if (!m_rows.findFirst(note.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (found && !m_context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"),
                                   {note.content.isNull() ? QStringLiteral("") : note.content,
@@ -178,33 +154,26 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<b
         return WriteFinisher::failLater(error, completion);
     if (!m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    NoteCloudStore* cloud = m_cloudStore;
     WriteFinisher::finish(errorDomain, sync, core::Notification::noteModified,
-                          cloud ? WriteFinisher::CloudCall([cloud, note](Completion<bool> done) {
-                              cloud->updateDocument(note, std::move(done));
-                          })
-                                : WriteFinisher::CloudCall(),
+                          WriteFinisher::cloudCall(m_cloudStore, [note](NoteCloudStore& cloud, Completion<bool> done) {
+                              cloud.updateDocument(note, std::move(done));
+                          }),
                           std::move(completion));
 }
 
 void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, bool sync) {
     std::optional<NoteListCD> found;
     core::Error error;
-    if (!find(note.id, &found, &error))
+    if (!m_rows.findFirst(note.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (!found)
         return completion(Result<bool>::failure(notStored()));
-    if (!m_context.write(QStringLiteral("DELETE FROM NoteListCD WHERE rowid = ?"), {QString::number(found->rowId)},
-                         &error) ||
-        !m_context.save(&error))
+    if (!m_rows.erase(found->rowId, &error) || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    NoteCloudStore* cloud = m_cloudStore;
-    const QString id = note.id;
     WriteFinisher::finish(errorDomain, sync, core::Notification::noteRemoved,
-                          cloud ? WriteFinisher::CloudCall([cloud, id](Completion<bool> done) {
-                              cloud->deleteDocument(id, std::move(done));
-                          })
-                                : WriteFinisher::CloudCall(),
+                          WriteFinisher::cloudCall(m_cloudStore, [id = note.id](NoteCloudStore& cloud, Completion<bool> done) {
+                              cloud.deleteDocument(id, std::move(done));
+                          }),
                           std::move(completion));
 }
 

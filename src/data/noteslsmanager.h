@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "data/entityrows.h"
 #include "data/note.h"
 #include "data/notechanges.h"
 #include "data/notecloudstore.h"
@@ -59,14 +60,14 @@ public:
     void searchNotes(const QString& query, Completion<QList<Note>> completion);
 
 private:
-    explicit NotesLSManager(StoreContext& context) : m_context(context) {}
-    bool find(const QString& id, std::optional<NoteListCD>* found, core::Error* error) const;
+    explicit NotesLSManager(StoreContext& context) : m_context(context), m_rows(context, QStringLiteral("note")) {}
     bool readChangeLogBounds(qint64* last, qint64* first, core::Error* error) const;
     bool readAllStored(NoteChanges* changes, core::Error* error) const;
     bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error) const;
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
 
     StoreContext& m_context;
+    EntityRows<NoteListCD> m_rows;
     NoteCloudStore* m_cloudStore = nullptr;
 };
 

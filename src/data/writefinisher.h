@@ -22,6 +22,14 @@ public:
     static void finish(const QString& component, bool sync, const QString& notification, CloudCall cloudCall,
                        Completion<bool> completion);
 
+    /// The cloud call of a write, `call(*store, completion)`; none when `store` is null.
+    template <typename Store, typename Call>
+    static CloudCall cloudCall(Store* store, Call call) {
+        if (!store)
+            return {};
+        return [store, call = std::move(call)](Completion<bool> done) { call(*store, std::move(done)); };
+    }
+
     /// Hands a failure to `completion` on the main queue.
     template <typename T>
     static void failLater(const core::Error& error, const Completion<T>& completion);
