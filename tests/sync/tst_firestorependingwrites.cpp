@@ -71,6 +71,7 @@ private slots:
     void offlineWritesSurviveRestartAndArriveInOrder();
     void queuedWritesReachServerOnceItAnswers();
     void offlineReadAfterRestartFindsDocumentsSeenBefore();
+    void writesOfARunningProcessStayWithIt();
 
 private:
     ListenerRegistration listen(const Client& client, std::shared_ptr<Deliveries> deliveries);
@@ -445,6 +446,46 @@ void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore
         stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("name"));
     stored.sort();
     QCOMPARE(stored, (QStringList{QStringLiteral("a=Old a"), QStringLiteral("b=New b"), QStringLiteral("c=Old c")}));
+}
+
+void TestFirestorePendingWrites::writesOfARunningProcessStayWithIt() {
+    // Two clients over one file stand for two processes of one profile (the app and the tool).
+    const QString file = m_profile->file(Client::pendingWritesFileName);
+    Configuration unreachable = Configuration::load();
+    unreachable.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(freePort());
+    auto first = std::make_unique<Client>(unreachable, file);
+    first->setIdToken(m_alice.idToken);
+    first->collection(collectionName).addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("First")));
+    first->collection(collectionName).addDocument(note(QStringLiteral("b"), m_alice.uid, QStringLiteral("First")));
+    auto second = std::make_unique<Client>(unreachable, file);
+    second->setIdToken(m_alice.idToken);
+    QCOMPARE(second->pendingWriteCount(), 0);
+    second->collection(collectionName).addDocument(note(QStringLiteral("c"), m_alice.uid, QStringLiteral("Second")));
+    QCOMPARE(first->pendingWriteCount(), 2);
+    QCOMPARE(second->pendingWriteCount(), 1);
+
+    // The first one ends with its writes queued: the next client takes them over, not the
+    // second one's, whose process still runs.
+    first.reset();
+    Client next(Configuration::load(), file);
+    QCOMPARE(next.pendingWriteCount(), 2);
+    next.setIdToken(m_alice.idToken);
+    bool settled = false;
+    next.waitForPendingWrites([&] { settled = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+    QCOMPARE(readServer(m_alice.uid).size(), 2);
+    QCOMPARE(second->pendingWriteCount(), 1);
+
+    // Once the second one has ended too, waiting for pending writes takes its write over as well.
+    second.reset();
+    settled = false;
+    next.waitForPendingWrites([&] { settled = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+    QStringList stored;
+    for (const DocumentSnapshot& document : readServer(m_alice.uid))
+        stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("name"));
+    stored.sort();
+    QCOMPARE(stored, (QStringList{QStringLiteral("a=First"), QStringLiteral("b=First"), QStringLiteral("c=Second")}));
 }
 
 QTEST_GUILESS_MAIN(TestFirestorePendingWrites)

@@ -47,7 +47,11 @@ ClientCore::ClientCore(Configuration configuration, const QString& pendingWrites
     }
 }
 
-ClientCore::~ClientCore() = default;
+ClientCore::~ClientCore() {
+    // Listeners may keep the queue object a while longer; its writes are left to the next client.
+    if (m_writes)
+        m_writes->stop();
+}
 
 void ClientCore::setIdToken(const QString& token) {
     if (!m_connection)

@@ -17,6 +17,10 @@ const char* const schema =
     " write BLOB NOT NULL,"
     " attempted INTEGER NOT NULL DEFAULT 0);";
 
+// The writer whose process sends the row (see WriterLease); empty in files made before writers
+// had names.
+const char* const addOwner = "ALTER TABLE pending_writes ADD COLUMN owner TEXT NOT NULL DEFAULT ''";
+
 /// A prepared statement finalized at the end of its scope.
 struct Prepared {
     Prepared(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
@@ -39,12 +43,19 @@ QString PendingWriteStore::lastError() const {
     return QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
-QString PendingWriteStore::open(const QString& path, const QString& database) {
+bool PendingWriteStore::hasOwnerColumn() const {
+    Prepared columns(m_db, "SELECT 1 FROM pragma_table_info('pending_writes') WHERE name = 'owner'");
+    return sqlite3_step(columns.statement) == SQLITE_ROW;
+}
+
+QString PendingWriteStore::open(const QString& path, const QString& database, const QString& owner) {
     m_database = database;
+    m_owner = owner;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(m_db, 5000);
-        if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK)
+        if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK
+            && (hasOwnerColumn() || sqlite3_exec(m_db, addOwner, nullptr, nullptr, nullptr) == SQLITE_OK || hasOwnerColumn()))
             return {};
     }
     const QString problem = QStringLiteral("cannot open %1: %2")
@@ -54,26 +65,59 @@ QString PendingWriteStore::open(const QString& path, const QString& database) {
     return problem;
 }
 
-QList<PendingWrite> PendingWriteStore::load() {
+QStringList PendingWriteStore::otherOwners() {
+    QStringList owners;
+    if (!m_db)
+        return owners;
+    Prepared query(m_db, "SELECT DISTINCT owner FROM pending_writes WHERE database = ?1 AND owner != ?2");
+    bindText(query.statement, 1, m_database);
+    bindText(query.statement, 2, m_owner);
+    while (sqlite3_step(query.statement) == SQLITE_ROW)
+        owners << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query.statement, 0)));
+    return owners;
+}
+
+QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner) {
     QList<PendingWrite> writes;
     if (!m_db)
         return writes;
-    Prepared query(m_db, "SELECT id, path, write, attempted FROM pending_writes WHERE database = ?1 ORDER BY id");
-    bindText(query.statement, 1, m_database);
-    while (sqlite3_step(query.statement) == SQLITE_ROW) {
-        PendingWrite write;
-        write.id = sqlite3_column_int64(query.statement, 0);
-        write.path = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query.statement, 1)));
-        const void* bytes = sqlite3_column_blob(query.statement, 2);
-        const int size = sqlite3_column_bytes(query.statement, 2);
-        write.attempted = sqlite3_column_int(query.statement, 3) != 0;
-        if (!write.write.ParseFromArray(bytes, size)) {
-            core::Log::line(QStringLiteral("Firestore"),
-                            QStringLiteral("Pending write %1 to %2 is unreadable and is dropped").arg(write.id).arg(write.path));
-            remove(write.id);
-            continue;
+    // In one transaction, so that of two processes adopting at once only one gets the rows.
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Cannot take over pending writes: %1").arg(lastError()));
+        return writes;
+    }
+    QList<qint64> unreadable;
+    {
+        Prepared query(m_db, "SELECT id, path, write, attempted FROM pending_writes WHERE database = ?1 AND owner = ?2 ORDER BY id");
+        bindText(query.statement, 1, m_database);
+        bindText(query.statement, 2, formerOwner);
+        while (sqlite3_step(query.statement) == SQLITE_ROW) {
+            PendingWrite write;
+            write.id = sqlite3_column_int64(query.statement, 0);
+            write.path = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query.statement, 1)));
+            const void* bytes = sqlite3_column_blob(query.statement, 2);
+            const int size = sqlite3_column_bytes(query.statement, 2);
+            write.attempted = sqlite3_column_int(query.statement, 3) != 0;
+            if (!write.write.ParseFromArray(bytes, size)) {
+                core::Log::line(QStringLiteral("Firestore"),
+                                QStringLiteral("Pending write %1 to %2 is unreadable and is dropped").arg(write.id).arg(write.path));
+                unreadable << write.id;
+                continue;
+            }
+            writes << write;
         }
-        writes << write;
+        Prepared claim(m_db, "UPDATE pending_writes SET owner = ?3 WHERE database = ?1 AND owner = ?2");
+        bindText(claim.statement, 1, m_database);
+        bindText(claim.statement, 2, formerOwner);
+        bindText(claim.statement, 3, m_owner);
+        sqlite3_step(claim.statement);
+    }
+    for (qint64 id : std::as_const(unreadable))
+        remove(id);
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Cannot take over pending writes: %1").arg(lastError()));
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        writes.clear();
     }
     return writes;
 }
@@ -82,10 +126,11 @@ QString PendingWriteStore::append(PendingWrite& write) {
     if (!m_db)
         return QStringLiteral("the pending writes file is not open");
     const std::string bytes = write.write.SerializeAsString();
-    Prepared insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted) VALUES (?1, ?2, ?3, 0)");
+    Prepared insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted, owner) VALUES (?1, ?2, ?3, 0, ?4)");
     bindText(insert.statement, 1, m_database);
     bindText(insert.statement, 2, write.path);
     sqlite3_bind_blob(insert.statement, 3, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+    bindText(insert.statement, 4, m_owner);
     if (sqlite3_step(insert.statement) != SQLITE_DONE)
         return lastError();
     write.id = sqlite3_last_insert_rowid(m_db);

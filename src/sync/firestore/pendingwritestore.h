@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -11,7 +12,8 @@ namespace tivra::sync::firestore {
 
 /// The writes not yet acknowledged by the server, kept in an SQLite file so that they survive a
 /// restart. Rows belong to one database: a profile that switches projects keeps the other
-/// project's writes aside. Used on the main thread only.
+/// project's writes aside. Each row names the writer that sends it; the file may be shared by
+/// several processes of one profile, each sending only its own rows. Used on the main thread only.
 class PendingWriteStore final {
 public:
     PendingWriteStore() = default;
@@ -19,13 +21,15 @@ public:
     PendingWriteStore(const PendingWriteStore&) = delete;
     PendingWriteStore& operator=(const PendingWriteStore&) = delete;
 
-    /// Opens (creating when missing) the file at `path` for the writes of `database`; returns why
-    /// it cannot, or an empty text.
-    QString open(const QString& path, const QString& database);
+    /// Opens (creating when missing) the file at `path` for the writes of `database` sent by the
+    /// writer `owner`; returns why it cannot, or an empty text.
+    QString open(const QString& path, const QString& database, const QString& owner);
     /// True once `open` succeeded.
     bool isOpen() const { return m_db != nullptr; }
-    /// The stored writes, oldest first.
-    QList<PendingWrite> load();
+    /// The writers other than this one that have rows in the file.
+    QStringList otherOwners();
+    /// Makes the rows of `formerOwner` this writer's and returns them, oldest first.
+    QList<PendingWrite> adopt(const QString& formerOwner);
     /// Stores a new write and gives it its id; returns why it cannot, or an empty text.
     QString append(PendingWrite& write);
     /// Records that the write has been sent at least once.
@@ -35,9 +39,11 @@ public:
 
 private:
     QString lastError() const;
+    bool hasOwnerColumn() const;
 
     sqlite3* m_db = nullptr;
     QString m_database;
+    QString m_owner;
 };
 
 } // namespace tivra::sync::firestore

@@ -7,6 +7,7 @@
 #include "sync/firestore/livequery.h"
 #include "sync/firestore/serialworker.h"
 #include "sync/firestore/statuserror.h"
+#include "sync/firestore/writerlease.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -21,6 +22,7 @@ const QString component = QStringLiteral("Firestore");
 constexpr std::chrono::seconds callDeadline(30);
 constexpr int firstPauseMs = 1000;
 constexpr int longestPauseMs = 60000;
+constexpr qint64 adoptionIntervalMs = 30000;
 
 /// Failures that may go away by themselves: the write is tried again later.
 bool worthRetrying(int code) {
@@ -41,20 +43,19 @@ void WriteQueue::start() {
         m_storeProblem = QStringLiteral("no pending writes file was given");
         return;
     }
-    m_storeProblem = m_store.open(m_storePath, m_connection->configuration().databaseName());
+    m_lease = std::make_unique<WriterLease>(m_storePath);
+    m_storeProblem = m_store.open(m_storePath, m_connection->configuration().databaseName(), m_lease->name());
     if (!m_storeProblem.isEmpty()) {
         core::Log::line(component, QStringLiteral("Pending cloud writes are kept in memory only: %1").arg(m_storeProblem));
         return;
     }
-    for (PendingWrite& write : m_store.load()) {
-        write.sequence = m_nextSequence++;
-        m_writes.push_back(std::move(write));
-    }
-    if (!m_writes.empty()) {
+    m_sinceAdoption.start();
+    const int adopted = adoptAbandoned();
+    if (adopted > 0) {
         // They were made by whoever was signed in then: they wait for a signed-in user.
         m_heldForToken = !m_connection->hasIdToken();
         core::Log::line(component, QStringLiteral("%1 cloud writes left by the last run are queued%2")
-                                       .arg(m_writes.size())
+                                       .arg(adopted)
                                        .arg(m_heldForToken ? QStringLiteral(" until a user is signed in") : QString()));
         notifyObservers();
         core::performOnMain([weak = weak_from_this()] {
@@ -62,6 +63,32 @@ void WriteQueue::start() {
                 self->sendNext();
         });
     }
+}
+
+int WriteQueue::adoptAbandoned() {
+    if (!m_lease || !m_store.isOpen())
+        return 0;
+    int adopted = 0;
+    for (const QString& owner : m_store.otherOwners()) {
+        if (!m_lease->isAbandoned(owner))
+            continue;
+        for (PendingWrite& write : m_store.adopt(owner)) {
+            write.sequence = m_nextSequence++;
+            m_writes.push_back(std::move(write));
+            ++adopted;
+        }
+    }
+    return adopted;
+}
+
+void WriteQueue::takeOverAbandoned() {
+    m_sinceAdoption.start();
+    const int adopted = adoptAbandoned();
+    if (adopted == 0)
+        return;
+    core::Log::line(component, QStringLiteral("%1 cloud writes left by another run of this profile are queued").arg(adopted));
+    notifyObservers();
+    sendNext();
 }
 
 void WriteQueue::enqueue(const QString& path, const v1::Write& write,
@@ -90,6 +117,7 @@ int WriteQueue::pendingCount() const {
 }
 
 void WriteQueue::waitForPendingWrites(std::function<void()> done) {
+    takeOverAbandoned();
     qint64 last = 0;
     for (const PendingWrite& write : m_writes)
         if (!write.isAcknowledged())
@@ -127,6 +155,9 @@ void WriteQueue::tokenChanged(bool hasToken) {
 }
 
 void WriteQueue::serverReachable() {
+    // Another process of this profile may have ended with writes still queued.
+    if (m_sinceAdoption.isValid() && m_sinceAdoption.hasExpired(adoptionIntervalMs))
+        takeOverAbandoned();
     if (!m_retryScheduled)
         return;
     ++m_retryGeneration;
@@ -135,8 +166,13 @@ void WriteQueue::serverReachable() {
     sendNext();
 }
 
+void WriteQueue::stop() {
+    m_stopped = true;
+    m_lease.reset();
+}
+
 void WriteQueue::sendNext() {
-    if (m_inFlight || m_retryScheduled || m_heldForToken)
+    if (m_stopped || m_inFlight || m_retryScheduled || m_heldForToken)
         return;
     auto next = std::find_if(m_writes.begin(), m_writes.end(), [](const PendingWrite& write) { return !write.isAcknowledged(); });
     if (next == m_writes.end())

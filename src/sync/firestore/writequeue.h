@@ -3,6 +3,7 @@
 #include "sync/firestore/pendingwrite.h"
 #include "sync/firestore/pendingwritestore.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 
@@ -17,6 +18,7 @@ class Connection;
 class DocumentCache;
 class LiveQuery;
 class SerialWorker;
+class WriterLease;
 
 /// The writes of one client, in the order they were made: kept in the pending writes file until
 /// the server acknowledges them, sent one at a time on a worker thread, retried with a growing
@@ -30,8 +32,13 @@ public:
     WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath, std::shared_ptr<DocumentCache> cache);
     ~WriteQueue();
 
-    /// Loads the writes a previous run left and starts sending. Call once, after construction.
+    /// Takes over the writes earlier runs left and starts sending. Call once, after construction.
+    /// Writes another running process of the profile queued stay with that process; they are
+    /// taken over once it has ended (checked now and then, and when waiting for pending writes).
     void start();
+    /// Sends nothing more and gives up this process's claim on its queued writes, which stay in
+    /// the file for the next client. For the end of the client that owns the queue.
+    void stop();
     /// Queues a write (durably when the queue has a file) and sends it in turn.
     void enqueue(const QString& path, const google::firestore::v1::Write& write,
                  std::function<void(const std::optional<core::Error>&)> completion);
@@ -40,7 +47,7 @@ public:
     /// The number of writes the server has not yet acknowledged or refused.
     int pendingCount() const;
     /// Runs `done` on the main thread once every write queued before this call is acknowledged
-    /// or refused (at once when there is none).
+    /// or refused (at once when there is none), writes left by ended runs included.
     void waitForPendingWrites(std::function<void()> done);
     /// Why the writes are kept in memory only; empty when they are kept in the file.
     QString storeProblem() const { return m_storeProblem; }
@@ -65,6 +72,10 @@ public:
 
 private:
     void sendNext();
+    /// Adds the writes of ended writers to the queue; returns how many.
+    int adoptAbandoned();
+    /// Adopts, and sends what was adopted.
+    void takeOverAbandoned();
     void finished(qint64 sequence, bool ok, int code, const QString& message, qint64 commitTime);
     /// The server holds what an acknowledged write made of its document: remembered when that is known.
     void rememberAcknowledged(const PendingWrite& write);
@@ -74,12 +85,15 @@ private:
     std::shared_ptr<Connection> m_connection;
     std::unique_ptr<SerialWorker> m_worker;
     std::shared_ptr<DocumentCache> m_cache;
+    std::unique_ptr<WriterLease> m_lease;
     PendingWriteStore m_store;
+    QElapsedTimer m_sinceAdoption;
     QString m_storePath;
     QString m_storeProblem;
     std::deque<PendingWrite> m_writes;
     qint64 m_nextSequence = 1;
     bool m_inFlight = false;
+    bool m_stopped = false;
     bool m_retryScheduled = false;
     bool m_heldForToken = false;
     bool m_reportedWaiting = false;
