@@ -17,34 +17,19 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sqlite3.h>
+#include "benchstore.h"
 
 using namespace tivra;
 
 namespace {
 
 void fill(int count, int contentBytes, const data::Note& open) {
-    sqlite3* db = data::LSManager::shared().viewContext().handle();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES (?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
+    bench::BenchStore store;
     const QByteArray content = "<div>" + QByteArray(contentBytes, 'x') + "</div>";
-    auto add = [&](const QByteArray& body, const QByteArray& date, const QByteArray& id, const QByteArray& title) {
-        sqlite3_bind_text(insert, 1, body.constData(), int(body.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, "quick_notes", -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 4, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 5, title.constData(), int(title.size()), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    };
     for (int i = 0; i < count; ++i)
-        add(content, "2024-05-02 10:00:00 +0000", data::NewRecord::identifier().toUtf8(),
-            QStringLiteral("Note %1").arg(i).toUtf8());
-    add(open.content.toUtf8(), open.createdDate.toUtf8(), open.id.toUtf8(), open.title.toUtf8());
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        store.add(content, "2024-05-02 10:00:00 +0000", "quick_notes", data::NewRecord::identifier().toUtf8(),
+                  QStringLiteral("Note %1").arg(i).toUtf8());
+    store.add(open.content.toUtf8(), open.createdDate.toUtf8(), "quick_notes", open.id.toUtf8(), open.title.toUtf8());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // character every 30 ms while a 5 ms heartbeat measures the longest gap of the event loop, and
 // checks that the result finally shown is the one of the last query.
 #include "app/statevalue.h"
+#include "benchstore.h"
 #include "core/mainqueue.h"
 #include "data/lsmanager.h"
 #include "data/newrecord.h"
@@ -20,36 +21,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sqlite3.h>
 
 using namespace tivra;
 
 namespace {
-
-void fill(int count, int contentBytes) {
-    sqlite3* db = data::LSManager::shared().viewContext().handle();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES (?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
-    const QByteArray content = "<p>" + QByteArray(contentBytes, 'x') + "</p>";
-    const QDateTime start = QDateTime::fromString("2020-01-01T00:00:00Z", Qt::ISODate);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray date = data::NewRecord::noteDate(start.addSecs(i * 37 % 86400000)).toUtf8();
-        const QByteArray id = data::NewRecord::identifier().toUtf8();
-        const QByteArray title = QStringLiteral("Note number %1 about things").arg(i).toUtf8();
-        const QByteArray folder = i % 10 == 0 ? QByteArray("quick_notes") : "F" + QByteArray::number(i % 50);
-        sqlite3_bind_text(insert, 1, content.constData(), int(content.size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, folder.constData(), int(folder.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 4, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 5, title.constData(), int(title.size()), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-}
 
 qint64 mainThreadSearch(const QString& query, qsizetype* found) {
     QElapsedTimer timer;
@@ -76,7 +51,7 @@ int main(int argc, char* argv[]) {
     const int contentBytes = argc > 2 ? std::atoi(argv[2]) : 2000;
     QTemporaryDir home;
     qputenv("TIVRA_NOTE_HOME", home.path().toLocal8Bit());
-    fill(count, contentBytes);
+    bench::BenchStore::fillMixed(count, contentBytes);
     std::printf("%d notes of %d bytes\n\n", count, contentBytes);
 
     const QString typed = QStringLiteral("Note number 9999");
