@@ -72,6 +72,7 @@ private slots:
     void queuedWritesReachServerOnceItAnswers();
     void offlineReadAfterRestartFindsDocumentsSeenBefore();
     void writesOfARunningProcessStayWithIt();
+    void writesWaitForTheUserWhoMadeThem();
 
 private:
     ListenerRegistration listen(const Client& client, std::shared_ptr<Deliveries> deliveries);
@@ -486,6 +487,45 @@ void TestFirestorePendingWrites::writesOfARunningProcessStayWithIt() {
         stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("name"));
     stored.sort();
     QCOMPARE(stored, (QStringList{QStringLiteral("a=First"), QStringLiteral("b=First"), QStringLiteral("c=Second")}));
+}
+
+void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
+    const QString file = m_profile->file(Client::pendingWritesFileName);
+    {
+        // Alice writes while the server cannot be reached, then her run ends.
+        Configuration unreachable = Configuration::load();
+        unreachable.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(freePort());
+        Client offline(unreachable, file);
+        offline.setIdToken(m_alice.idToken);
+        offline.collection(collectionName).addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("Alice's")));
+        QCOMPARE(offline.pendingWriteCount(), 1);
+    }
+    {
+        // Bob signs in next on this machine: Alice's write is neither sent with his token (it
+        // would be refused and lost) nor counted as his.
+        Client bob(Configuration::load(), file);
+        bob.setIdToken(m_bob.idToken);
+        bool settled = false;
+        bob.waitForPendingWrites([&] { settled = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(bob.pendingWriteCount(), 0, timeout);
+        bob.collection(collectionName).addDocument(note(QStringLiteral("b"), m_bob.uid, QStringLiteral("Bob's")));
+        settled = false;
+        bob.waitForPendingWrites([&] { settled = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+    }
+    QVERIFY(readServer(m_alice.uid).isEmpty());
+    QCOMPARE(readServer(m_bob.uid).size(), 1);
+
+    // Alice again: her write goes out with her token.
+    Client alice(Configuration::load(), file);
+    alice.setIdToken(m_alice.idToken);
+    bool settled = false;
+    alice.waitForPendingWrites([&] { settled = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+    const QList<DocumentSnapshot> stored = readServer(m_alice.uid);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().stringValue(QStringLiteral("name")), QStringLiteral("Alice's"));
 }
 
 QTEST_GUILESS_MAIN(TestFirestorePendingWrites)

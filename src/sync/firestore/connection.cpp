@@ -1,5 +1,8 @@
 #include "sync/firestore/connection.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 
@@ -44,8 +47,19 @@ bool Connection::hasIdToken() const {
 }
 
 void Connection::setIdToken(const QString& token) {
+    // Only read to tell whose writes these are; the server checks the token itself.
+    const QByteArray payload = QByteArray::fromBase64(token.section(QLatin1Char('.'), 1, 1).toLatin1(),
+                                                      QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QJsonObject claims = QJsonDocument::fromJson(payload).object();
+    const QString userId = claims.value(QStringLiteral("user_id")).toString(claims.value(QStringLiteral("sub")).toString());
     std::lock_guard lock(m_mutex);
     m_idToken = token.toStdString();
+    m_userId = userId;
+}
+
+QString Connection::userId() const {
+    std::lock_guard lock(m_mutex);
+    return m_userId;
 }
 
 } // namespace tivra::sync::firestore

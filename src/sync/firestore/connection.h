@@ -29,6 +29,8 @@ public:
     void setIdToken(const QString& token);
     /// True when a bearer token is set.
     bool hasIdToken() const;
+    /// The user the token was issued to (its "user_id" claim); empty without a readable token.
+    QString userId() const;
 
 private:
     Configuration m_configuration;
@@ -36,6 +38,7 @@ private:
     std::unique_ptr<google::firestore::v1::Firestore::Stub> m_stub;
     mutable std::mutex m_mutex;
     std::string m_idToken;
+    QString m_userId;
 };
 
 } // namespace tivra::sync::firestore

@@ -22,6 +22,9 @@ struct PendingWrite {
     qint64 sequence = 0;
     /// "Collection/id" of the document written.
     QString path;
+    /// The user whose ID token was set when the write was made (empty: not known); the write is
+    /// only ever sent with that user's token.
+    QString userId;
     /// The write as it goes on the wire.
     google::firestore::v1::Write write;
     /// True once it has been sent at least once (its outcome may have been lost on the way).

@@ -17,9 +17,12 @@ const char* const schema =
     " write BLOB NOT NULL,"
     " attempted INTEGER NOT NULL DEFAULT 0);";
 
-// The writer whose process sends the row (see WriterLease); empty in files made before writers
-// had names.
-const char* const addOwner = "ALTER TABLE pending_writes ADD COLUMN owner TEXT NOT NULL DEFAULT ''";
+// Columns added since the first version of the file: the writer whose process sends the row (see
+// WriterLease) and the user who made it; both empty in rows made before.
+const char* const addedColumns[][2] = {
+    {"owner", "ALTER TABLE pending_writes ADD COLUMN owner TEXT NOT NULL DEFAULT ''"},
+    {"user_id", "ALTER TABLE pending_writes ADD COLUMN user_id TEXT NOT NULL DEFAULT ''"},
+};
 
 /// A prepared statement finalized at the end of its scope.
 struct Prepared {
@@ -43,9 +46,17 @@ QString PendingWriteStore::lastError() const {
     return QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
-bool PendingWriteStore::hasOwnerColumn() const {
-    Prepared columns(m_db, "SELECT 1 FROM pragma_table_info('pending_writes') WHERE name = 'owner'");
-    return sqlite3_step(columns.statement) == SQLITE_ROW;
+bool PendingWriteStore::addMissingColumns() {
+    for (const auto& column : addedColumns) {
+        Prepared exists(m_db, "SELECT 1 FROM pragma_table_info('pending_writes') WHERE name = ?1");
+        sqlite3_bind_text(exists.statement, 1, column[0], -1, SQLITE_STATIC);
+        if (sqlite3_step(exists.statement) == SQLITE_ROW)
+            continue;
+        // Another process may have added it meanwhile.
+        if (sqlite3_exec(m_db, column[1], nullptr, nullptr, nullptr) != SQLITE_OK && !QString::fromUtf8(sqlite3_errmsg(m_db)).contains(QStringLiteral("duplicate column")))
+            return false;
+    }
+    return true;
 }
 
 QString PendingWriteStore::open(const QString& path, const QString& database, const QString& owner) {
@@ -54,8 +65,7 @@ QString PendingWriteStore::open(const QString& path, const QString& database, co
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(m_db, 5000);
-        if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK
-            && (hasOwnerColumn() || sqlite3_exec(m_db, addOwner, nullptr, nullptr, nullptr) == SQLITE_OK || hasOwnerColumn()))
+        if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK && addMissingColumns())
             return {};
     }
     const QString problem = QStringLiteral("cannot open %1: %2")
@@ -77,7 +87,7 @@ QStringList PendingWriteStore::otherOwners() {
     return owners;
 }
 
-QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner) {
+QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const QString& userId) {
     QList<PendingWrite> writes;
     if (!m_db)
         return writes;
@@ -88,9 +98,11 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner) {
     }
     QList<qint64> unreadable;
     {
-        Prepared query(m_db, "SELECT id, path, write, attempted FROM pending_writes WHERE database = ?1 AND owner = ?2 ORDER BY id");
+        Prepared query(m_db, "SELECT id, path, write, attempted, user_id FROM pending_writes"
+                             " WHERE database = ?1 AND owner = ?2 AND (?3 = '' OR user_id = '' OR user_id = ?3) ORDER BY id");
         bindText(query.statement, 1, m_database);
         bindText(query.statement, 2, formerOwner);
+        bindText(query.statement, 3, userId);
         while (sqlite3_step(query.statement) == SQLITE_ROW) {
             PendingWrite write;
             write.id = sqlite3_column_int64(query.statement, 0);
@@ -98,6 +110,7 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner) {
             const void* bytes = sqlite3_column_blob(query.statement, 2);
             const int size = sqlite3_column_bytes(query.statement, 2);
             write.attempted = sqlite3_column_int(query.statement, 3) != 0;
+            write.userId = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query.statement, 4)));
             if (!write.write.ParseFromArray(bytes, size)) {
                 core::Log::line(QStringLiteral("Firestore"),
                                 QStringLiteral("Pending write %1 to %2 is unreadable and is dropped").arg(write.id).arg(write.path));
@@ -106,10 +119,12 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner) {
             }
             writes << write;
         }
-        Prepared claim(m_db, "UPDATE pending_writes SET owner = ?3 WHERE database = ?1 AND owner = ?2");
+        Prepared claim(m_db, "UPDATE pending_writes SET owner = ?4 WHERE database = ?1 AND owner = ?2"
+                             " AND (?3 = '' OR user_id = '' OR user_id = ?3)");
         bindText(claim.statement, 1, m_database);
         bindText(claim.statement, 2, formerOwner);
-        bindText(claim.statement, 3, m_owner);
+        bindText(claim.statement, 3, userId);
+        bindText(claim.statement, 4, m_owner);
         sqlite3_step(claim.statement);
     }
     for (qint64 id : std::as_const(unreadable))
@@ -126,11 +141,12 @@ QString PendingWriteStore::append(PendingWrite& write) {
     if (!m_db)
         return QStringLiteral("the pending writes file is not open");
     const std::string bytes = write.write.SerializeAsString();
-    Prepared insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted, owner) VALUES (?1, ?2, ?3, 0, ?4)");
+    Prepared insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted, owner, user_id) VALUES (?1, ?2, ?3, 0, ?4, ?5)");
     bindText(insert.statement, 1, m_database);
     bindText(insert.statement, 2, write.path);
     sqlite3_bind_blob(insert.statement, 3, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
     bindText(insert.statement, 4, m_owner);
+    bindText(insert.statement, 5, write.userId);
     if (sqlite3_step(insert.statement) != SQLITE_DONE)
         return lastError();
     write.id = sqlite3_last_insert_rowid(m_db);
@@ -141,6 +157,14 @@ void PendingWriteStore::markAttempted(qint64 id) {
     if (!m_db)
         return;
     Prepared update(m_db, "UPDATE pending_writes SET attempted = 1 WHERE id = ?1");
+    sqlite3_bind_int64(update.statement, 1, id);
+    sqlite3_step(update.statement);
+}
+
+void PendingWriteStore::release(qint64 id) {
+    if (!m_db)
+        return;
+    Prepared update(m_db, "UPDATE pending_writes SET owner = '' WHERE id = ?1");
     sqlite3_bind_int64(update.statement, 1, id);
     sqlite3_step(update.statement);
 }

@@ -28,8 +28,11 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     /// The writers other than this one that have rows in the file.
     QStringList otherOwners();
-    /// Makes the rows of `formerOwner` this writer's and returns them, oldest first.
-    QList<PendingWrite> adopt(const QString& formerOwner);
+    /// Makes the rows of `formerOwner` made by `userId` (any user when empty; rows whose user is
+    /// not known always) this writer's and returns them, oldest first.
+    QList<PendingWrite> adopt(const QString& formerOwner, const QString& userId);
+    /// Gives the row up for whichever writer takes it over next.
+    void release(qint64 id);
     /// Stores a new write and gives it its id; returns why it cannot, or an empty text.
     QString append(PendingWrite& write);
     /// Records that the write has been sent at least once.
@@ -39,7 +42,7 @@ public:
 
 private:
     QString lastError() const;
-    bool hasOwnerColumn() const;
+    bool addMissingColumns();
 
     sqlite3* m_db = nullptr;
     QString m_database;

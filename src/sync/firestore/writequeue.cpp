@@ -72,7 +72,7 @@ int WriteQueue::adoptAbandoned() {
     for (const QString& owner : m_store.otherOwners()) {
         if (!m_lease->isAbandoned(owner))
             continue;
-        for (PendingWrite& write : m_store.adopt(owner)) {
+        for (PendingWrite& write : m_store.adopt(owner, m_connection->userId())) {
             write.sequence = m_nextSequence++;
             m_writes.push_back(std::move(write));
             ++adopted;
@@ -97,6 +97,7 @@ void WriteQueue::enqueue(const QString& path, const v1::Write& write,
     pending.path = path;
     pending.write = write;
     pending.sequence = m_nextSequence++;
+    pending.userId = m_connection->userId();
     pending.completion = std::move(completion);
     if (m_store.isOpen()) {
         const QString problem = m_store.append(pending);
@@ -177,6 +178,18 @@ void WriteQueue::sendNext() {
     auto next = std::find_if(m_writes.begin(), m_writes.end(), [](const PendingWrite& write) { return !write.isAcknowledged(); });
     if (next == m_writes.end())
         return;
+    if (const QString user = m_connection->userId(); !next->userId.isEmpty() && !user.isEmpty() && next->userId != user) {
+        // Made while another user was signed in: it waits in the file for that user's token.
+        core::Log::line(component, QStringLiteral("Write to %1 was made by another user; it stays queued until they sign in").arg(next->path));
+        m_store.release(next->id);
+        auto completion = std::move(next->completion);
+        m_writes.erase(next);
+        notifyObservers();
+        settleWaiters();
+        if (completion)
+            completion(StatusError::make(int(grpc::StatusCode::PERMISSION_DENIED), QStringLiteral("The write was made by another user")));
+        return sendNext();
+    }
     const bool retry = next->attempted;
     if (!next->attempted) {
         next->attempted = true;
