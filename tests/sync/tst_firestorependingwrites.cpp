@@ -491,6 +491,8 @@ void TestFirestorePendingWrites::writesOfARunningProcessStayWithIt() {
 
 void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
     const QString file = m_profile->file(Client::pendingWritesFileName);
+    // A run nobody is signed in to, already going when Alice's ends.
+    auto signedOut = std::make_unique<Client>(Configuration::load(), file);
     {
         // Alice writes while the server cannot be reached, then her run ends.
         Configuration unreachable = Configuration::load();
@@ -500,6 +502,12 @@ void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
         offline.collection(collectionName).addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("Alice's")));
         QCOMPARE(offline.pendingWriteCount(), 1);
     }
+    // The signed-out run does not take her write over: sent without a token it would be refused.
+    bool waited = false;
+    signedOut->waitForPendingWrites([&] { waited = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(waited, timeout);
+    QCOMPARE(signedOut->pendingWriteCount(), 0);
+    signedOut.reset();
     {
         // Bob signs in next on this machine: Alice's write is neither sent with his token (it
         // would be refused and lost) nor counted as his.

@@ -82,6 +82,9 @@ int WriteQueue::adoptAbandoned() {
 }
 
 void WriteQueue::takeOverAbandoned() {
+    // Without a signed-in user they could only be refused; they wait for a run that has one.
+    if (!m_connection->hasIdToken())
+        return;
     m_sinceAdoption.start();
     const int adopted = adoptAbandoned();
     if (adopted == 0)
