@@ -1,5 +1,6 @@
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
+#include "common/storeelsewhere.h"
 #include "core/notificationcenter.h"
 #include "data/lsmanager.h"
 #include "data/newestfirst.h"
@@ -33,21 +34,6 @@ QStringList folderIds(const StateValue& state) {
     for (const FolderModel& folder : state.folderList())
         ids << folder.id;
     return ids;
-}
-
-/// Writes SQL through a connection of its own to the store file, as another process would.
-void execElsewhere(const QString& sql) {
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open_v2(tivra::data::LSManager::storePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                             nullptr),
-             SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    const QByteArray failure = message ? QByteArray(message) : QByteArray();
-    sqlite3_free(message);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, failure.constData());
 }
 
 /// What a full reload gives: every stored note read afresh, newest first.

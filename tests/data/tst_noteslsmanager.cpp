@@ -1,4 +1,5 @@
 #include "common/profilefixture.h"
+#include "common/storeelsewhere.h"
 #include "core/settings.h"
 #include "data/notelistcd.h"
 #include "data/newestfirst.h"
@@ -39,20 +40,6 @@ void storeDirectly(const Note& note) {
 
 Outcome<NoteChanges> changesSince(std::optional<qint64> since) {
     return perform<NoteChanges>([&](auto done) { NotesLSManager::shared().fetchNoteChanges(since, done); });
-}
-
-/// Writes SQL through a connection of its own to the store file, as another process would.
-void execElsewhere(const QString& sql) {
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open_v2(LSManager::storePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-             SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    const QByteArray failure = message ? QByteArray(message) : QByteArray();
-    sqlite3_free(message);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, failure.constData());
 }
 
 /// What a full read gives: every stored note, newest first.

@@ -55,6 +55,20 @@ quint16 freePort() {
     return server.serverPort();
 }
 
+/// The emulator's configuration, pointed at a port where nothing listens.
+Configuration unreachableConfiguration() {
+    Configuration configuration = Configuration::load();
+    configuration.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(freePort());
+    return configuration;
+}
+
+/// Waits until the server has answered every write the client has queued; false on timeout.
+bool settle(const Client& client) {
+    bool settled = false;
+    client.waitForPendingWrites([&] { settled = true; });
+    return QTest::qWaitFor([&] { return settled; }, timeout);
+}
+
 } // namespace
 
 class TestFirestorePendingWrites : public QObject {
@@ -77,6 +91,8 @@ private slots:
 private:
     ListenerRegistration listen(const Client& client, std::shared_ptr<Deliveries> deliveries);
     QList<DocumentSnapshot> readServer(const QString& userId);
+    /// The user's stored notes as "id=name", sorted.
+    QStringList storedNames(const QString& userId);
 
     std::unique_ptr<ProfileFixture> m_profile;
     CloudEmulators::Account m_alice;
@@ -123,6 +139,14 @@ QList<DocumentSnapshot> TestFirestorePendingWrites::readServer(const QString& us
     if (!QTest::qWaitFor([&] { return done; }, timeout))
         qWarning("the read did not finish");
     return found;
+}
+
+QStringList TestFirestorePendingWrites::storedNames(const QString& userId) {
+    QStringList stored;
+    for (const DocumentSnapshot& document : readServer(userId))
+        stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("name"));
+    stored.sort();
+    return stored;
 }
 
 void TestFirestorePendingWrites::initTestCase() {
@@ -175,9 +199,7 @@ void TestFirestorePendingWrites::ownWritesShowAtOnceAndOnce() {
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.size(), 3, timeout);
     QCOMPARE(deliveries->changes.last(), QStringLiteral("removed id=n1 name=Two pending"));
 
-    bool settled = false;
-    client.waitForPendingWrites([&] { settled = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+    QVERIFY(settle(client));
     QVERIFY(updated->done && !updated->error);
     QVERIFY(deleted->done && !deleted->error);
     QCOMPARE(client.pendingWriteCount(), 0);
@@ -263,8 +285,7 @@ void TestFirestorePendingWrites::refusedWriteIsReportedAndReverted() {
 
 void TestFirestorePendingWrites::offlineWritesSurviveRestartAndArriveInOrder() {
     const QString file = m_profile->file(Client::pendingWritesFileName);
-    Configuration unreachable = Configuration::load();
-    unreachable.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(freePort());
+    const Configuration unreachable = unreachableConfiguration();
 
     QList<std::shared_ptr<WriteOutcome>> outcomes;
     {
@@ -320,16 +341,10 @@ void TestFirestorePendingWrites::offlineWritesSurviveRestartAndArriveInOrder() {
     listen(restarted, deliveries);
     QTRY_VERIFY_WITH_TIMEOUT(deliveries->changes.contains(QStringLiteral("added id=a name=Two pending")), timeout);
     restarted.setIdToken(m_alice.idToken);
-    bool settled = false;
-    restarted.waitForPendingWrites([&] { settled = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+    QVERIFY(settle(restarted));
     QCOMPARE(restarted.pendingWriteCount(), 0);
 
-    QStringList stored;
-    for (const DocumentSnapshot& document : readServer(m_alice.uid))
-        stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("name"));
-    stored.sort();
-    QCOMPARE(stored, (QStringList{QStringLiteral("a=Two"), QStringLiteral("d=Four")}));
+    QCOMPARE(storedNames(m_alice.uid), (QStringList{QStringLiteral("a=Two"), QStringLiteral("d=Four")}));
     QVERIFY(readServer(m_bob.uid).isEmpty());
     // The listener saw each note once: its server version replaced the queued one quietly.
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->fromServer, 1, timeout);
@@ -411,17 +426,14 @@ void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore
         CollectionReference notes = online.collection(collectionName);
         for (const char* id : {"a", "b", "c"})
             notes.addDocument(note(QLatin1String(id), m_alice.uid, QStringLiteral("Old %1").arg(QLatin1String(id))));
-        bool settled = false;
-        online.waitForPendingWrites([&] { settled = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+        QVERIFY(settle(online));
         QCOMPARE(readById(online, QStringLiteral("b")).size(), 1);
         QCOMPARE(readById(online, QStringLiteral("c")).size(), 1);
     }
     {
         // A later run without the server: each read finds just its own document, so an update
         // goes to the right one, and is queued.
-        Configuration unreachable = Configuration::load();
-        unreachable.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(freePort());
+        const Configuration unreachable = unreachableConfiguration();
         Client offline(unreachable, file);
         offline.setIdToken(m_alice.idToken);
         const QList<DocumentSnapshot> found = readById(offline, QStringLiteral("b"));
@@ -439,21 +451,14 @@ void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore
     // Online again: the update reaches the server, and nothing else changed.
     Client restarted(Configuration::load(), file);
     restarted.setIdToken(m_alice.idToken);
-    bool settled = false;
-    restarted.waitForPendingWrites([&] { settled = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
-    QStringList stored;
-    for (const DocumentSnapshot& document : readServer(m_alice.uid))
-        stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("name"));
-    stored.sort();
-    QCOMPARE(stored, (QStringList{QStringLiteral("a=Old a"), QStringLiteral("b=New b"), QStringLiteral("c=Old c")}));
+    QVERIFY(settle(restarted));
+    QCOMPARE(storedNames(m_alice.uid), (QStringList{QStringLiteral("a=Old a"), QStringLiteral("b=New b"), QStringLiteral("c=Old c")}));
 }
 
 void TestFirestorePendingWrites::writesOfARunningProcessStayWithIt() {
     // Two clients over one file stand for two processes of one profile (the app and the tool).
     const QString file = m_profile->file(Client::pendingWritesFileName);
-    Configuration unreachable = Configuration::load();
-    unreachable.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(freePort());
+    const Configuration unreachable = unreachableConfiguration();
     auto first = std::make_unique<Client>(unreachable, file);
     first->setIdToken(m_alice.idToken);
     first->collection(collectionName).addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("First")));
@@ -471,22 +476,14 @@ void TestFirestorePendingWrites::writesOfARunningProcessStayWithIt() {
     Client next(Configuration::load(), file);
     QCOMPARE(next.pendingWriteCount(), 2);
     next.setIdToken(m_alice.idToken);
-    bool settled = false;
-    next.waitForPendingWrites([&] { settled = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+    QVERIFY(settle(next));
     QCOMPARE(readServer(m_alice.uid).size(), 2);
     QCOMPARE(second->pendingWriteCount(), 1);
 
     // Once the second one has ended too, waiting for pending writes takes its write over as well.
     second.reset();
-    settled = false;
-    next.waitForPendingWrites([&] { settled = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
-    QStringList stored;
-    for (const DocumentSnapshot& document : readServer(m_alice.uid))
-        stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("name"));
-    stored.sort();
-    QCOMPARE(stored, (QStringList{QStringLiteral("a=First"), QStringLiteral("b=First"), QStringLiteral("c=Second")}));
+    QVERIFY(settle(next));
+    QCOMPARE(storedNames(m_alice.uid), (QStringList{QStringLiteral("a=First"), QStringLiteral("b=First"), QStringLiteral("c=Second")}));
 }
 
 void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
@@ -495,17 +492,14 @@ void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
     auto signedOut = std::make_unique<Client>(Configuration::load(), file);
     {
         // Alice writes while the server cannot be reached, then her run ends.
-        Configuration unreachable = Configuration::load();
-        unreachable.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(freePort());
+        const Configuration unreachable = unreachableConfiguration();
         Client offline(unreachable, file);
         offline.setIdToken(m_alice.idToken);
         offline.collection(collectionName).addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("Alice's")));
         QCOMPARE(offline.pendingWriteCount(), 1);
     }
     // The signed-out run does not take her write over: sent without a token it would be refused.
-    bool waited = false;
-    signedOut->waitForPendingWrites([&] { waited = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(waited, timeout);
+    QVERIFY(settle(*signedOut));
     QCOMPARE(signedOut->pendingWriteCount(), 0);
     signedOut.reset();
     {
@@ -513,14 +507,10 @@ void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
         // would be refused and lost) nor counted as his.
         Client bob(Configuration::load(), file);
         bob.setIdToken(m_bob.idToken);
-        bool settled = false;
-        bob.waitForPendingWrites([&] { settled = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+        QVERIFY(settle(bob));
         QTRY_COMPARE_WITH_TIMEOUT(bob.pendingWriteCount(), 0, timeout);
         bob.collection(collectionName).addDocument(note(QStringLiteral("b"), m_bob.uid, QStringLiteral("Bob's")));
-        settled = false;
-        bob.waitForPendingWrites([&] { settled = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+        QVERIFY(settle(bob));
     }
     QVERIFY(readServer(m_alice.uid).isEmpty());
     QCOMPARE(readServer(m_bob.uid).size(), 1);
@@ -528,9 +518,7 @@ void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
     // Alice again: her write goes out with her token.
     Client alice(Configuration::load(), file);
     alice.setIdToken(m_alice.idToken);
-    bool settled = false;
-    alice.waitForPendingWrites([&] { settled = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(settled, timeout);
+    QVERIFY(settle(alice));
     const QList<DocumentSnapshot> stored = readServer(m_alice.uid);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().stringValue(QStringLiteral("name")), QStringLiteral("Alice's"));
