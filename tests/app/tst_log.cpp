@@ -52,7 +52,8 @@ private slots:
 
     void commandLineToolKeepsTheTerminalClean() {
         Log::setEchoToStandardError(false);
-        const QByteArray terminal = standardErrorOf([] { Log::warning(QStringLiteral("Tool"), QStringLiteral("failed")); });
+        const QByteArray terminal =
+            standardErrorOf([] { Log::warning(QStringLiteral("Tool"), QStringLiteral("failed")); });
         Log::setEchoToStandardError(true);
         QVERIFY(terminal.isEmpty());
         QVERIFY(fileBytes(logPath()).contains("Tool >>> failed"));

@@ -43,15 +43,18 @@ const QString workId = QStringLiteral("F-work");
 
 void addFolder(const data::FolderModel& folder) {
     bool done = false;
-    core::performOnMain(
-        [&] { data::FolderLSManager::shared().addFolder(folder, false, [&](const data::Result<bool>&) { done = true; }); });
+    core::performOnMain([&] {
+        data::FolderLSManager::shared().addFolder(folder, false,
+                                                  [&](const data::Result<bool>&) { done = true; });
+    });
     QTRY_VERIFY(done);
 }
 
 void addNote(const data::Note& note) {
     bool done = false;
-    core::performOnMain(
-        [&] { data::NotesLSManager::shared().addNote(note, false, [&](const data::Result<bool>&) { done = true; }); });
+    core::performOnMain([&] {
+        data::NotesLSManager::shared().addNote(note, false, [&](const data::Result<bool>&) { done = true; });
+    });
     QTRY_VERIFY(done);
 }
 
@@ -73,7 +76,9 @@ class TestMainWindow : public QObject {
     ui::home::AllFilesScreen* notesList() const {
         return static_cast<ui::home::AllFilesScreen*>(home()->notesListRegion());
     }
-    FormattingToolbar* formatting() const { return static_cast<FormattingToolbar*>(home()->toolbar()->formattingButtons()); }
+    FormattingToolbar* formatting() const {
+        return static_cast<FormattingToolbar*>(home()->toolbar()->formattingButtons());
+    }
     ui::editor::RichTextEditorView* editorView() const {
         return static_cast<ui::editor::MyMainView*>(home()->editorRegion())->editorView();
     }
@@ -89,7 +94,8 @@ class TestMainWindow : public QObject {
         QTRY_VERIFY(notesList()->isVisible());
         QListView* list = notesList()->listView();
         QTRY_COMPARE(list->model()->rowCount(), 2);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
         QTRY_COMPARE(StateValue::shared().selectedNotes().id, QStringLiteral("N-2"));
         QTRY_VERIFY(formatting()->isVisible());
     }
@@ -98,12 +104,14 @@ private slots:
     void initTestCase() {
         core::Log::captureQtMessages();
         core::Settings::shared().setUserID(QStringLiteral("user-1"));
-        addFolder({workId, QStringLiteral("user-1"), QStringLiteral("Work"), QStringLiteral("2026-12-01T08:00:00Z")});
+        addFolder({workId, QStringLiteral("user-1"), QStringLiteral("Work"),
+                   QStringLiteral("2026-12-01T08:00:00Z")});
         addFolder({QStringLiteral("F-long"), QStringLiteral("user-1"),
                    QStringLiteral("Recipes from grandmother's kitchen, sorted by season and by course"),
                    QStringLiteral("2026-12-02T08:00:00Z")});
-        addNote({QStringLiteral("N-1"), QStringLiteral("Meeting notes"), QStringLiteral("2026-12-14 09:15:42 +0000"),
-                 QStringLiteral("<p>Agenda for the week</p>"), workId, QStringLiteral("user-1")});
+        addNote({QStringLiteral("N-1"), QStringLiteral("Meeting notes"),
+                 QStringLiteral("2026-12-14 09:15:42 +0000"), QStringLiteral("<p>Agenda for the week</p>"),
+                 workId, QStringLiteral("user-1")});
         addNote({QStringLiteral("N-2"), QStringLiteral("Plans"), QStringLiteral("2026-12-15 20:08:48 +0000"),
                  QStringLiteral("<p>Hello world, and more</p>"), workId, QStringLiteral("user-1")});
 
@@ -149,7 +157,8 @@ private slots:
         const QStringList previews{QStringLiteral("Hello_worl..."), QStringLiteral("Agenda_for...")};
         for (int i = 0; i < 2; ++i) {
             const QModelIndex index = list->model()->index(i, 0);
-            const auto row = NoteRowDelegate::layoutRow(list->visualRect(index), index.data(NoteListModel::TitleRole).toString(),
+            const auto row = NoteRowDelegate::layoutRow(list->visualRect(index),
+                                                        index.data(NoteListModel::TitleRole).toString(),
                                                         index.data(NoteListModel::DateRole).toString(),
                                                         index.data(NoteListModel::PreviewRole).toString());
             QCOMPARE(row.date, dates.at(i));
@@ -192,8 +201,9 @@ private slots:
     }
 
     void formattingButtonsAreNamed() {
-        const QStringList names{"Highlight",  "Bold",         "Italic",         "Underline", "Strikethrough", "Text Style",
-                                "Alignment",  "Insert Table", "Insert Picture", "Add Link",  "Delete Note"};
+        const QStringList names{"Highlight",      "Bold",       "Italic",     "Underline",
+                                "Strikethrough",  "Text Style", "Alignment",  "Insert Table",
+                                "Insert Picture", "Add Link",   "Delete Note"};
         const QList<FormattingIconButton*> buttons =
             formatting()->findChildren<FormattingIconButton*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(buttons.size(), names.size());
@@ -201,8 +211,10 @@ private slots:
             QCOMPARE(buttons.at(i)->accessibleName(), names.at(i));
             QVERIFY(buttons.at(i)->toolTip().startsWith(names.at(i)));
         }
-        QCOMPARE(formatting()->button(QStringLiteral("IconBold"))->toolTip(), QStringLiteral("Bold (Ctrl+B)"));
-        QCOMPARE(formatting()->button(QStringLiteral("IconLink"))->toolTip(), QStringLiteral("Add Link (Ctrl+K)"));
+        QCOMPARE(formatting()->button(QStringLiteral("IconBold"))->toolTip(),
+                 QStringLiteral("Bold (Ctrl+B)"));
+        QCOMPARE(formatting()->button(QStringLiteral("IconLink"))->toolTip(),
+                 QStringLiteral("Add Link (Ctrl+K)"));
     }
 
     // Typing in the editor with the shortcuts a user expects, and nothing on the terminal meanwhile.

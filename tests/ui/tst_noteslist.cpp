@@ -172,7 +172,8 @@ private slots:
         const QModelIndex index = screen.model()->index(0);
         const QRect rect = list->visualRect(index);
         QTRY_COMPARE(list->visualRect(index).width(), list->viewport()->width());
-        const auto row = NoteRowDelegate::layoutRow(list->visualRect(index), index.data(NoteListModel::TitleRole).toString(),
+        const auto row = NoteRowDelegate::layoutRow(list->visualRect(index),
+                                                    index.data(NoteListModel::TitleRole).toString(),
                                                     index.data(NoteListModel::DateRole).toString(),
                                                     index.data(NoteListModel::PreviewRole).toString());
         QCOMPARE(row.date, QStringLiteral("16-12-2026 04:08:48"));
@@ -184,7 +185,8 @@ private slots:
             QVERIFY(rect.contains(part));
         }
         QVERIFY(!row.dateRect.intersects(row.previewRect));
-        QVERIFY(row.dateRect.width() >= QFontMetrics(app::Theme::font(app::FontFace::Medium, 12)).horizontalAdvance(row.date));
+        QVERIFY(row.dateRect.width() >=
+                QFontMetrics(app::Theme::font(app::FontFace::Medium, 12)).horizontalAdvance(row.date));
     }
 
     void manyNotesStayLazy() {

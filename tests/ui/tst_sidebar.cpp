@@ -197,8 +197,11 @@ private slots:
     // any size; a long folder name is cut and its whole name goes to the tooltip.
     void builtInRowsAreNeverCut() {
         for (int i = 0; i < 120; ++i)
-            addStored(folder(QStringLiteral("F%1").arg(i), QStringLiteral("A folder with a rather long name %1").arg(i),
-                             QStringLiteral("2024-05-01T10:%1:%2Z").arg(i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'))));
+            addStored(folder(QStringLiteral("F%1").arg(i),
+                             QStringLiteral("A folder with a rather long name %1").arg(i),
+                             QStringLiteral("2024-05-01T10:%1:%2Z")
+                                 .arg(i / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'))));
         QTRY_COMPARE(m_bar->folderRows().size(), 120);
         QList<data::Note> notes;
         for (int i = 0; i < 150; ++i)
@@ -224,9 +227,12 @@ private slots:
     // "&" is shown and marks no keyboard mnemonic.
     void namesAreShownAsPlainText_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("markup") << QStringLiteral("<b>bold</b> <i>and</i> long enough to be cut in the sidebar");
-        QTest::newRow("picture") << QStringLiteral("<img src=\"/dev/zero\"> and a name long enough to be cut");
-        QTest::newRow("ampersand") << QStringLiteral("Tom & Jerry, a name long enough to be cut in the sidebar");
+        QTest::newRow("markup") << QStringLiteral(
+            "<b>bold</b> <i>and</i> long enough to be cut in the sidebar");
+        QTest::newRow("picture") << QStringLiteral(
+            "<img src=\"/dev/zero\"> and a name long enough to be cut");
+        QTest::newRow("ampersand") << QStringLiteral(
+            "Tom & Jerry, a name long enough to be cut in the sidebar");
         QTest::newRow("entity") << QStringLiteral("&lt;b&gt; is not a tag, in a name long enough to be cut");
     }
     void namesAreShownAsPlainText() {
@@ -247,7 +253,8 @@ private slots:
 
         // The label: the start of the name as typed, with no mnemonic.
         QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
-        QCOMPARE(QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), row->shownText());
+        QCOMPARE(QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                 row->shownText());
         QVERIFY(name.startsWith(row->shownText().chopped(1)));
     }
 

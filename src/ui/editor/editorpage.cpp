@@ -61,8 +61,12 @@ void EditorPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, c
     const char* levelName = level == ErrorMessageLevel     ? "error"
                             : level == WarningMessageLevel ? "warning"
                                                            : "info";
-    const QString text = ours ? QStringLiteral("console %1 %2:%3: %4").arg(QLatin1String(levelName), source).arg(line).arg(message)
-                              : QStringLiteral("console %1 about the document, text not logged").arg(QLatin1String(levelName));
+    const QString text =
+        ours ? QStringLiteral("console %1 %2:%3: %4")
+                   .arg(QLatin1String(levelName), source)
+                   .arg(line)
+                   .arg(message)
+             : QStringLiteral("console %1 about the document, text not logged").arg(QLatin1String(levelName));
     core::Log::line(QStringLiteral("EditorPage"), text);
 }
 

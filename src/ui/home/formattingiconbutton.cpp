@@ -27,8 +27,9 @@ void FormattingIconButton::setIconName(const QString& name) {
 void FormattingIconButton::describe(const QString& label, const QKeySequence& shortcut) {
     setAccessibleName(label);
     setShortcut(shortcut);
-    setToolTip(shortcut.isEmpty() ? label
-                                  : QStringLiteral("%1 (%2)").arg(label, shortcut.toString(QKeySequence::NativeText)));
+    setToolTip(shortcut.isEmpty()
+                   ? label
+                   : QStringLiteral("%1 (%2)").arg(label, shortcut.toString(QKeySequence::NativeText)));
 }
 
 } // namespace tivra::ui::home

@@ -29,7 +29,8 @@ FormattingToolbar::FormattingToolbar(app::StateValue& state, int screenHeight, Q
     // 25 points between the icons where the window has room; the gaps shrink, down to none, before
     // any button would be cut. The buttons are wider than their icons, for the selection outline.
     const int gap = iconSpacing - (FormattingIconButton::buttonExtent - FormattingIconButton::iconExtent);
-    auto place = [row, gap](FormattingIconButton* button, const QString& label, const QKeySequence& shortcut) {
+    auto place = [row, gap](FormattingIconButton* button, const QString& label,
+                            const QKeySequence& shortcut) {
         if (row->count() > 0)
             row->addSpacerItem(new QSpacerItem(gap, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
         row->addWidget(button);
@@ -42,24 +43,28 @@ FormattingToolbar::FormattingToolbar(app::StateValue& state, int screenHeight, Q
     };
     auto toggle = [this, place](const QString& icon, const QString& identifier, const QString& label,
                                 std::function<void()> action, const QKeySequence& shortcut) {
-        place(new CustomHeaderButtonWithSelected(icon, identifier, std::move(action), m_state, this), label, shortcut);
+        place(new CustomHeaderButtonWithSelected(icon, identifier, std::move(action), m_state, this), label,
+              shortcut);
     };
 
     plain(QStringLiteral("highlighter-H"), QStringLiteral("Highlight"), send("setBackgroundColor"));
     toggle(QStringLiteral("IconBold"), QStringLiteral("boldimage"), QStringLiteral("Bold"), send("bold"),
            QKeySequence::Bold);
-    toggle(QStringLiteral("IconItalic"), QStringLiteral("italicimage"), QStringLiteral("Italic"), send("italic"),
-           QKeySequence::Italic);
+    toggle(QStringLiteral("IconItalic"), QStringLiteral("italicimage"), QStringLiteral("Italic"),
+           send("italic"), QKeySequence::Italic);
     toggle(QStringLiteral("IconUnderline"), QStringLiteral("underlineImage"), QStringLiteral("Underline"),
            send("underline"), QKeySequence::Underline);
-    toggle(QStringLiteral("IconS"), QStringLiteral("sImage"), QStringLiteral("Strikethrough"), send("strikethrough"),
-           QKeySequence());
+    toggle(QStringLiteral("IconS"), QStringLiteral("sImage"), QStringLiteral("Strikethrough"),
+           send("strikethrough"), QKeySequence());
     m_aaButton = plain(QStringLiteral("IconAa"), QStringLiteral("Text Style"), [this] { setShowAa(true); });
-    m_alignButton = plain(QStringLiteral("align_left"), QStringLiteral("Alignment"), [this] { setShowAlignment(true); });
-    m_tableButton = plain(QStringLiteral("IconTable"), QStringLiteral("Insert Table"), [this] { setShowTable(true); });
+    m_alignButton =
+        plain(QStringLiteral("align_left"), QStringLiteral("Alignment"), [this] { setShowAlignment(true); });
+    m_tableButton =
+        plain(QStringLiteral("IconTable"), QStringLiteral("Insert Table"), [this] { setShowTable(true); });
     plain(QStringLiteral("IconGallery"), QStringLiteral("Insert Picture"), [this] { m_pictures->choose(); });
-    m_linkButton = plain(QStringLiteral("IconLink"), QStringLiteral("Add Link"), [this] { setShowAlert(true); },
-                         QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_linkButton = plain(
+        QStringLiteral("IconLink"), QStringLiteral("Add Link"), [this] { setShowAlert(true); },
+        QKeySequence(Qt::CTRL | Qt::Key_K));
     plain(QStringLiteral("IconDelete"), QStringLiteral("Delete Note"), [this] { emit deleteRequested(); });
 
     // The editor's web page claims some of these keys for its own editing (Ctrl+K deletes to the
@@ -82,7 +87,8 @@ bool FormattingToolbar::eventFilter(QObject* watched, QEvent* event) {
     if (!target || target->window() != window())
         return false;
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    for (const FormattingIconButton* button : findChildren<FormattingIconButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (const FormattingIconButton* button :
+         findChildren<FormattingIconButton*>(QString(), Qt::FindDirectChildrenOnly)) {
         // Swallowed without being accepted: nobody overrides the shortcut, so the button gets it.
         if (!button->shortcut().isEmpty() && button->shortcut() == pressed && button->isEnabled())
             return true;

@@ -48,7 +48,8 @@ int widestDateWidth() {
 
 int typicalPreviewWidth() {
     const QFontMetrics metrics(style::previewFont());
-    return style::typicalPreviewCharacters * metrics.averageCharWidth() + metrics.horizontalAdvance(QStringLiteral("..."));
+    return style::typicalPreviewCharacters * metrics.averageCharWidth() +
+           metrics.horizontalAdvance(QStringLiteral("..."));
 }
 
 int lineHeight() {
@@ -72,11 +73,11 @@ int NoteRowDelegate::rowHeight(int width) {
     return std::max(minimumRowHeight, content + 2 * style::verticalPadding);
 }
 
-NoteRowDelegate::RowLayout NoteRowDelegate::layoutRow(const QRect& rect, const QString& title, const QString& date,
-                                                      const QString& preview) {
+NoteRowDelegate::RowLayout NoteRowDelegate::layoutRow(const QRect& rect, const QString& title,
+                                                      const QString& date, const QString& preview) {
     RowLayout row;
-    const QRect area = rect.adjusted(style::horizontalPadding, style::verticalPadding, -style::horizontalPadding,
-                                     -style::verticalPadding);
+    const QRect area = rect.adjusted(style::horizontalPadding, style::verticalPadding,
+                                     -style::horizontalPadding, -style::verticalPadding);
     const int width = std::max(area.width(), 0);
 
     const QFontMetrics titleMetrics(style::titleFont());
@@ -91,7 +92,8 @@ NoteRowDelegate::RowLayout NoteRowDelegate::layoutRow(const QRect& rect, const Q
 
     const QFontMetrics previewMetrics(style::previewFont());
     if (previewOnOwnLine(rect.width())) {
-        row.previewRect = QRect(area.left(), row.dateRect.bottom() + 1 + style::lineSpacing, width, lineHeight());
+        row.previewRect =
+            QRect(area.left(), row.dateRect.bottom() + 1 + style::lineSpacing, width, lineHeight());
     } else {
         const int left = row.dateRect.right() + 1 + style::previewLeading;
         row.previewRect = QRect(left, lineTop, std::max(area.right() + 1 - left, 0), lineHeight());
