@@ -12,7 +12,7 @@ namespace tivra::ui::home {
 class FormattingIconButton : public QToolButton {
     Q_OBJECT
 public:
-    /// The icon of a toolbar image asset by name.
+    /// The icon of an image asset by name, tinted with the text colour of the appearance in force.
     static QIcon assetIcon(const QString& name);
 
     FormattingIconButton(const QString& iconName, std::function<void()> action, QWidget* parent = nullptr);
