@@ -38,12 +38,10 @@ void LocalDataReset::start() {
     sync::CloudConfiguration::stopCloud();
     m_signOutLimit->start();
     QPointer<LocalDataReset> self(this);
-    m_account.signOut([self](const data::Result<bool>& result) {
-        if (!self)
-            return;
-        if (!result.isSuccess())
-            core::Log::line(component, QStringLiteral("Sign out >>> ") + result.error().localizedDescription());
-        self->signedOut();
+    // A keychain that cannot remove the entry is logged by the account; the reset goes on.
+    m_account.signOut([self](const data::Result<bool>&) {
+        if (self)
+            self->signedOut();
     });
 }
 

@@ -375,6 +375,13 @@ void SettingScreen::applyTheme() {
         grey.setColor(QPalette::WindowText, Theme::color(ColorAsset::gray));
         secondary->setPalette(grey);
     }
+    // The chosen segment in the selection blue, the others outlined, in either appearance.
+    const QString segments = QStringLiteral(
+        "QPushButton#appearanceSegment { border: 1px solid %1; background: transparent; color: %2; padding: 4px 8px; }"
+        "QPushButton#appearanceSegment:checked { background: %3; border-color: %3; color: white; }");
+    for (QAbstractButton* segment : m_appearance->buttons())
+        segment->setStyleSheet(segments.arg(Theme::color(ColorAsset::gray).name(), Theme::color(ColorAsset::textColorBlack).name(),
+                                            Theme::color(ColorAsset::systemBlue).name()));
     if (auto* divider = findChild<QFrame*>(QStringLiteral("settingsDivider"))) {
         QPalette line = divider->palette();
         line.setColor(QPalette::WindowText, Theme::color(ColorAsset::gray));
