@@ -25,7 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QClipboard>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QWebEnginePage>
@@ -85,6 +85,7 @@ private slots:
     void rowsTopToBottom();
     void linksGoToTheMakersPages_data();
     void linksGoToTheMakersPages();
+    void clickedLinksOpenInTheBrowser();
     void lockSwitchWritesAndTellsOnlyWhenTurnedOn_data();
     void lockSwitchWritesAndTellsOnlyWhenTurnedOn();
     void editScreenLockOpensTheChooserWithTheSwitchOff();
@@ -199,6 +200,26 @@ void TestSettingScreen::linksGoToTheMakersPages() {
     QCOMPARE(SettingScreen::aboutUsUrl().toString(), about);
     QCOMPARE(SettingScreen::termsAndConditionsUrl().toString(), team);
     QCOMPARE(SettingScreen::privacyPolicyUrl().toString(), privacy);
+}
+
+/// Stands in for the browser: records the addresses the program asks it to open.
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+void TestSettingScreen::clickedLinksOpenInTheBrowser() {
+    Browser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    auto screen = makeScreen();
+    for (const char* name : {"About Tivra Note", "Terms & Conditions", "Privacy Policy"})
+        QTest::mouseClick(screen->findChild<QAbstractButton*>(QLatin1String(name)), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(browser.opened, (QList<QUrl>{SettingScreen::aboutUsUrl(), SettingScreen::termsAndConditionsUrl(),
+                                          SettingScreen::privacyPolicyUrl()}));
 }
 
 void TestSettingScreen::lockSwitchWritesAndTellsOnlyWhenTurnedOn_data() {

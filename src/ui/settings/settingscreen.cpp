@@ -134,11 +134,7 @@ void SettingScreen::buildLinks(QVBoxLayout* column) {
     for (const auto& [text, target] : links) {
         auto* link = new TextButton(text, Theme::font(FontFace::Medium, 17), ColorAsset::textColorBlack, this);
         link->setObjectName(text);
-        connect(link, &QAbstractButton::clicked, this, [this, target = target] {
-            const QUrl url = target();
-            QDesktopServices::openUrl(url);
-            emit linkOpened(url);
-        });
+        connect(link, &QAbstractButton::clicked, this, [target = target] { QDesktopServices::openUrl(target()); });
         column->addWidget(link);
     }
     auto* divider = new QFrame(this);

@@ -81,10 +81,6 @@ public:
     QButtonGroup* appearanceChoices() const { return m_appearance; }
     QLabel* userIdLabel() const { return m_userId; }
 
-signals:
-    /// A link was followed (also opened in the browser).
-    void linkOpened(const QUrl& url);
-
 private:
     void buildLinks(QVBoxLayout* column);
     void buildSecurity(QVBoxLayout* column);
