@@ -4,7 +4,6 @@
 #include "core/settings.h"
 
 #include <QApplication>
-#include <QEvent>
 
 namespace tivra::app {
 
@@ -17,12 +16,11 @@ AppearanceSetting& AppearanceSetting::shared() {
 }
 
 AppearanceSetting::AppearanceSetting(ColorSchemePortal* portal, QObject* parent)
-    : QObject(parent), m_portal(portal), m_platformPalette(QApplication::palette()) {
+    : QObject(parent), m_portal(portal) {
     // The theme must see every palette change, ours included.
     Theme::shared();
     if (m_portal)
         connect(m_portal, &ColorSchemePortal::preferredChanged, this, &AppearanceSetting::apply);
-    qApp->installEventFilter(this);
 }
 
 QString AppearanceSetting::settingsValue(AppearanceChoice choice) {
@@ -69,17 +67,9 @@ void AppearanceSetting::apply() {
     const std::optional<Appearance> held = heldAppearance();
     if (!held && !m_holding)
         return;
-    m_applying = true;
-    QApplication::setPalette(held ? palette(*held) : m_platformPalette);
-    m_applying = false;
+    // An empty palette gives the platform's own back, and it keeps following the platform.
+    QApplication::setPalette(held ? palette(*held) : QPalette());
     m_holding = held.has_value();
-}
-
-bool AppearanceSetting::eventFilter(QObject* watched, QEvent* event) {
-    // Remember the platform's palette while it is the one in force, to give it back later.
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_applying && !m_holding)
-        m_platformPalette = QApplication::palette();
-    return QObject::eventFilter(watched, event);
 }
 
 QPalette AppearanceSetting::palette(Appearance appearance) {

@@ -46,14 +46,9 @@ signals:
     /// `choice()` changed.
     void choiceChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     ColorSchemePortal* m_portal;
-    QPalette m_platformPalette;
     bool m_holding = false;
-    bool m_applying = false;
 };
 
 } // namespace tivra::app
