@@ -1,3 +1,4 @@
+#include "app/appearancesetting.h"
 #include "app/tivranotesmacapp.h"
 #include "core/log.h"
 #include "core/profile.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
     tivra::core::Log::captureQtMessages();
 
     tivra::app::Tivra_Notes_macApp app;
+    // The appearance the user picked, or the desktop's, before the first paint.
+    tivra::app::AppearanceSetting::shared().apply();
 
     // Building the window's content is the first use of the local store.
     tivra::data::LSManager::shared();

@@ -20,6 +20,10 @@ inline const QString pinMac = QStringLiteral("pinMac");
 inline const QString patternMac = QStringLiteral("patternMac");
 inline const QString pinPasswordMac = QStringLiteral("pinPasswordMac");
 inline const QString patternIDMac = QStringLiteral("patternIDMac");
+/// The window's appearance the user picked: "system", "light" or "dark" (absent: "system").
+inline const QString appearance = QStringLiteral("appearance");
+/// The site of the maker's pages linked from the settings panel (absent: the maker's own site).
+inline const QString makerSite = QStringLiteral("makerSite");
 } // namespace SettingsKey
 
 /// The per-user key–value settings: in `settings.ini` under `TIVRA_NOTE_HOME`, or the platform's

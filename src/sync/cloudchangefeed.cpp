@@ -10,10 +10,16 @@ CloudChangeFeed::CloudChangeFeed(QString logPrefix, QString failureDomain, Opene
     : QObject(parent), m_logPrefix(std::move(logPrefix)), m_failureDomain(std::move(failureDomain)), m_open(std::move(open)) {}
 
 void CloudChangeFeed::start(CloudCollection& collection) {
-    if (m_listener.isActive())
+    if (m_stopped || m_listener.isActive())
         return;
     const QString userId = core::Settings::shared().userID();
     m_listener = collection.listen(userId, [this](const auto& snapshot, const auto& error) { deliver(snapshot, error); });
+}
+
+void CloudChangeFeed::stop() {
+    m_stopped = true;
+    m_listener.remove();
+    m_changes.stop();
 }
 
 data::Completion<bool> CloudChangeFeed::notifyThen(const QString& notification, std::function<void()> done) {
@@ -25,6 +31,8 @@ data::Completion<bool> CloudChangeFeed::notifyThen(const QString& notification, 
 
 void CloudChangeFeed::deliver(const std::optional<firestore::QuerySnapshot>& snapshot,
                               const std::optional<core::Error>& error) {
+    if (m_stopped)
+        return;
     if (error) {
         core::Log::line(m_logPrefix + error->localizedDescription());
         emit listenerFailed(*error);

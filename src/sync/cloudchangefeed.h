@@ -26,6 +26,9 @@ public:
     /// Installs the live listener on the collection's documents of the `userID` setting as it is
     /// now; does nothing when it is installed already.
     void start(CloudCollection& collection);
+    /// Removes the listener and drops the changes not yet applied, for good: nothing reaches the
+    /// repository afterwards.
+    void stop();
     /// True once the listener's first delivery has been applied in full.
     bool firstSnapshotApplied() const { return m_firstSnapshotApplied; }
 
@@ -47,6 +50,7 @@ private:
     OrderedPipeline m_changes;
     firestore::ListenerRegistration m_listener;
     bool m_firstSnapshotApplied = false;
+    bool m_stopped = false;
 };
 
 } // namespace tivra::sync

@@ -1,11 +1,14 @@
 #include "sync/cloudconfiguration.h"
 
+#include "core/profile.h"
 #include "data/folderlsmanager.h"
 #include "data/noteslsmanager.h"
 #include "sync/cloudaccount.h"
 #include "sync/firestore/client.h"
 #include "sync/folderfsmanager.h"
 #include "sync/notesfsmanager.h"
+
+#include <QFile>
 
 namespace tivra::sync {
 
@@ -22,6 +25,20 @@ void CloudConfiguration::configureDefault() {
     // The signed-in account's ID token goes with every call as bearer, renewed before it expires.
     CloudAccount::shared().keepIdTokenFresh(
         [](const QString& idToken) { firestore::Client::shared().setIdToken(idToken); });
+}
+
+void CloudConfiguration::stopCloud() {
+    FolderFSManager::shared().stopListening();
+    NotesFSManager::shared().stopListening();
+    firestore::Client::shared().closeFiles();
+}
+
+QStringList CloudConfiguration::deleteCloudFiles() {
+    QStringList left;
+    for (const QString& path : firestore::Client::filesBeside(core::Profile::dataFile(firestore::Client::pendingWritesFileName)))
+        if (QFile::exists(path) && !QFile::remove(path))
+            left << path;
+    return left;
 }
 
 void CloudConfiguration::registerCloudStores() {

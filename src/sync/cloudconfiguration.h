@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tivra::sync {
 
@@ -16,6 +17,13 @@ public:
     static void configureDefault();
     /// Registers the shared folder and note cloud stores with the repositories.
     static void registerCloudStores();
+
+    /// Stops both cloud listeners and closes the shared client's files for the rest of the
+    /// process, so that nothing in it writes the pending writes file or the document cache again.
+    static void stopCloud();
+    /// Deletes the profile's pending cloud writes, its cache of cloud documents, their journals and
+    /// the writer leases (call `stopCloud` first). Returns the files that could not be deleted.
+    static QStringList deleteCloudFiles();
 };
 
 } // namespace tivra::sync

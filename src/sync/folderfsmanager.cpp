@@ -104,6 +104,10 @@ void FolderFSManager::startListening() {
     m_feed.start(m_collection);
 }
 
+void FolderFSManager::stopListening() {
+    m_feed.stop();
+}
+
 void FolderFSManager::apply(DocumentChange::Type type, const FolderModel& folder, bool mayReplace,
                             std::function<void()> done) {
     data::FolderLSManager& repository = data::FolderLSManager::shared();

@@ -109,6 +109,10 @@ void NotesFSManager::startListening() {
     m_feed.start(m_collection);
 }
 
+void NotesFSManager::stopListening() {
+    m_feed.stop();
+}
+
 void NotesFSManager::apply(DocumentChange::Type type, const Note& note, bool mayReplace,
                            std::function<void()> done) {
     data::NotesLSManager& repository = data::NotesLSManager::shared();

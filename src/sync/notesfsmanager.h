@@ -36,6 +36,9 @@ public:
     void deleteDocument(const QString& id, data::Completion<bool> completion) override;
     /// Installs the live listener on the documents of the `userID` setting as it is now.
     void startListening();
+    /// Removes the live listener for the rest of the process; changes it delivered and not yet
+    /// applied are dropped.
+    void stopListening();
 
     /// The document fields of a note whose title and content are already sealed.
     static firestore::DocumentData documentData(const data::Note& sealedNote);

@@ -54,6 +54,11 @@ void OrderedPipeline::enqueueStep(Step step) {
     });
 }
 
+void OrderedPipeline::stop() {
+    m_state->stopped = true;
+    m_state->queue.clear();
+}
+
 int OrderedPipeline::pending() const {
     return int(m_state->queue.size());
 }

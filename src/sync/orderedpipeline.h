@@ -30,6 +30,9 @@ public:
     void enqueueStep(Step step);
     /// Jobs queued and not yet done.
     int pending() const;
+    /// Drops every job whose step has not run and runs no step from now on, for good. A step that
+    /// is running finishes; work on a worker finishes there and its result is dropped.
+    void stop();
 
 private:
     struct Job;

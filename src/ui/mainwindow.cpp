@@ -11,6 +11,7 @@
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/notesearchfield.h"
 #include "ui/settings/cloudsyncdialog.h"
+#include "ui/settings/settingscreen.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -33,6 +34,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(formatting, &home::FormattingToolbar::deleteRequested, home, &home::HomeView::deleteSelectedNote);
     home->setFormattingButtons(formatting);
     home->setDeleteButton(formatting->button(QStringLiteral("IconDelete")));
+    home->setSettingsPanel(new settings::SettingScreen);
 
     QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tivra Note"));
     appMenu->addAction(QStringLiteral("Cloud Sync…"), this, [this] {

@@ -46,6 +46,7 @@ private slots:
     void laterVersionsReplaceAndRemovalsForget();
     void otherDatabaseIsKeptApart();
     void unopenableFileFallsBackToMemory();
+    void closedCacheStoresNothingMore();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -139,6 +140,37 @@ void TestFirestoreDocumentCache::unopenableFileFallsBackToMemory() {
     auto cache = std::make_shared<DocumentCache>(file(), database);
     cache->remember(QStringLiteral("Notes/a"), note(QStringLiteral("n1"), QStringLiteral("alice")));
     QCOMPARE(find(*cache, {QStringLiteral("Notes"), {{QStringLiteral("id"), QStringLiteral("n1")}}}), QStringList{QStringLiteral("Notes/a")});
+}
+
+void TestFirestoreDocumentCache::closedCacheStoresNothingMore() {
+    const QueryDescription all{QStringLiteral("Notes"), {}};
+    auto cache = std::make_shared<DocumentCache>(file(), database);
+    cache->remember(QStringLiteral("Notes/a"), note(QStringLiteral("n1"), QStringLiteral("alice")));
+    QCOMPARE(find(*cache, all), QStringList{QStringLiteral("Notes/a")});
+
+    // Remembered but not stored yet when the cache is closed: dropped, also at the end.
+    cache->remember(QStringLiteral("Notes/b"), note(QStringLiteral("n2"), QStringLiteral("alice")));
+    cache->close(std::chrono::seconds(5));
+    cache->remember(QStringLiteral("Notes/c"), note(QStringLiteral("n3"), QStringLiteral("alice")));
+    cache->storeNow(std::chrono::seconds(5));
+    QCOMPARE(find(*cache, all), QStringList{});
+    cache.reset();
+    {
+        DocumentCache reopened(file(), database);
+        QCOMPARE(find(reopened, all), QStringList{QStringLiteral("Notes/a")});
+    }
+
+    // Once closed, its files can be deleted for good.
+    cache = std::make_shared<DocumentCache>(file(), database);
+    QCOMPARE(find(*cache, all), QStringList{QStringLiteral("Notes/a")});
+    cache->close(std::chrono::seconds(5));
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file() + QLatin1String(suffix));
+    cache->remember(QStringLiteral("Notes/d"), note(QStringLiteral("n4"), QStringLiteral("alice")));
+    cache->storeNow(std::chrono::seconds(5));
+    cache.reset();
+    QVERIFY(!QFile::exists(file()));
+    QVERIFY(!QFile::exists(file() + QStringLiteral("-wal")));
 }
 
 QTEST_GUILESS_MAIN(TestFirestoreDocumentCache)

@@ -87,6 +87,7 @@ private slots:
     void offlineReadAfterRestartFindsDocumentsSeenBefore();
     void writesOfARunningProcessStayWithIt();
     void writesWaitForTheUserWhoMadeThem();
+    void closedFilesAreNeverWrittenAgain();
 
 private:
     ListenerRegistration listen(const Client& client, std::shared_ptr<Deliveries> deliveries);
@@ -522,6 +523,36 @@ void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
     const QList<DocumentSnapshot> stored = readServer(m_alice.uid);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().stringValue(QStringLiteral("name")), QStringLiteral("Alice's"));
+}
+
+void TestFirestorePendingWrites::closedFilesAreNeverWrittenAgain() {
+    const QString file = m_profile->file(Client::pendingWritesFileName);
+    const Configuration unreachable = unreachableConfiguration();
+    auto leases = [&] { return Client::filesBeside(file).filter(QStringLiteral(".writer-")); };
+    {
+        Client client(unreachable, file);
+        client.setIdToken(m_alice.idToken);
+        client.collection(collectionName).addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("Queued")));
+        QCOMPARE(leases().size(), 1);
+        client.closeFiles();
+        // The lease is given up, and a write made now stays in memory.
+        QCOMPARE(leases(), QStringList());
+        client.collection(collectionName).addDocument(note(QStringLiteral("b"), m_alice.uid, QStringLiteral("Memory")));
+        QCOMPARE(client.pendingWriteCount(), 2);
+    }
+    {
+        Client next(unreachable, file);
+        QCOMPARE(next.pendingWriteCount(), 1);
+        next.closeFiles();
+        for (const QString& path : Client::filesBeside(file))
+            QFile::remove(path);
+        next.setIdToken(m_alice.idToken);
+        next.collection(collectionName).addDocument(note(QStringLiteral("c"), m_alice.uid, QStringLiteral("Memory")));
+        QTest::qWait(1500); // a write or a cache flush would have reached the disk by now
+    }
+    for (const QString& path : Client::filesBeside(file))
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+    QVERIFY(readServer(m_alice.uid).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFirestorePendingWrites)

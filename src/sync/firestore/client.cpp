@@ -3,9 +3,12 @@
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/profile.h"
+#include "sync/firestore/documentcache.h"
 #include "sync/firestore/writequeue.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace tivra::sync::firestore {
 
@@ -54,6 +57,23 @@ int Client::pendingWriteCount() const {
 
 bool Client::keepsPendingWritesDurably() const {
     return m_core->writeQueue() && m_core->writeQueue()->storeProblem().isEmpty();
+}
+
+void Client::closeFiles() {
+    m_core->closeFiles();
+}
+
+QStringList Client::filesBeside(const QString& pendingWritesFile) {
+    const QFileInfo pending(pendingWritesFile);
+    const QDir dir = pending.dir();
+    QStringList files;
+    for (const QString& database : {pending.fileName(), DocumentCache::fileName})
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            files << dir.filePath(database + QLatin1String(suffix));
+    const QString leases = pending.fileName() + QStringLiteral(".writer-*.lock");
+    for (const QString& lease : dir.entryList({leases}, QDir::Files | QDir::Hidden))
+        files << dir.filePath(lease);
+    return files;
 }
 
 void Client::waitForPendingWrites(std::function<void()> done) const {

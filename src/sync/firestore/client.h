@@ -2,6 +2,8 @@
 
 #include "sync/firestore/collectionreference.h"
 
+#include <QStringList>
+
 namespace tivra::sync::firestore {
 
 /// The cloud document database client. The program uses one shared client, configured once at
@@ -50,6 +52,16 @@ public:
     /// acknowledged or refused by the server; at once when there is none. Waits as long as the
     /// server cannot be reached.
     void waitForPendingWrites(std::function<void()> done) const;
+
+    /// Lets go of the files on disk for the rest of the process, so they can be deleted: sends
+    /// nothing more, closes the pending writes file (its writes stay in it) and gives up this
+    /// process's lease on them, and closes the document cache without storing what it has not
+    /// stored yet, now or at the end of the process. Writes made afterwards stay in memory and are
+    /// never sent; reads made offline find nothing.
+    void closeFiles();
+    /// The files a client over `pendingWritesFile` keeps: that file, the document cache beside it,
+    /// their SQLite journals, and the writer leases that exist now.
+    static QStringList filesBeside(const QString& pendingWritesFile);
 
 private:
     std::shared_ptr<ClientCore> m_core;

@@ -65,6 +65,13 @@ void ClientCore::storeSeenDocuments() {
         m_cache->storeNow(std::chrono::seconds(10));
 }
 
+void ClientCore::closeFiles() {
+    if (m_writes)
+        m_writes->close();
+    if (m_cache)
+        m_cache->close(std::chrono::seconds(10));
+}
+
 std::string ClientCore::documentName(const QString& path) const {
     return m_configuration.databaseName().toStdString() + "/documents/" + path.toStdString();
 }

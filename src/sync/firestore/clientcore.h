@@ -52,6 +52,8 @@ public:
     ListenerRegistration listen(const QueryDescription& query, SnapshotHandler handler);
     /// Stores the documents seen so far in the cache file now (the end of the process is near).
     void storeSeenDocuments();
+    /// Closes the pending writes file and the document cache for good (see Client::closeFiles).
+    void closeFiles();
     /// The write queue; null when the client is not configured.
     WriteQueue* writeQueue() const { return m_writes.get(); }
 

@@ -62,7 +62,12 @@ struct DocumentCache::Storage {
     sqlite3* db = nullptr;
     QString database;
 
-    ~Storage() { sqlite3_close(db); }
+    ~Storage() { close(); }
+
+    void close() {
+        sqlite3_close(db);
+        db = nullptr;
+    }
 
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
@@ -193,6 +198,8 @@ DocumentCache::~DocumentCache() {
 }
 
 void DocumentCache::remember(const QString& path, const std::optional<DocumentData>& data) {
+    if (m_closed)
+        return;
     m_unwritten.insert(path, data);
     if (m_flushScheduled)
         return;
@@ -205,18 +212,35 @@ void DocumentCache::remember(const QString& path, const std::optional<DocumentDa
 
 void DocumentCache::flush() {
     m_flushScheduled = false;
-    if (m_unwritten.isEmpty())
+    if (m_closed || m_unwritten.isEmpty())
         return;
     m_worker->post([storage = m_storage, documents = std::exchange(m_unwritten, {})] { storage->write(documents); });
 }
 
 void DocumentCache::storeNow(std::chrono::milliseconds limit) {
+    if (m_closed)
+        return;
     flush();
     auto stored = std::make_shared<std::promise<void>>();
     std::future<void> done = stored->get_future();
     m_worker->post([stored] { stored->set_value(); });
     if (done.wait_for(limit) != std::future_status::ready)
         core::Log::line(component, QStringLiteral("The cache of cloud documents was not fully stored before the end"));
+}
+
+void DocumentCache::close(std::chrono::milliseconds limit) {
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_unwritten.clear();
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    m_worker->post([storage = m_storage, closed] {
+        storage->close();
+        closed->set_value();
+    });
+    if (done.wait_for(limit) != std::future_status::ready)
+        core::Log::line(component, QStringLiteral("The cache of cloud documents was still busy when it was closed"));
 }
 
 void DocumentCache::find(const QueryDescription& query, std::function<void(const QList<DocumentSnapshot>&)> done) {

@@ -41,6 +41,9 @@ public:
     /// Stores what was remembered so far and waits up to `limit` until the file holds it; for the
     /// end of the process, when the event loop no longer runs.
     void storeNow(std::chrono::milliseconds limit);
+    /// Closes the file, waiting up to `limit` for the worker to get there, and drops what was
+    /// not stored yet: from now on nothing is stored and reads find nothing.
+    void close(std::chrono::milliseconds limit);
 
     /// Values longer than this (in their wire form) are not indexed; a query on them reads the
     /// whole collection.
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<SerialWorker> m_worker;
     QHash<QString, std::optional<DocumentData>> m_unwritten;
     bool m_flushScheduled = false;
+    bool m_closed = false;
 };
 
 } // namespace tivra::sync::firestore

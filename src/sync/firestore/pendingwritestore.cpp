@@ -42,6 +42,11 @@ PendingWriteStore::~PendingWriteStore() {
     sqlite3_close(m_db);
 }
 
+void PendingWriteStore::close() {
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
 QString PendingWriteStore::lastError() const {
     return QString::fromUtf8(sqlite3_errmsg(m_db));
 }

@@ -24,8 +24,10 @@ public:
     /// Opens (creating when missing) the file at `path` for the writes of `database` sent by the
     /// writer `owner`; returns why it cannot, or an empty text.
     QString open(const QString& path, const QString& database, const QString& owner);
-    /// True once `open` succeeded.
+    /// True once `open` succeeded, until `close`.
     bool isOpen() const { return m_db != nullptr; }
+    /// Closes the file; the rows stay in it. Every later call does nothing.
+    void close();
     /// The writers other than this one that have rows in the file.
     QStringList otherOwners();
     /// Makes the rows of `formerOwner` made by `userId` (any user when empty; rows whose user is

@@ -175,6 +175,11 @@ void WriteQueue::stop() {
     m_lease.reset();
 }
 
+void WriteQueue::close() {
+    stop();
+    m_store.close();
+}
+
 void WriteQueue::sendNext() {
     if (m_stopped || m_inFlight || m_retryScheduled || m_heldForToken)
         return;

@@ -39,6 +39,9 @@ public:
     /// Sends nothing more and gives up this process's claim on its queued writes, which stay in
     /// the file for the next client. For the end of the client that owns the queue.
     void stop();
+    /// Stops, and closes the pending writes file: from now on this queue never touches the file
+    /// again (writes made later stay in memory and are never sent).
+    void close();
     /// Queues a write (durably when the queue has a file) and sends it in turn.
     void enqueue(const QString& path, const google::firestore::v1::Write& write,
                  std::function<void(const std::optional<core::Error>&)> completion);

@@ -1,17 +1,14 @@
 #include "ui/editor/editorcolors.h"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include "app/theme.h"
 
 namespace tivra::ui::editor {
 
 EditorColors EditorColors::current() {
-    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-    if (dark)
-        return {QStringLiteral("#1c1c1e"), QStringLiteral("#2c2c2e"), QStringLiteral("#f2f2f7"),
-                QStringLiteral("#ffd60a")};
-    return {QStringLiteral("#ffffff"), QStringLiteral("#f2f2f7"), QStringLiteral("#1c1c1e"),
-            QStringLiteral("#ffcc00")};
+    namespace ColorAsset = app::ColorAsset;
+    using app::Theme;
+    return {Theme::color(ColorAsset::darkbgcolor).name(), Theme::color(ColorAsset::darkbgcolormain).name(),
+            Theme::color(ColorAsset::textColorBlack).name(), Theme::color(ColorAsset::systemYellow).name()};
 }
 
 } // namespace tivra::ui::editor

@@ -11,7 +11,7 @@ struct EditorColors {
     QString text;          ///< "textColorBlack"
     QString highlight;     ///< the system yellow
 
-    /// The colours for the application's current palette.
+    /// The theme's colours in the appearance in force.
     static EditorColors current();
 };
 

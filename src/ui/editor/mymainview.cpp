@@ -1,6 +1,7 @@
 #include "ui/editor/mymainview.h"
 
 #include "app/statevalue.h"
+#include "app/theme.h"
 #include "core/log.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
@@ -59,6 +60,8 @@ MyMainView::MyMainView(QWidget* parent)
     m_placeholder->adjustSize();
     m_stack->addWidget(editorHolder);
     applyColors();
+    // The page cannot follow the appearance by itself: it is given the colours on every change.
+    connect(&app::Theme::shared(), &app::Theme::appearanceChanged, this, &MyMainView::applyColors);
 
     m_editor->setScriptFailureHandler([](const QString& error, const QString& function) {
         core::Log::write(core::Log::Level::Warning,

@@ -1,9 +1,11 @@
 #include "ui/home/formattingiconbutton.h"
 
+#include "app/theme.h"
+
 namespace tivra::ui::home {
 
 QIcon FormattingIconButton::assetIcon(const QString& name) {
-    return QIcon(QStringLiteral(":/toolbar/%1.svg").arg(name));
+    return app::Theme::icon(name);
 }
 
 FormattingIconButton::FormattingIconButton(const QString& iconName, std::function<void()> action, QWidget* parent)
@@ -13,6 +15,8 @@ FormattingIconButton::FormattingIconButton(const QString& iconName, std::functio
     setFixedSize(buttonExtent, buttonExtent);
     setFocusPolicy(Qt::NoFocus);
     setIconName(iconName);
+    // Templates are drawn in the text colour of the appearance in force.
+    connect(&app::Theme::shared(), &app::Theme::appearanceChanged, this, [this] { setIcon(assetIcon(m_iconName)); });
     connect(this, &QToolButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

@@ -18,7 +18,7 @@ public:
     /// The button around it: room for the selection outline of the toggle buttons.
     static constexpr int buttonExtent = 32;
 
-    /// The icon of a toolbar image asset by name.
+    /// The icon of an image asset by name, tinted with the text colour of the appearance in force.
     static QIcon assetIcon(const QString& name);
 
     FormattingIconButton(const QString& iconName, std::function<void()> action, QWidget* parent = nullptr);
