@@ -20,6 +20,8 @@ inline const QString pinMac = QStringLiteral("pinMac");
 inline const QString patternMac = QStringLiteral("patternMac");
 inline const QString pinPasswordMac = QStringLiteral("pinPasswordMac");
 inline const QString patternIDMac = QStringLiteral("patternIDMac");
+/// Set once the first-run privacy prompt has been offered on this installation.
+inline const QString privacyPromptShown = QStringLiteral("privacyPromptShown");
 } // namespace SettingsKey
 
 /// The per-user key–value settings: in `settings.ini` under `TIVRA_NOTE_HOME`, or the platform's

@@ -10,6 +10,7 @@
 #include "ui/home/homeview.h"
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/notesearchfield.h"
+#include "ui/lock/privacylock.h"
 #include "ui/settings/cloudsyncdialog.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(formatting, &home::FormattingToolbar::deleteRequested, home, &home::HomeView::deleteSelectedNote);
     home->setFormattingButtons(formatting);
     home->setDeleteButton(formatting->button(QStringLiteral("IconDelete")));
+    lock::PrivacyLock::install(*home);
 
     QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tivra Note"));
     appMenu->addAction(QStringLiteral("Cloud Sync…"), this, [this] {
