@@ -48,7 +48,8 @@ void LockPopovers::update(Binding& binding) {
     const bool wanted = binding.flag();
     if (wanted && !binding.popover) {
         auto* popover = new home::Popover(home::Popover::Kind::Interactive, m_owner);
-        popover->setContent(binding.makeScreen(), 0);
+        QWidget* content = binding.makeScreen();
+        popover->setContent(content, 0);
         const QSize screen = app::ScreenMetrics::visibleSize();
         popover->resize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.8));
         // Centred on the window, kept on its screen.
@@ -67,6 +68,13 @@ void LockPopovers::update(Binding& binding) {
         popover->show();
         popover->raise();
         popover->activateWindow();
+        // Typing starts in the first field (or button) of the screen.
+        for (QWidget* next = popover->nextInFocusChain(); next != popover; next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(popover)) {
+                next->setFocus(Qt::PopupFocusReason);
+                break;
+            }
+        }
     } else if (!wanted && binding.popover) {
         home::Popover* popover = binding.popover;
         binding.popover = nullptr;

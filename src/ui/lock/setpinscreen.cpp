@@ -53,7 +53,6 @@ SetPinScreen::SetPinScreen(QWidget* parent) : LockSetupFrame(parent), m_currentP
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &SetPinScreen::applyTheme);
     applyTheme();
     updateMessages();
-    (m_current ? m_current : m_password)->setFocus(Qt::OtherFocusReason);
 }
 
 PinField* SetPinScreen::addField(const QString& label) {
