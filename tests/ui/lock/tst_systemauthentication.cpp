@@ -97,6 +97,8 @@ private slots:
     void fallbackServiceIsUsedAndLogged();
     void noServiceMeansNotAvailable();
 
+    void launchTable_data();
+    void launchTable();
     void gateAsksAtLaunchAndOpensOnSuccess();
     void gateEndsTheApplicationOnCancel();
     void unavailableSystemLockFallsBackToStoredPin();
@@ -322,6 +324,55 @@ std::unique_ptr<ui::home::HomeView> TestSystemAuthentication::makeGatedView() {
     if (!QTest::qWaitForWindowExposed(view.get()))
         return nullptr;
     return view;
+}
+
+void TestSystemAuthentication::launchTable_data() {
+    QTest::addColumn<bool>("isLockOn");
+    QTest::addColumn<bool>("defaultMac");
+    QTest::addColumn<bool>("pinMac");
+    QTest::addColumn<bool>("patternMac");
+    QTest::addColumn<bool>("blurredAndAsked");
+    QTest::addColumn<bool>("pinScreen");
+    QTest::addColumn<bool>("patternScreen");
+    QTest::addColumn<bool>("pinFlag");
+    QTest::newRow("lock off, PIN kept") << false << false << true << false << false << false << false << true;
+    QTest::newRow("lock off, system kept") << false << true << false << false << false << false << false << false;
+    QTest::newRow("lock off, pattern kept") << false << false << true << true << false << false << false << true;
+    QTest::newRow("system authentication") << true << true << false << false << true << false << false << false;
+    QTest::newRow("PIN") << true << false << true << false << false << true << false << true;
+    QTest::newRow("pattern with fallback PIN") << true << false << true << true << false << true << true << true;
+    QTest::newRow("pattern without fallback PIN") << true << false << false << true << false << true << true << true;
+    QTest::newRow("lock on, no type") << true << false << false << false << false << false << false << false;
+}
+
+void TestSystemAuthentication::launchTable() {
+    QFETCH(bool, isLockOn);
+    QFETCH(bool, defaultMac);
+    QFETCH(bool, pinMac);
+    QFETCH(bool, patternMac);
+    QFETCH(bool, blurredAndAsked);
+    QFETCH(bool, pinScreen);
+    QFETCH(bool, patternScreen);
+    QFETCH(bool, pinFlag);
+    core::Settings& settings = core::Settings::shared();
+    settings.setValue(core::SettingsKey::isLockOn, isLockOn);
+    settings.setValue(core::SettingsKey::defaultMac, defaultMac);
+    settings.setValue(core::SettingsKey::pinMac, pinMac);
+    settings.setValue(core::SettingsKey::patternMac, patternMac);
+    m_view = makeGatedView();
+    QTest::qWait(50);
+    QCOMPARE(m_view->pinLockLayer()->isVisible(), pinScreen);
+    QCOMPARE(m_view->patternLockLayer()->isVisible(), patternScreen);
+    QCOMPARE(StateValue::shared().loginPinScreenShow(), pinFlag);
+    QCOMPARE(m_view->isStackBlurred(), blurredAndAsked);
+    QCOMPARE(openDialog() != nullptr, blurredAndAsked);
+    const bool covered = blurredAndAsked || pinScreen;
+    QCOMPARE(m_view->isToolbarReduced(), covered);
+    QCOMPARE(m_view->mainRow()->isEnabled(), !covered);
+    if (patternScreen) { // the pattern screen lies above the PIN screen
+        QWidget* stack = m_view->pinLockLayer()->parentWidget();
+        QVERIFY(stack->children().indexOf(m_view->patternLockLayer()) > stack->children().indexOf(m_view->pinLockLayer()));
+    }
 }
 
 void TestSystemAuthentication::gateAsksAtLaunchAndOpensOnSuccess() {
