@@ -35,6 +35,9 @@ PinLoginScreenMac::PinLoginScreenMac(QWidget* parent)
       m_logIn(new QPushButton(QStringLiteral("Log In"), this)),
       m_change(new QPushButton(QStringLiteral("Change Passcode"), this)) {
     setObjectName(QStringLiteral("PinLoginScreenMac"));
+    // The messages are single lines: wrapped labels in this centred column would be cut.
+    m_invalid->setWordWrap(false);
+    m_noPin->setWordWrap(false);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(100, 100), devicePixelRatioF()));
