@@ -24,6 +24,8 @@ inline const QString patternIDMac = QStringLiteral("patternIDMac");
 inline const QString appearance = QStringLiteral("appearance");
 /// The site of the maker's pages linked from the settings panel (absent: the maker's own site).
 inline const QString makerSite = QStringLiteral("makerSite");
+/// Set once the first-run privacy prompt has been offered on this installation.
+inline const QString privacyPromptShown = QStringLiteral("privacyPromptShown");
 } // namespace SettingsKey
 
 /// The per-user key–value settings: in `settings.ini` under `TIVRA_NOTE_HOME`, or the platform's

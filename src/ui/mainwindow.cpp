@@ -10,6 +10,7 @@
 #include "ui/home/homeview.h"
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/notesearchfield.h"
+#include "ui/lock/privacylock.h"
 #include "ui/settings/cloudsyncdialog.h"
 #include "ui/settings/settingscreen.h"
 
@@ -35,6 +36,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     home->setFormattingButtons(formatting);
     home->setDeleteButton(formatting->button(QStringLiteral("IconDelete")));
     home->setSettingsPanel(new settings::SettingScreen);
+    lock::PrivacyLock::install(*home);
 
     QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tivra Note"));
     appMenu->addAction(QStringLiteral("Cloud Sync…"), this, [this] {

@@ -269,13 +269,21 @@ void HomeView::setAuthenticated(bool authenticated) {
     updateToolbar();
 }
 
+void HomeView::setSystemAuthenticationAvailable(bool available) {
+    if (m_systemAuthenticationAvailable == available)
+        return;
+    m_systemAuthenticationAvailable = available;
+    updateLayers();
+    updateToolbar();
+}
+
 bool HomeView::isLockScreenPresent() const {
     const StateValue& state = StateValue::shared();
     return m_lock.lockState && (state.loginPinScreenShow() || state.loginPatternScreenShow());
 }
 
 bool HomeView::isStackBlurred() const {
-    return (m_lock.isDefaultLock && m_lock.lockState && !m_isAuthenticated) ||
+    return (m_lock.isDefaultLock && m_lock.lockState && !m_isAuthenticated && m_systemAuthenticationAvailable) ||
            StateValue::shared().defaultLockScreenShow();
 }
 
@@ -298,6 +306,7 @@ void HomeView::updateLayers() {
     m_pinLock->setVisible(m_lock.lockState && state.loginPinScreenShow());
     m_patternLock->setVisible(m_lock.lockState && state.loginPatternScreenShow());
     m_stackBlur->setEnabled(isStackBlurred());
+    m_mainRow->setEnabled(!isLocked());
 
     // Back to front: main row, privacy prompt, syncing panel, PIN lock, pattern lock.
     for (QWidget* layer : {m_mainRow, m_privacy.data(), static_cast<QWidget*>(m_syncingPanel), m_pinLock.data(),

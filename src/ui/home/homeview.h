@@ -67,6 +67,9 @@ public:
     bool isAuthenticated() const { return m_isAuthenticated; }
     /// Records the outcome of system authentication.
     void setAuthenticated(bool authenticated);
+    /// When the system cannot authenticate, a configured system lock no longer blurs the window
+    /// (the lock gate covers it another way or says why it cannot).
+    void setSystemAuthenticationAvailable(bool available);
 
     /// What the add-note button and its shortcut do: opens the name prompt, unless the sidebar
     /// is creating a folder or the toolbar is reduced.
@@ -84,6 +87,9 @@ public:
     bool isStackBlurred() const;
     /// True while a lock screen covers the window.
     bool isLockScreenPresent() const;
+    /// True while the notes are locked away: a lock screen is present or system authentication is
+    /// due. The main row then takes no input at all, not even from the keyboard.
+    bool isLocked() const { return isLockScreenPresent() || isStackBlurred(); }
 
     HomeToolbar* toolbar() const { return m_toolbar; }
     NoteNamePrompt* notePrompt() const { return m_prompt; }
@@ -127,6 +133,7 @@ private:
 
     LockConfiguration m_lock;
     bool m_isAuthenticated = false;
+    bool m_systemAuthenticationAvailable = true;
     bool m_deleteSuccess = false;
     data::Note m_shownNote;
 

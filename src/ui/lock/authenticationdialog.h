@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tivra::ui::lock {
+
+/// The window that asks for the account password on behalf of `FaceAuthenticator`: the reason,
+/// a masked password field, the fallback button (it puts the cursor in the password field: the
+/// account password is the passcode), the cancel button and "Unlock". Return in the field presses
+/// "Unlock"; Escape and closing the window cancel. It only collects the password: the check
+/// happens elsewhere, while the dialog shows that it is busy.
+class AuthenticationDialog final : public QDialog {
+    Q_OBJECT
+public:
+    AuthenticationDialog(const QString& reason, const QString& fallbackTitle, const QString& cancelTitle,
+                         QWidget* parent = nullptr);
+
+    QLineEdit* passwordField() const { return m_password; }
+    QPushButton* fallbackButton() const { return m_fallback; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* unlockButton() const { return m_unlock; }
+    QLabel* reasonLabel() const { return m_reason; }
+
+    /// While busy the password cannot be edited or sent again; cancel still works.
+    void setBusy(bool busy);
+
+signals:
+    /// "Unlock" was pressed; the field is emptied at once.
+    void passwordEntered(const QString& password);
+    /// The cancel button, Escape or closing the window.
+    void cancelled();
+
+private:
+    void submit();
+    void applyTheme();
+
+    QLabel* m_reason;
+    QLineEdit* m_password;
+    QLabel* m_status;
+    QPushButton* m_fallback;
+    QPushButton* m_cancel;
+    QPushButton* m_unlock;
+};
+
+} // namespace tivra::ui::lock

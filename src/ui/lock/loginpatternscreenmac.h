@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/lock/activationbackground.h"
+
+class QLabel;
+
+namespace tivra::ui::lock {
+
+class PatternGridView;
+
+/// The pattern lock screen, above the PIN lock screen. Every drag that ends is checked: the
+/// stored pattern opens the window; a wrong one shows "Invalid Password" (hidden when the next
+/// drag moves) and clears the grid; the third wrong one leaves the PIN lock screen. A pattern
+/// stored in readable form by an earlier version is replaced by its protected form once matched.
+class LoginPatternScreenMac final : public ActivationBackground {
+    Q_OBJECT
+public:
+    explicit LoginPatternScreenMac(QWidget* parent = nullptr);
+
+    PatternGridView* grid() const { return m_grid; }
+    QLabel* wrongPatternMessage() const { return m_message; }
+    int attemptCount() const { return m_attemptCount; }
+    bool isBusy() const { return m_busy; }
+
+    /// Checks the drawn pattern, as the end of a drag does.
+    void check();
+
+private:
+    void reset();
+    void wrongPattern();
+    void applyTheme();
+
+    int m_attemptCount = 0;
+    bool m_busy = false;
+    PatternGridView* m_grid;
+    QLabel* m_message;
+};
+
+} // namespace tivra::ui::lock

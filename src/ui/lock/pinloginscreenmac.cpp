@@ -1,0 +1,144 @@
+#include "ui/lock/pinloginscreenmac.h"
+
+#include "app/statevalue.h"
+#include "app/theme.h"
+#include "ui/lock/locksettings.h"
+#include "ui/lock/pinfield.h"
+#include "ui/lock/secretworker.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tivra::ui::lock {
+
+namespace ColorAsset = app::ColorAsset;
+using app::FontFace;
+using app::StateValue;
+using app::Theme;
+
+namespace {
+QLabel* centredLabel(const QString& text, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+} // namespace
+
+PinLoginScreenMac::PinLoginScreenMac(QWidget* parent)
+    : ActivationBackground(parent), m_field(new PinField(this)),
+      m_invalid(centredLabel(QStringLiteral("Please enter the correct key"), Theme::font(FontFace::Regular, 14), this)),
+      m_noPin(centredLabel(QStringLiteral("No PIN has been set. Restart Tivra Note to draw your pattern again."),
+                           Theme::font(FontFace::Regular, 14), this)),
+      m_logIn(new QPushButton(QStringLiteral("Log In"), this)),
+      m_change(new QPushButton(QStringLiteral("Change Passcode"), this)) {
+    setObjectName(QStringLiteral("PinLoginScreenMac"));
+    // The messages are single lines: wrapped labels in this centred column would be cut.
+    m_invalid->setWordWrap(false);
+    m_noPin->setWordWrap(false);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(100, 100), devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    QLabel* title = centredLabel(QStringLiteral("Enter your 6-digit PIN"), Theme::font(FontFace::Bold, 40), this);
+    title->setContentsMargins(20, 20, 20, 20);
+    QLabel* fieldLabel = centredLabel(QStringLiteral("Enter PIN"), Theme::font(FontFace::Regular, 17), this);
+    fieldLabel->setBuddy(m_field);
+    m_field->setAccessibleName(QStringLiteral("Enter PIN"));
+
+    m_logIn->setFont(Theme::font(FontFace::Medium, 14));
+    m_logIn->setCursor(Qt::PointingHandCursor);
+    m_logIn->setAutoDefault(true);
+    QFont link = Theme::font(FontFace::Regular, 12);
+    link.setUnderline(true);
+    m_change->setFont(link);
+    m_change->setFlat(true);
+    m_change->setCursor(Qt::PointingHandCursor);
+
+    auto* column = new QVBoxLayout(this);
+    column->addStretch(1);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addWidget(fieldLabel, 0, Qt::AlignHCenter);
+    column->addSpacing(5);
+    column->addWidget(m_field, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    column->addWidget(m_invalid, 0, Qt::AlignHCenter);
+    column->addWidget(m_noPin, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    column->addWidget(m_logIn, 0, Qt::AlignHCenter);
+    column->addSpacing(5);
+    column->addWidget(m_change, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    connect(m_logIn, &QPushButton::clicked, this, &PinLoginScreenMac::logIn);
+    connect(m_field, &QLineEdit::returnPressed, this, &PinLoginScreenMac::logIn);
+    connect(m_change, &QPushButton::clicked, this, [] { StateValue::shared().setSetPinScreenPopover(true); });
+    connect(&StateValue::shared(), &StateValue::loginPinScreenShowChanged, this, [this] {
+        if (StateValue::shared().loginPinScreenShow())
+            reset();
+    });
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &PinLoginScreenMac::applyTheme);
+    applyTheme();
+    reset();
+}
+
+void PinLoginScreenMac::reset() {
+    m_field->clear();
+    setInvalid(false);
+    const bool pinStored = !LockSettings::storedPin().isEmpty();
+    m_noPin->setVisible(!pinStored);
+    m_change->setVisible(pinStored);
+    if (isVisible())
+        m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void PinLoginScreenMac::setInvalid(bool shown) {
+    m_invalid->setVisible(shown);
+}
+
+void PinLoginScreenMac::logIn() {
+    if (m_busy)
+        return;
+    // Read now rather than when the screen appeared: a PIN changed above this screen counts at once.
+    const QString stored = LockSettings::storedPin();
+    const QString entry = m_field->text();
+    if (stored.isEmpty()) {
+        setInvalid(true);
+        return;
+    }
+    m_busy = true;
+    m_logIn->setEnabled(false);
+    SecretWorker::verify(entry, stored, ProtectedSecret::Legacy::SixDigits, this,
+                         [this, entry](ProtectedSecret::Verification verification) {
+                             m_busy = false;
+                             m_logIn->setEnabled(true);
+                             if (!verification.matches) {
+                                 setInvalid(true);
+                                 return;
+                             }
+                             if (verification.needsUpgrade)
+                                 SecretWorker::protect(entry, this, &LockSettings::upgradePin);
+                             m_field->clear();
+                             StateValue::shared().setLoginPinScreenShow(false);
+                         });
+}
+
+void PinLoginScreenMac::applyTheme() {
+    QPalette red = m_invalid->palette();
+    red.setColor(QPalette::WindowText, Theme::color(ColorAsset::systemRed));
+    m_invalid->setPalette(red);
+    // Light text on the text colour: readable in both appearances.
+    m_logIn->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 6px;"
+                                          " padding: 10px 110px; }"
+                                          "QPushButton:focus { border: 2px solid %3; }")
+                               .arg(Theme::color(ColorAsset::darkbgcolor).name(),
+                                    Theme::color(ColorAsset::textColorBlack).name(),
+                                    Theme::color(ColorAsset::systemBlue).name()));
+    m_change->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"
+                                           "QPushButton:focus { border: 1px dotted white; }"));
+}
+
+} // namespace tivra::ui::lock

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/lock/activationbackground.h"
+
+class QLabel;
+class QPushButton;
+
+namespace tivra::ui::lock {
+
+class PinField;
+
+/// The PIN lock screen: covers the window until the stored PIN is entered. "Log In" (or Return in
+/// the field) checks the entry; a wrong one shows "Please enter the correct key" until the screen
+/// goes. "Change Passcode" opens the PIN change above the screen. A PIN stored in readable form by
+/// an earlier version is replaced by its protected form once it has been entered correctly.
+/// With no PIN stored (a pattern lock whose fallback PIN was never saved) nothing unlocks here and
+/// no first PIN can be set from the lock screen: it says so instead of offering the change.
+class PinLoginScreenMac final : public ActivationBackground {
+    Q_OBJECT
+public:
+    explicit PinLoginScreenMac(QWidget* parent = nullptr);
+
+    PinField* pinField() const { return m_field; }
+    QPushButton* logInButton() const { return m_logIn; }
+    QPushButton* changePasscodeButton() const { return m_change; }
+    QLabel* invalidMessage() const { return m_invalid; }
+    QLabel* noPinMessage() const { return m_noPin; }
+    /// True while an entry is being checked.
+    bool isBusy() const { return m_busy; }
+
+    /// Presses "Log In".
+    void logIn();
+
+private:
+    /// Starts afresh each time the screen is raised.
+    void reset();
+    void setInvalid(bool shown);
+    void applyTheme();
+
+    bool m_busy = false;
+    PinField* m_field;
+    QLabel* m_invalid;
+    QLabel* m_noPin;
+    QPushButton* m_logIn;
+    QPushButton* m_change;
+};
+
+} // namespace tivra::ui::lock

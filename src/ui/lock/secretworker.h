@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/lock/protectedsecret.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+namespace tivra::ui::lock {
+
+/// Runs the slow hashing of `ProtectedSecret` on a worker thread and hands the outcome back on the
+/// main thread, in the order requests finish. The completion is dropped when `context` is gone.
+class SecretWorker final {
+public:
+    /// Makes the protected form of `secret` off the main thread.
+    static void protect(const QString& secret, QObject* context, std::function<void(const QString&)> done);
+    /// Verifies `secret` against `stored` off the main thread.
+    static void verify(const QString& secret, const QString& stored, ProtectedSecret::Legacy legacy, QObject* context,
+                       std::function<void(ProtectedSecret::Verification)> done);
+};
+
+} // namespace tivra::ui::lock

@@ -1,0 +1,722 @@
+#include "app/relaunch.h"
+#include "app/screenmetrics.h"
+#include "app/statevalue.h"
+#include "app/theme.h"
+#include "common/profilefixture.h"
+#include "core/settings.h"
+#include "locktesthelpers.h"
+#include "ui/home/homeview.h"
+#include "ui/home/popover.h"
+#include "ui/lock/askprivacylockscreen.h"
+#include "ui/lock/faceauthenticator.h"
+#include "ui/lock/lockpopovers.h"
+#include "ui/lock/locksettings.h"
+#include "ui/lock/loginpatternscreenmac.h"
+#include "ui/lock/patterngeometry.h"
+#include "ui/lock/patterngridview.h"
+#include "ui/lock/pinfield.h"
+#include "ui/lock/pinloginscreenmac.h"
+#include "ui/lock/privacylock.h"
+#include "ui/lock/protectedsecret.h"
+#include "ui/lock/selectlocktypescreen.h"
+#include "ui/lock/setpatternscreen.h"
+#include "ui/lock/setpinscreen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tivra;
+using namespace tivra::ui::lock;
+using tivra::app::StateValue;
+using Legacy = ProtectedSecret::Legacy;
+namespace Key = core::SettingsKey;
+
+namespace {
+
+core::Settings& settings() {
+    return core::Settings::shared();
+}
+
+void type(PinField* field, const QString& text) {
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+bool storedPinIs(const QString& pin) {
+    const QString stored = settings().textValue(Key::pinPasswordMac);
+    return ProtectedSecret::isProtected(stored) && ProtectedSecret::verify(pin, stored, Legacy::SixDigits).matches;
+}
+
+} // namespace
+
+/// The lock's screens and flows in the home screen: the first-run prompt, the chooser, the set-up
+/// popovers, the PIN and pattern lock screens, with the log and settings file watched for secrets.
+class TestPrivacyLock : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstRunPromptOnlyOnANewInstallation();
+    void firstRunPromptWaitsForTheFirstLoad();
+    void skipForNowRelaunchesAndStoresNothing();
+    void setUpNowOpensTheChooser();
+    void chooserFollowsItsFlagWhoeverSetsIt();
+    void chooserChoices_data();
+    void chooserChoices();
+    void systemChoiceStoresAndRelaunches();
+
+    void pinSetupLabelsStandAboveTheirFields();
+    void pinFirstSetupMessages();
+    void pinFirstSetupStoresAndRelaunches();
+    void pinChangeFlow_data();
+    void pinChangeFlow();
+    void pinLockScreen_data();
+    void pinLockScreen();
+    void pinLockScreenWithoutStoredPin();
+    void changePasscodeOpensTheChangeFlow();
+
+    void patternSetupRefusesShortAndCancelClears();
+    void patternSetupSavesAndOpensPinSetup();
+    void patternDrawingUsesEachDotOnce();
+    void patternLockScreen_data();
+    void patternLockScreen();
+    void readablePatternUnlocksAndIsReplaced();
+
+    void keyboardUse();
+    void textsFollowTheAppearance();
+
+private:
+    std::unique_ptr<ui::home::HomeView> makeView();
+    LockPopovers* popovers() const { return m_view->findChild<LockPopovers*>(); }
+    SetPinScreen* pinSetup() const;
+    SetPatternScreen* patternSetup() const;
+    PinLoginScreenMac* pinLock() const { return qobject_cast<PinLoginScreenMac*>(m_view->pinLockLayer()); }
+    LoginPatternScreenMac* patternLock() const {
+        return qobject_cast<LoginPatternScreenMac*>(m_view->patternLockLayer());
+    }
+
+    ProfileFixture m_profile;
+    QTemporaryDir m_noPamServices;
+    int m_relaunches = 0;
+    QStringList m_secrets; ///< every PIN and pattern text a test used
+    std::unique_ptr<ui::home::HomeView> m_view;
+};
+
+void TestPrivacyLock::initTestCase() {
+    app::setApplicationExitHandlers([this] { ++m_relaunches; }, [] {});
+    // System authentication is tested with its own PAM set-up; here it is never available.
+    FaceAuthenticator::shared().setServiceDirectories({m_noPamServices.path()});
+}
+
+void TestPrivacyLock::init() {
+    m_view.reset();
+    m_relaunches = 0;
+    m_secrets.clear();
+    locktest::lowerLockFlags();
+    StateValue::shared().setIsLoading(false);
+    settings().removeAll();
+    settings().setValue(Key::privacyPromptShown, true);
+}
+
+void TestPrivacyLock::cleanup() {
+    m_view.reset();
+    locktest::lowerLockFlags();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // Neither the log nor the settings file ever holds a PIN or a pattern text.
+    for (const QString& name : {QStringLiteral("tivra-note.log"), QStringLiteral("settings.ini")}) {
+        const QByteArray text = locktest::fileText(m_profile.file(name));
+        for (const QString& secret : std::as_const(m_secrets))
+            QVERIFY2(!text.contains(secret.toUtf8()), qPrintable(name + QStringLiteral(" holds a secret")));
+    }
+}
+
+std::unique_ptr<ui::home::HomeView> TestPrivacyLock::makeView() {
+    auto view = std::make_unique<ui::home::HomeView>();
+    PrivacyLock::install(*view);
+    view->resize(view->minimumSize());
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    QCoreApplication::processEvents(); // the gate runs right after the first appearance
+    return view;
+}
+
+SetPinScreen* TestPrivacyLock::pinSetup() const {
+    ui::home::Popover* popover = popovers()->pinSetup();
+    return popover && popover->isVisible() ? popover->findChild<SetPinScreen*>() : nullptr;
+}
+
+SetPatternScreen* TestPrivacyLock::patternSetup() const {
+    ui::home::Popover* popover = popovers()->patternSetup();
+    return popover && popover->isVisible() ? popover->findChild<SetPatternScreen*>() : nullptr;
+}
+
+void TestPrivacyLock::firstRunPromptOnlyOnANewInstallation() {
+    settings().removeAll();
+    m_view = makeView();
+    QTRY_VERIFY(StateValue::shared().askForPrivacy());
+    QVERIFY(m_view->privacyLayer()->isVisible());
+    QVERIFY(qobject_cast<AskPrivacyLockScreen*>(m_view->privacyLayer()));
+    QVERIFY(m_view->isToolbarReduced());
+    QVERIFY(m_view->isMainRowBlurred());
+    QVERIFY(settings().contains(Key::privacyPromptShown));
+
+    // The next window on the same profile is not asked again.
+    m_view.reset();
+    locktest::lowerLockFlags();
+    m_view = makeView();
+    QTest::qWait(50);
+    QVERIFY(!StateValue::shared().askForPrivacy());
+
+    // Nor is a profile an earlier version already configured.
+    settings().removeAll();
+    settings().setValue(Key::isLockOn, false);
+    settings().setValue(Key::pinMac, true);
+    m_view.reset();
+    m_view = makeView();
+    QTest::qWait(50);
+    QVERIFY(!StateValue::shared().askForPrivacy());
+}
+
+void TestPrivacyLock::firstRunPromptWaitsForTheFirstLoad() {
+    settings().removeAll();
+    StateValue::shared().setIsLoading(true);
+    m_view = makeView();
+    QTest::qWait(50);
+    QVERIFY(!StateValue::shared().askForPrivacy());
+    StateValue::shared().setIsLoading(false);
+    QVERIFY(StateValue::shared().askForPrivacy());
+}
+
+void TestPrivacyLock::skipForNowRelaunchesAndStoresNothing() {
+    settings().removeAll();
+    m_view = makeView();
+    QTRY_VERIFY(StateValue::shared().askForPrivacy());
+    auto* prompt = qobject_cast<AskPrivacyLockScreen*>(m_view->privacyLayer());
+    QCOMPARE(prompt->skipButton()->text(), QStringLiteral("Skip for now"));
+    prompt->skipButton()->click();
+    QCOMPARE(m_relaunches, 1);
+    for (const QString& key : {Key::isLockOn, Key::defaultMac, Key::pinMac, Key::patternMac, Key::pinPasswordMac,
+                               Key::patternIDMac})
+        QVERIFY(!settings().contains(key));
+}
+
+void TestPrivacyLock::setUpNowOpensTheChooser() {
+    settings().removeAll();
+    m_view = makeView();
+    QTRY_VERIFY(StateValue::shared().askForPrivacy());
+    qobject_cast<AskPrivacyLockScreen*>(m_view->privacyLayer())->setUpButton()->click();
+    QVERIFY(!StateValue::shared().askForPrivacy());
+    QVERIFY(StateValue::shared().lockTypePopover());
+    QTRY_VERIFY(popovers()->chooser() && popovers()->chooser()->isVisible());
+    auto* chooser = popovers()->chooser()->findChild<SelectLockTypeScreen*>();
+    QVERIFY(chooser);
+    QVERIFY(!chooser->systemButton()); // the system cannot authenticate in this test
+    QCOMPARE(chooser->patternButton()->text(), QStringLiteral("Login via a Pattern"));
+    QCOMPARE(chooser->pinButton()->text(), QStringLiteral("Login via a 6-digit"));
+    QVERIFY(!m_view->privacyLayer()->isVisible());
+}
+
+void TestPrivacyLock::chooserFollowsItsFlagWhoeverSetsIt() {
+    m_view = makeView();
+    StateValue& state = StateValue::shared();
+    // As the settings panel's "Edit Screen Lock" does.
+    state.setLockTypePopover(true);
+    QTRY_VERIFY(popovers()->chooser() && popovers()->chooser()->isVisible());
+    const QSize screen = app::ScreenMetrics::visibleSize();
+    QCOMPARE(popovers()->chooser()->size(), QSize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.8)));
+    state.setLockTypePopover(false);
+    QTRY_VERIFY(!popovers()->chooser());
+
+    // Dismissing it (Escape, or a click outside) lowers the flag and stores nothing.
+    state.setLockTypePopover(true);
+    QTRY_VERIFY(popovers()->chooser() && popovers()->chooser()->isVisible());
+    QTest::keyClick(popovers()->chooser(), Qt::Key_Escape);
+    QTRY_VERIFY(!state.lockTypePopover());
+    QVERIFY(!settings().contains(Key::isLockOn));
+}
+
+void TestPrivacyLock::chooserChoices_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("PIN") << "pin";
+    QTest::newRow("pattern") << "pattern";
+}
+
+void TestPrivacyLock::chooserChoices() {
+    QFETCH(QString, choice);
+    settings().setValue(Key::patternMac, true); // a former pattern lock
+    m_view = makeView();
+    StateValue& state = StateValue::shared();
+    state.setDefaultLockScreenShow(true);
+    state.setLockTypePopover(true);
+    QTRY_VERIFY(popovers()->chooser());
+    auto* chooser = popovers()->chooser()->findChild<SelectLockTypeScreen*>();
+    (choice == QLatin1String("pin") ? chooser->pinButton() : chooser->patternButton())->click();
+
+    QVERIFY(!state.lockTypePopover());
+    QVERIFY(!state.defaultLockScreenShow());
+    QCOMPARE(state.setPinScreenPopover(), choice == QLatin1String("pin"));
+    QCOMPARE(state.setPatternScreenPopover(), choice == QLatin1String("pattern"));
+    // The PIN choice drops the pattern type before a PIN is entered; the pattern choice stores nothing.
+    QCOMPARE(settings().boolValue(Key::patternMac), choice == QLatin1String("pattern"));
+    QVERIFY(!settings().contains(Key::isLockOn));
+    QTRY_VERIFY(choice == QLatin1String("pin") ? pinSetup() != nullptr : patternSetup() != nullptr);
+    QTRY_VERIFY(!popovers()->chooser());
+    QCOMPARE(m_relaunches, 0);
+}
+
+void TestPrivacyLock::systemChoiceStoresAndRelaunches() {
+    StateValue& state = StateValue::shared();
+    state.setLoginPinScreenShow(true);
+    state.setLockTypePopover(true);
+    SelectLockTypeScreen::chooseSystemAuthentication();
+    QVERIFY(!state.loginPinScreenShow());
+    QVERIFY(state.defaultLockScreenShow());
+    QVERIFY(!state.lockTypePopover());
+    QCOMPARE(settings().boolValue(Key::isLockOn), true);
+    QCOMPARE(settings().boolValue(Key::defaultMac), true);
+    QCOMPARE(settings().boolValue(Key::pinMac), false);
+    QCOMPARE(settings().boolValue(Key::patternMac), false);
+    QCOMPARE(m_relaunches, 0); // on the next turn of the main queue
+    QTRY_COMPARE(m_relaunches, 1);
+}
+
+void TestPrivacyLock::pinSetupLabelsStandAboveTheirFields() {
+    settings().setValue(Key::pinPasswordMac, ProtectedSecret::protect(QStringLiteral("112233")));
+    m_view = makeView();
+    StateValue::shared().setSetPinScreenPopover(true);
+    QTRY_VERIFY(pinSetup());
+    SetPinScreen* screen = pinSetup();
+    int previousBottom = -1;
+    for (PinField* field : {screen->currentField(), screen->passwordField(), screen->confirmField()}) {
+        QVERIFY(field);
+        QLabel* label = nullptr;
+        for (QLabel* candidate : screen->findChildren<QLabel*>())
+            if (candidate->buddy() == field)
+                label = candidate;
+        QVERIFY(label);
+        QCOMPARE(label->text(), field->accessibleName());
+        const QPoint labelAt = label->mapTo(screen, QPoint());
+        const QPoint fieldAt = field->mapTo(screen, QPoint());
+        QVERIFY(labelAt.y() + label->height() <= fieldAt.y());
+        QVERIFY(labelAt.y() > previousBottom);
+        previousBottom = fieldAt.y() + field->height();
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+    }
+    QCOMPARE(screen->currentField()->accessibleName(), QStringLiteral("Current 6-digit PIN"));
+    QCOMPARE(screen->passwordField()->accessibleName(), QStringLiteral("Enter 6-digit PIN"));
+    QCOMPARE(screen->confirmField()->accessibleName(), QStringLiteral("Confirm 6-digit PIN"));
+}
+
+void TestPrivacyLock::pinFirstSetupMessages() {
+    m_view = makeView();
+    StateValue::shared().setSetPinScreenPopover(true);
+    QTRY_VERIFY(pinSetup());
+    SetPinScreen* screen = pinSetup();
+    QVERIFY(!screen->currentField());
+    m_secrets << QStringLiteral("135790") << QStringLiteral("135791");
+
+    // Typing letters leaves the digits; more than six are cut.
+    type(screen->passwordField(), QStringLiteral("1a3b5"));
+    QCOMPARE(screen->passwordField()->text(), QStringLiteral("135"));
+    screen->confirm();
+    QVERIFY(screen->lengthMessage()->isVisible());
+    QCOMPARE(screen->lengthMessage()->text(), QStringLiteral("PIN must be 6-digit"));
+    QVERIFY(!screen->changeRefusedMessage()->isVisible());
+
+    type(screen->passwordField(), QStringLiteral("1357901234"));
+    QCOMPARE(screen->passwordField()->text(), QStringLiteral("135790"));
+    type(screen->confirmField(), QStringLiteral("135791"));
+    screen->confirm();
+    QVERIFY(screen->mismatchMessage()->isVisible());
+    QCOMPARE(screen->mismatchMessage()->text(), QStringLiteral("Confirm password should be same"));
+    QVERIFY(!screen->lengthMessage()->isVisible());
+    // Both fields keep their text after a refusal.
+    QCOMPARE(screen->passwordField()->text(), QStringLiteral("135790"));
+    QCOMPARE(screen->confirmField()->text(), QStringLiteral("135791"));
+
+    // Making the confirmation equal hides the message before Confirm is pressed again.
+    screen->confirmField()->backspace();
+    QVERIFY(!screen->mismatchMessage()->isVisible()); // five digits: not shown
+    QTest::keyClicks(screen->confirmField(), QStringLiteral("0"));
+    QVERIFY(!screen->mismatchMessage()->isVisible());
+    QCOMPARE(m_relaunches, 0);
+    QVERIFY(!settings().contains(Key::pinPasswordMac));
+}
+
+void TestPrivacyLock::pinFirstSetupStoresAndRelaunches() {
+    settings().setValue(Key::patternMac, true);
+    settings().setValue(Key::defaultMac, true);
+    m_view = makeView();
+    StateValue::shared().setSetPinScreenPopover(true);
+    QTRY_VERIFY(pinSetup());
+    SetPinScreen* screen = pinSetup();
+    m_secrets << QStringLiteral("246813");
+    type(screen->passwordField(), QStringLiteral("246813"));
+    type(screen->confirmField(), QStringLiteral("246813"));
+    QTest::keyClick(screen->confirmField(), Qt::Key_Return); // Return presses Confirm
+    QTRY_COMPARE(m_relaunches, 1);
+    QVERIFY(settings().boolValue(Key::isLockOn));
+    QVERIFY(settings().boolValue(Key::pinMac));
+    QVERIFY(!settings().boolValue(Key::defaultMac));
+    QVERIFY(settings().boolValue(Key::patternMac)); // a pattern lock keeps its pattern
+    QVERIFY(storedPinIs(QStringLiteral("246813")));
+}
+
+void TestPrivacyLock::pinChangeFlow_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<bool>("accepted");
+    const QString protectedPin = ProtectedSecret::protect(QStringLiteral("111222"));
+    QTest::newRow("all right") << protectedPin << "111222" << "333444" << true;
+    QTest::newRow("wrong current PIN") << protectedPin << "111223" << "333444" << false;
+    QTest::newRow("different confirmation") << protectedPin << "111222" << "333445" << false;
+    QTest::newRow("readable stored PIN, all right") << "111222" << "111222" << "333444" << true;
+    QTest::newRow("readable stored PIN, wrong current") << "111222" << "999999" << "333444" << false;
+}
+
+void TestPrivacyLock::pinChangeFlow() {
+    QFETCH(QString, stored);
+    QFETCH(QString, current);
+    QFETCH(QString, confirmation);
+    QFETCH(bool, accepted);
+    m_secrets << QStringLiteral("333444") << QStringLiteral("333445");
+    settings().setValue(Key::pinPasswordMac, stored);
+    settings().setValue(Key::patternMac, true);
+    m_view = makeView();
+    StateValue::shared().setSetPinScreenPopover(true);
+    QTRY_VERIFY(pinSetup());
+    SetPinScreen* screen = pinSetup();
+    QVERIFY(screen->currentField());
+    type(screen->currentField(), current);
+    type(screen->passwordField(), QStringLiteral("333444"));
+    type(screen->confirmField(), confirmation);
+    screen->confirm();
+    QTRY_VERIFY(!screen->isBusy() || !StateValue::shared().setPinScreenPopover());
+    if (accepted) {
+        QTRY_VERIFY(!StateValue::shared().setPinScreenPopover());
+        QTRY_VERIFY(!popovers()->pinSetup());
+        QVERIFY(storedPinIs(QStringLiteral("333444")));
+        QVERIFY(settings().boolValue(Key::patternMac));
+        QCOMPARE(m_relaunches, 0);
+    } else {
+        QTRY_VERIFY(screen->changeRefusedMessage()->isVisible());
+        QCOMPARE(screen->changeRefusedMessage()->text(),
+                 QStringLiteral("Your current password is incorrect or Confirm password is not same."));
+        QVERIFY(!screen->lengthMessage()->isVisible());
+        QCOMPARE(settings().textValue(Key::pinPasswordMac), stored);
+        QVERIFY(StateValue::shared().setPinScreenPopover());
+    }
+}
+
+void TestPrivacyLock::pinLockScreen_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("upgraded");
+    const QString protectedPin = ProtectedSecret::protect(QStringLiteral("864209"));
+    QTest::newRow("right PIN") << protectedPin << "864209" << true << false;
+    QTest::newRow("wrong PIN") << protectedPin << "864208" << false << false;
+    QTest::newRow("empty entry") << protectedPin << "" << false << false;
+    QTest::newRow("incomplete entry") << protectedPin << "86420" << false << false;
+    QTest::newRow("readable stored PIN, right") << "864209" << "864209" << true << true;
+    QTest::newRow("readable stored PIN, wrong") << "864209" << "000000" << false << false;
+}
+
+void TestPrivacyLock::pinLockScreen() {
+    QFETCH(QString, stored);
+    QFETCH(QString, entry);
+    QFETCH(bool, opens);
+    QFETCH(bool, upgraded);
+    if (ProtectedSecret::isProtected(stored) && !entry.isEmpty())
+        m_secrets << entry;
+    settings().setValue(Key::isLockOn, true);
+    settings().setValue(Key::pinMac, true);
+    settings().setValue(Key::pinPasswordMac, stored);
+    m_view = makeView();
+    QTRY_VERIFY(m_view->pinLockLayer()->isVisible());
+    QVERIFY(m_view->isLockScreenPresent());
+    QVERIFY(!m_view->mainRow()->isEnabled());
+    PinLoginScreenMac* screen = pinLock();
+    QVERIFY(!screen->invalidMessage()->isVisible());
+    type(screen->pinField(), entry);
+    screen->logInButton()->click();
+    if (opens) {
+        QTRY_VERIFY(!StateValue::shared().loginPinScreenShow());
+        QVERIFY(!m_view->pinLockLayer()->isVisible());
+        QVERIFY(m_view->mainRow()->isEnabled());
+        QVERIFY(!m_view->isToolbarReduced());
+    } else {
+        QTRY_VERIFY(screen->invalidMessage()->isVisible());
+        QCOMPARE(screen->invalidMessage()->text(), QStringLiteral("Please enter the correct key"));
+        QVERIFY(StateValue::shared().loginPinScreenShow());
+        // The message stays while the user types again.
+        QTest::keyClicks(screen->pinField(), QStringLiteral("1"));
+        QVERIFY(screen->invalidMessage()->isVisible());
+    }
+    if (upgraded) {
+        QTRY_VERIFY(storedPinIs(entry));
+        m_secrets << entry; // no longer readable anywhere
+    } else {
+        QCOMPARE(settings().textValue(Key::pinPasswordMac), stored);
+    }
+}
+
+void TestPrivacyLock::pinLockScreenWithoutStoredPin() {
+    // A pattern lock whose fallback PIN was never saved, after three wrong patterns.
+    settings().setValue(Key::isLockOn, true);
+    settings().setValue(Key::patternMac, true);
+    m_view = makeView();
+    StateValue::shared().setLoginPatternScreenShow(false);
+    PinLoginScreenMac* screen = pinLock();
+    QTRY_VERIFY(screen->isVisible());
+    QVERIFY(screen->noPinMessage()->isVisible());
+    QVERIFY(!screen->changePasscodeButton()->isVisible()); // no first PIN from a lock screen
+    type(screen->pinField(), QStringLiteral("000000"));
+    screen->logIn();
+    QVERIFY(screen->invalidMessage()->isVisible());
+    QVERIFY(StateValue::shared().loginPinScreenShow());
+}
+
+void TestPrivacyLock::changePasscodeOpensTheChangeFlow() {
+    settings().setValue(Key::isLockOn, true);
+    settings().setValue(Key::pinMac, true);
+    settings().setValue(Key::pinPasswordMac, ProtectedSecret::protect(QStringLiteral("121212")));
+    m_view = makeView();
+    QTRY_VERIFY(pinLock()->isVisible());
+    QCOMPARE(pinLock()->changePasscodeButton()->text(), QStringLiteral("Change Passcode"));
+    pinLock()->changePasscodeButton()->click();
+    QVERIFY(StateValue::shared().setPinScreenPopover());
+    QTRY_VERIFY(pinSetup());
+    QVERIFY(pinSetup()->currentField()); // the change flow asks for the current PIN
+    QVERIFY(m_view->isLockScreenPresent());
+}
+
+void TestPrivacyLock::patternSetupRefusesShortAndCancelClears() {
+    m_view = makeView();
+    StateValue::shared().setSetPatternScreenPopover(true);
+    QTRY_VERIFY(patternSetup());
+    SetPatternScreen* screen = patternSetup();
+    PatternGridView* grid = screen->grid();
+    QCOMPARE(grid->width(), qCeil(app::ScreenMetrics::height() / 3.0));
+
+    locktest::drag(grid, locktest::dots(grid, {0}));
+    QCOMPARE(grid->selectedPoints().size(), 1);
+    QVERIFY(!PatternGeometry::isLongEnough(PatternGeometry::patternText(grid->selectedPoints())));
+    screen->confirm();
+    QVERIFY(screen->invalidMessage()->isVisible());
+    QCOMPARE(screen->invalidMessage()->text(), QStringLiteral("Please enter a valid pattern."));
+    QCOMPARE(grid->selectedPoints().size(), 1); // the dots stay
+
+    // A further drag adds to the same pattern; Cancel empties it and hides the message.
+    locktest::drag(grid, locktest::dots(grid, {4, 8}));
+    QCOMPARE(grid->selectedPoints().size(), 3);
+    screen->cancelButton()->click();
+    QVERIFY(grid->selectedPoints().isEmpty());
+    QVERIFY(!screen->invalidMessage()->isVisible());
+    QVERIFY(StateValue::shared().setPatternScreenPopover());
+    QVERIFY(!settings().contains(Key::patternIDMac));
+}
+
+void TestPrivacyLock::patternSetupSavesAndOpensPinSetup() {
+    settings().setValue(Key::pinMac, true);
+    settings().setValue(Key::defaultMac, true);
+    m_view = makeView();
+    StateValue& state = StateValue::shared();
+    state.setSetPatternScreenPopover(true);
+    QTRY_VERIFY(patternSetup());
+    SetPatternScreen* screen = patternSetup();
+    locktest::drag(screen->grid(), locktest::dots(screen->grid(), {0, 1, 2, 5, 8, 7}));
+    const QString text = PatternGeometry::patternText(screen->grid()->selectedPoints());
+    m_secrets << text;
+    QVERIFY(PatternGeometry::isLongEnough(text));
+    screen->confirmButton()->click();
+
+    QTRY_VERIFY(state.setPinScreenPopover());
+    QVERIFY(!state.setPatternScreenPopover());
+    QVERIFY(state.loginPatternScreenShow());
+    QVERIFY(state.loginPinScreenShow());
+    // The lock was off at launch: the lock screens wait for the next launch.
+    QVERIFY(!m_view->isLockScreenPresent());
+    QVERIFY(settings().boolValue(Key::isLockOn));
+    QVERIFY(settings().boolValue(Key::patternMac));
+    QVERIFY(!settings().boolValue(Key::pinMac));
+    QVERIFY(!settings().boolValue(Key::defaultMac));
+    const QString stored = settings().textValue(Key::patternIDMac);
+    QVERIFY(ProtectedSecret::isProtected(stored));
+    QVERIFY(ProtectedSecret::verify(text, stored, Legacy::PatternText).matches);
+    QTRY_VERIFY(pinSetup());
+    QTRY_VERIFY(!popovers()->patternSetup());
+}
+
+void TestPrivacyLock::patternDrawingUsesEachDotOnce() {
+    PatternGridView grid(PatternGridView::Style::Setup);
+    QSignalSpy changes(&grid, &PatternGridView::dragChanged);
+    QSignalSpy ends(&grid, &PatternGridView::dragEnded);
+    // Through 0, 1, back over 0, then 4: dot 0 counts once; dots between hits are not filled in.
+    locktest::drag(&grid, locktest::dots(&grid, {0, 1, 0, 4, 8}));
+    QCOMPARE(grid.selectedPoints(), locktest::dots(&grid, {0, 1, 4, 8}));
+    QVERIFY(changes.count() > 0);
+    QCOMPARE(ends.count(), 1);
+
+    // A press and release that moves less than 10 points is no drag.
+    const QPointF centre = locktest::dots(&grid, {2}).first();
+    locktest::sendMouse(&grid, QEvent::MouseButtonPress, centre);
+    locktest::sendMouse(&grid, QEvent::MouseMove, centre + QPointF(5, 5));
+    locktest::sendMouse(&grid, QEvent::MouseButtonRelease, centre + QPointF(5, 5));
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(grid.selectedPoints().size(), 4);
+}
+
+void TestPrivacyLock::patternLockScreen_data() {
+    QTest::addColumn<int>("rightOnTry"); // 0: never
+    QTest::newRow("right at once") << 1;
+    QTest::newRow("right on the third try") << 3;
+    QTest::newRow("three wrong patterns") << 0;
+}
+
+void TestPrivacyLock::patternLockScreen() {
+    QFETCH(int, rightOnTry);
+    settings().setValue(Key::isLockOn, true);
+    settings().setValue(Key::patternMac, true);
+    settings().setValue(Key::pinPasswordMac, ProtectedSecret::protect(QStringLiteral("445566")));
+    m_view = makeView();
+    QTRY_VERIFY(m_view->patternLockLayer()->isVisible());
+    QVERIFY(StateValue::shared().loginPinScreenShow()); // ready beneath
+    LoginPatternScreenMac* screen = patternLock();
+    PatternGridView* grid = screen->grid();
+    const QList<QPointF> right = locktest::dots(grid, {6, 3, 0, 4, 8});
+    const QList<QPointF> wrong = locktest::dots(grid, {0, 1, 2});
+    const QString rightText = PatternGeometry::patternText(right);
+    m_secrets << rightText << PatternGeometry::patternText(wrong);
+    settings().setValue(Key::patternIDMac, ProtectedSecret::protect(rightText));
+
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const bool isRight = attempt == rightOnTry;
+        locktest::drag(grid, isRight ? right : wrong);
+        QTRY_VERIFY(!screen->isBusy());
+        if (isRight) {
+            QTRY_VERIFY(!StateValue::shared().loginPatternScreenShow());
+            QVERIFY(!StateValue::shared().loginPinScreenShow());
+            QVERIFY(!m_view->isLockScreenPresent());
+            return;
+        }
+        if (attempt < 3) {
+            QCOMPARE(screen->wrongPatternMessage()->text(), QStringLiteral("Invalid Password"));
+            QVERIFY(grid->selectedPoints().isEmpty());
+            // The next drag hides the message as soon as it moves.
+            locktest::sendMouse(grid, QEvent::MouseButtonPress, QPointF(5, 5));
+            locktest::sendMouse(grid, QEvent::MouseMove, QPointF(20, 20));
+            QVERIFY(screen->wrongPatternMessage()->text().isEmpty());
+            locktest::sendMouse(grid, QEvent::MouseButtonRelease, QPointF(20, 20));
+            QTRY_VERIFY(!screen->isBusy());
+            // That empty drag counted too.
+            QCOMPARE(screen->attemptCount(), 2 * attempt);
+            break;
+        }
+    }
+    if (rightOnTry == 0 || screen->attemptCount() >= 2) {
+        // Drag again (wrong): the third wrong pattern leaves the PIN lock screen, without a message.
+        if (StateValue::shared().loginPatternScreenShow()) {
+            locktest::drag(grid, wrong);
+            QTRY_VERIFY(!screen->isBusy());
+        }
+        QTRY_VERIFY(!StateValue::shared().loginPatternScreenShow());
+        QVERIFY(StateValue::shared().loginPinScreenShow());
+        QVERIFY(screen->wrongPatternMessage()->text().isEmpty());
+        QVERIFY(m_view->pinLockLayer()->isVisible());
+        QVERIFY(!m_view->patternLockLayer()->isVisible());
+        QVERIFY(!pinLock()->invalidMessage()->isVisible());
+    }
+}
+
+void TestPrivacyLock::readablePatternUnlocksAndIsReplaced() {
+    settings().setValue(Key::isLockOn, true);
+    settings().setValue(Key::patternMac, true);
+    m_view = makeView();
+    PatternGridView* grid = patternLock()->grid();
+    const QList<QPointF> path = locktest::dots(grid, {2, 4, 6, 7});
+    const QString text = PatternGeometry::patternText(path);
+    settings().setValue(Key::patternIDMac, text); // as an earlier version stored it
+    QTRY_VERIFY(m_view->patternLockLayer()->isVisible());
+    locktest::drag(grid, path);
+    QTRY_VERIFY(!StateValue::shared().loginPatternScreenShow());
+    QTRY_VERIFY(ProtectedSecret::isProtected(settings().textValue(Key::patternIDMac)));
+    QVERIFY(ProtectedSecret::verify(text, settings().textValue(Key::patternIDMac), Legacy::PatternText).matches);
+    m_secrets << text;
+}
+
+void TestPrivacyLock::keyboardUse() {
+    settings().setValue(Key::isLockOn, true);
+    settings().setValue(Key::pinMac, true);
+    settings().setValue(Key::pinPasswordMac, ProtectedSecret::protect(QStringLiteral("909090")));
+    m_view = makeView();
+    PinLoginScreenMac* screen = pinLock();
+    QTRY_VERIFY(screen->pinField()->hasFocus());
+    // Tab goes from the field to "Log In" and "Change Passcode", never into the notes behind.
+    QWidget* focus = screen->pinField();
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(!m_view->mainRow()->isAncestorOf(focus), qPrintable(focus->metaObject()->className()));
+    }
+    screen->pinField()->setFocus();
+    QTest::keyClicks(screen->pinField(), QStringLiteral("909090"));
+    QTest::keyClick(screen->pinField(), Qt::Key_Return);
+    QTRY_VERIFY(!StateValue::shared().loginPinScreenShow());
+
+    // In the set-up popover: Tab moves through the fields to "Confirm"; Escape closes it.
+    StateValue::shared().setSetPinScreenPopover(true);
+    QTRY_VERIFY(pinSetup());
+    SetPinScreen* setup = pinSetup();
+    // Focus within the popover's window (the offscreen platform activates no popup itself).
+    QWidget* popover = popovers()->pinSetup();
+    QTRY_COMPARE(popover->focusWidget(), setup->currentField());
+    QTest::keyClick(setup->currentField(), Qt::Key_Tab);
+    QCOMPARE(popover->focusWidget(), setup->passwordField());
+    QTest::keyClick(setup->passwordField(), Qt::Key_Tab);
+    QCOMPARE(popover->focusWidget(), setup->confirmField());
+    QTest::keyClick(setup->confirmField(), Qt::Key_Tab);
+    QCOMPARE(popover->focusWidget(), setup->confirmButton());
+    QTest::keyClick(setup->confirmButton(), Qt::Key_Escape);
+    QTRY_VERIFY(!StateValue::shared().setPinScreenPopover());
+}
+
+void TestPrivacyLock::textsFollowTheAppearance() {
+    m_view = makeView();
+    StateValue::shared().setSetPinScreenPopover(true);
+    QTRY_VERIFY(pinSetup());
+    auto titleColour = [this] {
+        for (QLabel* label : pinSetup()->findChildren<QLabel*>())
+            if (label->text() == QLatin1String("Set 6-digit PIN"))
+                return label->palette().color(QPalette::WindowText);
+        return QColor();
+    };
+    const QPalette light = QApplication::palette();
+    QCOMPARE(titleColour(), app::Theme::color(app::ColorAsset::textColorBlack, app::Appearance::Light));
+
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Dark);
+    QCOMPARE(titleColour(), app::Theme::color(app::ColorAsset::textColorBlack, app::Appearance::Dark));
+    // The PIN lock screen's button keeps its text readable on its fill.
+    const QString style = pinLock()->logInButton()->styleSheet();
+    QVERIFY(style.contains(app::Theme::color(app::ColorAsset::darkbgcolor, app::Appearance::Dark).name()));
+    QApplication::setPalette(light);
+    QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Light);
+}
+
+QTEST_MAIN(TestPrivacyLock)
+#include "tst_privacylock.moc"
