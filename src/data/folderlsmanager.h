@@ -53,7 +53,7 @@ public:
 
 private:
     explicit FolderLSManager(StoreContext& context) : m_context(context), m_rows(context, QStringLiteral("folder")) {}
-    bool replace(const FolderListCD& old, const FolderModel& folder, core::Error* error);
+    bool replace(const FolderListCD& old, const FolderModel& folder, bool sync, core::Error* error);
 
     StoreContext& m_context;
     EntityRows<FolderListCD> m_rows;

@@ -40,6 +40,8 @@ public:
     CollectionReference collection(const QString& name) const;
     /// The signed-in user's ID token, sent as bearer with every later call (empty: none).
     void setIdToken(const QString& token);
+    /// True when an ID token is set (writes are only sent with one).
+    bool hasIdToken() const { return m_core->hasIdToken(); }
 
     /// The number of writes the server has neither acknowledged nor refused yet.
     int pendingWriteCount() const;
