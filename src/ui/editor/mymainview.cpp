@@ -97,8 +97,9 @@ MyMainView::MyMainView(QWidget* parent)
     // The note selected when the screen is made is shown without a save.
     const data::Note& note = state.selectedNotes();
     m_lastContent = note.content;
+    m_lastNoteId = note.id;
     m_shownBefore = !note.id.isEmpty();
-    m_editor->setHtml(note.content);
+    m_editor->setHtml(note.content, note.id);
     m_placeholder->setVisible(note.content.isEmpty());
     setEditorShown(m_shownBefore);
 }
@@ -142,10 +143,20 @@ void MyMainView::applyColors() {
     m_commands->setColors(colors.highlight, colors.background);
 }
 
-void MyMainView::onEditorEdited(const QString& html) {
+void MyMainView::onEditorEdited(const QString& html, const QString& noteId) {
     app::StateValue& state = app::StateValue::shared();
-    if (state.selectedNotes().id.isEmpty())
+    if (noteId.isEmpty())
         return;
+    if (state.selectedNotes().id != noteId) {
+        // Typed into a note that is no longer shown: saved into that note (a note that is gone
+        // stays gone).
+        data::Note edited;
+        edited.id = noteId;
+        edited.content = html;
+        edited.userId = m_userId;
+        save(edited);
+        return;
+    }
     data::Note note = state.selectedNotes();
     note.content = html;
     state.setSelectedNotes(note); // reaches onSelectedNotesChanged, which saves
@@ -158,17 +169,19 @@ void MyMainView::onSelectedNotesChanged() {
     const bool wasShown = m_shownBefore;
     m_shownBefore = shown;
     setEditorShown(shown);
+    const bool otherNote = note.id != m_lastNoteId;
+    m_lastNoteId = note.id;
     if (!shown) {
         m_lastContent = note.content;
         return;
     }
-    m_editor->setHtml(note.content);
+    m_editor->setHtml(note.content, note.id);
     m_placeholder->setVisible(note.content.isEmpty());
     if (note.content == m_lastContent && wasShown)
         return;
     m_lastContent = note.content;
-    if (!wasShown)
-        return; // the editor has just appeared with this note: nothing was changed
+    if (!wasShown || otherNote)
+        return; // another note has just been opened: nothing was changed
 
     note.userId = m_userId;
     state.setSelectedNotes(note); // same content: comes back here and returns above

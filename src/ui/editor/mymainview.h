@@ -51,7 +51,7 @@ public:
 
 private:
     void onSelectedNotesChanged();
-    void onEditorEdited(const QString& html);
+    void onEditorEdited(const QString& html, const QString& noteId);
     void save(const data::Note& note);
     void setEditorShown(bool shown);
     void applyColors();
@@ -66,6 +66,7 @@ private:
     std::unique_ptr<ToolbarCommandHandler> m_commands;
     QString m_userId;
     QString m_lastContent;
+    QString m_lastNoteId;
     bool m_shownBefore = false;
 };
 
