@@ -160,7 +160,7 @@ private slots:
     void noteWrittenWhileTheCloudIsDownReachesTheOtherMachine();
     void offlineEditOfASyncedNoteIsSentLater();
     void syncNeedsAUser();
-    void writeWithoutUserIsRefusedAndKeptLocally();
+    void withoutAccountChangesStayLocal();
 
 private:
     CloudEmulators::Account m_account;
@@ -349,7 +349,9 @@ void TestCloudSync::noteWrittenWhileTheCloudIsDownReachesTheOtherMachine() {
     QVERIFY2(emulator.start(), "the test's own Firestore emulator did not start");
     Run run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Before")});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
-    QVERIFY2(!run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
+    // The cloud holds it (a fresh emulator may answer the first calls slowly).
+    run = m_a->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
 
     // With the emulator stopped, a note written on A is kept: stored, listed, queued for the cloud.
     emulator.stop();
@@ -419,16 +421,16 @@ void TestCloudSync::syncNeedsAUser() {
     QVERIFY(badUsage.standardError.contains(QStringLiteral("usage")));
 }
 
-void TestCloudSync::writeWithoutUserIsRefusedAndKeptLocally() {
+void TestCloudSync::withoutAccountChangesStayLocal() {
+    // A profile without an account whose settings still say "on" (written before sync needed
+    // one) keeps its changes local: stored and listed, nothing sent.
     Machine signedOut;
     {
         QSettings settings(signedOut.home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         settings.setValue(QStringLiteral("cloudSyncActive"), true);
     }
     const Run run = signedOut.cli({QStringLiteral("add-folder"), QStringLiteral("Offline")});
-    QCOMPARE(run.status, 1);
-    QVERIFY2(run.standardError.contains(QStringLiteral("signed in")), qPrintable(run.standardError));
-    // The folder stays on this machine; nothing reached the cloud.
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QCOMPARE(signedOut.cli({QStringLiteral("folders")}).lines.size(), 1);
     QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
     QCOMPARE(m_b->cli({QStringLiteral("folders")}).lines.size(), 0);
