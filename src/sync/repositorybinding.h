@@ -58,11 +58,14 @@ struct RepositoryBinding {
                     const bool isStored = stored.isSuccess() && stored.value();
                     const bool takesOver = isStored && binding.differs(*stored.value(), record)
                                            && (type == firestore::DocumentChange::Type::Modified || binding.cloudSync());
-                    core::performOnMain([binding, record, notify, takesOver, isStored] {
+                    const QString unchanged = type == firestore::DocumentChange::Type::Modified
+                                                  ? binding.modifiedNotification
+                                                  : binding.addedNotification;
+                    core::performOnMain([binding, record, notify, takesOver, isStored, unchanged] {
                         if (takesOver)
                             binding.takeOver(record, notify(binding.modifiedNotification));
                         else if (isStored)
-                            notify(binding.addedNotification)(data::Result<bool>::success(true));
+                            notify(unchanged)(data::Result<bool>::success(true));
                         else
                             binding.add(record, notify(binding.addedNotification));
                     });

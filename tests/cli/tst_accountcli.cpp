@@ -37,6 +37,7 @@ private slots:
     void passwordComesOnlyFromTheEnvironment();
     void cloudSyncNeedsAnAccount();
     void writesReachAnotherMachineThroughTheAccount();
+    void theAppSyncsWithTheAccountAlone();
     void badUsageFails_data();
     void badUsageFails();
 
@@ -205,6 +206,52 @@ void TestAccountCli::writesReachAnotherMachineThroughTheAccount() {
     sync = cli({"sync"}, {}, a);
     QVERIFY2(sync.status == 0, qPrintable(sync.standardError));
     QVERIFY(cli({"folders"}, {}, a).standardOutput.contains("\"name\":\"From B\""));
+}
+
+void TestAccountCli::theAppSyncsWithTheAccountAlone() {
+    // The app on A (under its own X server, in this test's keychain session) sends the note A
+    // wrote while sync was off and takes in the folder B makes.
+    QTemporaryDir other;
+    const QString a = m_home->path();
+    const QString b = other.path();
+    const QString email = newEmail();
+    QVERIFY(cli({"account", "sign-up", email}, password, a).status == 0);
+    QVERIFY(cli({"account", "sign-in", email}, password, b).status == 0);
+    QVERIFY(cli({"add-note", "Written before sync"}, {}, a).status == 0);
+    QVERIFY(cli({"cloud", "on"}, {}, a).status == 0);
+    QVERIFY(cli({"cloud", "on"}, {}, b).status == 0);
+
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TIVRA_NOTE_HOME", a);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    environment.remove("TIVRA_NOTE_EMULATOR_ID_TOKEN");
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24", TIVRA_NOTE_APP});
+    QVERIFY(app.waitForStarted());
+    auto stop = qScopeGuard([&app] {
+        app.terminate();
+        if (!app.waitForFinished(15000))
+            app.kill();
+        app.waitForFinished();
+    });
+
+    auto arrived = [&](const QStringList& list, const QString& home, const QByteArray& text) {
+        for (int round = 0; round < 60; ++round) {
+            if (home == b)
+                cli({"sync"}, {}, b);
+            if (cli(list, {}, home).standardOutput.contains(text))
+                return true;
+            QTest::qWait(500);
+        }
+        return false;
+    };
+    QVERIFY(arrived({"notes"}, b, "\"title\":\"Written before sync\""));
+    QVERIFY(cli({"add-folder", "From B"}, {}, b).status == 0);
+    QVERIFY(cli({"sync"}, {}, b).status == 0);
+    QVERIFY(arrived({"folders"}, a, "\"name\":\"From B\""));
 }
 
 void TestAccountCli::badUsageFails_data() {

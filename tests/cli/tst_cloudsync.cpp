@@ -156,6 +156,7 @@ private slots:
     void changesOnOneMachineReachTheOther();
     void ownWritesComeBackWithoutDuplicates();
     void changesMadeWhileAwayArriveAtNextSync();
+    void changesMadeWhileSyncWasOffAreSentWhenItIsOn();
     void writesTheCloudDoesNotAcknowledgeStayQueued();
     void noteWrittenWhileTheCloudIsDownReachesTheOtherMachine();
     void offlineEditOfASyncedNoteIsSentLater();
@@ -297,6 +298,42 @@ void TestCloudSync::changesMadeWhileAwayArriveAtNextSync() {
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
              QStringLiteral("<p>kept on B</p>"));
+}
+
+void TestCloudSync::changesMadeWhileSyncWasOffAreSentWhenItIsOn() {
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>v1</p>")));
+    Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Plans")});
+    const QString folderId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Diary"), QStringLiteral("--content-file"), contentFile});
+    const QString diaryId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Scratch")});
+    const QString scratchId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    QVERIFY(m_a->cli({QStringLiteral("sync")}).status == 0);
+    QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
+    QCOMPARE(m_b->records(QStringLiteral("notes")).size(), 2);
+
+    // With sync off on A: an edit, a rename and a deletion.
+    m_a->signIn(m_account, false);
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>v2, written with sync off</p>")));
+    QVERIFY(m_a->cli({QStringLiteral("set-content"), diaryId, contentFile}).status == 0);
+    QVERIFY(m_a->cli({QStringLiteral("rename-folder"), folderId, QStringLiteral("Plans 2027")}).status == 0);
+    QVERIFY(m_a->cli({QStringLiteral("delete-note"), scratchId}).status == 0);
+
+    // Sync on again: A's next start neither reverts nor brings back anything, and sends it all.
+    m_a->signIn(m_account, true);
+    run = m_a->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    for (const Machine* machine : {m_a.get(), m_b.get()}) {
+        if (machine == m_b.get())
+            QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
+        const QMap<QString, QJsonObject> notes = machine->records(QStringLiteral("notes"));
+        QCOMPARE(notes.keys(), QStringList{diaryId});
+        QCOMPARE(notes.value(diaryId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>v2, written with sync off</p>"));
+        QCOMPARE(machine->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Plans 2027"));
+    }
 }
 
 void TestCloudSync::writesTheCloudDoesNotAcknowledgeStayQueued() {

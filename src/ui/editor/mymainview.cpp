@@ -97,7 +97,6 @@ MyMainView::MyMainView(QWidget* parent)
     // The note selected when the screen is made is shown without a save.
     const data::Note& note = state.selectedNotes();
     m_lastContent = note.content;
-    m_lastNoteId = note.id;
     m_shownBefore = !note.id.isEmpty();
     m_editor->setHtml(note.content, note.id);
     m_placeholder->setVisible(note.content.isEmpty());
@@ -169,8 +168,6 @@ void MyMainView::onSelectedNotesChanged() {
     const bool wasShown = m_shownBefore;
     m_shownBefore = shown;
     setEditorShown(shown);
-    const bool otherNote = note.id != m_lastNoteId;
-    m_lastNoteId = note.id;
     if (!shown) {
         m_lastContent = note.content;
         return;
@@ -180,8 +177,8 @@ void MyMainView::onSelectedNotesChanged() {
     if (note.content == m_lastContent && wasShown)
         return;
     m_lastContent = note.content;
-    if (!wasShown || otherNote)
-        return; // another note has just been opened: nothing was changed
+    if (!wasShown)
+        return; // the editor has just appeared with this note: nothing was changed
 
     note.userId = m_userId;
     state.setSelectedNotes(note); // same content: comes back here and returns above

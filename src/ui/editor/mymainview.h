@@ -66,7 +66,6 @@ private:
     std::unique_ptr<ToolbarCommandHandler> m_commands;
     QString m_userId;
     QString m_lastContent;
-    QString m_lastNoteId;
     bool m_shownBefore = false;
 };
 
