@@ -44,6 +44,10 @@ int runSync(const QStringList& arguments) {
         seconds = value;
     }
 
+    // The listeners are wanted before the token arrives: they start with it, and the pending
+    // changes go once their first deliveries are in.
+    FolderFSManager::shared().startListening();
+    NotesFSManager::shared().startListening();
     sync::CloudConfiguration::configureDefault();
     const sync::firestore::Client& client = sync::firestore::Client::shared();
     if (!client.isConfigured())
@@ -108,8 +112,6 @@ int runSync(const QStringList& arguments) {
 
     folders.startListening();
     notes.startListening();
-    folders.sendPendingChanges();
-    notes.sendPendingChanges();
     loop.exec();
     return status;
 }

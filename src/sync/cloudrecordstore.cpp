@@ -31,13 +31,16 @@ CloudRecordStore::CloudRecordStore(CloudRecordKind kind, QObject* parent)
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &CloudRecordStore::sendPendingChanges);
     connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::snapshotApplied);
+    connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::sendPendingChanges);
     connect(&m_feed, &CloudChangeFeed::listenerFailed, this, &CloudRecordStore::listenerFailed);
 }
 
 bool CloudRecordStore::maySend() const {
     const core::Settings& settings = core::Settings::shared();
+    // Where a listener runs, its first delivery is taken in first: it must still see which
+    // records have local changes (a deletion sent before it would let the record come back).
     return settings.cloudSyncActive() && !settings.userID().isEmpty() && m_collection.isConfigured()
-        && m_collection.hasIdToken();
+        && m_collection.hasIdToken() && (!m_wantsListener || m_feed.firstSnapshotApplied());
 }
 
 bool CloudRecordStore::isSending() const {

@@ -321,19 +321,25 @@ void TestCloudSync::changesMadeWhileSyncWasOffAreSentWhenItIsOn() {
     QVERIFY(m_a->cli({QStringLiteral("rename-folder"), folderId, QStringLiteral("Plans 2027")}).status == 0);
     QVERIFY(m_a->cli({QStringLiteral("delete-note"), scratchId}).status == 0);
 
-    // Sync on again: A's next start neither reverts nor brings back anything, and sends it all.
+    // Sync on again: A's next start neither reverts nor brings back anything, and sends it all to
+    // B, which is listening.
+    auto listening = m_b->startSync();
+    QVERIFY(listening);
     m_a->signIn(m_account, true);
     run = m_a->cli({QStringLiteral("sync")});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
-    for (const Machine* machine : {m_a.get(), m_b.get()}) {
-        if (machine == m_b.get())
-            QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
-        const QMap<QString, QJsonObject> notes = machine->records(QStringLiteral("notes"));
-        QCOMPARE(notes.keys(), QStringList{diaryId});
-        QCOMPARE(notes.value(diaryId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>v2, written with sync off</p>"));
-        QCOMPARE(machine->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
-                 QStringLiteral("Plans 2027"));
-    }
+    const QMap<QString, QJsonObject> notes = m_a->records(QStringLiteral("notes"));
+    QCOMPARE(notes.keys(), QStringList{diaryId});
+    QCOMPARE(notes.value(diaryId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>v2, written with sync off</p>"));
+    QCOMPARE(m_a->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+             QStringLiteral("Plans 2027"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("notes")).keys(), QStringList{diaryId}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("notes")).value(diaryId).value(QStringLiteral("content")).toString(),
+                              QStringLiteral("<p>v2, written with sync off</p>"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+                              QStringLiteral("Plans 2027"), 20000);
+    listening->terminate();
+    QVERIFY(listening->waitForFinished(10000));
 }
 
 void TestCloudSync::writesTheCloudDoesNotAcknowledgeStayQueued() {
