@@ -187,7 +187,7 @@ CloudRecordStore::Opened CloudRecordStore::open(const firestore::DocumentSnapsho
     return opened;
 }
 
-OrderedPipeline::Step CloudRecordStore::takeIn(const DocumentChange& change, const QString& uid, bool heldLocally) const {
+OrderedPipeline::Step CloudRecordStore::takeIn(const DocumentChange& change, const QString& uid, bool heldLocally) {
     // Runs on a worker: opens the document; the repository work follows on the main thread.
     const Opened opened = open(change.document, m_kind.sealedFields, uid, change.type == DocumentChange::Type::Removed);
     const QString path = change.document.path();
@@ -200,9 +200,8 @@ OrderedPipeline::Step CloudRecordStore::takeIn(const DocumentChange& change, con
     // This machine's own writes not yet acknowledged are in the local store already, possibly
     // with later changes: their data never replaces what is stored.
     const bool held = heldLocally || change.document.hasPendingWrites();
-    auto* self = const_cast<CloudRecordStore*>(this);
-    return [self, type = change.type, path, fields = opened.fields, held](std::function<void()> done) {
-        self->applyInOrder(type, path, fields, held, std::move(done));
+    return [this, type = change.type, path, fields = opened.fields, held](std::function<void()> done) {
+        applyInOrder(type, path, fields, held, std::move(done));
     };
 }
 

@@ -98,7 +98,8 @@ private:
     void sendRecord(const data::PendingChange& change, const core::OrderedFields& fields, const QString& uid);
     void finished(const data::PendingChange& change, const CloudCollection::Outcome& outcome);
     void stopSending();
-    OrderedPipeline::Step takeIn(const firestore::DocumentChange& change, const QString& uid, bool heldLocally) const;
+    /// Opens a delivered document (on a worker: reads only `m_kind`) and returns the step that takes it in.
+    OrderedPipeline::Step takeIn(const firestore::DocumentChange& change, const QString& uid, bool heldLocally);
     void applyInOrder(firestore::DocumentChange::Type type, const QString& path, const firestore::DocumentData& fields,
                       bool held, std::function<void()> done);
     bool held(const QString& id) const;

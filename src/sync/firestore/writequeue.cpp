@@ -263,7 +263,9 @@ void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& mes
         rememberAcknowledged(*it);
     } else {
         error = StatusError::make(code, message.isEmpty() ? QStringLiteral("The operation failed with status %1").arg(code) : message);
-        core::Log::line(component, QStringLiteral("Write to %1 was refused and is dropped: %2").arg(it->path, error->description));
+        // Its completion's owner tells what the write was for; one left by an earlier run has none.
+        if (!completion)
+            core::Log::line(component, QStringLiteral("Write to %1 was refused and is dropped: %2").arg(it->path, error->description));
         m_writes.erase(it);
     }
     notifyObservers();

@@ -23,9 +23,9 @@ class WriterLease;
 /// The writes of one client, in the order they were made: kept in the pending writes file until
 /// the server acknowledges them, sent one at a time on a worker thread and only while an ID token
 /// is set, retried with a growing pause while the server cannot be reached or refuses them for
-/// want of a valid token, dropped (logged and reported to their completion) when the server
-/// refuses them for good. Acknowledged writes stay visible to each live listener until
-/// that listener's own snapshot has caught up with them, so that its view never flickers.
+/// want of a valid token, dropped (reported to their completion, logged when there is none)
+/// when the server refuses them for good. Acknowledged writes stay visible to each live listener
+/// until that listener's own snapshot has caught up with them, so that its view never flickers.
 /// Lives on the main thread; every method must be called there.
 class WriteQueue final : public std::enable_shared_from_this<WriteQueue> {
 public:
