@@ -43,6 +43,9 @@
     const editor = document.getElementById('editor');
     let bridge = null;
     let lastReportedHtml = '';
+    // Which load the document comes from; every report carries it, so that an edit is only ever
+    // saved into the note it was made in.
+    let generation = 0;
     let savedRange = null;
 
     document.execCommand('defaultParagraphSeparator', false, 'div');
@@ -57,7 +60,7 @@
             return;
         lastReportedHtml = html;
         if (bridge)
-            bridge.contentChanged(html);
+            bridge.contentChanged(html, generation);
     }
 
     function selectionInEditor() {
@@ -116,9 +119,13 @@
     }
 
     window.tivraEditor = {
-        // Replaces the document with a note's HTML (sanitized first). Not reported back.
-        setHtml: function (html) {
+        // Replaces the document with a note's HTML (sanitized first), loaded as `loadGeneration`.
+        // Not reported back.
+        setHtml: function (html, loadGeneration) {
             return guarded('setHtml', function () {
+                // What was typed into the document being replaced is reported under its own load.
+                reportContent();
+                generation = Number.isInteger(loadGeneration) ? loadGeneration : 0;
                 editor.innerHTML = sanitize(html);
                 lastReportedHtml = currentHtml();
                 savedRange = null;

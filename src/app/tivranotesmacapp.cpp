@@ -2,6 +2,7 @@
 
 #include "data/persistencecontroller.h"
 #include "sync/cloudconfiguration.h"
+#include "sync/cloudsyncswitch.h"
 #include "sync/folderfsmanager.h"
 #include "sync/notesfsmanager.h"
 
@@ -12,11 +13,14 @@ Tivra_Notes_macApp::Tivra_Notes_macApp() {
     m_persistenceController = &data::PersistenceController::shared();
     // The settings `cloudSyncActive` and `userID` are read where they are used; the shared
     // state is made by the first view that asks for it.
-    sync::CloudConfiguration::configureDefault();
+    // Cloud sync is on only with a signed-in account; signing out turns it off.
+    sync::CloudSyncSwitch::shared().enforce();
+    // The listeners start, and the changes not yet sent go, once the account's ID token is at hand.
     sync::FolderFSManager::shared().startListening();
     sync::NotesFSManager::shared().startListening();
     // The user's changes reach the cloud through the repositories.
     sync::CloudConfiguration::registerCloudStores();
+    sync::CloudConfiguration::configureDefault();
 }
 
 } // namespace tivra::app

@@ -1,8 +1,8 @@
 #include "cli/accountcommands.h"
 
 #include "core/orderedjson.h"
-#include "core/settings.h"
 #include "sync/cloudaccount.h"
+#include "sync/cloudsyncswitch.h"
 
 #include <QEventLoop>
 
@@ -70,6 +70,8 @@ int signUpOrIn(bool create, const QStringList& arguments) {
 }
 
 int runAccount(const QStringList& arguments) {
+    // Follows the account: signing out turns cloud sync off.
+    sync::CloudSyncSwitch::shared();
     const QString action = arguments.value(0);
     if (action == QStringLiteral("sign-up") || action == QStringLiteral("sign-in"))
         return signUpOrIn(action == QStringLiteral("sign-up"), arguments);
@@ -89,8 +91,13 @@ int runAccount(const QStringList& arguments) {
 int runCloud(const QStringList& arguments) {
     if (arguments.size() != 1 || (arguments.first() != QStringLiteral("on") && arguments.first() != QStringLiteral("off")))
         return usageError(cloudUsage);
-    core::Settings::shared().setCloudSyncActive(arguments.first() == QStringLiteral("on"));
-    return 0;
+    sync::CloudSyncSwitch& cloudSwitch = sync::CloudSyncSwitch::shared();
+    if (arguments.first() == QStringLiteral("off")) {
+        cloudSwitch.turnOff();
+        return 0;
+    }
+    QString why;
+    return cloudSwitch.turnOn(&why) ? 0 : fail(why);
 }
 
 } // namespace

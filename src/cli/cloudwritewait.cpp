@@ -1,79 +1,76 @@
 #include "cli/cloudwritewait.h"
 
 #include "core/mainqueue.h"
+#include "core/notificationcenter.h"
+#include "data/folderlistcd.h"
+#include "data/notelistcd.h"
+#include "data/pendingchanges.h"
+#include "sync/cloudsyncswitch.h"
 #include "sync/firestore/client.h"
-#include "sync/folderfsmanager.h"
-#include "sync/notesfsmanager.h"
 
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 
 namespace tivra::cli {
 
 namespace {
 
-/// Shared with the write's completion, which may run after the command stopped waiting.
-struct WriteState {
-    CloudWriteWait::Outcome result;
-    bool queued = false;
-    QEventLoop* loop = nullptr;
-
-    void wake() const {
-        if (loop)
-            loop->quit();
-    }
-};
+bool nothingWaiting() {
+    const data::PendingChanges& pending = data::PendingChanges::shared();
+    return pending.waiting(data::FolderListCD::entityName).isEmpty() && pending.waiting(data::NoteListCD::entityName).isEmpty();
+}
 
 } // namespace
 
 CloudWriteWait::Outcome CloudWriteWait::await(const std::function<void(data::Completion<bool>)>& start) {
     if (!m_deadline)
         m_deadline = QDeadlineTimer(acknowledgementWait, Qt::PreciseTimer);
-    const sync::firestore::Client& client = sync::firestore::Client::shared();
-    const bool durable = client.keepsPendingWritesDurably();
 
-    auto state = std::make_shared<WriteState>();
-    QEventLoop loop;
-    state->loop = &loop;
-    auto settled = [&] { return state->result || (durable && state->queued && m_deadline->hasExpired()); };
-
-    // This command makes one write at a time, so a write queued meanwhile is this one.
-    QObject context;
-    auto markQueued = [state] {
-        state->queued = true;
-        state->wake();
+    // Shared with the completion and the refusal handler, which may outlive this call.
+    struct State {
+        Outcome local;
+        std::optional<core::Error> refused;
     };
-    QObject::connect(&sync::FolderFSManager::shared(), &sync::FolderFSManager::writeQueued, &context, markQueued);
-    QObject::connect(&sync::NotesFSManager::shared(), &sync::NotesFSManager::writeQueued, &context, markQueued);
-    QTimer expiry;
-    expiry.setSingleShot(true);
-    expiry.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&expiry, &QTimer::timeout, &loop, &QEventLoop::quit);
-
-    core::performOnMain([start, state] {
-        start([state](const data::Result<bool>& result) {
-            state->result = result;
-            state->wake();
+    auto state = std::make_shared<State>();
+    QEventLoop loop;
+    QObject context;
+    QObject::connect(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted, &context,
+                     [state, &loop](const QString& name, const QVariantMap& info) {
+                         if (name != core::Notification::cloudChangeRefused)
+                             return;
+                         state->refused = core::Error::component(
+                             QStringLiteral("CloudSync"),
+                             QStringLiteral("the cloud refused the change of %1 for good; it is kept here only")
+                                 .arg(info.value(QStringLiteral("id")).toString()));
+                         loop.quit();
+                     });
+    core::performOnMain([start, state, &loop] {
+        start([state, &loop](const data::Result<bool>& result) {
+            state->local = result;
+            loop.quit();
         });
     });
-    bool reportedWaiting = false;
-    while (!settled()) {
-        // Wakes the loop once the wait has passed (again, should a timer have fired a bit early).
-        if (!m_deadline->hasExpired() && !expiry.isActive())
-            expiry.start(int(m_deadline->remainingTime()) + 1);
+    while (!state->local)
         loop.exec();
-        if (!durable && !reportedWaiting && m_deadline->hasExpired() && !state->result) {
-            reportedWaiting = true;
-            std::fputs("tivra-note-cli: waiting for the cloud to acknowledge the write "
-                       "(queued writes cannot be kept on disk)\n", stderr);
-        }
-    }
-    state->loop = nullptr;
-    return state->result;
+    if (!state->local->isSuccess() || !sync::CloudSyncSwitch::shared().isOn())
+        return state->local;
+
+    // The stores send once the token is at hand; a short tick notices when they are done.
+    const sync::firestore::Client& client = sync::firestore::Client::shared();
+    auto settled = [&] { return state->refused || (client.hasIdToken() && nothingWaiting()); };
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    tick.start(20);
+    while (!settled() && !m_deadline->hasExpired())
+        loop.exec();
+    if (state->refused)
+        return data::Result<bool>::failure(*state->refused);
+    if (settled())
+        return state->local;
+    return std::nullopt;
 }
 
 } // namespace tivra::cli

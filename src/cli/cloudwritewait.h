@@ -10,21 +10,22 @@
 
 namespace tivra::cli {
 
-/// Waits for the store writes of one command. A write that goes to the cloud completes once the
-/// server has acknowledged it. When the server has not answered within `acknowledgementWait`
-/// (counted from the command's first write) and the write is already in the database client's
-/// pending writes file, the command stops waiting: whichever later run of the program reaches the
-/// server sends it. A client that cannot keep writes on disk is waited for until it answers.
+/// Waits for the store writes of one command. A write completes once it is stored here (its
+/// change recorded as pending in the same save); with cloud sync on, the command then waits until
+/// the cloud has acknowledged every pending change. When the cloud has not done so within
+/// `acknowledgementWait` (counted from the command's first write), the command stops waiting:
+/// whichever later run of the program reaches the server sends the changes.
 class CloudWriteWait final {
 public:
-    /// How long a command waits for the server to acknowledge its writes.
+    /// How long a command waits for the cloud to acknowledge its writes.
     static constexpr std::chrono::milliseconds acknowledgementWait{3000};
 
-    /// What became of one write: its result, or none when it was left queued for later.
+    /// What became of one write: its result (a refusal by the cloud included), or none when it is
+    /// stored here and left for a later run to send.
     using Outcome = std::optional<data::Result<bool>>;
 
-    /// Runs `start` inside a main-queue block (the store context's perform) and waits for the
-    /// completion it is handed, or until the write is durably queued once the wait has passed.
+    /// Runs `start` inside a main-queue block (the store context's perform), waits for the
+    /// completion it is handed, then for the cloud as described above.
     Outcome await(const std::function<void(data::Completion<bool>)>& start);
 
 private:

@@ -1,6 +1,7 @@
 #include "cli/synccommands.h"
 
 #include "core/settings.h"
+#include "sync/cloudaccount.h"
 #include "sync/cloudconfiguration.h"
 #include "sync/firestore/client.h"
 #include "sync/folderfsmanager.h"
@@ -28,9 +29,9 @@ int fail(const QString& message) {
 
 const QString syncUsage = QStringLiteral("sync [--seconds N]");
 
-/// Runs the listeners until `seconds` have passed or, without a limit, until the first delivery of
-/// both has been applied and the server has answered every queued write, those left by earlier
-/// runs included.
+/// Runs the listeners and sends the changes not yet sent until `seconds` have passed or, without
+/// a limit, until the first delivery of both has been applied, every pending change has been sent
+/// and the server has answered every queued write, those left by earlier runs included.
 int runSync(const QStringList& arguments) {
     std::optional<int> seconds;
     if (!arguments.isEmpty()) {
@@ -43,32 +44,54 @@ int runSync(const QStringList& arguments) {
         seconds = value;
     }
 
+    // The listeners are wanted before the token arrives: they start with it, and the pending
+    // changes go once their first deliveries are in.
+    FolderFSManager::shared().startListening();
+    NotesFSManager::shared().startListening();
     sync::CloudConfiguration::configureDefault();
     const sync::firestore::Client& client = sync::firestore::Client::shared();
     if (!client.isConfigured())
         return fail(QStringLiteral("cloud sync is not configured: ") + client.configuration().problem);
     if (core::Settings::shared().userID().isEmpty())
         return fail(QStringLiteral("no cloud account is signed in (the user identifier is empty)"));
+    if (!client.hasIdToken() && !sync::CloudConfiguration::bridgesIdToken()) {
+        // The account's ID token, from the keychain's refresh token; without one nothing can be read.
+        std::optional<data::Result<QString>> token;
+        QEventLoop waitForToken;
+        sync::CloudAccount::shared().freshIdToken([&](const data::Result<QString>& result) {
+            token = result;
+            waitForToken.quit();
+        });
+        if (!token)
+            waitForToken.exec();
+        if (!token->isSuccess())
+            return fail(QStringLiteral("sync failed: ") + token->error().localizedDescription());
+    }
 
     sync::CloudConfiguration::registerCloudStores();
-    FolderFSManager& folders = FolderFSManager::shared();
-    NotesFSManager& notes = NotesFSManager::shared();
+    sync::CloudRecordStore& folders = FolderFSManager::shared().cloud();
+    sync::CloudRecordStore& notes = NotesFSManager::shared().cloud();
 
     QEventLoop loop;
     int status = 0;
     bool announced = false;
+    bool waiting = false;
     auto finishWhenSettled = [&] {
-        if (announced || !folders.firstSnapshotApplied() || !notes.firstSnapshotApplied())
+        if (!folders.firstSnapshotApplied() || !notes.firstSnapshotApplied())
             return;
-        // Tells a watching script that this machine now holds what the cloud held at start.
-        announced = true;
-        std::fputs("{\"state\":\"current\"}\n", stdout);
-        std::fflush(stdout);
-        if (!seconds)
-            client.waitForPendingWrites([stop = QPointer<QEventLoop>(&loop)] {
-                if (stop)
-                    stop->quit();
-            });
+        if (!announced) {
+            // Tells a watching script that this machine now holds what the cloud held at start.
+            announced = true;
+            std::fputs("{\"state\":\"current\"}\n", stdout);
+            std::fflush(stdout);
+        }
+        if (seconds || waiting || folders.isSending() || notes.isSending())
+            return;
+        waiting = true;
+        client.waitForPendingWrites([stop = QPointer<QEventLoop>(&loop)] {
+            if (stop)
+                stop->quit();
+        });
     };
     // Without a time limit, a listener that fails before its first delivery ends the run.
     auto failEarly = [&](const core::Error& error, bool applied) {
@@ -78,12 +101,12 @@ int runSync(const QStringList& arguments) {
         status = 1;
         loop.quit();
     };
-    QObject::connect(&folders, &FolderFSManager::snapshotApplied, &loop, finishWhenSettled);
-    QObject::connect(&notes, &NotesFSManager::snapshotApplied, &loop, finishWhenSettled);
-    QObject::connect(&folders, &FolderFSManager::listenerFailed, &loop,
-                     [&](const core::Error& error) { failEarly(error, folders.firstSnapshotApplied()); });
-    QObject::connect(&notes, &NotesFSManager::listenerFailed, &loop,
-                     [&](const core::Error& error) { failEarly(error, notes.firstSnapshotApplied()); });
+    for (sync::CloudRecordStore* store : {&folders, &notes}) {
+        QObject::connect(store, &sync::CloudRecordStore::snapshotApplied, &loop, finishWhenSettled);
+        QObject::connect(store, &sync::CloudRecordStore::sendingSettled, &loop, finishWhenSettled);
+        QObject::connect(store, &sync::CloudRecordStore::listenerFailed, &loop,
+                         [&, store](const core::Error& error) { failEarly(error, store->firstSnapshotApplied()); });
+    }
     if (seconds)
         QTimer::singleShot(*seconds * 1000, &loop, &QEventLoop::quit);
 

@@ -17,6 +17,8 @@ inline const QString newNoteAdded = QStringLiteral("newNoteAdded");
 inline const QString noteModified = QStringLiteral("noteModified");
 inline const QString noteRemoved = QStringLiteral("noteRemoved");
 inline const QString didTapToolbar = QStringLiteral("didTapToolbar");
+/// The cloud refused a record's change for good; userInfo "entity" and "id" name the record.
+inline const QString cloudChangeRefused = QStringLiteral("cloudChangeRefused");
 } // namespace Notification
 
 /// The process-wide by-name notification centre. Posting is synchronous: every observer of the

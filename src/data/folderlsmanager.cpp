@@ -45,17 +45,17 @@ void FolderLSManager::addFolder(const FolderModel& folder, bool sync, Completion
         return WriteFinisher::failLater(error, completion);
     if (found)
         return completion(Result<bool>::success(true));
-    if (!FolderListCD::fromRecord(folder).insert(m_context, &error) || !m_context.save(&error))
+    if (!FolderListCD::fromRecord(folder).insert(m_context, &error)
+        || !WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id, PendingKind::Upsert, &error)
+        || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(errorDomain, sync, core::Notification::newFolderAdded,
-                          WriteFinisher::cloudCall(m_cloudStore, [folder](FolderCloudStore& cloud, Completion<bool> done) {
-                              cloud.addDocument(folder, std::move(done));
-                          }),
-                          std::move(completion));
+    WriteFinisher::finish(sync, core::Notification::newFolderAdded, WriteFinisher::sender(m_cloudStore), std::move(completion));
 }
 
-bool FolderLSManager::replace(const FolderListCD& old, const FolderModel& folder, core::Error* error) {
-    return m_rows.erase(old.rowId, error) && FolderListCD::fromRecord(folder).insert(m_context, error) && m_context.save(error);
+bool FolderLSManager::replace(const FolderListCD& old, const FolderModel& folder, bool sync, core::Error* error) {
+    return m_rows.erase(old.rowId, error) && FolderListCD::fromRecord(folder).insert(m_context, error)
+        && WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id, PendingKind::Upsert, error)
+        && m_context.save(error);
 }
 
 void FolderLSManager::updateFolder(const FolderModel& folder, bool sync, Completion<bool> completion) {
@@ -65,13 +65,9 @@ void FolderLSManager::updateFolder(const FolderModel& folder, bool sync, Complet
         return WriteFinisher::failLater(error, completion);
     if (!found)
         return completion(Result<bool>::failure(notStored()));
-    if (!replace(*found, folder, &error))
+    if (!replace(*found, folder, sync, &error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(errorDomain, sync, core::Notification::folderModified,
-                          WriteFinisher::cloudCall(m_cloudStore, [folder](FolderCloudStore& cloud, Completion<bool> done) {
-                              cloud.updateDocument(folder, std::move(done));
-                          }),
-                          std::move(completion));
+    WriteFinisher::finish(sync, core::Notification::folderModified, WriteFinisher::sender(m_cloudStore), std::move(completion));
 }
 
 void FolderLSManager::deleteFolder(const FolderModel& folder, Completion<bool> completion, bool sync) {
@@ -81,13 +77,11 @@ void FolderLSManager::deleteFolder(const FolderModel& folder, Completion<bool> c
         return WriteFinisher::failLater(error, completion);
     if (!found)
         return completion(Result<bool>::failure(notStored()));
-    if (!m_rows.erase(found->rowId, &error) || !m_context.save(&error))
+    if (!m_rows.erase(found->rowId, &error)
+        || !WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id, PendingKind::Delete, &error)
+        || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(errorDomain, sync, core::Notification::folderRemoved,
-                          WriteFinisher::cloudCall(m_cloudStore, [id = folder.id](FolderCloudStore& cloud, Completion<bool> done) {
-                              cloud.deleteDocument(id, std::move(done));
-                          }),
-                          std::move(completion));
+    WriteFinisher::finish(sync, core::Notification::folderRemoved, WriteFinisher::sender(m_cloudStore), std::move(completion));
 }
 
 } // namespace tivra::data

@@ -18,8 +18,9 @@ class StoreContext;
 
 /// The only way folders are read from or written to the local store. Every operation runs on the
 /// main thread, inside a block queued with `core::performOnMain` (the store context's perform);
-/// completions run on the main thread. A write saves at once, then either hands the folder to
-/// the cloud store (`cloudSyncActive` on and `sync` true) or posts its change notification.
+/// completions run on the main thread. A write saves at once and posts its change notification;
+/// a user's change (`sync` true) is recorded as pending for the cloud in the same save, and the
+/// registered cloud store is asked to send it.
 class FolderLSManager final {
 public:
     /// The error domain of failures this repository raises itself (code 1).
@@ -28,8 +29,7 @@ public:
     /// The shared repository over the local store's context, created on first use.
     static FolderLSManager& shared();
 
-    /// Registers the cloud folder store writes go to (not owned; null for none). Without one,
-    /// every write takes the local path.
+    /// Registers the cloud folder store that sends the pending changes (not owned; null for none).
     void setCloudStore(FolderCloudStore* store) { m_cloudStore = store; }
     /// The registered cloud folder store, or null.
     FolderCloudStore* cloudStore() const { return m_cloudStore; }
@@ -41,19 +41,19 @@ public:
     /// The first stored folder with `id`, or none.
     void fetchFolder(const QString& id, Completion<std::optional<FolderModel>> completion);
     /// Stores a new folder. An `id` already stored completes at once with true and writes and
-    /// posts nothing. Posts "NewFolderAdded" on the local path.
+    /// posts nothing. Posts "NewFolderAdded".
     void addFolder(const FolderModel& folder, bool sync, Completion<bool> completion);
     /// Replaces the stored folder of `folder.id` (delete + insert): it takes the record's name and
     /// date. An `id` not stored fails at once ("FolderLSManager", code 1), writing and posting
-    /// nothing. Posts "FolderModified" on the local path.
+    /// nothing. Posts "FolderModified".
     void updateFolder(const FolderModel& folder, bool sync, Completion<bool> completion);
     /// Deletes the stored folder of `folder.id`; its notes are not touched. An `id` not stored
-    /// fails at once ("FolderLSManager", code 1). Posts "FolderRemoved" on the local path.
+    /// fails at once ("FolderLSManager", code 1). Posts "FolderRemoved".
     void deleteFolder(const FolderModel& folder, Completion<bool> completion, bool sync);
 
 private:
     explicit FolderLSManager(StoreContext& context) : m_context(context), m_rows(context, QStringLiteral("folder")) {}
-    bool replace(const FolderListCD& old, const FolderModel& folder, core::Error* error);
+    bool replace(const FolderListCD& old, const FolderModel& folder, bool sync, core::Error* error);
 
     StoreContext& m_context;
     EntityRows<FolderListCD> m_rows;

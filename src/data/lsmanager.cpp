@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "data/folderlistcd.h"
 #include "data/notelistcd.h"
+#include "data/pendingchanges.h"
 
 namespace tivra::data {
 
@@ -36,7 +37,9 @@ QString LSManager::schema() {
         " BEGIN INSERT INTO NoteListChangeLog (noteRowId) VALUES (OLD.rowid); END;"
         "CREATE TRIGGER IF NOT EXISTS NoteListChangeLog_prune AFTER INSERT ON NoteListChangeLog"
         " WHEN NEW.seq % 1000 = 0"
-        " BEGIN DELETE FROM NoteListChangeLog WHERE seq <= NEW.seq - 10000; END;");
+        " BEGIN DELETE FROM NoteListChangeLog WHERE seq <= NEW.seq - 10000; END;")
+        // The local changes the cloud has not acknowledged yet.
+        + PendingChanges::schema();
 }
 
 LSManager& LSManager::shared() {
@@ -64,7 +67,8 @@ void LSManager::resetLocalStore(ResetCompletion completion) {
             return finish(false, error);
     }
     core::Error error;
-    if (!m_context->save(&error))
+    // Nothing is left to send for records that are gone.
+    if (!m_context->write(QStringLiteral("DELETE FROM CloudPendingChange"), {}, &error) || !m_context->save(&error))
         return finish(false, error);
     core::Settings::shared().removeAll();
     finish(true, std::nullopt);

@@ -133,13 +133,11 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
         return WriteFinisher::failLater(error, completion);
     if (found)
         return completion(Result<bool>::success(true));
-    if (!NoteListCD::fromRecord(note).insert(m_context, &error) || !m_context.save(&error))
+    if (!NoteListCD::fromRecord(note).insert(m_context, &error)
+        || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert, &error)
+        || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(errorDomain, sync, core::Notification::newNoteAdded,
-                          WriteFinisher::cloudCall(m_cloudStore, [note](NoteCloudStore& cloud, Completion<bool> done) {
-                              cloud.addDocument(note, std::move(done));
-                          }),
-                          std::move(completion));
+    WriteFinisher::finish(sync, core::Notification::newNoteAdded, WriteFinisher::sender(m_cloudStore), std::move(completion));
 }
 
 void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<bool> completion) {
@@ -152,12 +150,11 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<b
                                    QString::number(found->rowId)},
                                   &error))
         return WriteFinisher::failLater(error, completion);
-    if (!m_context.save(&error))
+    // A note not stored has nothing to send.
+    if ((found && !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert, &error))
+        || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(errorDomain, sync, core::Notification::noteModified,
-                          WriteFinisher::cloudCall(m_cloudStore, [note](NoteCloudStore& cloud, Completion<bool> done) {
-                              cloud.updateDocument(note, std::move(done));
-                          }),
+    WriteFinisher::finish(sync && found, core::Notification::noteModified, WriteFinisher::sender(m_cloudStore),
                           std::move(completion));
 }
 
@@ -168,13 +165,11 @@ void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, b
         return WriteFinisher::failLater(error, completion);
     if (!found)
         return completion(Result<bool>::failure(notStored()));
-    if (!m_rows.erase(found->rowId, &error) || !m_context.save(&error))
+    if (!m_rows.erase(found->rowId, &error)
+        || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Delete, &error)
+        || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(errorDomain, sync, core::Notification::noteRemoved,
-                          WriteFinisher::cloudCall(m_cloudStore, [id = note.id](NoteCloudStore& cloud, Completion<bool> done) {
-                              cloud.deleteDocument(id, std::move(done));
-                          }),
-                          std::move(completion));
+    WriteFinisher::finish(sync, core::Notification::noteRemoved, WriteFinisher::sender(m_cloudStore), std::move(completion));
 }
 
 bool NotesLSManager::readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const {

@@ -19,8 +19,9 @@ class StoreContext;
 
 /// The only way notes are read from or written to the local store. Every operation runs on the
 /// main thread, inside a block queued with `core::performOnMain` (the store context's perform);
-/// completions run on the main thread. A write saves at once, then either hands the note to the
-/// cloud store (`cloudSyncActive` on and `sync` true) or posts its change notification.
+/// completions run on the main thread. A write saves at once and posts its change notification;
+/// a user's change (`sync` true) is recorded as pending for the cloud in the same save, and the
+/// registered cloud store is asked to send it.
 class NotesLSManager final {
 public:
     /// The error domain of failures this repository raises itself (code 1).
@@ -29,8 +30,7 @@ public:
     /// The shared repository over the local store's context, created on first use.
     static NotesLSManager& shared();
 
-    /// Registers the cloud note store writes go to (not owned; null for none). Without one,
-    /// every write takes the local path.
+    /// Registers the cloud note store that sends the pending changes (not owned; null for none).
     void setCloudStore(NoteCloudStore* store) { m_cloudStore = store; }
     /// The registered cloud note store, or null.
     NoteCloudStore* cloudStore() const { return m_cloudStore; }
@@ -46,14 +46,14 @@ public:
     /// The first stored note with `id`, or none.
     void fetchNote(const QString& id, Completion<std::optional<Note>> completion);
     /// Stores a new note. An `id` already stored completes at once with true and writes and posts
-    /// nothing. Posts "newNoteAdded" on the local path.
+    /// nothing. Posts "newNoteAdded".
     void addNote(const Note& note, bool sync, Completion<bool> completion);
     /// Writes the record's `content` over the stored note of `note.id`; nothing else of the stored
-    /// note changes. An `id` not stored changes nothing and still succeeds. Posts "noteModified"
-    /// on the local path; the cloud store gets the whole record.
+    /// note changes. An `id` not stored changes nothing and still succeeds. Posts "noteModified";
+    /// the cloud gets the whole stored record.
     void updateNoteContent(const Note& note, bool sync, Completion<bool> completion);
     /// Deletes the stored note of `note.id`. An `id` not stored fails at once ("NotesLSManager",
-    /// code 1). Posts "noteRemoved" on the local path.
+    /// code 1). Posts "noteRemoved".
     void deleteNote(const Note& note, Completion<bool> completion, bool sync);
     /// The notes, in store order, whose title lower-cased (full Unicode mapping) contains `query`
     /// lower-cased; none for an empty query. Matching reads titles only, never contents.

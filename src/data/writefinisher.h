@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/pendingchanges.h"
 #include "data/result.h"
 
 #include <QString>
@@ -8,26 +9,30 @@
 
 namespace tivra::data {
 
+class StoreContext;
+
 /// How a repository ends its operations: every completion after the store work runs in a later
 /// main-queue block, and a saved write goes either to the cloud store or to the shared state.
 class WriteFinisher final {
 public:
-    /// Hands `cloudCall` the completion, or null when no cloud store is registered.
-    using CloudCall = std::function<void(Completion<bool>)>;
+    /// After a successful save, on the main queue: posts `notification` and completes with a
+    /// success carrying true, whatever the cloud does later (the window always shows what is
+    /// stored). When `sync` is true the change was recorded as pending and `sendPending` (when
+    /// given) is asked to send it.
+    static void finish(bool sync, const QString& notification,
+                       std::function<void()> sendPending, Completion<bool> completion);
 
-    /// After a successful save, on the main queue: reads `cloudSyncActive`; when it and `sync`
-    /// are true, makes `cloudCall`, which reports to `completion`. Otherwise posts
-    /// `notification` and completes with a success carrying true. `component` names the
-    /// repository in the log.
-    static void finish(const QString& component, bool sync, const QString& notification, CloudCall cloudCall,
-                       Completion<bool> completion);
+    /// Records the pending cloud change of a user's write (`sync` true) in the context's pending
+    /// changes, to be saved with the write; nothing when `sync` is false (a change that came from
+    /// the cloud).
+    static bool recordPending(StoreContext& context, bool sync, const QString& entity, const QString& id, PendingKind kind, core::Error* error);
 
-    /// The cloud call of a write, `call(*store, completion)`; none when `store` is null.
-    template <typename Store, typename Call>
-    static CloudCall cloudCall(Store* store, Call call) {
+    /// The `sendPendingChanges` call of `store`; none when `store` is null.
+    template <typename Store>
+    static std::function<void()> sender(Store* store) {
         if (!store)
             return {};
-        return [store, call = std::move(call)](Completion<bool> done) { call(*store, std::move(done)); };
+        return [store] { store->sendPendingChanges(); };
     }
 
     /// Hands a failure to `completion` on the main queue.

@@ -6,8 +6,9 @@
 
 namespace tivra::sync {
 
-CloudChangeFeed::CloudChangeFeed(QString logPrefix, QString failureDomain, Opener open, QObject* parent)
-    : QObject(parent), m_logPrefix(std::move(logPrefix)), m_failureDomain(std::move(failureDomain)), m_open(std::move(open)) {}
+CloudChangeFeed::CloudChangeFeed(QString logPrefix, QString failureDomain, Opener open, HeldCheck held, QObject* parent)
+    : QObject(parent), m_logPrefix(std::move(logPrefix)), m_failureDomain(std::move(failureDomain)), m_open(std::move(open)),
+      m_held(std::move(held)) {}
 
 void CloudChangeFeed::start(CloudCollection& collection) {
     if (m_stopped || m_listener.isActive())
@@ -20,6 +21,11 @@ void CloudChangeFeed::stop() {
     m_stopped = true;
     m_listener.remove();
     m_changes.stop();
+}
+
+void CloudChangeFeed::restart(CloudCollection& collection) {
+    m_listener.remove();
+    start(collection);
 }
 
 data::Completion<bool> CloudChangeFeed::notifyThen(const QString& notification, std::function<void()> done) {
@@ -45,8 +51,10 @@ void CloudChangeFeed::deliver(const std::optional<firestore::QuerySnapshot>& sna
         return;
     }
     const QString password = core::Settings::shared().userID();
-    for (const firestore::DocumentChange& change : snapshot->documentChanges)
-        m_changes.enqueue([open = m_open, change, password] { return open(change, password); });
+    for (const firestore::DocumentChange& change : snapshot->documentChanges) {
+        const bool held = m_held && m_held(change);
+        m_changes.enqueue([open = m_open, change, password, held] { return open(change, password, held); });
+    }
     m_changes.enqueueStep([this](std::function<void()> done) {
         m_firstSnapshotApplied = true;
         emit snapshotApplied();

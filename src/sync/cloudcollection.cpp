@@ -1,10 +1,21 @@
 #include "sync/cloudcollection.h"
 
+#include <QList>
+
+#include <algorithm>
+#include <memory>
+
 namespace tivra::sync {
 
 namespace {
 const QString idField = QStringLiteral("id");
 const QString userIdField = QStringLiteral("userId");
+
+using Outcome = CloudCollection::Outcome;
+
+Outcome outcomeOf(const std::optional<core::Error>& writeError) {
+    return writeError ? Outcome{Outcome::Kind::Refused, writeError} : Outcome{};
+}
 } // namespace
 
 CloudCollection::CloudCollection(QString name, QObject* parent) : QObject(parent), m_name(std::move(name)) {}
@@ -21,56 +32,48 @@ bool CloudCollection::isConfigured() const {
     return firestore::Client::shared().isConfigured();
 }
 
-data::Completion<bool> CloudCollection::tracked(data::Completion<bool> completion) {
-    ++m_pendingWrites;
-    emit pendingWritesChanged();
-    return [this, completion = std::move(completion)](const data::Result<bool>& result) {
-        --m_pendingWrites;
-        if (completion)
-            completion(result);
-        emit pendingWritesChanged();
-    };
+bool CloudCollection::hasIdToken() const {
+    return firestore::Client::shared().hasIdToken();
 }
 
-void CloudCollection::add(const firestore::DocumentData& data, data::Completion<bool> completion) {
-    auto done = tracked(std::move(completion));
-    collection().addDocument(data, [done](const std::optional<core::Error>& error) {
-        done(error ? data::Result<bool>::failure(*error) : data::Result<bool>::success(true));
-    });    emit writeQueued();
+void CloudCollection::upsert(const QString& id, const QString& userId, const firestore::DocumentData& data,
+                             bool onlyWhenMissing, OutcomeHandler done) {
+    matching(id, userId).getDocuments([this, data, onlyWhenMissing, done](QList<firestore::DocumentSnapshot> documents,
+                                                                          const std::optional<core::Error>& error) {
+        if (error)
+            return done({Outcome::Kind::TryLater, error});
+        auto completion = [done](const std::optional<core::Error>& writeError) { done(outcomeOf(writeError)); };
+        if (documents.isEmpty()) {
+            collection().addDocument(data, completion);
+            return;
+        }
+        if (onlyWhenMissing)
+            return done({});
+        // Of several documents with one id, the first in path order stands for the record.
+        std::sort(documents.begin(), documents.end(),
+                  [](const auto& a, const auto& b) { return a.documentID() < b.documentID(); });
+        collection().document(documents.first().documentID()).updateData(data, completion);
+    });
 }
 
-void CloudCollection::updateFirst(const QString& id, const QString& userId, const firestore::DocumentData& data,
-                                  const core::Error& noMatch, data::Completion<bool> completion) {
-    auto done = tracked(std::move(completion));
-    matching(id, userId).getDocuments(
-        [this, data, noMatch, done](const QList<firestore::DocumentSnapshot>& documents,
-                                    const std::optional<core::Error>& error) {
-            if (error)
-                return done(data::Result<bool>::failure(*error));
-            if (documents.isEmpty())
-                return done(data::Result<bool>::failure(noMatch));
-            collection().document(documents.first().documentID()).updateData(
-                data, [done](const std::optional<core::Error>& writeError) {
-                    done(writeError ? data::Result<bool>::failure(*writeError) : data::Result<bool>::success(true));
-                });
-            emit writeQueued();
-        });
-}
-
-void CloudCollection::deleteFirst(const QString& id, const QString& userId, data::Completion<bool> completion) {
-    auto done = tracked(std::move(completion));
-    matching(id, userId).getDocuments(
-        [this, done](const QList<firestore::DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
-            if (error)
-                return done(data::Result<bool>::failure(*error));
-            if (documents.isEmpty())
-                return done(data::Result<bool>::success(false));
-            collection().document(documents.first().documentID()).deleteDocument(
-                [done](const std::optional<core::Error>& writeError) {
-                    done(writeError ? data::Result<bool>::failure(*writeError) : data::Result<bool>::success(true));
-                });
-            emit writeQueued();
-        });
+void CloudCollection::deleteAll(const QString& id, const QString& userId, OutcomeHandler done) {
+    matching(id, userId).getDocuments([this, done](const QList<firestore::DocumentSnapshot>& documents,
+                                                   const std::optional<core::Error>& error) {
+        if (error)
+            return done({Outcome::Kind::TryLater, error});
+        if (documents.isEmpty())
+            return done({});
+        auto left = std::make_shared<int>(int(documents.size()));
+        auto refusal = std::make_shared<std::optional<core::Error>>();
+        for (const firestore::DocumentSnapshot& document : documents) {
+            collection().document(document.documentID()).deleteDocument([done, left, refusal](const auto& writeError) {
+                if (writeError && !*refusal)
+                    *refusal = writeError;
+                if (--*left == 0)
+                    done(outcomeOf(*refusal));
+            });
+        }
+    });
 }
 
 firestore::ListenerRegistration CloudCollection::listen(const QString& userId, firestore::SnapshotHandler handler) {

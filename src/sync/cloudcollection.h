@@ -1,53 +1,57 @@
 #pragma once
 
 #include "core/error.h"
-#include "data/result.h"
 #include "sync/firestore/client.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace tivra::sync {
 
-/// One collection of the user's cloud documents as the cloud stores use it: add a document, update
-/// or delete the first document of a record id and owner, and listen to the owner's documents.
-/// Keeps count of the writes sent and not yet answered. Use from the main thread.
+/// One collection of the user's cloud documents as the cloud stores use it: write or delete the
+/// documents of a record id and owner, and listen to the owner's documents. Use from the main
+/// thread.
 class CloudCollection final : public QObject {
     Q_OBJECT
 public:
+    /// How a write ended.
+    struct Outcome {
+        enum class Kind {
+            Done,       ///< the server holds the change
+            TryLater,   ///< the documents could not be looked up (no valid token, server away)
+            Refused,    ///< the server refused the write for good
+        };
+        Kind kind = Kind::Done;
+        std::optional<core::Error> error;
+    };
+    using OutcomeHandler = std::function<void(const Outcome& outcome)>;
+
     /// The collection `name` of the shared client, taken on first use.
     explicit CloudCollection(QString name, QObject* parent = nullptr);
 
-    /// Adds a document with a server-made id; success true once the database has accepted it.
-    void add(const firestore::DocumentData& data, data::Completion<bool> completion);
-    /// Updates the first document whose "id" and "userId" match with every field of `data`;
-    /// failure `noMatch` when there is none (nothing is created).
-    void updateFirst(const QString& id, const QString& userId, const firestore::DocumentData& data,
-                     const core::Error& noMatch, data::Completion<bool> completion);
-    /// Deletes the first document whose "id" and "userId" match; success false when there is none.
-    void deleteFirst(const QString& id, const QString& userId, data::Completion<bool> completion);
+    /// Writes `data` to the first document (in path order) whose "id" and "userId" match, or
+    /// adds a document when there is none. With `onlyWhenMissing`, an existing document is left
+    /// as it is.
+    void upsert(const QString& id, const QString& userId, const firestore::DocumentData& data, bool onlyWhenMissing,
+                OutcomeHandler done);
+    /// Deletes every document whose "id" and "userId" match (none: done at once).
+    void deleteAll(const QString& id, const QString& userId, OutcomeHandler done);
     /// Installs a live listener on the documents whose "userId" equals `userId`.
     firestore::ListenerRegistration listen(const QString& userId, firestore::SnapshotHandler handler);
 
     /// True when the client can reach a database (a usable configuration).
     bool isConfigured() const;
-    /// Writes (and the reads they start with) sent and not yet answered.
-    int pendingWrites() const { return m_pendingWrites; }
-
-signals:
-    /// `pendingWrites()` changed.
-    void pendingWritesChanged();
-    /// A write has been handed to the database client's queue (which keeps it on disk when the
-    /// client has a pending writes file); its completion follows once the server answers.
-    void writeQueued();
+    /// True when the client has an ID token to send with its calls.
+    bool hasIdToken() const;
 
 private:
     firestore::CollectionReference collection() const;
     firestore::Query matching(const QString& id, const QString& userId) const;
-    data::Completion<bool> tracked(data::Completion<bool> completion);
 
     QString m_name;
-    int m_pendingWrites = 0;
 };
 
 } // namespace tivra::sync

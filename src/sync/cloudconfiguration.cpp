@@ -5,6 +5,7 @@
 #include "data/noteslsmanager.h"
 #include "sync/cloudaccount.h"
 #include "sync/firestore/client.h"
+#include "sync/firestore/configuration.h"
 #include "sync/folderfsmanager.h"
 #include "sync/notesfsmanager.h"
 
@@ -12,19 +13,34 @@
 
 namespace tivra::sync {
 
+QString CloudConfiguration::bridgedIdToken() {
+    const QString token = QString::fromLocal8Bit(qgetenv(emulatorIdTokenVariable));
+    if (token.isEmpty())
+        return {};
+    const firestore::Configuration configuration = firestore::Configuration::load();
+    return configuration.isUsable() && configuration.usesEmulator() ? token : QString();
+}
+
+bool CloudConfiguration::bridgesIdToken() {
+    return !bridgedIdToken().isEmpty();
+}
+
+void CloudConfiguration::setIdToken(const QString& token) {
+    firestore::Client::shared().setIdToken(token);
+    // Listeners waiting for a token start, and the pending changes go.
+    FolderFSManager::shared().cloud().tokenChanged();
+    NotesFSManager::shared().cloud().tokenChanged();
+}
+
 void CloudConfiguration::configureDefault() {
     firestore::Client::configureDefault();
-    firestore::Client& client = firestore::Client::shared();
-
-    // Against the emulator only, a test run may hand the ID token over directly.
-    const QString token = QString::fromLocal8Bit(qgetenv(emulatorIdTokenVariable));
-    if (client.isConfigured() && client.configuration().usesEmulator() && !token.isEmpty()) {
-        client.setIdToken(token);
+    if (!firestore::Client::shared().isConfigured())
         return;
-    }
+    // Against the emulator only, a test run may hand the ID token over directly.
+    if (const QString token = bridgedIdToken(); !token.isEmpty())
+        return setIdToken(token);
     // The signed-in account's ID token goes with every call as bearer, renewed before it expires.
-    CloudAccount::shared().keepIdTokenFresh(
-        [](const QString& idToken) { firestore::Client::shared().setIdToken(idToken); });
+    CloudAccount::shared().keepIdTokenFresh(&CloudConfiguration::setIdToken);
 }
 
 void CloudConfiguration::stopCloud() {

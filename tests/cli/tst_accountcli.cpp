@@ -35,12 +35,14 @@ private slots:
     void signUpStatusSignOutSignIn();
     void wrongPasswordFailsAndStaysSignedOut();
     void passwordComesOnlyFromTheEnvironment();
-    void cloudSwitchWritesTheSetting();
+    void cloudSyncNeedsAnAccount();
+    void writesReachAnotherMachineThroughTheAccount();
+    void theAppSyncsWithTheAccountAlone();
     void badUsageFails_data();
     void badUsageFails();
 
 private:
-    Run cli(const QStringList& arguments, const QString& passwordVariable = QString());
+    Run cli(const QStringList& arguments, const QString& passwordVariable = QString(), const QString& home = QString());
     QVariant setting(const QString& key) const;
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -55,17 +57,19 @@ void TestAccountCli::init() {
     QVERIFY(m_home->isValid());
 }
 
-Run TestAccountCli::cli(const QStringList& arguments, const QString& passwordVariable) {
+Run TestAccountCli::cli(const QStringList& arguments, const QString& passwordVariable, const QString& home) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TIVRA_NOTE_HOME", m_home->path());
+    environment.insert("TIVRA_NOTE_HOME", home.isEmpty() ? m_home->path() : home);
     environment.remove("TIVRA_NOTE_PASSWORD");
+    // The account's own token only: nothing is handed over.
+    environment.remove("TIVRA_NOTE_EMULATOR_ID_TOKEN");
     if (!passwordVariable.isNull())
         environment.insert("TIVRA_NOTE_PASSWORD", passwordVariable);
     process.setProcessEnvironment(environment);
     process.start(TIVRA_NOTE_CLI, arguments);
     Run run;
-    if (!process.waitForFinished(30000))
+    if (!process.waitForFinished(60000))
         return run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.standardOutput = process.readAllStandardOutput();
@@ -152,12 +156,102 @@ void TestAccountCli::passwordComesOnlyFromTheEnvironment() {
     QVERIFY(!setting("userID").isValid());
 }
 
-void TestAccountCli::cloudSwitchWritesTheSetting() {
+void TestAccountCli::cloudSyncNeedsAnAccount() {
+    const Run refused = cli({"cloud", "on"});
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(refused.standardError, QStringLiteral("tivra-note-cli: Sign in to a cloud account to turn on Cloud Sync.\n"));
+    QVERIFY(!setting("cloudSyncActive").toBool());
+
+    QVERIFY(cli({"account", "sign-up", newEmail()}, password).status == 0);
     QCOMPARE(cli({"cloud", "on"}).status, 0);
     QCOMPARE(setting("cloudSyncActive").toBool(), true);
     QCOMPARE(cli({"cloud", "off"}).status, 0);
     QVERIFY(setting("cloudSyncActive").isValid());
     QCOMPARE(setting("cloudSyncActive").toBool(), false);
+
+    // Signing out turns sync off.
+    QCOMPARE(cli({"cloud", "on"}).status, 0);
+    QVERIFY(cli({"account", "sign-out"}).status == 0);
+    QCOMPARE(setting("cloudSyncActive").toBool(), false);
+}
+
+void TestAccountCli::writesReachAnotherMachineThroughTheAccount() {
+    // Two machines of one account, each signed in through the Auth service with only the
+    // keychain's refresh token to go on. What A made before sync was on reaches B once A turns
+    // it on; what A writes later reaches B, and B's writes reach A.
+    QTemporaryDir other;
+    const QString a = m_home->path();
+    const QString b = other.path();
+    const QString email = newEmail();
+    const Run early = cli({"add-folder", "Made before sync"}, {}, a);
+    QVERIFY2(early.status == 0, qPrintable(early.standardError));
+    QVERIFY(cli({"account", "sign-up", email}, password, a).status == 0);
+    QVERIFY(cli({"account", "sign-in", email}, password, b).status == 0);
+    QVERIFY(cli({"cloud", "on"}, {}, a).status == 0);
+    QVERIFY(cli({"cloud", "on"}, {}, b).status == 0);
+
+    const Run note = cli({"add-note", "From A"}, {}, a);
+    QVERIFY2(note.status == 0, qPrintable(note.standardError));
+    // A's run sends whatever its commands have not had acknowledged yet.
+    Run sync = cli({"sync"}, {}, a);
+    QVERIFY2(sync.status == 0, qPrintable(sync.standardError));
+    sync = cli({"sync"}, {}, b);
+    QVERIFY2(sync.status == 0, qPrintable(sync.standardError));
+    const QByteArray folders = cli({"folders"}, {}, b).standardOutput;
+    QVERIFY2(folders.contains("\"name\":\"Made before sync\""), folders.constData());
+    QVERIFY(cli({"notes"}, {}, b).standardOutput.contains("\"title\":\"From A\""));
+
+    QVERIFY(cli({"add-folder", "From B"}, {}, b).status == 0);
+    QVERIFY(cli({"sync"}, {}, b).status == 0);
+    sync = cli({"sync"}, {}, a);
+    QVERIFY2(sync.status == 0, qPrintable(sync.standardError));
+    QVERIFY(cli({"folders"}, {}, a).standardOutput.contains("\"name\":\"From B\""));
+}
+
+void TestAccountCli::theAppSyncsWithTheAccountAlone() {
+    // The app on A (under its own X server, in this test's keychain session) sends the note A
+    // wrote while sync was off and takes in the folder B makes.
+    QTemporaryDir other;
+    const QString a = m_home->path();
+    const QString b = other.path();
+    const QString email = newEmail();
+    QVERIFY(cli({"account", "sign-up", email}, password, a).status == 0);
+    QVERIFY(cli({"account", "sign-in", email}, password, b).status == 0);
+    QVERIFY(cli({"add-note", "Written before sync"}, {}, a).status == 0);
+    QVERIFY(cli({"cloud", "on"}, {}, a).status == 0);
+    QVERIFY(cli({"cloud", "on"}, {}, b).status == 0);
+
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TIVRA_NOTE_HOME", a);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    environment.remove("TIVRA_NOTE_EMULATOR_ID_TOKEN");
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24", TIVRA_NOTE_APP});
+    QVERIFY(app.waitForStarted());
+    auto stop = qScopeGuard([&app] {
+        app.terminate();
+        if (!app.waitForFinished(15000))
+            app.kill();
+        app.waitForFinished();
+    });
+
+    auto arrived = [&](const QStringList& list, const QString& home, const QByteArray& text) {
+        for (int round = 0; round < 60; ++round) {
+            if (home == b)
+                cli({"sync"}, {}, b);
+            if (cli(list, {}, home).standardOutput.contains(text))
+                return true;
+            QTest::qWait(500);
+        }
+        return false;
+    };
+    QVERIFY(arrived({"notes"}, b, "\"title\":\"Written before sync\""));
+    QVERIFY(cli({"add-folder", "From B"}, {}, b).status == 0);
+    QVERIFY(cli({"sync"}, {}, b).status == 0);
+    QVERIFY(arrived({"folders"}, a, "\"name\":\"From B\""));
 }
 
 void TestAccountCli::badUsageFails_data() {

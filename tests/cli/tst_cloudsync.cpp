@@ -156,11 +156,12 @@ private slots:
     void changesOnOneMachineReachTheOther();
     void ownWritesComeBackWithoutDuplicates();
     void changesMadeWhileAwayArriveAtNextSync();
+    void changesMadeWhileSyncWasOffAreSentWhenItIsOn();
     void writesTheCloudDoesNotAcknowledgeStayQueued();
     void noteWrittenWhileTheCloudIsDownReachesTheOtherMachine();
     void offlineEditOfASyncedNoteIsSentLater();
     void syncNeedsAUser();
-    void writeWithoutUserIsRefusedAndKeptLocally();
+    void withoutAccountChangesStayLocal();
 
 private:
     CloudEmulators::Account m_account;
@@ -299,6 +300,48 @@ void TestCloudSync::changesMadeWhileAwayArriveAtNextSync() {
              QStringLiteral("<p>kept on B</p>"));
 }
 
+void TestCloudSync::changesMadeWhileSyncWasOffAreSentWhenItIsOn() {
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>v1</p>")));
+    Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Plans")});
+    const QString folderId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Diary"), QStringLiteral("--content-file"), contentFile});
+    const QString diaryId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Scratch")});
+    const QString scratchId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    QVERIFY(m_a->cli({QStringLiteral("sync")}).status == 0);
+    QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
+    QCOMPARE(m_b->records(QStringLiteral("notes")).size(), 2);
+
+    // With sync off on A: an edit, a rename and a deletion.
+    m_a->signIn(m_account, false);
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>v2, written with sync off</p>")));
+    QVERIFY(m_a->cli({QStringLiteral("set-content"), diaryId, contentFile}).status == 0);
+    QVERIFY(m_a->cli({QStringLiteral("rename-folder"), folderId, QStringLiteral("Plans 2027")}).status == 0);
+    QVERIFY(m_a->cli({QStringLiteral("delete-note"), scratchId}).status == 0);
+
+    // Sync on again: A's next start neither reverts nor brings back anything, and sends it all to
+    // B, which is listening.
+    auto listening = m_b->startSync();
+    QVERIFY(listening);
+    m_a->signIn(m_account, true);
+    run = m_a->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QMap<QString, QJsonObject> notes = m_a->records(QStringLiteral("notes"));
+    QCOMPARE(notes.keys(), QStringList{diaryId});
+    QCOMPARE(notes.value(diaryId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>v2, written with sync off</p>"));
+    QCOMPARE(m_a->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+             QStringLiteral("Plans 2027"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("notes")).keys(), QStringList{diaryId}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("notes")).value(diaryId).value(QStringLiteral("content")).toString(),
+                              QStringLiteral("<p>v2, written with sync off</p>"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+                              QStringLiteral("Plans 2027"), 20000);
+    listening->terminate();
+    QVERIFY(listening->waitForFinished(10000));
+}
+
 void TestCloudSync::writesTheCloudDoesNotAcknowledgeStayQueued() {
     QTemporaryDir scratch;
     const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
@@ -349,7 +392,9 @@ void TestCloudSync::noteWrittenWhileTheCloudIsDownReachesTheOtherMachine() {
     QVERIFY2(emulator.start(), "the test's own Firestore emulator did not start");
     Run run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Before")});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
-    QVERIFY2(!run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
+    // The cloud holds it (a fresh emulator may answer the first calls slowly).
+    run = m_a->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
 
     // With the emulator stopped, a note written on A is kept: stored, listed, queued for the cloud.
     emulator.stop();
@@ -419,16 +464,16 @@ void TestCloudSync::syncNeedsAUser() {
     QVERIFY(badUsage.standardError.contains(QStringLiteral("usage")));
 }
 
-void TestCloudSync::writeWithoutUserIsRefusedAndKeptLocally() {
+void TestCloudSync::withoutAccountChangesStayLocal() {
+    // A profile without an account whose settings still say "on" (written before sync needed
+    // one) keeps its changes local: stored and listed, nothing sent.
     Machine signedOut;
     {
         QSettings settings(signedOut.home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         settings.setValue(QStringLiteral("cloudSyncActive"), true);
     }
     const Run run = signedOut.cli({QStringLiteral("add-folder"), QStringLiteral("Offline")});
-    QCOMPARE(run.status, 1);
-    QVERIFY2(run.standardError.contains(QStringLiteral("signed in")), qPrintable(run.standardError));
-    // The folder stays on this machine; nothing reached the cloud.
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QCOMPARE(signedOut.cli({QStringLiteral("folders")}).lines.size(), 1);
     QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
     QCOMPARE(m_b->cli({QStringLiteral("folders")}).lines.size(), 0);

@@ -56,43 +56,12 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-/// Our own cloud-store seam for tests: records each call and answers later on the main queue
-/// with `answer`.
+/// Our own cloud-store seam for tests: counts how often the repository asks it to send the
+/// pending changes.
 class RecordingCloudStore final : public tivra::data::FolderCloudStore, public tivra::data::NoteCloudStore {
 public:
-    QStringList calls; ///< "add", "update", "delete"
-    QList<tivra::data::FolderModel> folders;
-    QList<tivra::data::Note> notes;
-    QStringList deletedIds;
-    bool answer = true;
-
-    void addDocument(const tivra::data::FolderModel& folder, tivra::data::Completion<bool> done) override {
-        folders << folder;
-        record("add", std::move(done));
-    }
-    void updateDocument(const tivra::data::FolderModel& folder, tivra::data::Completion<bool> done) override {
-        folders << folder;
-        record("update", std::move(done));
-    }
-    void addDocument(const tivra::data::Note& note, tivra::data::Completion<bool> done) override {
-        notes << note;
-        record("add", std::move(done));
-    }
-    void updateDocument(const tivra::data::Note& note, tivra::data::Completion<bool> done) override {
-        notes << note;
-        record("update", std::move(done));
-    }
-    void deleteDocument(const QString& id, tivra::data::Completion<bool> done) override {
-        deletedIds << id;
-        record("delete", std::move(done));
-    }
-
-private:
-    void record(const QString& call, tivra::data::Completion<bool> done) {
-        calls << call;
-        const bool value = answer;
-        tivra::core::performOnMain([done, value] { done(tivra::data::Result<bool>::success(value)); });
-    }
+    int sendRequests = 0;
+    void sendPendingChanges() override { ++sendRequests; }
 };
 
 /// Runs SQL straight on the store, as a test's setup.
@@ -113,4 +82,14 @@ inline QStringList column(const QString& table, const QString& name) {
         values << (value.isNull() ? QStringLiteral("<null>") : value);
     }
     return values;
+}
+
+/// The pending cloud changes as "kind:recordId", oldest first ("refused" appended when refused).
+inline QStringList pendingChanges() {
+    auto rows = tivra::data::LSManager::shared().viewContext().query(
+        QStringLiteral("SELECT kind, recordId, refused FROM CloudPendingChange ORDER BY sequence"));
+    QStringList changes;
+    while (rows->next())
+        changes << rows->text(0) + QLatin1Char(':') + rows->text(1) + (rows->text(2).isNull() ? QString() : QStringLiteral(" refused"));
+    return changes;
 }

@@ -40,9 +40,9 @@ private slots:
     void init();
     void cleanup();
     void fetchReturnsStoreOrderWithAbsentAttributesEmpty();
-    void writesGoToCloudOnlyWhenBothFlagsHold_data();
-    void writesGoToCloudOnlyWhenBothFlagsHold();
-    void cloudDeleteResultPassesThrough();
+    void writesPostAtOnceAndUserChangesArePending_data();
+    void writesPostAtOnceAndUserChangesArePending();
+    void aLaterChangeReplacesThePendingOne();
     void duplicateAddIsAbsorbed();
     void updateKeepsIdAndTakesNameAndDate();
     void unknownIdFails_data();
@@ -58,7 +58,7 @@ private:
 };
 
 void TestFolderLSManager::init() {
-    execSql("DELETE FROM FolderListCD; DELETE FROM NoteListCD;");
+    execSql("DELETE FROM FolderListCD; DELETE FROM NoteListCD; DELETE FROM CloudPendingChange;");
     m_cloud = RecordingCloudStore();
     FolderLSManager::shared().setCloudStore(&m_cloud);
     Settings::shared().setCloudSyncActive(false);
@@ -80,13 +80,11 @@ void TestFolderLSManager::fetchReturnsStoreOrderWithAbsentAttributesEmpty() {
                                                           {"A", "", "Third", "2025-01-01T00:00:00Z"}}));
 }
 
-void TestFolderLSManager::writesGoToCloudOnlyWhenBothFlagsHold_data() {
+void TestFolderLSManager::writesPostAtOnceAndUserChangesArePending_data() {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<bool>("cloudSync");
     QTest::addColumn<bool>("sync");
-    const QList<std::pair<QString, QString>> operations{
-        {"add", "NewFolderAdded"}, {"update", "FolderModified"}, {"delete", "FolderRemoved"}};
-    for (const auto& [operation, notification] : operations) {
+    for (const QString operation : {"add", "update", "delete"}) {
         for (bool cloudSync : {false, true}) {
             for (bool sync : {false, true}) {
                 QTest::addRow("%s cloudSync=%d sync=%d", qPrintable(operation), cloudSync, sync)
@@ -96,11 +94,13 @@ void TestFolderLSManager::writesGoToCloudOnlyWhenBothFlagsHold_data() {
     }
 }
 
-void TestFolderLSManager::writesGoToCloudOnlyWhenBothFlagsHold() {
+void TestFolderLSManager::writesPostAtOnceAndUserChangesArePending() {
+    // Whatever the cloud does later, a stored change is notified at once. A user's change
+    // (`sync`) is recorded as pending in the same save, also with cloud sync off: it is sent
+    // once sync is on.
     QFETCH(QString, operation);
     QFETCH(bool, cloudSync);
     QFETCH(bool, sync);
-    const bool toCloud = cloudSync && sync;
     const FolderModel renamed{"F1", "U1", "Renamed", "2024-06-01T00:00:00Z"};
     if (operation != "add")
         storeDirectly(work);
@@ -126,23 +126,19 @@ void TestFolderLSManager::writesGoToCloudOnlyWhenBothFlagsHold() {
     QCOMPARE(outcome.result->value(), true);
     QCOMPARE(outcome.calls, 1);
     QVERIFY(!outcome.calledInsidePerform);
-    QCOMPARE(posted.names, toCloud ? QStringList() : QStringList{notification});
-    QCOMPARE(m_cloud.calls, toCloud ? QStringList{operation} : QStringList());
-    if (toCloud && operation == "add")
-        QCOMPARE(m_cloud.folders, QList<FolderModel>{work});
-    if (toCloud && operation == "update")
-        QCOMPARE(m_cloud.folders, QList<FolderModel>{renamed});
-    if (toCloud && operation == "delete")
-        QCOMPARE(m_cloud.deletedIds, QStringList{"F1"});
+    QCOMPARE(posted.names, QStringList{notification});
+    const QString kind = operation == "delete" ? "delete" : "upsert";
+    QCOMPARE(pendingChanges(), sync ? QStringList{kind + ":F1"} : QStringList());
+    QCOMPARE(m_cloud.sendRequests, sync ? 1 : 0);
 }
 
-void TestFolderLSManager::cloudDeleteResultPassesThrough() {
-    storeDirectly(work);
-    Settings::shared().setCloudSyncActive(true);
-    m_cloud.answer = false; // the cloud found no document
-    const auto outcome = remove(work, true);
-    QVERIFY(outcome.result->isSuccess());
-    QCOMPARE(outcome.result->value(), false);
+void TestFolderLSManager::aLaterChangeReplacesThePendingOne() {
+    QVERIFY(add(work, true).result->isSuccess());
+    QVERIFY(add(FolderModel{"F2", "U1", "Home", "2024-05-02T09:30:05Z"}, true).result->isSuccess());
+    QVERIFY(update(FolderModel{"F1", "U1", "Renamed", work.createdDate}, true).result->isSuccess());
+    QCOMPARE(pendingChanges(), (QStringList{"upsert:F2", "upsert:F1"}));
+    QVERIFY(remove(work, true).result->isSuccess());
+    QCOMPARE(pendingChanges(), (QStringList{"upsert:F2", "delete:F1"}));
 }
 
 void TestFolderLSManager::duplicateAddIsAbsorbed() {
@@ -155,7 +151,8 @@ void TestFolderLSManager::duplicateAddIsAbsorbed() {
     QVERIFY(outcome.calledInsidePerform);
     QCOMPARE(column("FolderListCD", "name"), QStringList{"Work"});
     QCOMPARE(posted.names, QStringList());
-    QCOMPARE(m_cloud.calls, QStringList());
+    QCOMPARE(pendingChanges(), QStringList());
+    QCOMPARE(m_cloud.sendRequests, 0);
 }
 
 void TestFolderLSManager::updateKeepsIdAndTakesNameAndDate() {
@@ -188,7 +185,7 @@ void TestFolderLSManager::unknownIdFails() {
     QVERIFY(outcome.calledInsidePerform);
     QCOMPARE(column("FolderListCD", "name"), QStringList{"Work"});
     QCOMPARE(posted.names, QStringList());
-    QCOMPARE(m_cloud.calls, QStringList());
+    QCOMPARE(pendingChanges(), QStringList());
 }
 
 void TestFolderLSManager::findByIdTakesFirstInStoreOrder() {
@@ -224,7 +221,7 @@ void TestFolderLSManager::storeFailuresReachTheCompletion() {
     QVERIFY2(fetched.result->error().description.contains("no such table"),
              qPrintable(fetched.result->error().description));
 
-    // A failed save writes nothing, posts nothing and calls no cloud store.
+    // A failed save writes nothing, posts nothing, records nothing as pending and asks no cloud store.
     execSql("CREATE TRIGGER refuse BEFORE INSERT ON FolderListCD BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     Settings::shared().setCloudSyncActive(true);
     const auto refused = add(FolderModel{"F3", "", "Refused", "d"}, true);
@@ -232,7 +229,8 @@ void TestFolderLSManager::storeFailuresReachTheCompletion() {
     QVERIFY(!refused.result->isSuccess());
     QCOMPARE(column("FolderListCD", "id"), QStringList{"F1"});
     QCOMPARE(posted.names, QStringList());
-    QCOMPARE(m_cloud.calls, QStringList());
+    QCOMPARE(pendingChanges(), QStringList());
+    QCOMPARE(m_cloud.sendRequests, 0);
 }
 
 void TestFolderLSManager::noCloudStoreKeepsTheChangeLocal() {

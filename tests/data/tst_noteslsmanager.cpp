@@ -76,9 +76,8 @@ private slots:
     void init();
     void cleanup();
     void fetchReturnsEveryNoteInStoreOrder();
-    void writesGoToCloudOnlyWhenBothFlagsHold_data();
-    void writesGoToCloudOnlyWhenBothFlagsHold();
-    void cloudDeleteResultPassesThrough();
+    void writesPostAtOnceAndUserChangesArePending_data();
+    void writesPostAtOnceAndUserChangesArePending();
     void duplicateAddIsAbsorbed();
     void contentUpdateWritesOnlyContent_data();
     void contentUpdateWritesOnlyContent();
@@ -101,7 +100,7 @@ private:
 };
 
 void TestNotesLSManager::init() {
-    execSql("DELETE FROM FolderListCD; DELETE FROM NoteListCD;");
+    execSql("DELETE FROM FolderListCD; DELETE FROM NoteListCD; DELETE FROM CloudPendingChange;");
     m_cloud = RecordingCloudStore();
     NotesLSManager::shared().setCloudStore(&m_cloud);
     Settings::shared().setCloudSyncActive(false);
@@ -125,7 +124,7 @@ void TestNotesLSManager::fetchReturnsEveryNoteInStoreOrder() {
                           {"A", "Quick", "2025-01-01 00:00:00 +0000", "", "quick_notes", ""}}));
 }
 
-void TestNotesLSManager::writesGoToCloudOnlyWhenBothFlagsHold_data() {
+void TestNotesLSManager::writesPostAtOnceAndUserChangesArePending_data() {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("notification");
     QTest::addColumn<bool>("cloudSync");
@@ -142,12 +141,13 @@ void TestNotesLSManager::writesGoToCloudOnlyWhenBothFlagsHold_data() {
     }
 }
 
-void TestNotesLSManager::writesGoToCloudOnlyWhenBothFlagsHold() {
+void TestNotesLSManager::writesPostAtOnceAndUserChangesArePending() {
+    // Whatever the cloud does later, a stored change is notified at once. A user's change
+    // (`sync`) is recorded as pending in the same save, also with cloud sync off.
     QFETCH(QString, operation);
     QFETCH(QString, notification);
     QFETCH(bool, cloudSync);
     QFETCH(bool, sync);
-    const bool toCloud = cloudSync && sync;
     if (operation != "add")
         storeDirectly(hello);
     Settings::shared().setCloudSyncActive(cloudSync);
@@ -170,21 +170,10 @@ void TestNotesLSManager::writesGoToCloudOnlyWhenBothFlagsHold() {
     QCOMPARE(outcome.result->value(), true);
     QCOMPARE(outcome.calls, 1);
     QVERIFY(!outcome.calledInsidePerform);
-    QCOMPARE(posted.names, toCloud ? QStringList() : QStringList{notification});
-    QCOMPARE(m_cloud.calls, toCloud ? QStringList{operation} : QStringList());
-    if (toCloud && operation != "delete")
-        QCOMPARE(m_cloud.notes, QList<Note>{record});
-    if (toCloud && operation == "delete")
-        QCOMPARE(m_cloud.deletedIds, QStringList{"N1"});
-}
-
-void TestNotesLSManager::cloudDeleteResultPassesThrough() {
-    storeDirectly(hello);
-    Settings::shared().setCloudSyncActive(true);
-    m_cloud.answer = false;
-    const auto outcome = remove(hello, true);
-    QVERIFY(outcome.result->isSuccess());
-    QCOMPARE(outcome.result->value(), false);
+    QCOMPARE(posted.names, QStringList{notification});
+    const QString kind = operation == "delete" ? "delete" : "upsert";
+    QCOMPARE(pendingChanges(), sync ? QStringList{kind + ":N1"} : QStringList());
+    QCOMPARE(m_cloud.sendRequests, sync ? 1 : 0);
 }
 
 void TestNotesLSManager::duplicateAddIsAbsorbed() {
@@ -199,7 +188,7 @@ void TestNotesLSManager::duplicateAddIsAbsorbed() {
     QVERIFY(outcome.calledInsidePerform);
     QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
     QCOMPARE(posted.names, QStringList());
-    QCOMPARE(m_cloud.calls, QStringList());
+    QCOMPARE(pendingChanges(), QStringList());
 }
 
 void TestNotesLSManager::contentUpdateWritesOnlyContent_data() {
@@ -219,8 +208,7 @@ void TestNotesLSManager::contentUpdateWritesOnlyContent() {
     QVERIFY(update(changed, sync).result->isSuccess());
     QCOMPARE(fetchAll().result->value(),
              (QList<Note>{{"N1", "Hello", "2024-05-01 09:30:05 +0000", "<p>new</p>", "F1", ""}}));
-    if (cloudSync && sync)
-        QCOMPARE(m_cloud.notes, QList<Note>{changed}); // title included
+    QCOMPARE(pendingChanges(), sync ? QStringList{"upsert:N1"} : QStringList());
 }
 
 void TestNotesLSManager::contentUpdateOfUnknownIdSucceeds() {
@@ -232,6 +220,8 @@ void TestNotesLSManager::contentUpdateOfUnknownIdSucceeds() {
     QVERIFY(!outcome.calledInsidePerform);
     QCOMPARE(posted.names, QStringList{"noteModified"});
     QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
+    // Nothing to send for a note that is not stored.
+    QCOMPARE(pendingChanges(), QStringList());
 }
 
 void TestNotesLSManager::deleteOfUnknownIdFails() {
@@ -246,7 +236,7 @@ void TestNotesLSManager::deleteOfUnknownIdFails() {
     QVERIFY(outcome.calledInsidePerform);
     QCOMPARE(column("NoteListCD", "id"), QStringList{"N1"});
     QCOMPARE(posted.names, QStringList());
-    QCOMPARE(m_cloud.calls, QStringList());
+    QCOMPARE(pendingChanges(), QStringList());
 }
 
 void TestNotesLSManager::findByIdTakesFirstInStoreOrder() {
@@ -323,7 +313,7 @@ void TestNotesLSManager::storeFailuresReachTheCompletion() {
     QVERIFY2(refused.result->error().description.contains("refused"), qPrintable(refused.result->error().description));
     QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
     QCOMPARE(posted.names, QStringList());
-    QCOMPARE(m_cloud.calls, QStringList());
+    QCOMPARE(pendingChanges(), QStringList());
 }
 
 void TestNotesLSManager::changesMatchAFullRead_data() {

@@ -1,11 +1,14 @@
 // The folder and note cloud stores against the real Cloud Firestore emulator (with the ownership
-// rules): document fields, sealing, the listener's echo of this machine's writes, documents
-// written by another client, and what a write without a user or a missing document does.
+// rules): document fields, sealing, pending local changes and how they are sent, the listener's
+// echo of this machine's writes, and which documents written by another client are taken over.
 #include "common/cloudemulators.h"
 #include "common/profilefixture.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
+#include "data/folderlistcd.h"
 #include "data/folderlsmanager.h"
+#include "data/notelistcd.h"
+#include "data/pendingchanges.h"
 #include "data/noteslsmanager.h"
 #include "sync/cloudconfiguration.h"
 #include "sync/firestore/client.h"
@@ -81,6 +84,26 @@ QList<Note> localNotes() {
     return result && result->isSuccess() ? result->value() : QList<Note>{};
 }
 
+/// Local changes not yet sent (refused ones left out).
+int pendingCount() {
+    const data::PendingChanges& pending = data::PendingChanges::shared();
+    return int(pending.waiting(data::FolderListCD::entityName).size() + pending.waiting(data::NoteListCD::entityName).size());
+}
+
+/// Records the ids of one notification's posts while it lives.
+struct PostedNames {
+    explicit PostedNames(const QString& name) {
+        connection = QObject::connect(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted,
+                                      [this, name](const QString& posted, const QVariantMap& info) {
+                                          if (posted == name)
+                                              ids << info.value(QStringLiteral("id")).toString();
+                                      });
+    }
+    ~PostedNames() { QObject::disconnect(connection); }
+    QStringList ids;
+    QMetaObject::Connection connection;
+};
+
 int countWithId(const auto& records, const QString& id) {
     return int(std::count_if(records.begin(), records.end(), [&](const auto& record) { return record.id == id; }));
 }
@@ -102,16 +125,19 @@ private slots:
     void noteWriteIsSealedAndComesBackOnce();
     void documentsOfAnotherClientAreTakenOver_data();
     void documentsOfAnotherClientAreTakenOver();
+    void duplicatedIdKeepsOneRecord();
     void remoteModifyAndRemoveReachTheStore();
     void addedForStoredRecord_data();
     void addedForStoredRecord();
-    void missingDocuments_data();
-    void missingDocuments();
-    void writeWithoutUserIsRefused_data();
-    void writeWithoutUserIsRefused();
+    void pendingLocalChangeIsNeverReplaced();
+    void recordsWithoutDocumentsAreCreated();
+    void changesWaitForAUser();
+    void refusedChangeDoesNotHoldUpLaterOnes();
     void anotherUserCannotReadOrChange();
 
 private:
+    int post(const QString& collection, const QVariantMap& fields, const QString& documentId = QString());
+    void syncPoint();
     QList<firestore::DocumentSnapshot> stored(const QString& collection, const QString& id);
     QString restPath(const QString& collection) const;
     int documentCount(const QString& collection);
@@ -160,6 +186,43 @@ QList<firestore::DocumentSnapshot> TestFSManagers::stored(const QString& collect
     return documents->value_or(QList<firestore::DocumentSnapshot>{});
 }
 
+/// Writes a document the way another program would (the REST API, Alice's token); returns the
+/// HTTP status.
+int TestFSManagers::post(const QString& collection, const QVariantMap& fields, const QString& documentId) {
+    QNetworkAccessManager manager;
+    QUrl url(restPath(collection));
+    if (!documentId.isEmpty())
+        url.setQuery(QStringLiteral("documentId=") + documentId);
+    QNetworkRequest request{url};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer " + m_alice.idToken.toUtf8());
+    QNetworkReply* reply = manager.post(request, restDocument(fields));
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
+}
+
+/// Writes one good folder and one good note elsewhere and waits until both are here: every
+/// document written before them has been delivered and handled.
+void TestFSManagers::syncPoint() {
+    const QString folderId = newId();
+    const QString noteId = newId();
+    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folderId}, {"userId", m_alice.uid},
+                                                    {"name", SealedText::seal("marker", m_alice.uid).text},
+                                                    {"createdDate", "2024-06-01T08:00:00Z"}}),
+             200);
+    QCOMPARE(post(NotesFSManager::collectionName, {{"id", noteId}, {"title", SealedText::seal("marker", m_alice.uid).text},
+                                                   {"createdDate", "2024-06-01 08:00:00 +0000"},
+                                                   {"content", SealedText::seal("", m_alice.uid).text},
+                                                   {"folderId", "quick_notes"}, {"userId", m_alice.uid}}),
+             200);
+    QTRY_COMPARE_WITH_TIMEOUT(countWithId(localFolders(), folderId), 1, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(countWithId(localNotes(), noteId), 1, timeout);
+}
+
 QString TestFSManagers::restPath(const QString& collection) const {
     return QStringLiteral("http://%1/v1/projects/%2/databases/(default)/documents/%3")
         .arg(CloudEmulators::firestoreHost(), QLatin1String(CloudEmulators::project), collection);
@@ -181,62 +244,83 @@ int TestFSManagers::documentCount(const QString& collection) {
 
 void TestFSManagers::folderFromDocument_data() {
     QTest::addColumn<QVariantMap>("fields");
-    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<bool>("removal");
+    QTest::addColumn<QString>("problem"); // empty: taken over
     QTest::addColumn<FolderModel>("expected");
     const QString sealed = SealedText::seal(QStringLiteral("Work"), QStringLiteral("uid-1")).text;
     const QVariantMap full{{"id", "F1"}, {"userId", "uid-1"}, {"name", sealed}, {"createdDate", "2024-05-01T10:00:00Z"}};
-    QTest::newRow("all fields") << full << "uid-1" << FolderModel{"F1", "uid-1", "Work", "2024-05-01T10:00:00Z"};
-    QTest::newRow("sealed for another user") << full << "uid-2" << FolderModel{"F1", "uid-1", "", "2024-05-01T10:00:00Z"};
+    QTest::newRow("all fields") << full << "uid-1" << false << "" << FolderModel{"F1", "uid-1", "Work", "2024-05-01T10:00:00Z"};
     QVariantMap noDate = full;
     noDate.remove("createdDate");
-    QTest::newRow("no createdDate") << noDate << "uid-1" << FolderModel{"F1", "uid-1", "Work", ""};
-    QVariantMap numbers = full;
-    numbers["id"] = qint64(7);
-    numbers["name"] = qint64(8);
-    QTest::newRow("fields that are not text") << numbers << "uid-1" << FolderModel{"", "uid-1", "", "2024-05-01T10:00:00Z"};
+    QTest::newRow("no createdDate") << noDate << "uid-1" << false << "" << FolderModel{"F1", "uid-1", "Work", ""};
+    QTest::newRow("another user's") << full << "uid-2" << false << "\"userId\"" << FolderModel{};
+    QVariantMap otherKey = full;
+    otherKey["name"] = SealedText::seal(QStringLiteral("Work"), QStringLiteral("uid-2")).text;
+    QTest::newRow("sealed with another key") << otherKey << "uid-1" << false << "\"name\" does not open" << FolderModel{};
     QVariantMap plain = full;
     plain["name"] = "Work";
-    QTest::newRow("name not sealed") << plain << "uid-1" << FolderModel{"F1", "uid-1", "", "2024-05-01T10:00:00Z"};
+    QTest::newRow("name not sealed") << plain << "uid-1" << false << "\"name\" does not open" << FolderModel{};
+    QVariantMap number = full;
+    number["id"] = qint64(7);
+    QTest::newRow("id not text") << number << "uid-1" << false << "\"id\"" << FolderModel{};
+    QVariantMap noId = full;
+    noId.remove("id");
+    QTest::newRow("no id") << noId << "uid-1" << false << "\"id\"" << FolderModel{};
+    QVariantMap emptyId = full;
+    emptyId["id"] = "";
+    QTest::newRow("empty id") << emptyId << "uid-1" << false << "\"id\"" << FolderModel{};
+    QTest::newRow("removal needs no sealed field") << plain << "uid-1" << true << ""
+                                                   << FolderModel{"F1", "uid-1", "Work", "2024-05-01T10:00:00Z"};
 }
 
 void TestFSManagers::folderFromDocument() {
     QFETCH(QVariantMap, fields);
-    QFETCH(QString, password);
+    QFETCH(QString, uid);
+    QFETCH(bool, removal);
+    QFETCH(QString, problem);
     QFETCH(FolderModel, expected);
     const firestore::DocumentSnapshot document(QStringLiteral("FolderCollection/x"), fields, {});
-    QCOMPARE(FolderFSManager::folderFrom(document, password), expected);
+    const auto opened = CloudRecordStore::open(document, {QStringLiteral("name")}, uid, removal);
+    QVERIFY2(problem.isEmpty() ? opened.problem.isEmpty() : opened.problem.contains(problem), qPrintable(opened.problem));
+    if (problem.isEmpty())
+        QCOMPARE(FolderFSManager::folderFrom(opened.fields), expected);
 }
 
 void TestFSManagers::noteFromDocument_data() {
     QTest::addColumn<QVariantMap>("fields");
-    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("problem"); // empty: taken over
     QTest::addColumn<Note>("expected");
     const QString title = SealedText::seal(QStringLiteral("Groceries"), QStringLiteral("uid-1")).text;
     const QString content = SealedText::seal(QStringLiteral("<div>milk 🥛</div>"), QStringLiteral("uid-1")).text;
     const QVariantMap full{{"id", "N1"}, {"title", title}, {"createdDate", "2024-05-01 10:00:00 +0000"},
                            {"content", content}, {"folderId", "quick_notes"}, {"userId", "uid-1"}};
-    QTest::newRow("all fields") << full << "uid-1"
+    QTest::newRow("all fields") << full << ""
                                 << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>", "quick_notes", "uid-1"};
-    QTest::newRow("sealed for another user")
-        << full << "uid-2" << Note{"N1", "", "2024-05-01 10:00:00 +0000", "", "quick_notes", "uid-1"};
-    QVariantMap missing = full;
-    missing.remove("content");
-    missing.remove("folderId");
-    QTest::newRow("missing fields") << missing << "uid-1"
-                                    << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "", "", "uid-1"};
+    QVariantMap noFolder = full;
+    noFolder.remove("folderId");
+    QTest::newRow("no folderId") << noFolder << ""
+                                 << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>", "", "uid-1"};
+    QVariantMap garbage = full;
+    garbage["content"] = QStringLiteral("bm90IHNlYWxlZA==");
+    QTest::newRow("garbage content") << garbage << "\"content\" does not open" << Note{};
+    QVariantMap noContent = full;
+    noContent.remove("content");
+    QTest::newRow("no content") << noContent << "\"content\" does not open" << Note{};
     QVariantMap numbers = full;
-    numbers["title"] = qint64(1);
     numbers["userId"] = qint64(2);
-    QTest::newRow("fields that are not text")
-        << numbers << "uid-1" << Note{"N1", "", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>", "quick_notes", ""};
+    QTest::newRow("userId not text") << numbers << "\"userId\"" << Note{};
 }
 
 void TestFSManagers::noteFromDocument() {
     QFETCH(QVariantMap, fields);
-    QFETCH(QString, password);
+    QFETCH(QString, problem);
     QFETCH(Note, expected);
     const firestore::DocumentSnapshot document(QStringLiteral("NotesCollection/x"), fields, {});
-    QCOMPARE(NotesFSManager::noteFrom(document, password), expected);
+    const auto opened = CloudRecordStore::open(document, {QStringLiteral("title"), QStringLiteral("content")}, "uid-1");
+    QVERIFY2(problem.isEmpty() ? opened.problem.isEmpty() : opened.problem.contains(problem), qPrintable(opened.problem));
+    if (problem.isEmpty())
+        QCOMPARE(NotesFSManager::noteFrom(opened.fields), expected);
 }
 
 void TestFSManagers::folderWriteIsSealedAndComesBackOnce() {
@@ -245,12 +329,14 @@ void TestFSManagers::folderWriteIsSealedAndComesBackOnce() {
     auto result = await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
 
-    // The listener brings the write back: one notification, one stored folder.
-    QTRY_VERIFY_WITH_TIMEOUT(m_posted.contains(core::Notification::newFolderAdded), timeout);
+    // Stored here, the window hears of it at once; the cloud gets one document, and its echo
+    // adds no second folder.
+    QVERIFY(m_posted.contains(core::Notification::newFolderAdded));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(FolderFSManager::collectionName, folder.id).size(), 1, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     QCOMPARE(countWithId(localFolders(), folder.id), 1);
 
     const auto documents = stored(FolderFSManager::collectionName, folder.id);
-    QCOMPARE(documents.size(), 1);
     const firestore::DocumentData data = documents.first().data();
     QCOMPARE(QStringList(data.keys()), (QStringList{"createdDate", "id", "name", "userId"}));
     QCOMPARE(data.value("id").toString(), folder.id);
@@ -265,7 +351,8 @@ void TestFSManagers::folderWriteIsSealedAndComesBackOnce() {
     m_posted.clear();
     result = await<bool>([&](auto done) { data::FolderLSManager::shared().updateFolder(renamed, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
-    QTRY_VERIFY_WITH_TIMEOUT(m_posted.contains(core::Notification::folderModified), timeout);
+    QVERIFY(m_posted.contains(core::Notification::folderModified));
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     const auto after = stored(FolderFSManager::collectionName, folder.id);
     QCOMPARE(after.size(), 1);
     QCOMPARE(SealedText::open(after.first().stringValue("name"), m_alice.uid).text, QStringLiteral("Essays"));
@@ -282,8 +369,9 @@ void TestFSManagers::noteWriteIsSealedAndComesBackOnce() {
     result = await<bool>([&](auto done) { data::NotesLSManager::shared().updateNoteContent(note, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_posted.contains(core::Notification::noteModified), timeout);
+    QVERIFY(m_posted.contains(core::Notification::noteModified));
     QVERIFY(m_posted.contains(core::Notification::newNoteAdded));
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     const QList<Note> notes = localNotes();
     QCOMPARE(countWithId(notes, note.id), 1);
 
@@ -304,30 +392,20 @@ void TestFSManagers::documentsOfAnotherClientAreTakenOver_data() {
 }
 
 void TestFSManagers::documentsOfAnotherClientAreTakenOver() {
+    // Documents written elsewhere (sealed with an independent implementation) are taken over
+    // only when every sealed field opens; a document without an id never becomes a row.
     QFETCH(bool, sealedForUs);
     const QString password = sealedForUs ? m_alice.uid : m_bob.uid;
     const QString folderId = newId();
     const QString noteId = newId();
-    const QString name = sealedForUs ? QStringLiteral("Travel 🌍") : QString();
-    const QString content = sealedForUs ? QStringLiteral("<p>Passport, tickets</p>") : QString();
     const QString sealedName = sealIndependently(QStringLiteral("Travel 🌍"), password);
     const QString sealedTitle = sealIndependently(QStringLiteral("Packing"), password);
     const QString sealedContent = sealIndependently(QStringLiteral("<p>Passport, tickets</p>"), password);
     QVERIFY(!sealedName.isEmpty() && !sealedTitle.isEmpty() && !sealedContent.isEmpty());
 
-    auto post = [&](const QString& collection, const QVariantMap& fields) {
-        QNetworkAccessManager manager;
-        QNetworkRequest request{QUrl(restPath(collection))};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + m_alice.idToken.toUtf8());
-        QNetworkReply* reply = manager.post(request, restDocument(fields));
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply->deleteLater();
-        return status;
-    };
+    QCOMPARE(post(FolderFSManager::collectionName, {{"userId", m_alice.uid}, {"name", sealedName},
+                                                    {"createdDate", "2024-06-01T08:00:00Z"}}),
+             200);
     QCOMPARE(post(FolderFSManager::collectionName, {{"id", folderId}, {"userId", m_alice.uid}, {"name", sealedName},
                                                     {"createdDate", "2024-06-01T08:00:00Z"}}),
              200);
@@ -335,18 +413,45 @@ void TestFSManagers::documentsOfAnotherClientAreTakenOver() {
                                                    {"createdDate", "2024-06-01 08:00:00 +0000"}, {"content", sealedContent},
                                                    {"folderId", folderId}, {"userId", m_alice.uid}}),
              200);
+    syncPoint();
 
-    QTRY_COMPARE_WITH_TIMEOUT(countWithId(localNotes(), noteId), 1, timeout);
+    QVERIFY(countWithId(localFolders(), QString()) == 0);
+    QCOMPARE(countWithId(localNotes(), noteId), sealedForUs ? 1 : 0);
     const QList<FolderModel> folders = localFolders();
-    QCOMPARE(countWithId(folders, folderId), 1);
+    QCOMPARE(countWithId(folders, folderId), sealedForUs ? 1 : 0);
+    if (!sealedForUs)
+        return;
     const FolderModel folder = *std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.id == folderId; });
-    QCOMPARE(folder.name, name);
+    QCOMPARE(folder.name, QStringLiteral("Travel 🌍"));
     QCOMPARE(folder.createdDate, QStringLiteral("2024-06-01T08:00:00Z"));
     const QList<Note> notes = localNotes();
     const Note note = *std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n.id == noteId; });
-    QCOMPARE(note.title, sealedForUs ? QStringLiteral("Packing") : QString());
-    QCOMPARE(note.content, content);
+    QCOMPARE(note.title, QStringLiteral("Packing"));
+    QCOMPARE(note.content, QStringLiteral("<p>Passport, tickets</p>"));
     QCOMPARE(note.folderId, folderId);
+}
+
+void TestFSManagers::duplicatedIdKeepsOneRecord() {
+    // Two documents with one id (written by hand, one after the other under chosen names): the
+    // one first in path order stands for the record, whichever arrives first.
+    const QString folderId = newId();
+    const QString later = QStringLiteral("zz-") + newId();
+    const QString earlier = QStringLiteral("aa-") + newId();
+    const QVariantMap second{{"id", folderId}, {"userId", m_alice.uid}, {"name", SealedText::seal("Second", m_alice.uid).text},
+                             {"createdDate", "2024-06-01T08:00:00Z"}};
+    QVariantMap first = second;
+    first["name"] = SealedText::seal("First", m_alice.uid).text;
+    QCOMPARE(post(FolderFSManager::collectionName, second, later), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(countWithId(localFolders(), folderId), 1, timeout);
+    QCOMPARE(post(FolderFSManager::collectionName, first, earlier), 200);
+    auto nameOf = [&] {
+        for (const FolderModel& folder : localFolders())
+            if (folder.id == folderId)
+                return folder.name;
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(nameOf(), QStringLiteral("First"), timeout);
+    QCOMPARE(countWithId(localFolders(), folderId), 1);
 }
 
 void TestFSManagers::remoteModifyAndRemoveReachTheStore() {
@@ -381,6 +486,15 @@ void TestFSManagers::remoteModifyAndRemoveReachTheStore() {
         return QString();
     };
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(), QStringLiteral("v5|Plan"), timeout);
+
+    // A modification whose sealed content does not open changes nothing here.
+    *written = 0;
+    other.collection(NotesFSManager::collectionName)
+        .document(reference.documentID())
+        .updateData({{"content", QStringLiteral("bm90IHNlYWxlZA==")}}, [written](const auto& error) { *written = error ? -1 : 1; });
+    QTRY_COMPARE_WITH_TIMEOUT(*written, 1, timeout);
+    syncPoint();
+    QCOMPARE(contentOf(), QStringLiteral("v5|Plan"));
 
     m_posted.clear();
     *written = 0;
@@ -417,26 +531,18 @@ void TestFSManagers::addedForStoredRecord() {
 
     core::Settings::shared().setCloudSyncActive(cloudSync);
     auto restore = qScopeGuard([] { core::Settings::shared().setCloudSyncActive(true); });
-    m_posted.clear();
     const QString password = sealedWith == QLatin1String("ours") ? m_alice.uid : m_bob.uid;
-    firestore::Client other(firestore::Configuration::load());
-    other.setIdToken(m_alice.idToken);
-    auto written = std::make_shared<int>(0);
-    auto count = [written](const auto& error) { *written += error ? -100 : 1; };
-    other.collection(FolderFSManager::collectionName)
-        .addDocument({{"id", folder.id}, {"userId", m_alice.uid}, {"name", SealedText::seal("Cloud name", password).text},
-                      {"createdDate", folder.createdDate}},
-                     count);
-    other.collection(NotesFSManager::collectionName)
-        .addDocument({{"id", note.id}, {"title", SealedText::seal("Cloud title", password).text},
-                      {"createdDate", note.createdDate}, {"content", SealedText::seal("<p>cloud</p>", password).text},
-                      {"folderId", folder.id}, {"userId", m_alice.uid}},
-                     count);
-    QTRY_COMPARE_WITH_TIMEOUT(*written, 2, timeout);
+    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folder.id}, {"userId", m_alice.uid},
+                                                    {"name", SealedText::seal("Cloud name", password).text},
+                                                    {"createdDate", folder.createdDate}}),
+             200);
+    QCOMPARE(post(NotesFSManager::collectionName, {{"id", note.id}, {"title", SealedText::seal("Cloud title", password).text},
+                                                   {"createdDate", note.createdDate},
+                                                   {"content", SealedText::seal("<p>cloud</p>", password).text},
+                                                   {"folderId", folder.id}, {"userId", m_alice.uid}}),
+             200);
+    syncPoint();
 
-    const QStringList expected = replaced ? QStringList{core::Notification::folderModified, core::Notification::noteModified}
-                                          : QStringList{core::Notification::newFolderAdded, core::Notification::newNoteAdded};
-    QTRY_VERIFY_WITH_TIMEOUT(m_posted.contains(expected.at(0)) && m_posted.contains(expected.at(1)), timeout);
     const QList<FolderModel> folders = localFolders();
     QCOMPARE(countWithId(folders, folder.id), 1);
     const auto storedFolder = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.id == folder.id; });
@@ -449,95 +555,119 @@ void TestFSManagers::addedForStoredRecord() {
     QCOMPARE(storedNote->title, note.title);
 }
 
-void TestFSManagers::missingDocuments_data() {
-    QTest::addColumn<QString>("which");
-    QTest::addColumn<QString>("failureDomain"); // empty: success false
-    QTest::newRow("update folder") << "update folder" << QString(FolderFSManager::errorDomain);
-    QTest::newRow("delete folder") << "delete folder" << QString();
-    QTest::newRow("update note") << "update note" << QString(NotesFSManager::errorDomain);
-    QTest::newRow("delete note") << "delete note" << QString();
+void TestFSManagers::pendingLocalChangeIsNeverReplaced() {
+    // A folder renamed here while sync was off keeps its name against the cloud's older one, and
+    // the rename is sent once sync is on (the document is updated, not duplicated).
+    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Old name"), QStringLiteral("2024-07-01T09:00:00Z")};
+    auto result = await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); });
+    QVERIFY(result && result->isSuccess());
+    QTRY_COMPARE_WITH_TIMEOUT(stored(FolderFSManager::collectionName, folder.id).size(), 1, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
+
+    core::Settings::shared().setCloudSyncActive(false);
+    FolderModel renamed = folder;
+    renamed.name = QStringLiteral("Renamed offline");
+    result = await<bool>([&](auto done) { data::FolderLSManager::shared().updateFolder(renamed, true, done); });
+    QVERIFY(result && result->isSuccess());
+    // Meanwhile another machine renames it too: its change arrives, the local one stays.
+    const auto documents = stored(FolderFSManager::collectionName, folder.id);
+    QCOMPARE(documents.size(), 1);
+    firestore::Client other(firestore::Configuration::load());
+    other.setIdToken(m_alice.idToken);
+    auto written = std::make_shared<int>(0);
+    other.collection(FolderFSManager::collectionName)
+        .document(documents.first().documentID())
+        .updateData({{"name", SealedText::seal("Renamed elsewhere", m_alice.uid).text}},
+                    [written](const auto& error) { *written = error ? -1 : 1; });
+    QTRY_COMPARE_WITH_TIMEOUT(*written, 1, timeout);
+    syncPoint();
+    auto nameHere = [&] {
+        for (const FolderModel& stored : localFolders())
+            if (stored.id == folder.id)
+                return stored.name;
+        return QString();
+    };
+    QCOMPARE(nameHere(), QStringLiteral("Renamed offline"));
+
+    // Sync on: the local rename goes to the one document.
+    core::Settings::shared().setCloudSyncActive(true);
+    FolderFSManager::shared().sendPendingChanges();
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
+    const auto after = stored(FolderFSManager::collectionName, folder.id);
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(SealedText::open(after.first().stringValue("name"), m_alice.uid).text, QStringLiteral("Renamed offline"));
+    QCOMPARE(nameHere(), QStringLiteral("Renamed offline"));
 }
 
-void TestFSManagers::missingDocuments() {
-    QFETCH(QString, which);
-    QFETCH(QString, failureDomain);
-    const QString id = newId();
-    const int foldersBefore = documentCount(FolderFSManager::collectionName);
+void TestFSManagers::recordsWithoutDocumentsAreCreated() {
+    // Stored here before sync was on: a later change creates its document; a deletion of a
+    // record that never had one leaves the cloud as it is.
+    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Before sync"), QStringLiteral("2024-01-01T00:00:00Z")};
+    const Note note{newId(), QStringLiteral("t"), QStringLiteral("2024-01-01 00:00:00 +0000"), QStringLiteral("c"),
+                    QStringLiteral("quick_notes"), m_alice.uid};
+    QVERIFY(await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, false, done); })->isSuccess());
+    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(note, false, done); })->isSuccess());
+    FolderModel renamed = folder;
+    renamed.name = QStringLiteral("After sync");
+    Note edited = note;
+    edited.content = QStringLiteral("<p>edited</p>");
+    QVERIFY(await<bool>([&](auto done) { data::FolderLSManager::shared().updateFolder(renamed, true, done); })->isSuccess());
+    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().updateNoteContent(edited, true, done); })->isSuccess());
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
+    QCOMPARE(SealedText::open(stored(FolderFSManager::collectionName, folder.id).value(0).stringValue("name"), m_alice.uid).text,
+             renamed.name);
+    QCOMPARE(SealedText::open(stored(NotesFSManager::collectionName, note.id).value(0).stringValue("content"), m_alice.uid).text,
+             edited.content);
+
+    const Note unsent{newId(), QStringLiteral("x"), QStringLiteral("2024-01-01 00:00:00 +0000"), QString(),
+                      QStringLiteral("quick_notes"), m_alice.uid};
+    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(unsent, false, done); })->isSuccess());
     const int notesBefore = documentCount(NotesFSManager::collectionName);
-    auto result = await<bool>([&](auto done) {
-        if (which == "update folder")
-            FolderFSManager::shared().updateDocument(FolderModel{id, m_alice.uid, "x", "2024-01-01T00:00:00Z"}, done);
-        else if (which == "delete folder")
-            FolderFSManager::shared().deleteDocument(id, done);
-        else if (which == "update note")
-            NotesFSManager::shared().updateDocument(Note{id, "t", "2024-01-01 00:00:00 +0000", "c", "quick_notes", m_alice.uid}, done);
-        else
-            NotesFSManager::shared().deleteDocument(id, done);
-    });
-    QVERIFY(result);
-    if (failureDomain.isEmpty()) {
-        QVERIFY(result->isSuccess());
-        QCOMPARE(result->value(), false);
-    } else {
-        QVERIFY(!result->isSuccess());
-        QCOMPARE(result->error().domain, failureDomain);
-        QCOMPARE(result->error().code, 1);
-    }
-    QCOMPARE(documentCount(FolderFSManager::collectionName), foldersBefore);
+    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().deleteNote(unsent, done, true); })->isSuccess());
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     QCOMPARE(documentCount(NotesFSManager::collectionName), notesBefore);
 }
 
-void TestFSManagers::writeWithoutUserIsRefused_data() {
-    QTest::addColumn<QString>("which");
-    QTest::addColumn<QString>("domain");
-    QTest::newRow("add folder") << "add folder" << QString(FolderFSManager::errorDomain);
-    QTest::newRow("update folder") << "update folder" << QString(FolderFSManager::errorDomain);
-    QTest::newRow("delete folder") << "delete folder" << QString(FolderFSManager::errorDomain);
-    QTest::newRow("add note") << "add note" << QString(NotesFSManager::addErrorDomain);
-    QTest::newRow("update note") << "update note" << QString(NotesFSManager::errorDomain);
-    QTest::newRow("delete note") << "delete note" << QString(NotesFSManager::errorDomain);
-}
-
-void TestFSManagers::writeWithoutUserIsRefused() {
-    QFETCH(QString, which);
-    QFETCH(QString, domain);
+void TestFSManagers::changesWaitForAUser() {
+    // Without a signed-in user nothing is sealed or sent; the change waits and goes once there is one.
     const int foldersBefore = documentCount(FolderFSManager::collectionName);
-    const int notesBefore = documentCount(NotesFSManager::collectionName);
     core::Settings::shared().setUserID(QString());
     const FolderModel folder{newId(), QString(), "Secret plans", "2024-01-01T00:00:00Z"};
-    const Note note{newId(), "Secret", "2024-01-01 00:00:00 +0000", "text", "quick_notes", QString()};
-    auto result = await<bool>([&](auto done) {
-        if (which == "add folder")
-            FolderFSManager::shared().addDocument(folder, done);
-        else if (which == "update folder")
-            FolderFSManager::shared().updateDocument(folder, done);
-        else if (which == "delete folder")
-            FolderFSManager::shared().deleteDocument(folder.id, done);
-        else if (which == "add note")
-            NotesFSManager::shared().addDocument(note, done);
-        else if (which == "update note")
-            NotesFSManager::shared().updateDocument(note, done);
-        else
-            NotesFSManager::shared().deleteDocument(note.id, done);
-    });
-    core::Settings::shared().setUserID(m_alice.uid);
-    QVERIFY(result);
-    QVERIFY(!result->isSuccess());
-    QCOMPARE(result->error().domain, domain);
-    QCOMPARE(result->error().code, 1);
-    QVERIFY(result->error().description.contains(QStringLiteral("signed in")));
-    QCOMPARE(FolderFSManager::shared().pendingWrites(), 0);
-    QCOMPARE(NotesFSManager::shared().pendingWrites(), 0);
+    QVERIFY(await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); })->isSuccess());
+    QTest::qWait(200);
+    QCOMPARE(pendingCount(), 1);
     QCOMPARE(documentCount(FolderFSManager::collectionName), foldersBefore);
-    QCOMPARE(documentCount(NotesFSManager::collectionName), notesBefore);
+    core::Settings::shared().setUserID(m_alice.uid);
+    FolderFSManager::shared().sendPendingChanges();
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
+    QCOMPARE(stored(FolderFSManager::collectionName, folder.id).size(), 1);
+}
+
+void TestFSManagers::refusedChangeDoesNotHoldUpLaterOnes() {
+    // A note too large for one document (one big photo) is refused for good: it stays here,
+    // marked, and the note written after it still reaches the cloud.
+    PostedNames refusals(core::Notification::cloudChangeRefused);
+    const Note big{newId(), QStringLiteral("Photo"), QStringLiteral("2024-01-01 00:00:00 +0000"),
+                   QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString(800 * 1024, QLatin1Char('A'))),
+                   QStringLiteral("quick_notes"), m_alice.uid};
+    const Note small{newId(), QStringLiteral("After"), QStringLiteral("2024-01-01 00:00:00 +0000"), QStringLiteral("<p>ok</p>"),
+                     QStringLiteral("quick_notes"), m_alice.uid};
+    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(big, true, done); })->isSuccess());
+    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(small, true, done); })->isSuccess());
+    QTRY_COMPARE_WITH_TIMEOUT(stored(NotesFSManager::collectionName, small.id).size(), 1, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
+    QCOMPARE(stored(NotesFSManager::collectionName, big.id).size(), 0);
+    QCOMPARE(data::PendingChanges::shared().refusedIds(data::NoteListCD::entityName), QSet<QString>{big.id});
+    QCOMPARE(refusals.ids, QStringList{big.id});
+    QCOMPARE(countWithId(localNotes(), big.id), 1);
 }
 
 void TestFSManagers::anotherUserCannotReadOrChange() {
     const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Private"), QStringLiteral("2024-05-01T10:00:00Z")};
-    auto result = await<bool>([&](auto done) { FolderFSManager::shared().addDocument(folder, done); });
+    auto result = await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); });
     QVERIFY(result && result->isSuccess());
+    QTRY_COMPARE_WITH_TIMEOUT(stored(FolderFSManager::collectionName, folder.id).size(), 1, timeout);
     const auto documents = stored(FolderFSManager::collectionName, folder.id);
-    QCOMPARE(documents.size(), 1);
 
     firestore::Client bob(firestore::Configuration::load());
     bob.setIdToken(m_bob.idToken);

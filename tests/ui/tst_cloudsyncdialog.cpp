@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "sync/authendpoints.h"
 #include "sync/cloudaccount.h"
+#include "sync/cloudsyncswitch.h"
 #include "ui/mainwindow.h"
 #include "ui/settings/cloudsyncdialog.h"
 
@@ -38,7 +39,7 @@ private slots:
     void init();
     void cleanup();
     void signedOutOffersSignUpAndSignIn();
-    void syncSwitchWritesTheSetting();
+    void syncSwitchNeedsAnAccount();
     void refusedSignInShowsTheErrorAndStays_data();
     void refusedSignInShowsTheErrorAndStays();
     void signUpSignsInAndRelaunches();
@@ -103,15 +104,26 @@ void TestCloudSyncDialog::signedOutOffersSignUpAndSignIn() {
     QVERIFY(child<QLabel>("messageLabel")->text().isEmpty());
 }
 
-void TestCloudSyncDialog::syncSwitchWritesTheSetting() {
+void TestCloudSyncDialog::syncSwitchNeedsAnAccount() {
+    // Signed out, the switch shows off (whatever an older profile says) and refuses to turn on.
     core::Settings::shared().setCloudSyncActive(true);
     open();
     QCheckBox* toggle = child<QCheckBox>("cloudSyncSwitch");
+    QVERIFY(!toggle->isChecked());
+    core::Settings::shared().setCloudSyncActive(false);
+    toggle->click();
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!core::Settings::shared().cloudSyncActive());
+    QCOMPARE(child<QLabel>("messageLabel")->text(), sync::CloudSyncSwitch::noAccountMessage);
+
+    // With an account it turns on and off.
+    core::Settings::shared().setUserID(QStringLiteral("someone"));
+    auto signedOut = qScopeGuard([] { core::Settings::shared().remove(core::SettingsKey::userID); });
+    toggle->click();
     QVERIFY(toggle->isChecked());
+    QVERIFY(core::Settings::shared().cloudSyncActive());
     toggle->click();
     QVERIFY(!core::Settings::shared().cloudSyncActive());
-    toggle->click();
-    QVERIFY(core::Settings::shared().cloudSyncActive());
     QCOMPARE(m_relaunches, 0);
 }
 

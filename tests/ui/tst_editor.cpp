@@ -76,6 +76,7 @@ private slots:
     void caretMovesUpdateToolbarState();
     void fiveEditsMakeFiveSavesInOrder();
     void selectingAnotherNoteSavesItOnlyWhenContentDiffers();
+    void switchingRightAfterTypingSavesIntoTheTypedNote();
     void clickClosesSettingsAndActivationFocuses();
     void followedLinkIsOpenedOnlyForWebAndMail_data();
     void followedLinkIsOpenedOnlyForWebAndMail();
@@ -314,6 +315,30 @@ void TestEditor::selectingAnotherNoteSavesItOnlyWhenContentDiffers() {
     QCOMPARE(saves.at(0).at(0).value<data::Note>().id, QStringLiteral("second"));
     QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
                  QStringLiteral("<div>two</div>"));
+}
+
+void TestEditor::switchingRightAfterTypingSavesIntoTheTypedNote() {
+    editortest::storeNote(editortest::note(QStringLiteral("left"), QStringLiteral("<div>L</div>")));
+    editortest::storeNote(editortest::note(QStringLiteral("right"), QStringLiteral("<div>R</div>")));
+    auto view = editortest::shownEditor();
+    auto& state = app::StateValue::shared();
+    state.setSelectedNotes(editortest::note(QStringLiteral("left"), QStringLiteral("<div>L</div>")));
+    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), QStringLiteral("<div>L</div>"));
+    runJs(view->editorView(), caretAtEnd);
+    view->editorView()->setFocus();
+    // Typed into "left", then "right" is opened before the page's report of the typing is in.
+    QTest::keyClick(view->editorView()->focusProxy(), 'x');
+    state.setSelectedNotes(editortest::note(QStringLiteral("right"), QStringLiteral("<div>R</div>")));
+    QTRY_COMPARE(editortest::storedContent(QStringLiteral("left")), QStringLiteral("<div>Lx</div>"));
+    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), QStringLiteral("<div>R</div>"));
+    QTest::qWait(200);
+    QCOMPARE(editortest::storedContent(QStringLiteral("right")), QStringLiteral("<div>R</div>"));
+    QCOMPARE(state.selectedNotes().content, QStringLiteral("<div>R</div>"));
+
+    // Typing into the note shown now goes to it.
+    runJs(view->editorView(), caretAtEnd);
+    QTest::keyClick(view->editorView()->focusProxy(), 'y');
+    QTRY_COMPARE(editortest::storedContent(QStringLiteral("right")), QStringLiteral("<div>Ry</div>"));
 }
 
 void TestEditor::clickClosesSettingsAndActivationFocuses() {

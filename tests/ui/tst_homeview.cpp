@@ -5,9 +5,13 @@
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
+#include "data/folderlsmanager.h"
 #include "data/lsmanager.h"
+#include "data/notelistcd.h"
 #include "data/noteslsmanager.h"
+#include "data/pendingchanges.h"
 #include "data/statement.h"
+#include "sync/cloudconfiguration.h"
 #include "ui/home/customheaderbutton.h"
 #include "ui/home/emptynoteview.h"
 #include "ui/home/hometoolbar.h"
@@ -219,14 +223,31 @@ void TestHomeView::newNoteGoesToSelectedFolderOrQuickNotes_data() {
     QTest::addColumn<QString>("folderId");
     QTest::addColumn<QString>("expectedFolder");
     QTest::addColumn<bool>("marksNote");
-    QTest::newRow("no folder selected") << QString() << QStringLiteral("quick_notes") << false;
-    QTest::newRow("a stored folder") << QStringLiteral("F-1") << QStringLiteral("F-1") << true;
+    QTest::addColumn<bool>("cloudOutOfReach");
+    QTest::newRow("no folder selected") << QString() << QStringLiteral("quick_notes") << false << false;
+    QTest::newRow("a stored folder") << QStringLiteral("F-1") << QStringLiteral("F-1") << true << false;
+    QTest::newRow("sync on, the cloud out of reach") << QString() << QStringLiteral("quick_notes") << false << true;
 }
 
 void TestHomeView::newNoteGoesToSelectedFolderOrQuickNotes() {
     QFETCH(QString, folderId);
     QFETCH(QString, expectedFolder);
     QFETCH(bool, marksNote);
+    QFETCH(bool, cloudOutOfReach);
+    if (cloudOutOfReach) {
+        // Nothing listens there: the cloud never answers, and the window does not wait for it.
+        qputenv("FIRESTORE_EMULATOR_HOST", "127.0.0.1:9");
+        qputenv("GCLOUD_PROJECT", "demo-tivra-note");
+        qputenv(sync::CloudConfiguration::emulatorIdTokenVariable, "e30.e30.x");
+        sync::CloudConfiguration::configureDefault();
+        sync::CloudConfiguration::registerCloudStores();
+        core::Settings::shared().setCloudSyncActive(true);
+    }
+    auto localAgain = qScopeGuard([] {
+        data::NotesLSManager::shared().setCloudStore(nullptr);
+        data::FolderLSManager::shared().setCloudStore(nullptr);
+        core::Settings::shared().setCloudSyncActive(false);
+    });
     StateValue& state = StateValue::shared();
     data::FolderModel folder;
     folder.id = folderId;
@@ -250,6 +271,8 @@ void TestHomeView::newNoteGoesToSelectedFolderOrQuickNotes() {
     // The repository announces the add, and the home screen announces it once more itself.
     QCOMPARE(added.count, 2);
     QCOMPARE(storedNote(state.selectedNotes().id)->folderId, expectedFolder);
+    // Kept for the cloud until it answers.
+    QCOMPARE(data::PendingChanges::shared().isPending(data::NoteListCD::entityName, state.selectedNotes().id), true);
 }
 
 void TestHomeView::everyRejectedPressSchedulesItsOwnClearing() {

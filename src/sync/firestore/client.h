@@ -12,8 +12,8 @@ namespace tivra::sync::firestore {
 /// Writes behave as with the hosted client library: each shows in this process's live listeners
 /// at once (its documents flagged `hasPendingWrites()`), is queued in the order it was made and
 /// sent once the server can be reached; its completion runs when the server acknowledges or
-/// refuses it. A refused write is logged, reported to its completion and removed from the
-/// listeners' view again; a write that cannot reach the server stays queued and is tried again
+/// refuses it. A refused write is reported to its completion (logged here when it has none) and
+/// removed from the listeners' view again; a write that cannot reach the server stays queued and is tried again
 /// with a growing pause. With a pending writes file, the queue is on disk before the write call
 /// returns and a client made later over the same file sends what is left, in order.
 class Client final {
@@ -42,6 +42,8 @@ public:
     CollectionReference collection(const QString& name) const;
     /// The signed-in user's ID token, sent as bearer with every later call (empty: none).
     void setIdToken(const QString& token);
+    /// True when an ID token is set (writes are only sent with one).
+    bool hasIdToken() const { return m_core->hasIdToken(); }
 
     /// The number of writes the server has neither acknowledged nor refused yet.
     int pendingWriteCount() const;

@@ -60,6 +60,10 @@ void ClientCore::setIdToken(const QString& token) {
     m_writes->tokenChanged(!token.isEmpty());
 }
 
+bool ClientCore::hasIdToken() const {
+    return m_connection && m_connection->hasIdToken();
+}
+
 void ClientCore::storeSeenDocuments() {
     if (m_cache)
         m_cache->storeNow(std::chrono::seconds(10));

@@ -40,6 +40,8 @@ public:
     bool isConfigured() const { return m_connection != nullptr; }
     /// The bearer token sent with every call.
     void setIdToken(const QString& token);
+    /// True when a bearer token is set.
+    bool hasIdToken() const;
     /// The full resource name of "Collection/id".
     std::string documentName(const QString& path) const;
 

@@ -52,11 +52,10 @@ void WriteQueue::start() {
     m_sinceAdoption.start();
     const int adopted = adoptAbandoned();
     if (adopted > 0) {
-        // They were made by whoever was signed in then: they wait for a signed-in user.
-        m_heldForToken = !m_connection->hasIdToken();
+        // They were made by whoever was signed in then: they wait for a signed-in user's token.
         core::Log::line(component, QStringLiteral("%1 cloud writes left by the last run are queued%2")
                                        .arg(adopted)
-                                       .arg(m_heldForToken ? QStringLiteral(" until a user is signed in") : QString()));
+                                       .arg(m_connection->hasIdToken() ? QString() : QStringLiteral(" until a user is signed in")));
         notifyObservers();
         core::performOnMain([weak = weak_from_this()] {
             if (auto self = weak.lock())
@@ -152,10 +151,15 @@ void WriteQueue::settleWaiters() {
 }
 
 void WriteQueue::tokenChanged(bool hasToken) {
-    if (hasToken && m_heldForToken) {
-        m_heldForToken = false;
-        sendNext();
+    if (!hasToken)
+        return;
+    // A write refused for want of a valid token goes again at once with the new one.
+    if (m_retryScheduled) {
+        ++m_retryGeneration;
+        m_retryScheduled = false;
+        m_nextPauseMs = 0;
     }
+    sendNext();
 }
 
 void WriteQueue::serverReachable() {
@@ -181,7 +185,8 @@ void WriteQueue::close() {
 }
 
 void WriteQueue::sendNext() {
-    if (m_stopped || m_inFlight || m_retryScheduled || m_heldForToken)
+    // Sent without a token, a write could only be refused: it waits for one.
+    if (m_stopped || m_inFlight || m_retryScheduled || !m_connection->hasIdToken())
         return;
     auto next = std::find_if(m_writes.begin(), m_writes.end(), [](const PendingWrite& write) { return !write.isAcknowledged(); });
     if (next == m_writes.end())
@@ -263,7 +268,9 @@ void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& mes
         rememberAcknowledged(*it);
     } else {
         error = StatusError::make(code, message.isEmpty() ? QStringLiteral("The operation failed with status %1").arg(code) : message);
-        core::Log::line(component, QStringLiteral("Write to %1 was refused and is dropped: %2").arg(it->path, error->description));
+        // Its completion's owner tells what the write was for; one left by an earlier run has none.
+        if (!completion)
+            core::Log::line(component, QStringLiteral("Write to %1 was refused and is dropped: %2").arg(it->path, error->description));
         m_writes.erase(it);
     }
     notifyObservers();

@@ -21,10 +21,11 @@ class SerialWorker;
 class WriterLease;
 
 /// The writes of one client, in the order they were made: kept in the pending writes file until
-/// the server acknowledges them, sent one at a time on a worker thread, retried with a growing
-/// pause while the server cannot be reached, dropped (logged and reported to their completion)
-/// when the server refuses them. Acknowledged writes stay visible to each live listener until
-/// that listener's own snapshot has caught up with them, so that its view never flickers.
+/// the server acknowledges them, sent one at a time on a worker thread and only while an ID token
+/// is set, retried with a growing pause while the server cannot be reached or refuses them for
+/// want of a valid token, dropped (reported to their completion, logged when there is none)
+/// when the server refuses them for good. Acknowledged writes stay visible to each live listener
+/// until that listener's own snapshot has caught up with them, so that its view never flickers.
 /// Lives on the main thread; every method must be called there.
 class WriteQueue final : public std::enable_shared_from_this<WriteQueue> {
 public:
@@ -55,7 +56,8 @@ public:
     /// Why the writes are kept in memory only; empty when they are kept in the file.
     QString storeProblem() const { return m_storeProblem; }
 
-    /// The bearer token changed: writes left by an earlier run wait until one is set.
+    /// The bearer token changed. Nothing is sent while there is none; a write that waits for its
+    /// next try after a refusal for want of a valid token goes at once when a new one is set.
     void tokenChanged(bool hasToken);
     /// A listener reached the server: a write waiting for its next try goes now.
     void serverReachable();
@@ -98,7 +100,6 @@ private:
     bool m_inFlight = false;
     bool m_stopped = false;
     bool m_retryScheduled = false;
-    bool m_heldForToken = false;
     bool m_reportedWaiting = false;
     int m_retryGeneration = 0;
     int m_nextPauseMs = 0;

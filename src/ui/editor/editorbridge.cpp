@@ -6,8 +6,8 @@ void EditorBridge::pageReady() {
     emit ready();
 }
 
-void EditorBridge::contentChanged(const QString& html) {
-    emit htmlEdited(html);
+void EditorBridge::contentChanged(const QString& html, int generation) {
+    emit htmlEdited(html, generation);
 }
 
 void EditorBridge::selectionChanged(bool bold, bool italic, bool underline, bool strikethrough, double x, double y,

@@ -15,8 +15,8 @@ public:
 
     /// The page has loaded its scripts and connected the channel.
     Q_INVOKABLE void pageReady();
-    /// The user changed the document; `html` is its sanitized HTML.
-    Q_INVOKABLE void contentChanged(const QString& html);
+    /// The user changed the document loaded as `generation`; `html` is its sanitized HTML.
+    Q_INVOKABLE void contentChanged(const QString& html, int generation);
     /// The selection moved or its attributes changed; the rectangle is the caret's, in page pixels.
     Q_INVOKABLE void selectionChanged(bool bold, bool italic, bool underline, bool strikethrough, double x,
                                       double y, double width, double height);
@@ -27,7 +27,7 @@ public:
 
 signals:
     void ready();
-    void htmlEdited(const QString& html);
+    void htmlEdited(const QString& html, int generation);
     void selectionReported(bool bold, bool italic, bool underline, bool strikethrough, const QRectF& caret);
     void linkActivated(const QString& url);
     void documentClicked();

@@ -95,7 +95,7 @@ MyMainView::MyMainView(QWidget* parent)
     const data::Note& note = state.selectedNotes();
     m_lastContent = note.content;
     m_shownBefore = !note.id.isEmpty();
-    m_editor->setHtml(note.content);
+    m_editor->setHtml(note.content, note.id);
     m_placeholder->setVisible(note.content.isEmpty());
     setEditorShown(m_shownBefore);
 }
@@ -139,10 +139,20 @@ void MyMainView::applyColors() {
     m_commands->setColors(colors.highlight, colors.background);
 }
 
-void MyMainView::onEditorEdited(const QString& html) {
+void MyMainView::onEditorEdited(const QString& html, const QString& noteId) {
     app::StateValue& state = app::StateValue::shared();
-    if (state.selectedNotes().id.isEmpty())
+    if (noteId.isEmpty())
         return;
+    if (state.selectedNotes().id != noteId) {
+        // Typed into a note that is no longer shown: saved into that note (a note that is gone
+        // stays gone).
+        data::Note edited;
+        edited.id = noteId;
+        edited.content = html;
+        edited.userId = m_userId;
+        save(edited);
+        return;
+    }
     data::Note note = state.selectedNotes();
     note.content = html;
     state.setSelectedNotes(note); // reaches onSelectedNotesChanged, which saves
@@ -159,7 +169,7 @@ void MyMainView::onSelectedNotesChanged() {
         m_lastContent = note.content;
         return;
     }
-    m_editor->setHtml(note.content);
+    m_editor->setHtml(note.content, note.id);
     m_placeholder->setVisible(note.content.isEmpty());
     if (note.content == m_lastContent && wasShown)
         return;

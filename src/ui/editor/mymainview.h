@@ -51,7 +51,7 @@ public:
 
 private:
     void onSelectedNotesChanged();
-    void onEditorEdited(const QString& html);
+    void onEditorEdited(const QString& html, const QString& noteId);
     void save(const data::Note& note);
     void setEditorShown(bool shown);
     void applyColors();

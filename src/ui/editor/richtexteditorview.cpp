@@ -30,9 +30,14 @@ RichTextEditorView::RichTextEditorView(TextAttributes* attributes, QWidget* pare
     m_attributes->attach(this);
 
     connect(m_bridge, &EditorBridge::ready, this, &RichTextEditorView::onReady);
-    connect(m_bridge, &EditorBridge::htmlEdited, this, [this](const QString& html) {
-        m_html = html;
-        emit htmlEdited(html);
+    connect(m_bridge, &EditorBridge::htmlEdited, this, [this](const QString& html, int generation) {
+        // A report of an earlier load belongs to the note loaded then, never to the one shown now.
+        const auto note = m_noteOfGeneration.constFind(generation);
+        if (note == m_noteOfGeneration.cend())
+            return;
+        if (generation == m_generation)
+            m_html = html;
+        emit htmlEdited(html, *note);
     });
     connect(m_bridge, &EditorBridge::selectionReported, this, &RichTextEditorView::onSelection);
     connect(m_bridge, &EditorBridge::linkActivated, this, [this](const QString& url) { onLink(QUrl(url)); });
@@ -56,11 +61,16 @@ RichTextEditorView::~RichTextEditorView() {
     delete m_page;
 }
 
-void RichTextEditorView::setHtml(const QString& html) {
-    if (html == m_html)
+void RichTextEditorView::setHtml(const QString& html, const QString& noteId) {
+    if (html == m_html && noteId == m_noteId)
         return;
     m_html = html;
-    callEditor(QStringLiteral("setHtml"), {html});
+    m_noteId = noteId;
+    ++m_generation;
+    m_noteOfGeneration.insert(m_generation, noteId);
+    // Reports of loads long gone cannot arrive any more.
+    m_noteOfGeneration.remove(m_generation - 16);
+    callEditor(QStringLiteral("setHtml"), {html, m_generation});
 }
 
 void RichTextEditorView::setEditorFocused(bool focused) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QPointer>
 #include <QRectF>
@@ -33,8 +34,9 @@ public:
     explicit RichTextEditorView(TextAttributes* attributes, QWidget* parent = nullptr);
     ~RichTextEditorView() override;
 
-    /// Loads `html` into the document unless it already shows exactly that.
-    void setHtml(const QString& html);
+    /// Loads `html` as the content of the note `noteId` unless the document already shows exactly
+    /// that note and content. Edits are reported with the note they were made in.
+    void setHtml(const QString& html, const QString& noteId = QString());
     /// The document's HTML as last loaded or reported.
     QString html() const { return m_html; }
     /// True once the page is loaded and connected.
@@ -57,8 +59,9 @@ public:
     void setColors(const QString& background, const QString& text);
 
 signals:
-    /// The user changed the document; `html` is its new HTML.
-    void htmlEdited(const QString& html);
+    /// The user changed the document of the note `noteId` (as given to `setHtml`); `html` is its
+    /// new HTML. The note may no longer be the one shown.
+    void htmlEdited(const QString& html, const QString& noteId);
     /// The page is loaded and connected.
     void ready();
     /// The user clicked in the document.
@@ -77,6 +80,10 @@ private:
     EditorBridge* m_bridge;
     QWebChannel* m_channel;
     QString m_html;
+    QString m_noteId;
+    int m_generation = 0;
+    /// The note of each recent load, by generation.
+    QHash<int, QString> m_noteOfGeneration;
     bool m_ready = false;
     bool m_focused = false;
     QStringList m_pending;

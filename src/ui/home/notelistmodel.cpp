@@ -1,6 +1,9 @@
 #include "ui/home/notelistmodel.h"
 
 #include "app/statevalue.h"
+#include "core/notificationcenter.h"
+#include "data/notelistcd.h"
+#include "data/pendingchanges.h"
 #include "data/imoportantfunctions.h"
 #include "ui/home/notepreview.h"
 
@@ -11,7 +14,18 @@ NoteListModel::NoteListModel(app::StateValue& state, QObject* parent) : QAbstrac
     connect(&m_state, &app::StateValue::selectedFolderChanged, this, &NoteListModel::rebuild);
     connect(&m_state, &app::StateValue::currentSelectedNoteChanged, this, &NoteListModel::currentChanged);
     m_current = m_state.currentSelectedNote();
+    core::NotificationCenter::defaultCenter().addObserver(core::Notification::cloudChangeRefused, this,
+                                                          [this](const QVariantMap&) {
+                                                              readRefusals();
+                                                              if (!m_rows.isEmpty())
+                                                                  emit dataChanged(index(0), index(int(m_rows.size()) - 1),
+                                                                                   {NotSyncedRole, Qt::ToolTipRole});
+                                                          });
     rebuild();
+}
+
+void NoteListModel::readRefusals() {
+    m_refused = data::PendingChanges::shared().refusedIds(data::NoteListCD::entityName);
 }
 
 void NoteListModel::rebuild() {
@@ -26,6 +40,7 @@ void NoteListModel::rebuild() {
     }
     m_dates = QVector<std::optional<QString>>(m_rows.size());
     m_previews = QVector<std::optional<QString>>(m_rows.size());
+    readRefusals();
     endResetModel();
 }
 
@@ -63,6 +78,10 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
         return note.id;
     case IsCurrentRole:
         return !m_current.isEmpty() && note.id == m_current;
+    case NotSyncedRole:
+        return m_refused.contains(note.id);
+    case Qt::ToolTipRole:
+        return m_refused.contains(note.id) ? notSyncedTip : QVariant();
     default:
         return QVariant();
     }
@@ -70,7 +89,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> NoteListModel::roleNames() const {
     return {{TitleRole, "title"}, {DateRole, "date"}, {PreviewRole, "preview"}, {IdRole, "id"},
-            {IsCurrentRole, "isCurrent"}};
+            {IsCurrentRole, "isCurrent"}, {NotSyncedRole, "notSynced"}};
 }
 
 data::Note NoteListModel::note(int row) const {

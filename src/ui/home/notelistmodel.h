@@ -3,6 +3,7 @@
 #include "data/note.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -28,7 +29,12 @@ public:
         PreviewRole,
         IdRole,
         IsCurrentRole,
+        /// True when the cloud refused the note's last change for good (it is kept here only).
+        NotSyncedRole,
     };
+    /// The tooltip of a note the cloud refused.
+    static inline const QString notSyncedTip =
+        QStringLiteral("Not synced: the cloud refused this note's last change. It is kept on this computer.");
 
     /// A model over `state`, which must outlive it.
     explicit NoteListModel(app::StateValue& state, QObject* parent = nullptr);
@@ -45,6 +51,7 @@ public:
 private:
     void rebuild();
     void currentChanged();
+    void readRefusals();
 
     app::StateValue& m_state;
     QList<data::Note> m_notes; // a shared copy of the state's list, so rows stay valid between changes
@@ -52,6 +59,7 @@ private:
     mutable QVector<std::optional<QString>> m_dates;
     mutable QVector<std::optional<QString>> m_previews;
     QString m_current;
+    QSet<QString> m_refused;
 };
 
 } // namespace tivra::ui::home

@@ -117,6 +117,14 @@ void NoteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawText(row.dateRect, flags, row.date);
     painter->setFont(style::previewFont());
     painter->drawText(row.previewRect, flags, row.preview);
+    if (index.data(NoteListModel::NotSyncedRole).toBool()) {
+        // A small orange dot at the end of the title line: this note is kept here only.
+        constexpr int dot = 7;
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0xFF, 0x95, 0x00));
+        painter->drawEllipse(QRect(option.rect.right() - dot - 8, row.titleRect.center().y() - dot / 2, dot, dot));
+    }
     painter->restore();
 }
 

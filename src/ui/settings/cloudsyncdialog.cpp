@@ -1,8 +1,8 @@
 #include "ui/settings/cloudsyncdialog.h"
 
 #include "app/relaunch.h"
-#include "core/settings.h"
 #include "sync/cloudaccount.h"
+#include "sync/cloudsyncswitch.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -46,7 +46,7 @@ CloudSyncDialog::CloudSyncDialog(sync::CloudAccount& account, std::function<void
 
     m_syncSwitch = new QCheckBox(QStringLiteral("Sync notes and folders with the cloud"), this);
     m_syncSwitch->setObjectName(QStringLiteral("cloudSyncSwitch"));
-    m_syncSwitch->setChecked(core::Settings::shared().cloudSyncActive());
+    m_syncSwitch->setChecked(sync::CloudSyncSwitch::shared().isOn());
 
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("messageLabel"));
@@ -71,8 +71,17 @@ CloudSyncDialog::CloudSyncDialog(sync::CloudAccount& account, std::function<void
     connect(m_signUp, &QPushButton::clicked, this, [this] { authenticate(true); });
     connect(m_signIn, &QPushButton::clicked, this, [this] { authenticate(false); });
     connect(m_signOut, &QPushButton::clicked, this, &CloudSyncDialog::signOut);
-    connect(m_syncSwitch, &QCheckBox::toggled, this,
-            [](bool on) { core::Settings::shared().setCloudSyncActive(on); });
+    connect(m_syncSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        sync::CloudSyncSwitch& cloudSwitch = sync::CloudSyncSwitch::shared();
+        if (!on)
+            return cloudSwitch.turnOff();
+        QString why;
+        if (!cloudSwitch.turnOn(&why)) {
+            const QSignalBlocker blocker(m_syncSwitch);
+            m_syncSwitch->setChecked(false);
+            showError(why);
+        }
+    });
 
     showAccount();
     setMinimumWidth(360);

@@ -8,6 +8,7 @@
 #include "core/mainqueue.h"
 #include "core/settings.h"
 #include "sync/cloudaccount.h"
+#include "sync/cloudsyncswitch.h"
 #include "ui/home/popover.h"
 #include "ui/settings/cloudsyncdialog.h"
 #include "ui/settings/textbutton.h"
@@ -38,12 +39,16 @@ constexpr int resetPadding = 10;
 
 // The cloud switch reads and writes `cloudSyncActive` only here. Sync counts as on only while an
 // account is signed in.
-bool cloudSyncShownOn(const sync::CloudAccount& account) {
-    return account.isSignedIn() && core::Settings::shared().cloudSyncActive();
+bool cloudSyncShownOn(const sync::CloudAccount&) {
+    return sync::CloudSyncSwitch::shared().isOn();
 }
 
 void writeCloudSync(bool on) {
-    core::Settings::shared().setCloudSyncActive(on);
+    // Sync is on only while an account is signed in; the switch is disabled without one.
+    if (on)
+        sync::CloudSyncSwitch::shared().turnOn();
+    else
+        sync::CloudSyncSwitch::shared().turnOff();
 }
 
 QUrl makerPage(const QString& path, const QString& fragment = QString()) {

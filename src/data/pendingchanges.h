@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/error.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace tivra::data {
+
+class StoreContext;
+
+/// What a pending change asks the cloud to do with a record's document.
+enum class PendingKind {
+    /// Write the stored record to its document, creating the document when there is none.
+    Upsert,
+    /// Delete the record's documents.
+    Delete,
+    /// Create the record's document only when there is none (an upload of a record that may
+    /// never have been sent).
+    Upload,
+};
+
+/// One local change not yet acknowledged by the cloud: the latest per record.
+struct PendingChange {
+    QString entity; ///< "FolderListCD" or "NoteListCD"
+    QString recordId;
+    PendingKind kind = PendingKind::Upsert;
+    qint64 sequence = 0;
+};
+
+/// The local changes the cloud has not yet acknowledged, kept in the local store next to the
+/// records ("CloudPendingChange"), so that a change and its pending mark are saved in one
+/// transaction. One row per record: a later change replaces the earlier one (the cloud gets the
+/// record as stored when it is sent). A change the cloud refused for good keeps its row, marked
+/// refused, until the record changes again. Main thread only.
+class PendingChanges final {
+public:
+    explicit PendingChanges(StoreContext& context) : m_context(context) {}
+
+    /// The shared bookkeeping over the local store's context.
+    static PendingChanges& shared();
+
+    /// Adds the mark for a change of `recordId` to the context's pending changes (saved with
+    /// them). An `Upload` never replaces a mark the record has already.
+    bool record(const QString& entity, const QString& recordId, PendingKind kind, core::Error* error);
+    /// The changes of `entity` waiting to be sent, oldest first; refused ones are left out.
+    QList<PendingChange> waiting(const QString& entity) const;
+    /// True when `recordId` has a local change the cloud has not acknowledged (refused included).
+    bool isPending(const QString& entity, const QString& recordId) const;
+    /// Removes the mark of `change` unless the record changed again since; saves.
+    bool settle(const PendingChange& change, core::Error* error);
+    /// Marks `change` as refused for good (unless the record changed again since); saves.
+    bool refuse(const PendingChange& change, const QString& reason, core::Error* error);
+    /// The ids of the records of `entity` whose last change the cloud refused for good.
+    QSet<QString> refusedIds(const QString& entity) const;
+    /// Marks every stored folder and note without a mark for upload; saves.
+    bool markAllForUpload(core::Error* error);
+    /// The table this class keeps its marks in, for the store's schema.
+    static QString schema();
+
+private:
+    StoreContext& m_context;
+};
+
+} // namespace tivra::data

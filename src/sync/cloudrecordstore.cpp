@@ -1,0 +1,238 @@
+#include "sync/cloudrecordstore.h"
+
+#include "core/log.h"
+#include "core/notificationcenter.h"
+#include "core/settings.h"
+#include "sync/sealedtext.h"
+
+#include <algorithm>
+
+namespace tivra::sync {
+
+using data::PendingChange;
+using data::PendingChanges;
+using data::PendingKind;
+using firestore::DocumentChange;
+
+namespace {
+/// How long a change waits after its documents could not be looked up.
+constexpr int retryMilliseconds = 5000;
+const QString idField = QStringLiteral("id");
+const QString userIdField = QStringLiteral("userId");
+} // namespace
+
+CloudRecordStore::CloudRecordStore(CloudRecordKind kind, QObject* parent)
+    : QObject(parent), m_kind(std::move(kind)), m_collection(m_kind.collection),
+      m_feed(m_kind.listenerLogPrefix, m_kind.failureDomain,
+             [this](const DocumentChange& change, const QString& uid, bool heldLocally) {
+                 return takeIn(change, uid, heldLocally);
+             },
+             [this](const DocumentChange& change) { return held(change.document.stringValue(idField)); }) {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &CloudRecordStore::sendPendingChanges);
+    connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::snapshotApplied);
+    connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::sendPendingChanges);
+    connect(&m_feed, &CloudChangeFeed::listenerFailed, this, &CloudRecordStore::listenerFailed);
+}
+
+bool CloudRecordStore::maySend() const {
+    const core::Settings& settings = core::Settings::shared();
+    // Where a listener runs, its first delivery is taken in first: it must still see which
+    // records have local changes (a deletion sent before it would let the record come back).
+    return !m_stopped && settings.cloudSyncActive() && !settings.userID().isEmpty() && m_collection.isConfigured()
+        && m_collection.hasIdToken() && (!m_wantsListener || m_feed.firstSnapshotApplied());
+}
+
+bool CloudRecordStore::isSending() const {
+    return m_sending || (maySend() && !m_retry.isActive() && !PendingChanges::shared().waiting(m_kind.entity).isEmpty());
+}
+
+void CloudRecordStore::sendPendingChanges() {
+    if (!m_sending)
+        sendNext();
+}
+
+void CloudRecordStore::stopSending() {
+    m_sending = false;
+    emit sendingSettled();
+}
+
+void CloudRecordStore::sendNext() {
+    if (!maySend())
+        return stopSending();
+    const QList<PendingChange> waiting = PendingChanges::shared().waiting(m_kind.entity);
+    if (waiting.isEmpty())
+        return stopSending();
+    m_sending = true;
+    m_retry.stop();
+    send(waiting.first());
+}
+
+void CloudRecordStore::send(const PendingChange& change) {
+    const QString uid = core::Settings::shared().userID();
+    if (change.kind == PendingKind::Delete) {
+        m_collection.deleteAll(change.recordId, uid, [this, change](const auto& outcome) { finished(change, outcome); });
+        return;
+    }
+    m_kind.fetchLocal(change.recordId, [this, change, uid](const data::Result<std::optional<core::OrderedFields>>& stored) {
+        if (!stored.isSuccess())
+            return finished(change, {CloudCollection::Outcome::Kind::TryLater, stored.error()});
+        if (!stored.value())
+            return finished(change, {}); // gone since: its deletion is recorded on its own
+        core::OrderedFields fields = *stored.value();
+        for (auto& [key, value] : fields)
+            if (key == userIdField)
+                value = uid;
+        sendRecord(change, fields, uid);
+    });
+}
+
+void CloudRecordStore::sendRecord(const PendingChange& change, const core::OrderedFields& fields, const QString& uid) {
+    m_sealing.enqueue([this, change, fields, uid, sealed = m_kind.sealedFields]() -> OrderedPipeline::Step {
+        firestore::DocumentData data;
+        QString problem;
+        for (const auto& [key, value] : fields) {
+            if (!sealed.contains(key)) {
+                data.insert(key, value);
+                continue;
+            }
+            const SealedText::Sealed text = SealedText::seal(value, uid);
+            if (!text.ok() && problem.isEmpty())
+                problem = QStringLiteral("Error converting to dictionary: ") + SealedText::describe(*text.error);
+            data.insert(key, text.text);
+        }
+        return [this, change, data, problem, uid](std::function<void()> done) {
+            if (!problem.isEmpty())
+                finished(change, {CloudCollection::Outcome::Kind::Refused, core::Error::component(m_kind.logName, problem)});
+            else
+                m_collection.upsert(change.recordId, uid, data, change.kind == PendingKind::Upload,
+                                    [this, change](const auto& outcome) { finished(change, outcome); });
+            done();
+        };
+    });
+}
+
+void CloudRecordStore::finished(const PendingChange& change, const CloudCollection::Outcome& outcome) {
+    core::Error error;
+    switch (outcome.kind) {
+    case CloudCollection::Outcome::Kind::Done:
+        if (!PendingChanges::shared().settle(change, &error))
+            core::Log::line(m_kind.logName, QStringLiteral("The sent change could not be recorded: ") + error.localizedDescription());
+        break;
+    case CloudCollection::Outcome::Kind::TryLater:
+        // Tried again after a pause, or at once when a new token arrives.
+        m_sending = false;
+        m_retry.start(retryMilliseconds);
+        emit sendingSettled();
+        return;
+    case CloudCollection::Outcome::Kind::Refused: {
+        const QString reason = outcome.error ? outcome.error->localizedDescription() : QString();
+        core::Log::line(m_kind.logName, QStringLiteral("The cloud refused the change of %1 %2 for good; it stays on this machine: %3")
+                                            .arg(m_kind.entity, change.recordId, reason));
+        if (!PendingChanges::shared().refuse(change, reason, &error))
+            core::Log::line(m_kind.logName, QStringLiteral("The refusal could not be recorded: ") + error.localizedDescription());
+        core::NotificationCenter::defaultCenter().post(core::Notification::cloudChangeRefused,
+                                                       {{QStringLiteral("entity"), m_kind.entity},
+                                                        {QStringLiteral("id"), change.recordId}});
+        break;
+    }
+    }
+    sendNext();
+}
+
+void CloudRecordStore::startListening() {
+    m_wantsListener = true;
+    if (m_collection.hasIdToken())
+        m_feed.start(m_collection);
+}
+
+void CloudRecordStore::stop() {
+    m_stopped = true;
+    m_wantsListener = false;
+    m_retry.stop();
+    m_feed.stop();
+}
+
+void CloudRecordStore::tokenChanged() {
+    if (m_collection.hasIdToken()) {
+        if (m_wantsListener)
+            m_feed.restart(m_collection);
+        m_retry.stop();
+        sendPendingChanges();
+    }
+}
+
+bool CloudRecordStore::held(const QString& id) const {
+    return PendingChanges::shared().isPending(m_kind.entity, id);
+}
+
+CloudRecordStore::Opened CloudRecordStore::open(const firestore::DocumentSnapshot& document, const QStringList& sealedFields,
+                                                const QString& uid, bool removal) {
+    Opened opened;
+    const firestore::DocumentData& data = document.data();
+    const QVariant id = data.value(idField);
+    if (id.typeId() != QMetaType::QString || id.toString().isEmpty()) {
+        opened.problem = QStringLiteral("its \"id\" is not a non-empty text");
+        return opened;
+    }
+    if (uid.isEmpty() || document.stringValue(userIdField) != uid) {
+        opened.problem = QStringLiteral("its \"userId\" is not the signed-in user");
+        return opened;
+    }
+    for (auto it = data.cbegin(); it != data.cend(); ++it)
+        opened.fields.insert(it.key(), document.stringValue(it.key()));
+    if (removal)
+        return opened;
+    for (const QString& field : sealedFields) {
+        const SealedText::Opened text = SealedText::open(document.stringValue(field), uid);
+        if (!text.ok()) {
+            opened.problem = QStringLiteral("its sealed field \"%1\" does not open (%2)").arg(field, SealedText::describe(*text.error));
+            return opened;
+        }
+        opened.fields.insert(field, text.text);
+    }
+    return opened;
+}
+
+OrderedPipeline::Step CloudRecordStore::takeIn(const DocumentChange& change, const QString& uid, bool heldLocally) {
+    // Runs on a worker: opens the document; the repository work follows on the main thread.
+    const Opened opened = open(change.document, m_kind.sealedFields, uid, change.type == DocumentChange::Type::Removed);
+    const QString path = change.document.path();
+    if (!opened.problem.isEmpty()) {
+        return [logName = m_kind.logName, path, problem = opened.problem](std::function<void()> done) {
+            core::Log::line(logName, QStringLiteral("Document %1 is not taken over: %2").arg(path, problem));
+            done();
+        };
+    }
+    // This machine's own writes not yet acknowledged are in the local store already, possibly
+    // with later changes: their data never replaces what is stored.
+    const bool held = heldLocally || change.document.hasPendingWrites();
+    return [this, type = change.type, path, fields = opened.fields, held](std::function<void()> done) {
+        applyInOrder(type, path, fields, held, std::move(done));
+    };
+}
+
+void CloudRecordStore::applyInOrder(DocumentChange::Type type, const QString& path, const firestore::DocumentData& fields,
+                                    bool heldAtDelivery, std::function<void()> done) {
+    const QString id = fields.value(idField).toString();
+    QSet<QString>& paths = m_paths[id];
+    if (type == DocumentChange::Type::Removed) {
+        paths.remove(path);
+        if (!paths.isEmpty())
+            return done(); // another document still stands for the record
+        m_paths.remove(id);
+    } else {
+        paths.insert(path);
+        const QString first = *std::min_element(paths.cbegin(), paths.cend());
+        if (path != first) {
+            core::Log::line(m_kind.logName, QStringLiteral("Document %1 is not taken over: document %2 has the same \"id\"")
+                                                .arg(path, first));
+            return done();
+        }
+    }
+    if (heldAtDelivery || held(id))
+        return done();
+    m_kind.apply(type, fields, std::move(done));
+}
+
+} // namespace tivra::sync

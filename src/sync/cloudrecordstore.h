@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/error.h"
+#include "core/orderedjson.h"
+#include "data/pendingchanges.h"
+#include "data/result.h"
+#include "sync/cloudchangefeed.h"
+#include "sync/cloudcollection.h"
+#include "sync/orderedpipeline.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace tivra::sync {
+
+/// What sets one kind of record (folders, notes) apart in the cloud: its collection, its local
+/// entity, which fields travel sealed, and how the repository reads and takes in a record.
+struct CloudRecordKind {
+    /// The collection of its documents.
+    QString collection;
+    /// The local entity its pending changes are recorded under.
+    QString entity;
+    /// The fields sealed with the user identifier.
+    QStringList sealedFields;
+    /// Names the store in the log.
+    QString logName;
+    /// Starts the log line of a failed listener delivery.
+    QString listenerLogPrefix;
+    /// The domain of a listener failure that carries no error.
+    QString failureDomain;
+    /// The stored record of an id in its encoded form (none: not stored).
+    std::function<void(const QString& id, data::Completion<std::optional<core::OrderedFields>> done)> fetchLocal;
+    /// Takes one delivered document, its sealed fields opened, into the repository; calls `done`
+    /// once the repository has finished. Main thread.
+    std::function<void(firestore::DocumentChange::Type type, const firestore::DocumentData& fields, std::function<void()> done)>
+        apply;
+};
+
+/// The cloud side of one kind of record, the same for folders and notes. It sends the local
+/// changes recorded as pending (`data::PendingChanges`) one after another, each as the record is
+/// stored when it goes: sealed on a worker, then written to the record's document (created when
+/// there is none) or deleting its documents. A change leaves the pending record once the server
+/// holds it; one the server refuses for good is marked refused (one log line, a
+/// "cloudChangeRefused" notification) so that the changes behind it still go. Nothing is sent
+/// without cloud sync on, a signed-in user and an ID token; a lookup that fails is tried again
+/// later. It also feeds the live listener's deliveries into the repository: a document is taken
+/// in only when its "id" is a non-empty text, its "userId" is the signed-in user and every sealed
+/// field opens, and never over a record with a local change the cloud has not acknowledged. Of
+/// several documents with one "id", the first in path order stands for the record. Main thread.
+class CloudRecordStore final : public QObject {
+    Q_OBJECT
+public:
+    explicit CloudRecordStore(CloudRecordKind kind, QObject* parent = nullptr);
+
+    /// Sends the pending changes, when sync is on and a token is at hand; returns at once.
+    void sendPendingChanges();
+    /// Installs the live listener on the documents of the `userID` setting, now when an ID token
+    /// is set, otherwise once one is.
+    void startListening();
+    /// The ID token changed: a listener waiting for it starts (or starts again), and the pending
+    /// changes go.
+    void tokenChanged();
+    /// Removes the listener and stops sending, for the rest of the process: changes delivered and
+    /// not yet taken in are dropped, and nothing is sent any more.
+    void stop();
+
+    /// True once the listener's first delivery has been taken in full.
+    bool firstSnapshotApplied() const { return m_feed.firstSnapshotApplied(); }
+    /// True when the database client has a usable configuration.
+    bool isConfigured() const { return m_collection.isConfigured(); }
+    /// True while a change is being sent, or changes wait that could be sent now.
+    bool isSending() const;
+
+    /// The fields of a delivered document with its sealed fields opened with `uid`, or why it
+    /// is not taken over (`problem`). A removal needs only a good "id" and "userId". Pure; any thread.
+    struct Opened {
+        firestore::DocumentData fields;
+        QString problem;
+    };
+    static Opened open(const firestore::DocumentSnapshot& document, const QStringList& sealedFields, const QString& uid,
+                       bool removal = false);
+
+signals:
+    /// Every change of one delivery has been taken in and notified.
+    void snapshotApplied();
+    /// The listener reported an error (already logged).
+    void listenerFailed(const tivra::core::Error& error);
+    /// Nothing is left to send for now (all sent, or sending has to wait).
+    void sendingSettled();
+
+private:
+    bool maySend() const;
+    void sendNext();
+    void send(const data::PendingChange& change);
+    void sendRecord(const data::PendingChange& change, const core::OrderedFields& fields, const QString& uid);
+    void finished(const data::PendingChange& change, const CloudCollection::Outcome& outcome);
+    void stopSending();
+    /// Opens a delivered document (on a worker: reads only `m_kind`) and returns the step that takes it in.
+    OrderedPipeline::Step takeIn(const firestore::DocumentChange& change, const QString& uid, bool heldLocally);
+    void applyInOrder(firestore::DocumentChange::Type type, const QString& path, const firestore::DocumentData& fields,
+                      bool held, std::function<void()> done);
+    bool held(const QString& id) const;
+
+    CloudRecordKind m_kind;
+    CloudCollection m_collection;
+    OrderedPipeline m_sealing;
+    CloudChangeFeed m_feed;
+    QTimer m_retry;
+    bool m_sending = false;
+    bool m_wantsListener = false;
+    bool m_stopped = false;
+    /// The paths of the delivered documents of each record id.
+    QHash<QString, QSet<QString>> m_paths;
+};
+
+} // namespace tivra::sync

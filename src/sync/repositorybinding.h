@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/mainqueue.h"
+#include "data/result.h"
+#include "sync/cloudchangefeed.h"
+#include "sync/cloudrecordstore.h"
+
+#include <functional>
+#include <optional>
+
+namespace tivra::sync {
+
+/// How a cloud record store reaches the repository of one kind of record (`Record` is
+/// FolderModel or Note, with `encoded()`). Every call is made as a block on the repository
+/// context's queue, like every other caller's, and changes nothing in the cloud.
+template <typename Record>
+struct RepositoryBinding {
+    std::function<void(const QString& id, data::Completion<std::optional<Record>>)> fetch;
+    std::function<void(const Record&, data::Completion<bool>)> add;
+    /// Takes over what a document may change of a stored record.
+    std::function<void(const Record&, data::Completion<bool>)> takeOver;
+    std::function<void(const Record&, data::Completion<bool>)> remove;
+    /// True when a document's record differs from the stored one in what `takeOver` changes.
+    std::function<bool(const Record& stored, const Record& delivered)> differs;
+    /// The `cloudSyncActive` setting.
+    std::function<bool()> cloudSync;
+    /// The record of a document's fields, its sealed fields already opened.
+    std::function<Record(const firestore::DocumentData&)> fromFields;
+    QString addedNotification;
+    QString modifiedNotification;
+    QString removedNotification;
+
+    /// The stored record of an id, encoded.
+    auto localFetch() const {
+        return [fetch = fetch](const QString& id, data::Completion<std::optional<core::OrderedFields>> done) {
+            fetch(id, [done](const data::Result<std::optional<Record>>& stored) {
+                using Fields = std::optional<core::OrderedFields>;
+                if (!stored.isSuccess())
+                    return done(data::Result<Fields>::failure(stored.error()));
+                done(data::Result<Fields>::success(stored.value() ? Fields(stored.value()->encoded()) : Fields()));
+            });
+        };
+    }
+
+    /// Takes one delivered document into the repository. A listener's first delivery lists every
+    /// document as added, also those this machine already holds: one changed elsewhere while this
+    /// machine was not listening is taken over as a modification is (an added one only with cloud
+    /// sync on). Records missing from the cloud are kept.
+    auto applier() const {
+        return [binding = *this](firestore::DocumentChange::Type type, const firestore::DocumentData& fields,
+                                 std::function<void()> done) {
+            const Record record = binding.fromFields(fields);
+            auto notify = [done](const QString& name) { return CloudChangeFeed::notifyThen(name, done); };
+            core::performOnMain([binding, type, record, notify] {
+                if (type == firestore::DocumentChange::Type::Removed)
+                    return binding.remove(record, notify(binding.removedNotification));
+                binding.fetch(record.id, [binding, type, record, notify](const data::Result<std::optional<Record>>& stored) {
+                    const bool isStored = stored.isSuccess() && stored.value();
+                    const bool takesOver = isStored && binding.differs(*stored.value(), record)
+                                           && (type == firestore::DocumentChange::Type::Modified || binding.cloudSync());
+                    const QString unchanged = type == firestore::DocumentChange::Type::Modified
+                                                  ? binding.modifiedNotification
+                                                  : binding.addedNotification;
+                    core::performOnMain([binding, record, notify, takesOver, isStored, unchanged] {
+                        if (takesOver)
+                            binding.takeOver(record, notify(binding.modifiedNotification));
+                        else if (isStored)
+                            notify(unchanged)(data::Result<bool>::success(true));
+                        else
+                            binding.add(record, notify(binding.addedNotification));
+                    });
+                });
+            });
+        };
+    }
+};
+
+} // namespace tivra::sync
