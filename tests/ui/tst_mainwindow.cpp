@@ -104,6 +104,8 @@ private slots:
     void initTestCase() {
         core::Log::captureQtMessages();
         core::Settings::shared().setUserID(QStringLiteral("user-1"));
+        // A returning user: the first-run lock prompt was answered.
+        core::Settings::shared().setValue(core::SettingsKey::privacyPromptShown, true);
         addFolder({workId, QStringLiteral("user-1"), QStringLiteral("Work"),
                    QStringLiteral("2026-12-01T08:00:00Z")});
         addFolder({QStringLiteral("F-long"), QStringLiteral("user-1"),

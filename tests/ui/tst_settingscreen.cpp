@@ -103,7 +103,8 @@ private:
 };
 
 void TestSettingScreen::initTestCase() {
-    // The real window, as the user opens it.
+    // The real window, as a returning user opens it (the first-run lock prompt was answered).
+    core::Settings::shared().setValue(core::SettingsKey::privacyPromptShown, true);
     m_window = std::make_unique<ui::MainWindow>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

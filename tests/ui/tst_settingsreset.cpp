@@ -1,5 +1,5 @@
 // Reset in the settings panel on a profile with notes, a signed-in cloud account (Auth emulator,
-// a keychain of the test's own) and cloud writes queued because the database cannot be reached.
+// a keychain of the test's own) and cloud changes waiting because the database cannot be reached.
 // The relaunch is counted instead of run. After the test functions, the application object is
 // destroyed (which is when the cloud client used to store its document cache) and the cloud files
 // must still be gone.
@@ -103,8 +103,9 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
         data::NotesLSManager::shared().addNote(
             data::Note{id, "Title " + id, "2024-05-02 10:00:00 +0000", "<p>body</p>", "F-reset", account.uid()}, true,
             [](const data::Result<bool>&) {});
-    QTRY_COMPARE_WITH_TIMEOUT(sync::firestore::Client::shared().pendingWriteCount(), 3, timeout);
+    // The changes wait in the store for the cloud, which cannot be reached.
     QTRY_COMPARE(storedRows("NoteListCD"), 2);
+    QCOMPARE(storedRows("CloudPendingChange"), 3);
     QVERIFY(sync::firestore::Client::shared().keepsPendingWritesDurably());
     QVERIFY(existingCloudFiles().contains(QStringLiteral("cloud_pending.sqlite")));
     QVERIFY(existingCloudFiles().contains(QStringLiteral("cloud_documents.sqlite")));
@@ -129,6 +130,7 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     // The store is empty, the selection cleared, the panel faded.
     QCOMPARE(storedRows("NoteListCD"), 0);
     QCOMPARE(storedRows("FolderListCD"), 0);
+    QCOMPARE(storedRows("CloudPendingChange"), 0);
     QVERIFY(state.selectedNotes().id.isEmpty());
     QVERIFY(state.selectedFolder().id.isEmpty());
     QTRY_COMPARE(screen.opacityValue(), 0.0);
@@ -149,8 +151,9 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     QCOMPARE(existingCloudFiles(), QStringList());
 
     // Nothing in this process writes them again: a cloud write made now stays in memory.
-    sync::NotesFSManager::shared().addDocument(data::Note{"N-3", "t", "2024-05-02 10:00:00 +0000", "c", "quick_notes", "u"},
-                                               [](const data::Result<bool>&) {});
+    data::NotesLSManager::shared().addNote(data::Note{"N-3", "t", "2024-05-02 10:00:00 +0000", "c", "quick_notes", "u"},
+                                           true, [](const data::Result<bool>&) {});
+    sync::NotesFSManager::shared().sendPendingChanges();
     QTest::qWait(1500); // long enough for a write or a cache flush to reach the disk
     QCOMPARE(existingCloudFiles(), QStringList());
     QCOMPARE(m_relaunches, 1);
