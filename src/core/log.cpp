@@ -24,6 +24,7 @@ void Log::line(const QString& text) {
         std::fflush(stderr);
     }
     QFile file(Profile::dataFile(QStringLiteral("tivra-note.log")));
+    Profile::createPrivateFile(file.fileName());
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         file.write(QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' + bytes + '\n');
     }

@@ -4,6 +4,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run {
@@ -36,9 +40,16 @@ private slots:
     void badInputFailsWithoutWriting();
     void exportKeepsHostileTitlesInside();
     void exportRefusesSymbolicLinks();
+    void damagedStoreIsRefusedWithoutWriting_data();
+    void damagedStoreIsRefusedWithoutWriting();
+    void readingCommandsWorkOnReadOnlyProfile_data();
+    void readingCommandsWorkOnReadOnlyProfile();
+    void profileIsPrivate();
 
 private:
-    Run cli(const QStringList& arguments);
+    Run cli(const QStringList& arguments, const QStringList& runAs = {});
+    /// Every file of the profile with its bytes.
+    QMap<QString, QByteArray> profileFiles() const;
     QStringList m_firstKeys;
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -48,12 +59,15 @@ void TestCli::init() {
     QVERIFY(m_home->isValid());
 }
 
-Run TestCli::cli(const QStringList& arguments) {
+Run TestCli::cli(const QStringList& arguments, const QStringList& runAs) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TIVRA_NOTE_HOME", m_home->path());
     process.setProcessEnvironment(environment);
-    process.start(TIVRA_NOTE_CLI, arguments);
+    if (runAs.isEmpty())
+        process.start(TIVRA_NOTE_CLI, arguments);
+    else
+        process.start(runAs.first(), runAs.mid(1) + QStringList{TIVRA_NOTE_CLI} + arguments);
     Run run;
     if (!process.waitForFinished(20000))
         return run;
@@ -211,6 +225,167 @@ void TestCli::exportRefusesSymbolicLinks() {
     QCOMPARE(run.status, 1);
     QVERIFY2(run.standardError.contains("symbolic link"), qPrintable(run.standardError));
     QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+QMap<QString, QByteArray> TestCli::profileFiles() const {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(m_home->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        files.insert(QDir(m_home->path()).relativeFilePath(file.fileName()),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+    }
+    return files;
+}
+
+void TestCli::damagedStoreIsRefusedWithoutWriting_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("store");
+    const QByteArray random = QByteArray("not a database, just bytes ").repeated(200);
+    // A real store whose pages past the first are gone.
+    QByteArray truncated("SQLite format 3");
+    truncated += '\0';
+    truncated += QByteArray::fromHex("1000020200402020000000ff000000ff") + QByteArray(4096 - 32, '\0');
+    QTest::newRow("notes") << QStringList{"notes"} << random;
+    QTest::newRow("folders") << QStringList{"folders"} << random;
+    QTest::newRow("search") << QStringList{"search", "a"} << random;
+    QTest::newRow("export") << QStringList{"export", "EXPORT"} << random;
+    QTest::newRow("add-note") << QStringList{"add-note", "t"} << random;
+    QTest::newRow("add-folder") << QStringList{"add-folder", "f"} << random;
+    QTest::newRow("delete-note") << QStringList{"delete-note", "x"} << random;
+    QTest::newRow("notes, truncated") << QStringList{"notes"} << truncated;
+    QTest::newRow("add-note, truncated") << QStringList{"add-note", "t"} << truncated;
+}
+
+void TestCli::damagedStoreIsRefusedWithoutWriting() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, store);
+    QFile file(m_home->filePath("tivra_notes_cd.sqlite"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(store);
+    file.close();
+    QTemporaryDir exportDir;
+    arguments.replaceInStrings("EXPORT", exportDir.filePath("out"));
+    const QMap<QString, QByteArray> before = profileFiles();
+
+    const Run run = cli(arguments);
+    QCOMPARE(run.status, 1); // not a crash (-1)
+    QVERIFY2(run.standardError.contains("tivra_notes_cd.sqlite is damaged") &&
+                 run.standardError.contains("nothing was changed"),
+             qPrintable(run.standardError));
+    QVERIFY(run.lines.isEmpty());
+    QCOMPARE(profileFiles(), before);
+    QVERIFY(!QFileInfo::exists(exportDir.filePath("out")));
+}
+
+void TestCli::readingCommandsWorkOnReadOnlyProfile_data() {
+    QTest::addColumn<bool>("checkpointed");
+    // Without -wal and -shm, SQLite's read-only mode cannot create them: the file is read as it is.
+    QTest::newRow("store closed cleanly") << true;
+    QTest::newRow("store with its -wal and -shm") << false;
+}
+
+void TestCli::readingCommandsWorkOnReadOnlyProfile() {
+    QFETCH(bool, checkpointed);
+    // Root ignores directory permissions: the commands run as an ordinary user.
+    QStringList runAs;
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("running as root without setpriv: a read-only directory cannot be tested");
+        runAs = QStringList{setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    const Run folder = cli({"add-folder", "Work"});
+    QCOMPARE(folder.status, 0);
+    QCOMPARE(cli({"add-note", "Plan", "--folder", folder.lines.first().value("id").toString()}).status, 0);
+    QCOMPARE(cli({"add-note", "Quick"}).status, 0);
+    if (checkpointed) {
+        // The last connection to close moves the WAL into the store and removes -wal and -shm.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "SELECT count(*) FROM NoteListCD", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QCOMPARE(QFileInfo::exists(m_home->filePath("tivra_notes_cd.sqlite-shm")), !checkpointed);
+
+    // The profile inside a directory the user may enter, owned by that user, then made read-only.
+    QTemporaryDir outer;
+    const QString profile = outer.filePath("profile");
+    QVERIFY(QDir().rename(m_home->path(), profile));
+    auto restore = qScopeGuard([&] {
+        QFile::setPermissions(profile, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().rename(profile, m_home->path());
+    });
+    QVERIFY(QFile::setPermissions(outer.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther));
+    const QString exportTarget = outer.filePath("export");
+    if (!runAs.isEmpty()) {
+        QCOMPARE(QProcess::execute("chown", {"-R", "nobody", profile}), 0);
+        QVERIFY(QDir().mkdir(exportTarget));
+        QCOMPARE(QProcess::execute("chown", {"nobody", exportTarget}), 0);
+    }
+    QVERIFY(QFile::setPermissions(profile, QFile::ReadOwner | QFile::ExeOwner));
+    qputenv("TIVRA_NOTE_HOME", profile.toLocal8Bit());
+    auto home = std::exchange(m_home, nullptr);
+    auto backHome = qScopeGuard([&] { m_home = std::move(home); });
+    QDir before(profile);
+    const QStringList filesBefore = before.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TIVRA_NOTE_HOME", profile);
+    auto run = [&](const QStringList& arguments) {
+        process.setProcessEnvironment(environment);
+        if (runAs.isEmpty())
+            process.start(TIVRA_NOTE_CLI, arguments);
+        else
+            process.start(runAs.first(), runAs.mid(1) + QStringList{TIVRA_NOTE_CLI} + arguments);
+        process.waitForFinished(20000);
+        const QByteArray errors = process.readAllStandardError();
+        if (!errors.isEmpty())
+            qWarning() << errors;
+        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+                   ? int(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return !l.isEmpty(); }))
+                   : -1;
+    };
+    QCOMPARE(run({"notes"}), 2);
+    QCOMPARE(run({"folders"}), 1);
+    QCOMPARE(run({"search", "plan"}), 1);
+    QCOMPARE(run({"notes", "--folder", "quick_notes"}), 1);
+    QCOMPARE(run({"export", exportTarget}), 2);
+    QCOMPARE(before.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), filesBefore);
+    // A write either succeeds (SQLite needs no new file once -wal and -shm exist) or is refused
+    // with a message; it never crashes.
+    const int added = run({"add-note", "x"}) == 1 ? 1 : 0;
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run({"notes"}), 2 + added);
+}
+
+void TestCli::profileIsPrivate() {
+    QVERIFY(QFile::setPermissions(m_home->path(), QFileDevice::Permissions(0x7755)));
+    const QString exportTarget = m_home->filePath("../" + QFileInfo(m_home->path()).fileName() + "-export");
+    auto cleanup = qScopeGuard([&] { QDir(exportTarget).removeRecursively(); });
+    QCOMPARE(cli({"add-folder", "Work"}).status, 0);
+    QCOMPARE(cli({"add-note", "Plan"}).status, 0);
+    QCOMPARE(cli({"export", exportTarget}).status, 0);
+
+    const auto mode = [](const QString& path) {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    QCOMPARE(mode(m_home->path()), 0700);
+    const QStringList files = QDir(m_home->path()).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(files.contains("tivra_notes_cd.sqlite"));
+    QVERIFY(files.contains("settings.ini"));
+    for (const QString& file : files)
+        QVERIFY2(mode(m_home->filePath(file)) == 0600, qPrintable(file + " " + QString::number(mode(m_home->filePath(file)), 8)));
+
+    // An export outside the profile keeps the user's umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(mode(exportTarget + "/Quick Notes/Plan.html"), int(0666 & ~mask));
+    QCOMPARE(mode(exportTarget + "/Quick Notes"), int(0777 & ~mask));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -385,6 +385,10 @@ void TestEditor::pictureIsRedrawnAtItsSizeInPoints_data() {
     // 144 dpi (a high-density picture): half the pixels.
     QTest::newRow("high density") << QSize(200, 100) << 5669 << QSize(100, 50);
     QTest::newRow("72 dpi") << QSize(33, 17) << 2835 << QSize(33, 17);
+    // About 1 dpi would make 2 MiB of pixels a bitmap of gigabytes: enlarged only so far.
+    QTest::newRow("tiny dpi") << QSize(40, 20) << 40 << QSize(2834, 1417);
+    QTest::newRow("tinier dpi capped") << QSize(40, 20) << 1 << QSize(4096, 2048);
+    QTest::newRow("tinier dpi capped, tall") << QSize(10, 30) << 2 << QSize(1365, 4096);
 }
 
 void TestEditor::pictureIsRedrawnAtItsSizeInPoints() {
