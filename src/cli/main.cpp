@@ -36,7 +36,7 @@ void printUsage(std::FILE* to, const QList<CliCommand>& commands) {
 /// The position (1-based) of the first argument that is not UTF-8 text, or 0.
 int firstNonUtf8Argument(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString ignored = decoder(QByteArrayView(argv[i]));
         if (decoder.hasError())
             return i;

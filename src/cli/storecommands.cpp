@@ -71,7 +71,7 @@ std::optional<QString> readText(const QString& path, QString* error) {
     const std::optional<QByteArray> bytes = BoundedInput::file(path, error);
     if (!bytes)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(*bytes);
     if (decoder.hasError()) {
         *error = QStringLiteral("%1 is not UTF-8 text").arg(path);

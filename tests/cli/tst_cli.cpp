@@ -14,6 +14,7 @@ struct Run {
     int status = -1;
     QList<QJsonObject> lines;
     QString standardError;
+    QByteArray standardOutput;
 };
 
 /// Keys of a printed object, in the order they were printed.
@@ -40,6 +41,10 @@ private slots:
     void badInputFailsWithoutWriting();
     void exportKeepsHostileTitlesInside();
     void exportRefusesSymbolicLinks();
+    void argumentsAndInput_data();
+    void argumentsAndInput();
+    void contentFileIsOneWrite();
+    void exportNeverReplacesFiles();
     void damagedStoreIsRefusedWithoutWriting_data();
     void damagedStoreIsRefusedWithoutWriting();
     void readingCommandsWorkOnReadOnlyProfile_data();
@@ -47,7 +52,7 @@ private slots:
     void profileIsPrivate();
 
 private:
-    Run cli(const QStringList& arguments, const QStringList& runAs = {});
+    Run cli(const QStringList& arguments, const QStringList& runAs = {}, const QByteArray& input = {});
     /// Every file of the profile with its bytes.
     QMap<QString, QByteArray> profileFiles() const;
     QStringList m_firstKeys;
@@ -59,7 +64,7 @@ void TestCli::init() {
     QVERIFY(m_home->isValid());
 }
 
-Run TestCli::cli(const QStringList& arguments, const QStringList& runAs) {
+Run TestCli::cli(const QStringList& arguments, const QStringList& runAs, const QByteArray& input) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TIVRA_NOTE_HOME", m_home->path());
@@ -69,12 +74,17 @@ Run TestCli::cli(const QStringList& arguments, const QStringList& runAs) {
     else
         process.start(runAs.first(), runAs.mid(1) + QStringList{TIVRA_NOTE_CLI} + arguments);
     Run run;
+    if (!process.waitForStarted(20000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(20000))
         return run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.standardError = QString::fromUtf8(process.readAllStandardError());
+    run.standardOutput = process.readAllStandardOutput();
     m_firstKeys.clear();
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : run.standardOutput.split('\n')) {
         if (line.isEmpty())
             continue;
         QJsonParseError error;
@@ -225,6 +235,116 @@ void TestCli::exportRefusesSymbolicLinks() {
     QCOMPARE(run.status, 1);
     QVERIFY2(run.standardError.contains("symbolic link"), qPrintable(run.standardError));
     QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+void TestCli::argumentsAndInput_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input"); // standard input, or the file FILE names
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QByteArray>("outputText");
+    const QByteArray overCap((16 << 20) + 1, 'a');
+    QTest::newRow("-h") << QStringList{"-h"} << QByteArray() << 0 << QString() << QByteArray("usage: tivra-note-cli");
+    QTest::newRow("--help") << QStringList{"--help"} << QByteArray() << 0 << QString()
+                            << QByteArray("tivra-note-cli add-note TITLE");
+    QTest::newRow("--version") << QStringList{"--version"} << QByteArray() << 0 << QString()
+                               << QByteArray("tivra-note-cli 0.");
+    // RAW: the last argument is given as the bytes printf makes of it (here Latin-1 "café").
+    QTest::newRow("argument not UTF-8") << QStringList{"add-note", "RAW", "caf\\351"} << QByteArray() << 1
+                                        << "argument 2 is not UTF-8 text" << QByteArray();
+    QTest::newRow("content file ending inside a character") << QStringList{"add-note", "t", "--content-file", "FILE"}
+                                                            << QByteArray("caf\xC3") << 1 << "is not UTF-8 text"
+                                                            << QByteArray();
+    QTest::newRow("-- ends the options") << QStringList{"add-note", "--", "--folder"} << QByteArray() << 0 << QString()
+                                         << QByteArray(R"("title":"--folder")");
+    QTest::newRow("-- before a dash title") << QStringList{"add-folder", "--", "-x"} << QByteArray() << 0 << QString()
+                                            << QByteArray(R"("name":"-x")");
+    QTest::newRow("content file over the cap") << QStringList{"add-note", "t", "--content-file", "FILE"} << overCap << 1
+                                               << "larger than 16 MiB" << QByteArray();
+    QTest::newRow("set-content file over the cap") << QStringList{"set-content", "x", "FILE"} << overCap << 1
+                                                   << "larger than 16 MiB" << QByteArray();
+    QTest::newRow("seal input over the cap") << QStringList{"seal"} << overCap << 1 << "larger than 16 MiB"
+                                             << QByteArray();
+    QTest::newRow("C1, bidi and separators escaped")
+        << QStringList{"add-note", QString::fromUtf8("a\u0085b\u202Ec\u2028d\u2066e\u007F")} << QByteArray() << 0
+        << QString() << QByteArray(R"("title":"a\u0085b\u202ec\u2028d\u2066e\u007f")");
+}
+
+void TestCli::argumentsAndInput() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, errorText);
+    QFETCH(QByteArray, outputText);
+    qputenv("TIVRA_NOTE_PASSWORD", "uid");
+    QByteArray standardInput = input;
+    const qsizetype fileAt = arguments.indexOf("FILE");
+    if (fileAt >= 0) {
+        QFile file(m_home->filePath("input"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(input);
+        arguments[fileAt] = file.fileName();
+        standardInput.clear();
+    }
+    QStringList runAs;
+    const qsizetype rawAt = arguments.indexOf("RAW");
+    if (rawAt >= 0) {
+        // The shell hands the program bytes no QString can carry: the last argument as printf
+        // makes it. cli() runs: sh -c SCRIPT sh PROGRAM RAW ARGUMENTS...
+        arguments.removeAt(rawAt);
+        arguments.prepend(arguments.takeLast());
+        runAs = QStringList{"/bin/sh", "-c",
+                            "program=$1; raw=$(printf \"$2\"); shift 2; exec \"$program\" \"$@\" \"$raw\"", "sh"};
+    }
+    const Run run = cli(arguments, runAs, standardInput);
+    QCOMPARE(run.status, status);
+    QVERIFY2(errorText.isEmpty() ? run.standardError.isEmpty() : run.standardError.contains(errorText),
+             qPrintable(run.standardError));
+    QVERIFY2(run.standardOutput.contains(outputText), run.standardOutput.left(500).constData());
+    if (status != 0)
+        QCOMPARE(cli({"notes"}).lines.size(), 0);
+}
+
+void TestCli::contentFileIsOneWrite() {
+    QFile content(m_home->filePath("body.html"));
+    QVERIFY(content.open(QIODevice::WriteOnly));
+    content.write("<p>all at once</p>");
+    content.close();
+    QCOMPARE(cli({"add-note", "t", "--content-file", content.fileName()}).status, 0);
+    // Every stored change of a note row is logged: one insert, no update after it.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*), (SELECT content FROM NoteListCD) FROM NoteListChangeLog", -1, &statement, nullptr);
+    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(statement, 0), 1);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))), QByteArray("<p>all at once</p>"));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+void TestCli::exportNeverReplacesFiles() {
+    QTemporaryDir target;
+    QCOMPARE(cli({"add-note", "Plan"}).status, 0);
+    QCOMPARE(cli({"add-note", QString::fromUtf8("invoice\u202Egpj.exe")}).status, 0);
+    QVERIFY(QDir(target.path()).mkdir("Quick Notes"));
+    QFile mine(target.filePath("Quick Notes/Plan.html"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+
+    QStringList files;
+    for (int round = 0; round < 2; ++round) {
+        const Run run = cli({"export", target.path()});
+        QCOMPARE(run.status, 0);
+        for (const QJsonObject& line : run.lines)
+            files << line.value("file").toString();
+    }
+    files.sort();
+    QCOMPARE(files, (QStringList{"Quick Notes/Plan (2).html", "Quick Notes/Plan (3).html",
+                                 "Quick Notes/invoicegpj.exe (2).html", "Quick Notes/invoicegpj.exe.html"}));
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("mine"));
 }
 
 QMap<QString, QByteArray> TestCli::profileFiles() const {
