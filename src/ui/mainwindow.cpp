@@ -25,6 +25,7 @@ namespace {
 
 /// `home`, under a banner when the local store did not open normally.
 QWidget* withOpeningNotice(QWidget* home) {
+    data::LSManager::shared(); // building the window opens the store, if nothing did before
     const QString notice = data::LSManager::openingNotice();
     if (notice.isEmpty())
         return home;
