@@ -1,5 +1,7 @@
 #include "cli/noteexporter.h"
 
+#include "data/htmlsanitizer.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
@@ -62,13 +64,15 @@ QString NoteExporter::safeName(const QString& text, const QString& fallback) {
 }
 
 QByteArray NoteExporter::page(const data::Note& note) {
-    // The note's HTML is untrusted: the policy keeps any script in it from running when the
-    // page is opened in a browser.
+    // The note's HTML is untrusted: it is sanitized (no refresh, base, form or script survives),
+    // and the policy keeps anything left from running, loading, posting or rebasing links when the
+    // page is opened in a browser; links followed send no referrer.
     return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
                           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                          "img-src data:; style-src 'unsafe-inline'\">\n"
+                          "img-src data:; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n"
+                          "<meta name=\"referrer\" content=\"no-referrer\">\n"
                           "<title>%1</title>\n</head>\n<body>\n%2\n</body>\n</html>\n")
-        .arg(note.title.toHtmlEscaped(), note.content)
+        .arg(note.title.toHtmlEscaped(), data::HtmlSanitizer::sanitize(note.content))
         .toUtf8();
 }
 

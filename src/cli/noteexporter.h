@@ -33,7 +33,8 @@ public:
     /// "_", bidirectional controls go, leading dots and surrounding spaces go, at most 120 characters; `fallback` when
     /// nothing is left.
     static QString safeName(const QString& text, const QString& fallback);
-    /// The page written for a note: its title and content inside a document that runs no script.
+    /// The page written for a note: its title and sanitized content inside a document that runs
+    /// no script, loads nothing from elsewhere and sends no referrer.
     static QByteArray page(const data::Note& note);
 
 private:

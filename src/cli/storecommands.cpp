@@ -8,6 +8,7 @@
 #include "core/orderedjson.h"
 #include "core/settings.h"
 #include "data/folderlsmanager.h"
+#include "data/htmlsanitizer.h"
 #include "data/newestfirst.h"
 #include "data/newrecord.h"
 #include "data/noteslsmanager.h"
@@ -236,7 +237,7 @@ int addNote(const QStringList& given) {
         const auto text = readText(*contentFile, &error);
         if (!text)
             return fail(error);
-        content = *text;
+        content = data::HtmlSanitizer::sanitize(*text);
     }
     const QString folder = folderId.value_or(data::quickNotesFolderId);
     if (folder != data::quickNotesFolderId) {
@@ -275,7 +276,7 @@ int setContent(const QStringList& given) {
     // The cloud store gets the whole record: the stored note with its new content.
     Note note = *found.value();
     note.userId = core::Settings::shared().userID();
-    note.content = *text;
+    note.content = data::HtmlSanitizer::sanitize(*text);
     CloudWriteWait wait;
     const int status = write(
         wait, [note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); },

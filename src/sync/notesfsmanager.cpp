@@ -3,6 +3,7 @@
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
+#include "data/htmlsanitizer.h"
 #include "data/noteslsmanager.h"
 #include "sync/cloudwrite.h"
 #include "sync/sealedtext.h"
@@ -46,7 +47,9 @@ Note NotesFSManager::noteFrom(const firestore::DocumentSnapshot& document, const
                               bool* contentOpened) {
     Note note;
     const SealedText::Opened content = SealedText::open(document.stringValue(QStringLiteral("content")), password);
-    note.content = content.text;
+    // The one place note HTML enters from the cloud: another machine's editor made it, or anyone
+    // holding the account's uid did, so it is sanitized like any HTML from outside the editor.
+    note.content = data::HtmlSanitizer::sanitize(content.text);
     if (contentOpened)
         *contentOpened = content.ok();
     note.title = SealedText::open(document.stringValue(QStringLiteral("title")), password).text;

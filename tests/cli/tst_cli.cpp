@@ -44,6 +44,7 @@ private slots:
     void argumentsAndInput_data();
     void argumentsAndInput();
     void contentFileIsOneWrite();
+    void noteHtmlIsSanitizedOnTheWayInAndOut();
     void exportNeverReplacesFiles();
     void damagedStoreIsRefusedWithoutWriting_data();
     void damagedStoreIsRefusedWithoutWriting();
@@ -321,6 +322,42 @@ void TestCli::contentFileIsOneWrite() {
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))), QByteArray("<p>all at once</p>"));
     sqlite3_finalize(statement);
     sqlite3_close(db);
+}
+
+void TestCli::noteHtmlIsSanitizedOnTheWayInAndOut() {
+    const QByteArray hostile = "<meta http-equiv=\"refresh\" content=\"0;url=https://evil.example/\">"
+                               "<base href=\"https://evil.example/\"><form action=\"https://evil.example/\">"
+                               "<input name=\"q\"></form><p style=\"position:fixed\">kept <b>text</b></p>";
+    QFile content(m_home->filePath("hostile.html"));
+    QVERIFY(content.open(QIODevice::WriteOnly));
+    content.write(hostile);
+    content.close();
+    const Run added = cli({"add-note", "in", "--content-file", content.fileName()});
+    QCOMPARE(added.status, 0);
+    const QString noteId = added.lines.first().value("id").toString();
+    QCOMPARE(cli({"set-content", noteId, content.fileName()}).status, 0);
+    QCOMPARE(cli({"notes"}).lines.first().value("content").toString(), QString("<p>kept <b>text</b></p>"));
+
+    // A note stored before the sanitizer existed is cleaned when exported.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE NoteListCD SET content = ?1", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, hostile.constData(), int(hostile.size()), SQLITE_TRANSIENT);
+    QCOMPARE(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    QTemporaryDir target;
+    QCOMPARE(cli({"export", target.path()}).status, 0);
+    QFile page(target.filePath("Quick Notes/in.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    QVERIFY2(html.contains("<p>kept <b>text</b></p>"), html.constData());
+    for (const char* absent : {"evil", "refresh", "<base", "<form", "<input", "position"})
+        QVERIFY2(!html.contains(absent), html.constData());
+    for (const char* present : {"base-uri 'none'", "form-action 'none'", "default-src 'none'",
+                                "<meta name=\"referrer\" content=\"no-referrer\">"})
+        QVERIFY2(html.contains(present), html.constData());
 }
 
 void TestCli::exportNeverReplacesFiles() {

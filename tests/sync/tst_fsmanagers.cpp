@@ -229,6 +229,13 @@ void TestFSManagers::noteFromDocument_data() {
     numbers["userId"] = qint64(2);
     QTest::newRow("fields that are not text")
         << numbers << "uid-1" << Note{"N1", "", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>", "quick_notes", ""};
+    QVariantMap hostile = full;
+    hostile["content"] = SealedText::seal(QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=https://evil.example/\">"
+                                                         "<div onclick=\"x()\">milk</div><script>x()</script>"),
+                                          QStringLiteral("uid-1"))
+                             .text;
+    QTest::newRow("hostile content is sanitized")
+        << hostile << "uid-1" << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk</div>", "quick_notes", "uid-1"};
 }
 
 void TestFSManagers::noteFromDocument() {
