@@ -19,7 +19,7 @@ public:
     static bool isCustom();
     /// The directory for data files (stores, log, pending writes); created when missing. It and
     /// the files in it are kept private to their owner: the first call of a process makes the
-    /// directory 0700 and every file directly in it 0600.
+    /// directory 0700 and the program's files in it 0600.
     static QString dataDirectory();
     /// Creates the file at `path`, when missing, readable and writable by its owner only (0600),
     /// so that whatever then writes it keeps that mode. False when it could not be created.

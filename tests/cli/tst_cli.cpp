@@ -521,6 +521,15 @@ void TestCli::readingCommandsWorkOnReadOnlyProfile() {
 
 void TestCli::profileIsPrivate() {
     QVERIFY(QFile::setPermissions(m_home->path(), QFileDevice::Permissions(0x7755)));
+    // A store made before, readable by all, and a file of the user's own beside it.
+    QFile old(m_home->filePath("tivra-note.log"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QVERIFY(QFile::setPermissions(old.fileName(), QFileDevice::Permissions(0x6644)));
+    QFile mine(m_home->filePath("mine.txt"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    QVERIFY(QFile::setPermissions(mine.fileName(), QFileDevice::Permissions(0x6644)));
     const QString exportTarget = m_home->filePath("../" + QFileInfo(m_home->path()).fileName() + "-export");
     auto cleanup = qScopeGuard([&] { QDir(exportTarget).removeRecursively(); });
     QCOMPARE(cli({"add-folder", "Work"}).status, 0);
@@ -535,8 +544,11 @@ void TestCli::profileIsPrivate() {
     const QStringList files = QDir(m_home->path()).entryList(QDir::Files | QDir::Hidden);
     QVERIFY(files.contains("tivra_notes_cd.sqlite"));
     QVERIFY(files.contains("settings.ini"));
-    for (const QString& file : files)
-        QVERIFY2(mode(m_home->filePath(file)) == 0600, qPrintable(file + " " + QString::number(mode(m_home->filePath(file)), 8)));
+    for (const QString& file : files) {
+        const int expected = file == "mine.txt" ? 0644 : 0600;
+        QVERIFY2(mode(m_home->filePath(file)) == expected,
+                 qPrintable(file + " " + QString::number(mode(m_home->filePath(file)), 8)));
+    }
 
     // An export outside the profile keeps the user's umask.
     const mode_t mask = ::umask(0);
