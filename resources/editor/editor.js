@@ -5,33 +5,96 @@
 'use strict';
 
 (function () {
-    const LINK_PATTERN = /^(?:https?:|mailto:)/i;
-    const IMAGE_PATTERN = /^data:image\/(?:png|jpeg|gif|webp);base64,[A-Za-z0-9+/=]*$/i;
+    // What note HTML may hold: the allow-list the program's own sanitizer reads too (allowlist.js).
+    const ALLOW = window.tivraAllowList;
+    const IMAGE_PATTERN = new RegExp(ALLOW.imageSource, 'i');
     const BASE64_PATTERN = /^[A-Za-z0-9+/]*={0,2}$/;
-    const STYLE_PATTERN = /expression\s*\(|url\s*\(|javascript\s*:|behaviou?r\s*:|-moz-binding|@import|image-set\s*\(/i;
+    const LINK_PATTERN = new RegExp('^(?:' + ALLOW.linkSchemes.join('|') + '):', 'i');
+    const STYLE_NAME = /^[a-z-]+$/;
+    const STYLE_FUNCTION = /([A-Za-z_-][A-Za-z0-9_-]*)\s*\(/g;
+    const STYLE_FORBIDDEN = /[\\<>{}@!&`]|\/\*|\*\/|[\x00-\x1f\x7f]/;
 
     const MARKUP_PATTERN = /<\/?[a-z!?]/i;
 
+    const allowedAttributes = new Set();
+    for (const names of Object.values(ALLOW.attributes))
+        names.forEach(function (name) { allowedAttributes.add(name); });
     const PURIFY_CONFIG = {
-        USE_PROFILES: { html: true },
-        FORBID_TAGS: ['style', 'form', 'input', 'button', 'textarea', 'select', 'option', 'iframe', 'frame',
-            'frameset', 'object', 'embed', 'meta', 'link', 'base', 'svg', 'math', 'template', 'audio',
-            'video', 'source', 'track', 'picture', 'dialog', 'details', 'noscript'],
-        FORBID_ATTR: ['srcset', 'action', 'formaction', 'target', 'ping', 'background', 'poster'],
+        ALLOWED_TAGS: ALLOW.elements,
+        ALLOWED_ATTR: Array.from(allowedAttributes),
+        FORBID_CONTENTS: ALLOW.droppedWithContent,
         ALLOW_DATA_ATTR: false,
+        ALLOW_ARIA_ATTR: false,
+        KEEP_CONTENT: true,
     };
 
+    // A style attribute's allowed declarations, written as the program's sanitizer writes them.
+    function sanitizeStyle(style) {
+        const kept = [];
+        for (const declaration of style.split(';')) {
+            const colon = declaration.indexOf(':');
+            if (colon < 0)
+                continue;
+            const name = declaration.slice(0, colon).trim().toLowerCase();
+            const value = declaration.slice(colon + 1).trim();
+            if (value.length === 0 || !STYLE_NAME.test(name) || !ALLOW.styleProperties.includes(name)
+                || STYLE_FORBIDDEN.test(value))
+                continue;
+            const opened = (value.match(/\(/g) || []).length;
+            if (opened !== (value.match(/\)/g) || []).length)
+                continue;
+            let calls = 0;
+            let allowed = true;
+            for (const match of value.matchAll(STYLE_FUNCTION)) {
+                ++calls;
+                allowed = allowed && ALLOW.styleFunctions.includes(match[1].toLowerCase());
+            }
+            if (allowed && calls === opened)
+                kept.push(name + ': ' + value + ';');
+        }
+        return kept.join(' ');
+    }
+
+    // An allowed link address, mailto reduced to its allowed fields; '' when not allowed.
+    function sanitizeLink(href) {
+        const address = href.trim();
+        if (!LINK_PATTERN.test(address))
+            return '';
+        if (!/^mailto:/i.test(address) || address.indexOf('?') < 0)
+            return address;
+        const question = address.indexOf('?');
+        const fields = address.slice(question + 1).split('&').filter(function (field) {
+            const name = decodeURIComponent(field.split('=')[0]).toLowerCase();
+            return ALLOW.mailtoParameters.includes(name);
+        });
+        return fields.length > 0 ? address.slice(0, question) + '?' + fields.join('&') : address.slice(0, question);
+    }
+
     DOMPurify.addHook('uponSanitizeAttribute', function (node, data) {
-        if (data.attrName === 'style' && STYLE_PATTERN.test(data.attrValue))
+        const tag = node.nodeName.toLowerCase();
+        const own = ALLOW.attributes[tag] || [];
+        if (!ALLOW.attributes['*'].includes(data.attrName) && !own.includes(data.attrName)) {
             data.keepAttr = false;
+            return;
+        }
         // Markup inside an attribute is never rich text; it is how mutation tricks smuggle tags.
-        if (MARKUP_PATTERN.test(data.attrValue))
+        if (MARKUP_PATTERN.test(data.attrValue)) {
             data.keepAttr = false;
+            return;
+        }
+        if (data.attrName === 'style') {
+            data.attrValue = sanitizeStyle(data.attrValue);
+            data.keepAttr = data.attrValue.length > 0;
+        }
     });
     DOMPurify.addHook('afterSanitizeAttributes', function (node) {
-        if (node.tagName === 'A' && node.hasAttribute('href')
-            && !LINK_PATTERN.test(node.getAttribute('href').trim()))
-            node.removeAttribute('href');
+        if (node.tagName === 'A' && node.hasAttribute('href')) {
+            const link = sanitizeLink(node.getAttribute('href'));
+            if (link)
+                node.setAttribute('href', link);
+            else
+                node.removeAttribute('href');
+        }
         if (node.tagName === 'IMG' && node.hasAttribute('src') && !IMAGE_PATTERN.test(node.getAttribute('src')))
             node.removeAttribute('src');
     });

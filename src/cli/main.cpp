@@ -5,8 +5,10 @@
 #include "cli/synccommands.h"
 #include "core/log.h"
 #include "core/profile.h"
+#include "data/lsmanager.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 #include <cstdio>
 
@@ -23,29 +25,77 @@ QList<CliCommand> allCommands() {
     return commands;
 }
 
-int usage(const QList<CliCommand>& commands) {
-    std::fprintf(stderr, "usage: tivra-note-cli COMMAND [ARGUMENTS]\n");
+void printUsage(std::FILE* to, const QList<CliCommand>& commands) {
+    std::fprintf(to, "usage: tivra-note-cli COMMAND [ARGUMENTS]\n"
+                     "       tivra-note-cli -h | --help | --version\n"
+                     "A \"--\" ends the options: what follows is taken as it is.\n");
     for (const CliCommand& command : commands)
-        std::fprintf(stderr, "  tivra-note-cli %s\n", qPrintable(command.usage));
-    return 1;
+        std::fprintf(to, "  tivra-note-cli %s\n", qPrintable(command.usage));
+}
+
+/// The position (1-based) of the first argument that is not UTF-8 text, or 0.
+int firstNonUtf8Argument(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString ignored = decoder(QByteArrayView(argv[i]));
+        if (decoder.hasError())
+            return i;
+    }
+    return 0;
+}
+
+/// Opens the local store as `command` needs it; false after saying why on standard error.
+bool openStore(const CliCommand& command) {
+    if (command.store == CliCommand::Store::Unused)
+        return true;
+    using Opening = tivra::data::LSManager::Opening;
+    tivra::core::Error error;
+    const Opening opening = command.store == CliCommand::Store::Reads ? Opening::ReadOnly : Opening::ReportDamage;
+    if (tivra::data::LSManager::open(opening, &error))
+        return true;
+    if (tivra::data::StoreContext::isDamage(error))
+        std::fprintf(stderr,
+                     "tivra-note-cli: the notes store %s is damaged (%s); nothing was changed. Tivra Note keeps a "
+                     "damaged store aside and starts a new one when it is opened next.\n",
+                     qPrintable(tivra::data::LSManager::storePath()), qPrintable(error.localizedDescription()));
+    else
+        std::fprintf(stderr, "tivra-note-cli: %s\n", qPrintable(error.localizedDescription()));
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Checked on the bytes given: the decoded arguments below would hold replacement characters.
+    if (const int bad = firstNonUtf8Argument(argc, argv)) {
+        std::fprintf(stderr, "tivra-note-cli: argument %d is not UTF-8 text\n", bad);
+        return 1;
+    }
     QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TIVRA_NOTE_VERSION));
     tivra::core::Profile::applyApplicationIdentity();
     tivra::core::Log::setEchoToStandardError(false);
 
     const QList<CliCommand> commands = allCommands();
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty())
-        return usage(commands);
+    if (arguments.isEmpty()) {
+        printUsage(stderr, commands);
+        return 1;
+    }
     const QString name = arguments.takeFirst();
+    if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
+        printUsage(stdout, commands);
+        return 0;
+    }
+    if (name == QLatin1String("--version")) {
+        std::printf("tivra-note-cli %s\n", TIVRA_NOTE_VERSION);
+        return 0;
+    }
     for (const CliCommand& command : commands) {
         if (command.name == name)
-            return command.run(arguments);
+            return openStore(command) ? command.run(arguments) : 1;
     }
     std::fprintf(stderr, "tivra-note-cli: unknown command \"%s\"\n", qPrintable(name));
-    return usage(commands);
+    printUsage(stderr, commands);
+    return 1;
 }

@@ -1,5 +1,7 @@
 #include "cli/noteexporter.h"
 
+#include "data/htmlsanitizer.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
@@ -13,12 +15,16 @@ const QString quickNotesName = QStringLiteral("Quick Notes");
 const QString unfiledName = QStringLiteral("Unfiled");
 constexpr int maxNameBytes = 200; // leaves room for " (n).html" under the usual 255-byte limit
 
-/// Picks names that are unique in one directory, ignoring letter case.
+/// Picks names that are unique in one directory, ignoring letter case. With `directory` given,
+/// names of entries already there are taken too, so nothing of an earlier export or of the user
+/// is replaced.
 class NamePicker {
 public:
-    QString pick(const QString& base, const QString& extension) {
+    QString pick(const QString& base, const QString& extension, const QString& directory = {}) {
         QString candidate = base + extension;
-        for (int n = 2; m_taken.contains(candidate.toLower()); ++n)
+        for (int n = 2; m_taken.contains(candidate.toLower()) ||
+                        (!directory.isEmpty() && QFileInfo(QDir(directory).filePath(candidate)).exists());
+             ++n)
             candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
         m_taken.insert(candidate.toLower());
         return candidate;
@@ -37,6 +43,10 @@ QString NoteExporter::safeName(const QString& text, const QString& fallback) {
     for (QChar c : text) {
         const bool control = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
                              c == QChar::ParagraphSeparator;
+        // Direction marks, embeddings, overrides and isolates would make a name read as another.
+        const char16_t u = c.unicode();
+        if (u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069))
+            continue;
         name += (control || reserved.contains(c)) ? QChar(u'_') : c;
     }
     name = name.trimmed();
@@ -54,13 +64,15 @@ QString NoteExporter::safeName(const QString& text, const QString& fallback) {
 }
 
 QByteArray NoteExporter::page(const data::Note& note) {
-    // The note's HTML is untrusted: the policy keeps any script in it from running when the
-    // page is opened in a browser.
+    // The note's HTML is untrusted: it is sanitized (no refresh, base, form or script survives),
+    // and the policy keeps anything left from running, loading, posting or rebasing links when the
+    // page is opened in a browser; links followed send no referrer.
     return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
                           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                          "img-src data:; style-src 'unsafe-inline'\">\n"
+                          "img-src data:; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n"
+                          "<meta name=\"referrer\" content=\"no-referrer\">\n"
                           "<title>%1</title>\n</head>\n<body>\n%2\n</body>\n</html>\n")
-        .arg(note.title.toHtmlEscaped(), note.content)
+        .arg(note.title.toHtmlEscaped(), data::HtmlSanitizer::sanitize(note.content))
         .toUtf8();
 }
 
@@ -125,7 +137,7 @@ bool NoteExporter::run(const QList<data::FolderModel>& folders, const QList<data
         if (!prepareDirectory(directory, error))
             return false;
         const QString fileName = fileNames[subFolder].pick(safeName(note.title, QStringLiteral("Untitled")),
-                                                           QStringLiteral(".html"));
+                                                           QStringLiteral(".html"), directory);
         const QString path = QDir(directory).filePath(fileName);
         // Names hold no separators and are never "." or "..": the file lies directly in its folder.
         Q_ASSERT(QFileInfo(path).absolutePath() == QFileInfo(directory).absoluteFilePath());

@@ -11,8 +11,9 @@ namespace tivra::cli {
 
 /// Writes every note as an HTML file under a directory, one sub-folder per folder (Quick Notes
 /// included). File and folder names are made from titles and names with every path separator
-/// and control character replaced, so nothing is written outside the directory; each file is
-/// written atomically, and nothing is written through a symbolic link.
+/// and control character replaced and bidirectional controls removed, so nothing is written
+/// outside the directory; each file is written atomically under a name not yet taken (an existing
+/// file is never replaced), and nothing is written through a symbolic link.
 class NoteExporter final {
 public:
     /// One written file: the note's id and its path relative to the export directory.
@@ -29,10 +30,11 @@ public:
              QString* error);
 
     /// A file-system-safe name for `text`: separators, reserved and control characters become
-    /// "_", leading dots and surrounding spaces go, at most 120 characters; `fallback` when
+    /// "_", bidirectional controls go, leading dots and surrounding spaces go, at most 120 characters; `fallback` when
     /// nothing is left.
     static QString safeName(const QString& text, const QString& fallback);
-    /// The page written for a note: its title and content inside a document that runs no script.
+    /// The page written for a note: its title and sanitized content inside a document that runs
+    /// no script, loads nothing from elsewhere and sends no referrer.
     static QByteArray page(const data::Note& note);
 
 private:

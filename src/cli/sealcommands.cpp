@@ -1,8 +1,8 @@
 #include "cli/sealcommands.h"
 
+#include "cli/boundedinput.h"
 #include "sync/sealedtext.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <cstdio>
@@ -17,13 +17,6 @@ const char* const kPasswordVariable = "TIVRA_NOTE_PASSWORD";
 int fail(const char* command, const QString& message) {
     std::fprintf(stderr, "tivra-note-cli %s: %s\n", command, qPrintable(message));
     return 1;
-}
-
-std::optional<QByteArray> readStandardInput() {
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        return std::nullopt;
-    return input.readAll();
 }
 
 bool writeStandardOutput(const QByteArray& bytes) {
@@ -43,9 +36,10 @@ int runSeal(const QStringList& arguments) {
     const QString key = password();
     if (key.isEmpty())
         return fail("seal", QStringLiteral("no password: set %1").arg(QLatin1String(kPasswordVariable)));
-    const std::optional<QByteArray> input = readStandardInput();
+    QString problem;
+    const std::optional<QByteArray> input = BoundedInput::standardInput(&problem);
     if (!input)
-        return fail("seal", QStringLiteral("cannot read standard input"));
+        return fail("seal", problem);
 
     // Refuse what is not UTF-8 rather than seal a text with replaced characters.
     QStringDecoder decoder(QStringConverter::Utf8,
@@ -70,9 +64,10 @@ int runOpen(const QStringList& arguments) {
     const QString key = password();
     if (key.isEmpty())
         return fail("open", QStringLiteral("no password: set %1").arg(QLatin1String(kPasswordVariable)));
-    std::optional<QByteArray> input = readStandardInput();
+    QString problem;
+    std::optional<QByteArray> input = BoundedInput::standardInput(&problem);
     if (!input)
-        return fail("open", QStringLiteral("cannot read standard input"));
+        return fail("open", problem);
 
     // The input is one line, as `seal` prints it: drop its line ending, and nothing else.
     if (input->endsWith("\r\n"))

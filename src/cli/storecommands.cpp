@@ -1,17 +1,19 @@
 #include "cli/storecommands.h"
 
+#include "cli/boundedinput.h"
 #include "cli/cloudwritewait.h"
+#include "cli/commandarguments.h"
 #include "cli/noteexporter.h"
 #include "core/mainqueue.h"
 #include "core/orderedjson.h"
 #include "core/settings.h"
 #include "data/folderlsmanager.h"
+#include "data/htmlsanitizer.h"
 #include "data/newestfirst.h"
 #include "data/newrecord.h"
 #include "data/noteslsmanager.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QStringDecoder>
 
 #include <cstdio>
@@ -58,28 +60,20 @@ void print(const core::OrderedFields& fields) {
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
 }
 
-/// Takes "--name VALUE" out of `arguments`; false when the option is given without a value or twice.
-bool takeOption(QStringList& arguments, const QString& name, std::optional<QString>* value) {
-    const int at = arguments.indexOf(name);
-    if (at < 0)
-        return true;
-    if (at + 1 >= arguments.size())
-        return false;
-    *value = arguments.at(at + 1);
-    arguments.remove(at, 2);
-    return !arguments.contains(name);
+/// The arguments of a command without options ("--" may still come first).
+QStringList plain(const QStringList& given, bool* valid) {
+    const CommandArguments arguments(given, {});
+    *valid = arguments.isValid();
+    return arguments.positional();
 }
 
-/// The text of a UTF-8 file, or an error.
+/// The text of a UTF-8 file of at most BoundedInput::maxBytes, or an error.
 std::optional<QString> readText(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    const std::optional<QByteArray> bytes = BoundedInput::file(path, error);
+    if (!bytes)
         return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(*bytes);
     if (decoder.hasError()) {
         *error = QStringLiteral("%1 is not UTF-8 text").arg(path);
         return std::nullopt;
@@ -131,8 +125,9 @@ int write(CloudWriteWait& wait, const std::function<void(data::Completion<bool>)
     return 0;
 }
 
-int listFolders(const QStringList& arguments) {
-    if (!arguments.isEmpty())
+int listFolders(const QStringList& given) {
+    bool valid = false;
+    if (!plain(given, &valid).isEmpty() || !valid)
         return usageError(QStringLiteral("folders"));
     auto result = allFolders();
     if (!result.isSuccess())
@@ -145,9 +140,9 @@ int listFolders(const QStringList& arguments) {
 }
 
 int listNotes(const QStringList& given) {
-    QStringList arguments = given;
-    std::optional<QString> folderId;
-    if (!takeOption(arguments, QStringLiteral("--folder"), &folderId) || !arguments.isEmpty())
+    const CommandArguments arguments(given, {QStringLiteral("--folder")});
+    const std::optional<QString> folderId = arguments.option(QStringLiteral("--folder"));
+    if (!arguments.isValid() || !arguments.positional().isEmpty())
         return usageError(QStringLiteral("notes [--folder ID]"));
     auto result = allNotes();
     if (!result.isSuccess())
@@ -163,8 +158,10 @@ int listNotes(const QStringList& given) {
     return 0;
 }
 
-int search(const QStringList& arguments) {
-    if (arguments.size() != 1)
+int search(const QStringList& given) {
+    bool valid = false;
+    const QStringList arguments = plain(given, &valid);
+    if (arguments.size() != 1 || !valid)
         return usageError(QStringLiteral("search QUERY"));
     const QString query = arguments.first();
     auto result = await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
@@ -175,8 +172,10 @@ int search(const QStringList& arguments) {
     return 0;
 }
 
-int addFolder(const QStringList& arguments) {
-    if (arguments.size() != 1)
+int addFolder(const QStringList& given) {
+    bool valid = false;
+    const QStringList arguments = plain(given, &valid);
+    if (arguments.size() != 1 || !valid)
         return usageError(QStringLiteral("add-folder NAME"));
     if (arguments.first().isEmpty())
         return fail(QStringLiteral("a folder needs a name"));
@@ -191,8 +190,10 @@ int addFolder(const QStringList& arguments) {
     return status;
 }
 
-int renameFolder(const QStringList& arguments) {
-    if (arguments.size() != 2)
+int renameFolder(const QStringList& given) {
+    bool valid = false;
+    const QStringList arguments = plain(given, &valid);
+    if (arguments.size() != 2 || !valid)
         return usageError(QStringLiteral("rename-folder ID NAME"));
     auto found = folderById(arguments.at(0));
     if (!found.isSuccess())
@@ -210,8 +211,10 @@ int renameFolder(const QStringList& arguments) {
     return status;
 }
 
-int deleteFolder(const QStringList& arguments) {
-    if (arguments.size() != 1)
+int deleteFolder(const QStringList& given) {
+    bool valid = false;
+    const QStringList arguments = plain(given, &valid);
+    if (arguments.size() != 1 || !valid)
         return usageError(QStringLiteral("delete-folder ID"));
     const FolderModel folder{arguments.first(), {}, {}, {}};
     CloudWriteWait wait;
@@ -221,11 +224,10 @@ int deleteFolder(const QStringList& arguments) {
 }
 
 int addNote(const QStringList& given) {
-    QStringList arguments = given;
-    std::optional<QString> folderId;
-    std::optional<QString> contentFile;
-    if (!takeOption(arguments, QStringLiteral("--folder"), &folderId) ||
-        !takeOption(arguments, QStringLiteral("--content-file"), &contentFile) || arguments.size() != 1)
+    const CommandArguments arguments(given, {QStringLiteral("--folder"), QStringLiteral("--content-file")});
+    const std::optional<QString> folderId = arguments.option(QStringLiteral("--folder"));
+    const std::optional<QString> contentFile = arguments.option(QStringLiteral("--content-file"));
+    if (!arguments.isValid() || arguments.positional().size() != 1)
         return usageError(QStringLiteral("add-note TITLE [--folder ID] [--content-file FILE]"));
 
     // Every input is checked before anything is written.
@@ -235,7 +237,7 @@ int addNote(const QStringList& given) {
         const auto text = readText(*contentFile, &error);
         if (!text)
             return fail(error);
-        content = *text;
+        content = data::HtmlSanitizer::sanitize(*text);
     }
     const QString folder = folderId.value_or(data::quickNotesFolderId);
     if (folder != data::quickNotesFolderId) {
@@ -246,27 +248,21 @@ int addNote(const QStringList& given) {
             return fail(QStringLiteral("no folder with id %1").arg(folder));
     }
 
-    Note note{data::NewRecord::identifier(), data::NewRecord::cutTitle(arguments.first()), data::NewRecord::noteDate(),
-              QString(), folder, core::Settings::shared().userID()};
+    // One write: the note is stored with its content or not at all.
+    const Note note{data::NewRecord::identifier(), data::NewRecord::cutTitle(arguments.positional().first()),
+                    data::NewRecord::noteDate(), content, folder, core::Settings::shared().userID()};
     CloudWriteWait wait;
-    int status = write(
+    const int status = write(
         wait, [note](auto done) { NotesLSManager::shared().addNote(note, true, done); }, QStringLiteral("add-note"));
-    if (status != 0)
-        return status;
-    if (contentFile) {
-        note.content = content;
-        status = write(
-            wait, [note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); },
-            QStringLiteral("add-note (content)"));
-        if (status != 0)
-            return status;
-    }
-    print(note.encoded());
-    return 0;
+    if (status == 0)
+        print(note.encoded());
+    return status;
 }
 
-int setContent(const QStringList& arguments) {
-    if (arguments.size() != 2)
+int setContent(const QStringList& given) {
+    bool valid = false;
+    const QStringList arguments = plain(given, &valid);
+    if (arguments.size() != 2 || !valid)
         return usageError(QStringLiteral("set-content ID FILE"));
     QString error;
     const auto text = readText(arguments.at(1), &error);
@@ -280,7 +276,7 @@ int setContent(const QStringList& arguments) {
     // The cloud store gets the whole record: the stored note with its new content.
     Note note = *found.value();
     note.userId = core::Settings::shared().userID();
-    note.content = *text;
+    note.content = data::HtmlSanitizer::sanitize(*text);
     CloudWriteWait wait;
     const int status = write(
         wait, [note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); },
@@ -290,8 +286,10 @@ int setContent(const QStringList& arguments) {
     return status;
 }
 
-int deleteNote(const QStringList& arguments) {
-    if (arguments.size() != 1)
+int deleteNote(const QStringList& given) {
+    bool valid = false;
+    const QStringList arguments = plain(given, &valid);
+    if (arguments.size() != 1 || !valid)
         return usageError(QStringLiteral("delete-note ID"));
     const Note note{arguments.first(), {}, {}, {}, {}, {}};
     CloudWriteWait wait;
@@ -300,8 +298,10 @@ int deleteNote(const QStringList& arguments) {
         QStringLiteral("delete-note"));
 }
 
-int exportNotes(const QStringList& arguments) {
-    if (arguments.size() != 1 || arguments.first().isEmpty())
+int exportNotes(const QStringList& given) {
+    bool valid = false;
+    const QStringList arguments = plain(given, &valid);
+    if (arguments.size() != 1 || arguments.first().isEmpty() || !valid)
         return usageError(QStringLiteral("export DIR"));
     auto folders = allFolders();
     if (!folders.isSuccess())
@@ -321,17 +321,19 @@ int exportNotes(const QStringList& arguments) {
 } // namespace
 
 QList<CliCommand> storeCommands() {
+    constexpr auto reads = CliCommand::Store::Reads;
+    constexpr auto writes = CliCommand::Store::Writes;
     return {
-        {QStringLiteral("folders"), QStringLiteral("folders"), listFolders},
-        {QStringLiteral("notes"), QStringLiteral("notes [--folder ID]"), listNotes},
-        {QStringLiteral("search"), QStringLiteral("search QUERY"), search},
-        {QStringLiteral("add-folder"), QStringLiteral("add-folder NAME"), addFolder},
-        {QStringLiteral("rename-folder"), QStringLiteral("rename-folder ID NAME"), renameFolder},
-        {QStringLiteral("delete-folder"), QStringLiteral("delete-folder ID"), deleteFolder},
-        {QStringLiteral("add-note"), QStringLiteral("add-note TITLE [--folder ID] [--content-file FILE]"), addNote},
-        {QStringLiteral("set-content"), QStringLiteral("set-content ID FILE"), setContent},
-        {QStringLiteral("delete-note"), QStringLiteral("delete-note ID"), deleteNote},
-        {QStringLiteral("export"), QStringLiteral("export DIR"), exportNotes},
+        {QStringLiteral("folders"), QStringLiteral("folders"), listFolders, reads},
+        {QStringLiteral("notes"), QStringLiteral("notes [--folder ID]"), listNotes, reads},
+        {QStringLiteral("search"), QStringLiteral("search QUERY"), search, reads},
+        {QStringLiteral("add-folder"), QStringLiteral("add-folder NAME"), addFolder, writes},
+        {QStringLiteral("rename-folder"), QStringLiteral("rename-folder ID NAME"), renameFolder, writes},
+        {QStringLiteral("delete-folder"), QStringLiteral("delete-folder ID"), deleteFolder, writes},
+        {QStringLiteral("add-note"), QStringLiteral("add-note TITLE [--folder ID] [--content-file FILE]"), addNote, writes},
+        {QStringLiteral("set-content"), QStringLiteral("set-content ID FILE"), setContent, writes},
+        {QStringLiteral("delete-note"), QStringLiteral("delete-note ID"), deleteNote, writes},
+        {QStringLiteral("export"), QStringLiteral("export DIR"), exportNotes, reads},
     };
 }
 

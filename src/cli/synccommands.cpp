@@ -8,11 +8,13 @@
 #include "sync/notesfsmanager.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 namespace tivra::cli {
@@ -33,13 +35,13 @@ const QString syncUsage = QStringLiteral("sync [--seconds N]");
 /// a limit, until the first delivery of both has been applied, every pending change has been sent
 /// and the server has answered every queued write, those left by earlier runs included.
 int runSync(const QStringList& arguments) {
-    std::optional<int> seconds;
+    std::optional<qint64> seconds;
     if (!arguments.isEmpty()) {
         bool ok = false;
-        const int value = arguments.size() == 2 && arguments.first() == QStringLiteral("--seconds")
-                              ? arguments.at(1).toInt(&ok)
-                              : 0;
-        if (!ok || value < 0)
+        const qint64 value = arguments.size() == 2 && arguments.first() == QStringLiteral("--seconds")
+                                 ? arguments.at(1).toLongLong(&ok)
+                                 : 0;
+        if (!ok || value < 0 || value > std::numeric_limits<qint64>::max() / 1000)
             return fail(QStringLiteral("usage: tivra-note-cli ") + syncUsage);
         seconds = value;
     }
@@ -107,8 +109,19 @@ int runSync(const QStringList& arguments) {
         QObject::connect(store, &sync::CloudRecordStore::listenerFailed, &loop,
                          [&, store](const core::Error& error) { failEarly(error, store->firstSnapshotApplied()); });
     }
+    // A timer waits at most about 24 days at once: longer runs wait in steps until the deadline.
+    const QDeadlineTimer deadline(std::chrono::seconds(seconds.value_or(0)));
+    QTimer stop;
+    stop.setSingleShot(true);
+    auto waitForDeadline = [&] { stop.start(std::chrono::milliseconds(qMin<qint64>(deadline.remainingTime(), 86'400'000))); };
+    QObject::connect(&stop, &QTimer::timeout, &loop, [&] {
+        if (deadline.hasExpired())
+            loop.quit();
+        else
+            waitForDeadline();
+    });
     if (seconds)
-        QTimer::singleShot(*seconds * 1000, &loop, &QEventLoop::quit);
+        waitForDeadline();
 
     folders.startListening();
     notes.startListening();
@@ -119,11 +132,13 @@ int runSync(const QStringList& arguments) {
 } // namespace
 
 QList<CliCommand> syncCommands() {
-    return {{QStringLiteral("sync"), syncUsage, runSync}};
+    return {{QStringLiteral("sync"), syncUsage, runSync, CliCommand::Store::Writes}};
 }
 
 QList<CliCommand> withCloudStores(QList<CliCommand> commands) {
     for (CliCommand& command : commands) {
+        if (command.store == CliCommand::Store::Reads)
+            continue; // reading needs no cloud, and must work on a profile it cannot write to
         command.run = [run = command.run](const QStringList& arguments) {
             sync::CloudConfiguration::configureDefault();
             sync::CloudConfiguration::registerCloudStores();

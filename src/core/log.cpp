@@ -36,6 +36,8 @@ const char* levelTag(Log::Level level) {
 
 // Opens the log for appending; a file past the limit is first moved aside to "<name>.1".
 bool openForAppend(QFile& file) {
+    // The log may quote ids and errors: it is the owner's alone, like every file of the profile.
+    Profile::createPrivateFile(file.fileName());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     if (file.size() < Log::rotationBytes)
@@ -44,6 +46,7 @@ bool openForAppend(QFile& file) {
     const QString older = file.fileName() + QStringLiteral(".1");
     QFile::remove(older);
     QFile::rename(file.fileName(), older);
+    Profile::createPrivateFile(file.fileName());
     return file.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 

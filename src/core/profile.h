@@ -17,8 +17,13 @@ public:
     static void applyApplicationIdentity();
     /// True when `TIVRA_NOTE_HOME` is set and not empty.
     static bool isCustom();
-    /// The directory for data files (stores, log, pending writes); created when missing.
+    /// The directory for data files (stores, log, pending writes); created when missing. It and
+    /// the files in it are kept private to their owner: the first call of a process makes the
+    /// directory 0700 and the program's files in it 0600.
     static QString dataDirectory();
+    /// Creates the file at `path`, when missing, readable and writable by its owner only (0600),
+    /// so that whatever then writes it keeps that mode. False when it could not be created.
+    static bool createPrivateFile(const QString& path);
     /// The full path of a file inside `dataDirectory()`.
     static QString dataFile(const QString& name);
     /// The settings file when `isCustom()`; empty otherwise (the platform's settings are used).

@@ -13,8 +13,10 @@ Settings::Settings() {
     const QString file = Profile::settingsFile();
     if (file.isEmpty())
         m_settings = std::make_unique<QSettings>();
-    else
+    else {
+        Profile::createPrivateFile(file); // QSettings keeps the mode of the file it rewrites
         m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    }
 }
 
 bool Settings::boolValue(const QString& key) const {

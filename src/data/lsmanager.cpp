@@ -1,5 +1,6 @@
 #include "data/lsmanager.h"
 
+#include "core/damagedfile.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/profile.h"
@@ -7,6 +8,8 @@
 #include "data/folderlistcd.h"
 #include "data/notelistcd.h"
 #include "data/pendingchanges.h"
+
+#include <QObject>
 
 namespace tivra::data {
 
@@ -42,17 +45,80 @@ QString LSManager::schema() {
         + PendingChanges::schema();
 }
 
-LSManager& LSManager::shared() {
-    static LSManager* manager = [] {
-        core::Error error;
-        auto context = StoreContext::open(storePath(), schema(),
-                                          {FolderListCD::entityName, NoteListCD::entityName}, &error);
+namespace {
+
+LSManager* sharedManager = nullptr;
+QString notice;
+
+std::unique_ptr<StoreContext> openStore(StoreContext::Access access, core::Error* error,
+                                        const std::function<void(const core::Error&)>& whileDamaged = {}) {
+    return StoreContext::open(LSManager::storePath(), LSManager::schema(),
+                              {FolderListCD::entityName, NoteListCD::entityName}, error, access, whileDamaged);
+}
+
+/// The app's opening: never fails, never stops the program.
+std::unique_ptr<StoreContext> openRecovering() {
+    QString kept;
+    auto keepAside = [&kept](const core::Error& damage) {
+        QString moveError;
+        kept = core::DamagedFile::keepAside(LSManager::storePath(), &moveError);
+        if (kept.isEmpty()) {
+            core::Log::line(QStringLiteral("LSManager"), QStringLiteral("Damaged store %1 (%2) could not be kept aside: %3")
+                                                             .arg(LSManager::storePath(), damage.localizedDescription(), moveError));
+            return;
+        }
+        core::Log::line(QStringLiteral("LSManager"), QStringLiteral("Damaged store kept as %1 (%2); starting with an empty store")
+                                                         .arg(kept, damage.localizedDescription()));
+        notice = QObject::tr("Your notes store could not be read. It was kept as %1 and Tivra Note started with an "
+                             "empty store.")
+                     .arg(kept);
+    };
+    core::Error error;
+    if (auto context = openStore(StoreContext::Access::ReadWrite, &error, keepAside))
+        return context;
+    if (!kept.isEmpty()) {
+        if (auto context = openStore(StoreContext::Access::ReadWrite, &error))
+            return context;
+    }
+    // Nothing on disk can be used: this run keeps its notes in memory and the file stays as it is.
+    core::Log::line(QStringLiteral("LSManager"),
+                    QStringLiteral("Unable to load LSManager >>>> %1; notes are kept in memory until the app quits")
+                        .arg(error.localizedDescription()));
+    notice = QObject::tr("Your notes store %1 could not be opened (%2). Notes written now are not kept after "
+                         "Tivra Note quits.")
+                 .arg(LSManager::storePath(), error.localizedDescription());
+    return StoreContext::open(QStringLiteral(":memory:"), LSManager::schema(),
+                              {FolderListCD::entityName, NoteListCD::entityName}, &error);
+}
+
+} // namespace
+
+bool LSManager::open(Opening opening, core::Error* error) {
+    if (sharedManager)
+        return true;
+    std::unique_ptr<StoreContext> context;
+    if (opening == Opening::RecoverDamage) {
+        context = openRecovering();
+    } else {
+        const auto access = opening == Opening::ReadOnly ? StoreContext::Access::ReadOnly : StoreContext::Access::ReadWrite;
+        context = openStore(access, error);
         if (!context)
-            qFatal("Unable to load LSManager >>>> %s", qPrintable(error.localizedDescription()));
+            return false;
+    }
+    if (opening != Opening::ReadOnly)
         core::Log::line(QStringLiteral("LSManager Initialized"));
-        return new LSManager(std::move(context));
-    }();
-    return *manager;
+    sharedManager = new LSManager(std::move(context));
+    return true;
+}
+
+LSManager& LSManager::shared() {
+    if (!sharedManager)
+        open(Opening::RecoverDamage, nullptr);
+    return *sharedManager;
+}
+
+QString LSManager::openingNotice() {
+    return notice;
 }
 
 LSManager::LSManager(std::unique_ptr<StoreContext> context) : m_context(std::move(context)) {}

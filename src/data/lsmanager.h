@@ -15,9 +15,27 @@ public:
     /// The store's name; its file is "tivra_notes_cd.sqlite" in the profile directory.
     static inline const QString storeName = QStringLiteral("tivra_notes_cd");
 
-    /// The shared manager. The first call opens the store; a store that cannot be opened stops
-    /// the program with "Unable to load LSManager >>>> " and the reason.
+    /// How the shared manager opens the store.
+    enum class Opening {
+        /// The app: a damaged store (not a database, or damaged pages found while opening) is
+        /// kept aside as "tivra_notes_cd.sqlite.damaged-YYYYMMDD-HHMMSS" and an empty one is
+        /// started; a store that cannot be opened at all is replaced, for this run only, by an
+        /// empty one in memory. Either way `openingNotice` says what happened.
+        RecoverDamage,
+        /// A command that writes: damage or any other failure is reported and nothing changes.
+        ReportDamage,
+        /// A command that only reads: as ReportDamage, and nothing is written in the profile.
+        ReadOnly,
+    };
+
+    /// Opens the shared manager's store; call it before the first `shared()`. False with `error`
+    /// filled when the store could not be opened (never with RecoverDamage).
+    static bool open(Opening opening, core::Error* error);
+    /// The shared manager. The first call opens the store with RecoverDamage unless `open` did.
     static LSManager& shared();
+    /// What the window tells the user about the opening of the store (which damaged file was kept
+    /// where); empty when it opened normally.
+    static QString openingNotice();
 
     /// The main-thread object context every repository uses.
     StoreContext& viewContext() { return *m_context; }

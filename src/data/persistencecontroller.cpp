@@ -1,18 +1,33 @@
 #include "data/persistencecontroller.h"
 
+#include "core/damagedfile.h"
+#include "core/log.h"
 #include "core/profile.h"
 
 namespace tivra::data {
 
 PersistenceController& PersistenceController::shared() {
     static PersistenceController* controller = [] {
+        const QString path = core::Profile::dataFile(storeName + QStringLiteral(".sqlite"));
+        const QString schema = QStringLiteral("CREATE TABLE IF NOT EXISTS Item (timestamp REAL);");
+        const QStringList entities{QStringLiteral("Item")};
         core::Error error;
-        auto context = StoreContext::open(core::Profile::dataFile(storeName + QStringLiteral(".sqlite")),
-                                          QStringLiteral("CREATE TABLE IF NOT EXISTS Item (timestamp REAL);"),
-                                          {QStringLiteral("Item")}, &error);
-        if (!context)
-            qFatal("Unresolved error %s, %s", qPrintable(error.localizedDescription()),
-                   qPrintable(error.userInfoDescription()));
+        QString kept;
+        auto context = StoreContext::open(path, schema, entities, &error, StoreContext::Access::ReadWrite,
+                                          [&](const core::Error&) {
+                                              QString moveError;
+                                              kept = core::DamagedFile::keepAside(path, &moveError);
+                                              core::Log::line(QStringLiteral("PersistenceController"),
+                                                              kept.isEmpty() ? QStringLiteral("Damaged store %1 could not be kept aside: %2").arg(path, moveError)
+                                                                             : QStringLiteral("Damaged store kept as %1").arg(kept));
+                                          });
+        if (!context && !kept.isEmpty())
+            context = StoreContext::open(path, schema, entities, &error);
+        if (!context) {
+            // Nothing reads this store: the program goes on without its file.
+            core::Log::line(QStringLiteral("Unresolved error %1, %2").arg(error.localizedDescription(), error.userInfoDescription()));
+            context = StoreContext::open(QStringLiteral(":memory:"), schema, entities, &error);
+        }
         return new PersistenceController(std::move(context));
     }();
     return *controller;

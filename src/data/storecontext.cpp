@@ -1,6 +1,12 @@
 #include "data/storecontext.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tivra::data {
 
@@ -8,33 +14,107 @@ namespace {
 const QString sqliteDomain = QStringLiteral("SQLite");
 }
 
+bool StoreContext::isDamage(const core::Error& error) {
+    const int primary = error.code & 0xff;
+    return error.domain == sqliteDomain && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
+}
+
 std::unique_ptr<StoreContext> StoreContext::open(const QString& path, const QString& schema,
-                                                 const QStringList& entities, core::Error* error) {
+                                                 const QStringList& entities, core::Error* error, Access access,
+                                                 const std::function<void(const core::Error&)>& whileDamaged) {
+    if (access == Access::ReadOnly && !QFileInfo::exists(path)) {
+        // Nothing stored yet: an empty store in memory, so nothing is created on disk.
+        auto empty = openFile(QStringLiteral(":memory:"), schema, entities, Access::ReadWrite, false, error, {});
+        if (empty)
+            empty->m_path = path;
+        return empty;
+    }
+    if (access == Access::ReadWrite && path != QLatin1String(":memory:") && !QFileInfo::exists(path)) {
+        // Created readable by its owner only; SQLite gives its -wal and -shm files the same mode.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // A reader of a WAL store creates its -wal and -shm when the directory allows; if the store
+    // then fails to open, those it created go again, so a failed read leaves the profile as it was.
+    QStringList createdCompanions;
+    if (access == Access::ReadOnly) {
+        for (const QString& companion : {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+            if (!QFileInfo::exists(companion))
+                createdCompanions << companion;
+        }
+    }
+    core::Error failure;
+    auto context = openFile(path, schema, entities, access, false, &failure, whileDamaged);
+    if (!context && access == Access::ReadOnly && !isDamage(failure)) {
+        // SQLite's read-only mode still needs to create the shared-memory file of a WAL store;
+        // in a directory it may not write to, the file is read as it stands.
+        context = openFile(path, schema, entities, access, true, &failure, whileDamaged);
+    }
+    if (!context) {
+        for (const QString& companion : std::as_const(createdCompanions))
+            QFile::remove(companion);
+    }
+    if (!context && error) {
+        *error = failure;
+        error->description = QStringLiteral("The store at %1 could not be opened: %2").arg(path, failure.description);
+        error->userInfo.insert(QStringLiteral("path"), path);
+    }
+    return context;
+}
+
+std::unique_ptr<StoreContext> StoreContext::openFile(const QString& path, const QString& schema,
+                                                     const QStringList& entities, Access access, bool immutable,
+                                                     core::Error* error,
+                                                     const std::function<void(const core::Error&)>& whileDamaged) {
+    QByteArray name = path.toUtf8();
+    int flags = SQLITE_OPEN_FULLMUTEX;
+    if (access == Access::ReadOnly) {
+        name = QUrl::fromLocalFile(path).toEncoded() + (immutable ? "?immutable=1" : "?mode=ro");
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    } else {
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
-            *error = core::Error{sqliteDomain, rc,
-                                 QStringLiteral("The store at %1 could not be opened: %2")
-                                     .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))),
-                                 {{QStringLiteral("path"), path}}};
+            *error = core::Error{sqliteDomain, db ? sqlite3_extended_errcode(db) : rc,
+                                 QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), {}};
         sqlite3_close(db);
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
     std::unique_ptr<StoreContext> context(new StoreContext(db, path, entities));
-    core::Error failure;
-    if (!context->exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"), &failure) ||
-        !context->exec(schema, &failure)) {
-        if (error) {
-            *error = failure;
-            error->description = QStringLiteral("The store at %1 could not be opened: %2").arg(path, failure.description);
-            error->userInfo.insert(QStringLiteral("path"), path);
+    const bool ready =
+        access == Access::ReadOnly
+            ? context->probe(error)
+            : context->exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"), error) &&
+                  context->exec(schema, error) && context->probe(error);
+    if (!ready) {
+        if (whileDamaged && error && isDamage(*error)) {
+            core::Error described = *error;
+            described.description = QStringLiteral("The store at %1 could not be opened: %2").arg(path, error->description);
+            whileDamaged(described);
         }
         return nullptr;
     }
     return context;
+}
+
+bool StoreContext::probe(core::Error* error) {
+    // Reads the schema and the first page of every table: cheap, and what a file that is not a
+    // database, or lost its pages, fails on. The full integrity check is left to a worker.
+    for (const QString& entity : m_entities) {
+        Statement statement(m_db, QStringLiteral("SELECT rowid FROM \"%1\" LIMIT 1").arg(entity));
+        statement.next();
+        if (statement.failed()) {
+            if (error)
+                *error = lastError(QStringLiteral("%1 cannot be read").arg(entity));
+            return false;
+        }
+    }
+    return true;
 }
 
 StoreContext::StoreContext(sqlite3* db, QString path, QStringList entities)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -19,10 +21,30 @@ namespace tivra::data {
 /// later save to commit. Main thread only.
 class StoreContext final {
 public:
-    /// Opens (creating when missing) the SQLite file at `path` and runs `schema` on it.
-    /// `entities` lists the model's entity (table) names in model order.
+    /// How a store is opened.
+    enum class Access {
+        /// Read and write; the file is created (readable by its owner only) when missing.
+        ReadWrite,
+        /// Read only, and nothing is written in the store's directory: SQLite's read-only mode, or,
+        /// when the directory does not let it create its shared-memory file, the file as
+        /// immutable. A missing file reads as an empty store.
+        ReadOnly,
+    };
+
+    /// Opens the SQLite file at `path`, runs `schema` on it (read-write only) and reads the root
+    /// of every entity's table, so that a file that is not a database or is damaged fails here
+    /// (see `isDamage`) rather than at some later read. `entities` lists the model's entity
+    /// (table) names in model order.
+    /// `whileDamaged`, when given, is called on damage while the failed connection is still open:
+    /// closing it makes SQLite remove the file's -wal and -shm, which may hold the only copy of
+    /// recent changes, so whatever keeps the file aside must do so then.
     static std::unique_ptr<StoreContext> open(const QString& path, const QString& schema,
-                                              const QStringList& entities, core::Error* error);
+                                              const QStringList& entities, core::Error* error,
+                                              Access access = Access::ReadWrite,
+                                              const std::function<void(const core::Error&)>& whileDamaged = {});
+    /// True when `error` says the file is not a database or is damaged (SQLITE_CORRUPT,
+    /// SQLITE_NOTADB), as opposed to a file that could not be reached.
+    static bool isDamage(const core::Error& error);
     ~StoreContext();
     StoreContext(const StoreContext&) = delete;
     StoreContext& operator=(const StoreContext&) = delete;
@@ -54,7 +76,11 @@ public:
 
 private:
     StoreContext(sqlite3* db, QString path, QStringList entities);
+    static std::unique_ptr<StoreContext> openFile(const QString& path, const QString& schema, const QStringList& entities,
+                                                  Access access, bool immutable, core::Error* error,
+                                                  const std::function<void(const core::Error&)>& whileDamaged);
     bool exec(const QString& sql, core::Error* error);
+    bool probe(core::Error* error);
 
     sqlite3* m_db;
     QString m_path;

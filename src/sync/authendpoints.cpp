@@ -1,6 +1,7 @@
 #include "sync/authendpoints.h"
 
 #include "sync/firestore/configuration.h"
+#include "sync/firestore/emulatorhost.h"
 
 #include <QUrlQuery>
 
@@ -17,6 +18,7 @@ AuthEndpoints AuthEndpoints::load() {
     const firestore::Configuration configuration = firestore::Configuration::load();
     endpoints.apiKey = configuration.apiKey;
     if (!endpoints.emulatorHost.isEmpty()) {
+        endpoints.problem = firestore::EmulatorHost::problem("FIREBASE_AUTH_EMULATOR_HOST", endpoints.emulatorHost);
         if (endpoints.apiKey.isEmpty())
             endpoints.apiKey = emulatorKey;
     } else if (endpoints.apiKey.isEmpty()) {
@@ -37,6 +39,11 @@ QUrl AuthEndpoints::withKey(const QString& host, const QString& path) const {
     query.addQueryItem(QStringLiteral("key"), apiKey);
     url.setQuery(query);
     return url;
+}
+
+QString AuthEndpoints::origin() const {
+    return emulatorHost.isEmpty() ? QStringLiteral("https://securetoken.googleapis.com")
+                                  : QStringLiteral("http://") + emulatorHost;
 }
 
 QUrl AuthEndpoints::accountsUrl(const QString& method) const {

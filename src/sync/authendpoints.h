@@ -25,6 +25,9 @@ struct AuthEndpoints {
     QUrl accountsUrl(const QString& method) const;
     /// The secure-token service's `token` address (refresh token → ID token).
     QUrl tokenUrl() const;
+    /// Where account requests go, without the key: the hosted service, or "http://host:port" of
+    /// the emulator. A refresh token is only ever sent to the origin it was issued by.
+    QString origin() const;
 
 private:
     QUrl withKey(const QString& host, const QString& path) const;

@@ -1,6 +1,7 @@
 #include "sync/notesfsmanager.h"
 
 #include "core/notificationcenter.h"
+#include "data/htmlsanitizer.h"
 #include "data/notelistcd.h"
 #include "data/noteslsmanager.h"
 #include "sync/repositorybinding.h"
@@ -44,7 +45,9 @@ Note NotesFSManager::noteFrom(const firestore::DocumentData& fields) {
     note.id = fields.value(QStringLiteral("id")).toString();
     note.title = fields.value(QStringLiteral("title")).toString();
     note.createdDate = fields.value(QStringLiteral("createdDate")).toString();
-    note.content = fields.value(QStringLiteral("content")).toString();
+    // Note HTML from the cloud was made by another machine's editor, or by anyone holding the
+    // account: it is sanitized like any HTML from outside the editor.
+    note.content = data::HtmlSanitizer::sanitize(fields.value(QStringLiteral("content")).toString());
     note.folderId = fields.value(QStringLiteral("folderId")).toString();
     note.userId = fields.value(QStringLiteral("userId")).toString();
     return note;

@@ -1,7 +1,9 @@
 #include "sync/refreshtokenstore.h"
 
 #include "core/profile.h"
+#include "sync/authendpoints.h"
 #include "sync/autherrors.h"
+#include "sync/firestore/configuration.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -30,9 +32,11 @@ const QString RefreshTokenStore::service = QStringLiteral("Tivra Note");
 
 QString RefreshTokenStore::entryKey() {
     // Profiles selected with TIVRA_NOTE_HOME are separate machines as far as the cloud is concerned.
+    QString key = QStringLiteral("refreshToken");
     if (core::Profile::isCustom())
-        return QStringLiteral("refreshToken:") + core::Profile::dataDirectory();
-    return QStringLiteral("refreshToken");
+        key += QStringLiteral(":") + core::Profile::dataDirectory();
+    return key + QStringLiteral(" project=%1 auth=%2")
+                     .arg(firestore::Configuration::load().projectId, AuthEndpoints::load().origin());
 }
 
 void RefreshTokenStore::save(const QString& token, data::Completion<bool> done) {

@@ -47,6 +47,8 @@ SealedText::Sealed SealedText::seal(const QString& text, const QString& password
 }
 
 SealedText::Opened SealedText::open(const QString& sealedText, const QString& password) {
+    if (sealedText.size() > maxSealedLength)
+        return {{}, OpenError::UnknownFormat};
     const PasswordBytes passwordBytes(password);
     const SealedBytes::Opening opening = SealedBytes::open(decodeBase64(sealedText), passwordBytes.bytes());
     if (opening.error)

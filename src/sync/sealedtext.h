@@ -34,8 +34,12 @@ public:
     /// generator or the key derivation, gives an error and no text.
     static Sealed seal(const QString& text, const QString& password);
 
+    /// The longest sealed text `open` takes: no cloud document (1 MiB at most) holds a longer one.
+    static constexpr qsizetype maxSealedLength = 1 << 20;
+
     /// Opens `sealedText` with `password`. Anything but strict Base64 (standard alphabet, "="
-    /// padding, no spaces or line breaks) counts as zero bytes and fails as an unknown format.
+    /// padding, no spaces or line breaks), and anything longer than `maxSealedLength`, counts as
+    /// zero bytes and fails as an unknown format, before any key is derived.
     static Opened open(const QString& sealedText, const QString& password);
 
     /// Decodes strict standard Base64; any other input gives empty bytes.

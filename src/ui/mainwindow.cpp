@@ -2,6 +2,7 @@
 
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
+#include "data/lsmanager.h"
 #include "ui/editor/mymainview.h"
 #include "ui/home/allfilesscreen.h"
 #include "ui/home/emptynoteview.h"
@@ -9,6 +10,7 @@
 #include "ui/home/formattingtoolbar.h"
 #include "ui/home/homeview.h"
 #include "ui/home/mycustomsidebar.h"
+#include "ui/home/noticebanner.h"
 #include "ui/home/notesearchfield.h"
 #include "ui/lock/privacylock.h"
 #include "ui/settings/cloudsyncdialog.h"
@@ -17,13 +19,33 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace tivra::ui {
+
+namespace {
+
+/// `home`, under a banner when the local store did not open normally.
+QWidget* withOpeningNotice(QWidget* home) {
+    data::LSManager::shared(); // building the window opens the store, if nothing did before
+    const QString notice = data::LSManager::openingNotice();
+    if (notice.isEmpty())
+        return home;
+    auto* root = new QWidget;
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new home::NoticeBanner(notice));
+    layout->addWidget(home, 1);
+    return root;
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString());
     auto* home = new home::HomeView(this);
-    setCentralWidget(home);
+    setCentralWidget(withOpeningNotice(home));
     home->setSidebar(new home::MyCustomSideBar);
     home->setNotesList(new home::AllFilesScreen);
     home->setSearchField(new home::NoteSearchField);

@@ -1,12 +1,14 @@
 // A small program for the app-shell tests, run as a separate process:
 //   tivra_probe relaunch FILE  - appends its pid to FILE; the first instance relaunches itself
-//   tivra_probe open-store     - opens the local store of TIVRA_NOTE_HOME and exits
+//   tivra_probe open-store     - opens the local store of TIVRA_NOTE_HOME, prints what the window
+//                                would tell the user about it, and exits
 //   tivra_probe write-forever  - saves batches of 100 notes until it is killed
 #include "app/relaunch.h"
 #include "core/profile.h"
 #include "data/lsmanager.h"
 #include "data/newrecord.h"
 #include "data/notelistcd.h"
+#include "data/persistencecontroller.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,7 +23,9 @@ int main(int argc, char* argv[]) {
     const QString mode = arguments.value(1);
 
     if (mode == QLatin1String("open-store")) {
+        tivra::data::PersistenceController::shared(); // as the app type does first
         tivra::data::LSManager::shared();
+        std::puts(qPrintable(tivra::data::LSManager::openingNotice()));
         return 0;
     }
     if (mode == QLatin1String("write-forever")) {

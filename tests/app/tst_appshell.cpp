@@ -1,9 +1,12 @@
 #include "app/appdelegate.h"
 #include "app/tivranotesmacapp.h"
 #include "common/profilefixture.h"
+#include "core/damagedfile.h"
 
 #include <QMenuBar>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -17,7 +20,9 @@ private slots:
     void delegateWithoutMenuDoesNothing();
     void initialisationOpensTemplateStore();
     void relaunchStartsSecondProcess();
-    void unreadableStoreStopsTheProgram();
+    void damagedStoreIsKeptAside_data();
+    void damagedStoreIsKeptAside();
+    void keptNamesNeverReplaceEachOther();
     void killDuringSaveLeavesWholeBatches();
 
 private:
@@ -74,12 +79,63 @@ void TestAppShell::relaunchStartsSecondProcess() {
     QVERIFY(lines().at(0) != lines().at(1));
 }
 
-void TestAppShell::unreadableStoreStopsTheProgram() {
+void TestAppShell::damagedStoreIsKeptAside_data() {
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<bool>("withCompanions");
+    QTest::newRow("random bytes") << QByteArray("random") << false;
+    QTest::newRow("random bytes with -wal and -shm") << QByteArray("random") << true;
+    QTest::newRow("truncated store") << QByteArray("truncated") << false;
+    QTest::newRow("header overwritten") << QByteArray("header") << false;
+    QTest::newRow("template store damaged too") << QByteArray("template") << false;
+}
+
+void TestAppShell::damagedStoreIsKeptAside() {
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, withCompanions);
     QTemporaryDir home;
-    QFile store(home.filePath("tivra_notes_cd.sqlite"));
-    QVERIFY(store.open(QIODevice::WriteOnly));
-    store.write(QByteArray(4096, 'x'));
-    store.close();
+    const QString store = home.filePath("tivra_notes_cd.sqlite");
+    if (damage == "random") {
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 64; ++i)
+            file.write(QByteArray::number(QRandomGenerator::global()->generate64()).repeated(8));
+    } else {
+        // A real store with notes in it, then damaged.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(qPrintable(store), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "PRAGMA journal_mode=WAL; CREATE TABLE NoteListCD (content TEXT, createdAt TEXT, folderId TEXT,"
+                              " id TEXT, title TEXT); CREATE TABLE FolderListCD (createdAt TEXT, id TEXT, name TEXT);"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                              " INSERT INTO NoteListCD (id, content) SELECT i, printf('%.2000c', 'x') FROM n;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        QFile file(store);
+        if (damage == "truncated") {
+            QVERIFY(file.resize(file.size() / 2));
+        } else if (damage == "header") {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(100, '\xA5'));
+        } else {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(100, '\0'));
+            QFile templateStore(home.filePath("Tivra_Notes_mac.sqlite"));
+            QVERIFY(templateStore.open(QIODevice::WriteOnly));
+            templateStore.write(QByteArray(5000, 'y'));
+        }
+    }
+    QMap<QString, QByteArray> before;
+    for (const QString suffix : {"", "-wal", "-shm"}) {
+        if (!suffix.isEmpty() && withCompanions) {
+            QFile companion(store + suffix);
+            QVERIFY(companion.open(QIODevice::WriteOnly));
+            companion.write(QByteArray(3000, 'z') + suffix.toUtf8());
+        }
+        QFile file(store + suffix);
+        if (file.open(QIODevice::ReadOnly))
+            before.insert(suffix, file.readAll());
+    }
 
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -87,9 +143,63 @@ void TestAppShell::unreadableStoreStopsTheProgram() {
     probe.setProcessEnvironment(environment);
     probe.start(TIVRA_PROBE, {"open-store"});
     QVERIFY(probe.waitForFinished(10000));
-    QVERIFY(probe.exitStatus() == QProcess::CrashExit || probe.exitCode() != 0);
-    const QString errors = QString::fromUtf8(probe.readAllStandardError());
-    QVERIFY2(errors.contains("Unable to load LSManager >>>> "), qPrintable(errors));
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(probe.exitCode(), 0);
+
+    // The damaged file and its companions, byte for byte, under one new name.
+    const QStringList kept = QDir(home.path()).entryList({"tivra_notes_cd.sqlite.damaged-*"}, QDir::Files);
+    QVERIFY2(!kept.isEmpty(), qPrintable(kept.join(',')));
+    const QString keptName = kept.first();
+    QVERIFY2(QRegularExpression("^tivra_notes_cd\\.sqlite\\.damaged-\\d{8}-\\d{6}$").match(keptName).hasMatch(),
+             qPrintable(keptName));
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QFile file(home.filePath(keptName + it.key()));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        // SQLite rebuilds the shared-memory index (-shm) whenever it opens a file: only the store
+        // and its log of recent changes (-wal) carry data.
+        if (it.key() != "-shm")
+            QCOMPARE(file.readAll(), it.value());
+    }
+
+    // The window's notice and the log say where it was kept; the new store is empty and usable.
+    const QString notice = QString::fromUtf8(probe.readAllStandardOutput());
+    QVERIFY2(notice.contains(home.filePath(keptName)), qPrintable(notice));
+    QFile log(home.filePath("tivra-note.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(logged.contains("Damaged store kept as " + home.filePath(keptName)), qPrintable(logged));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(store), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "SELECT count(*) FROM NoteListCD", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    // A damaged template store is kept aside the same way.
+    QCOMPARE(QDir(home.path()).entryList({"Tivra_Notes_mac.sqlite.damaged-*"}, QDir::Files).size(),
+             damage == "template" ? 1 : 0);
+}
+
+void TestAppShell::keptNamesNeverReplaceEachOther() {
+    QTemporaryDir home;
+    const QString store = home.filePath("tivra_notes_cd.sqlite");
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    QStringList kept;
+    for (int i = 0; i < 3; ++i) {
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(i));
+        file.close();
+        QString error;
+        kept << QFileInfo(tivra::core::DamagedFile::keepAside(store, &error, when)).fileName();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    QCOMPARE(kept, (QStringList{"tivra_notes_cd.sqlite.damaged-20260304-050607",
+                                "tivra_notes_cd.sqlite.damaged-20260304-050607-2",
+                                "tivra_notes_cd.sqlite.damaged-20260304-050607-3"}));
+    for (int i = 0; i < 3; ++i) {
+        QFile file(home.filePath(kept.at(i)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray::number(i));
+    }
+    QVERIFY(!QFileInfo::exists(store));
 }
 
 void TestAppShell::killDuringSaveLeavesWholeBatches() {

@@ -4,12 +4,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run {
     int status = -1;
     QList<QJsonObject> lines;
     QString standardError;
+    QByteArray standardOutput;
 };
 
 /// Keys of a printed object, in the order they were printed.
@@ -36,9 +41,21 @@ private slots:
     void badInputFailsWithoutWriting();
     void exportKeepsHostileTitlesInside();
     void exportRefusesSymbolicLinks();
+    void argumentsAndInput_data();
+    void argumentsAndInput();
+    void contentFileIsOneWrite();
+    void noteHtmlIsSanitizedOnTheWayInAndOut();
+    void exportNeverReplacesFiles();
+    void damagedStoreIsRefusedWithoutWriting_data();
+    void damagedStoreIsRefusedWithoutWriting();
+    void readingCommandsWorkOnReadOnlyProfile_data();
+    void readingCommandsWorkOnReadOnlyProfile();
+    void profileIsPrivate();
 
 private:
-    Run cli(const QStringList& arguments);
+    Run cli(const QStringList& arguments, const QStringList& runAs = {}, const QByteArray& input = {});
+    /// Every file of the profile with its bytes.
+    QMap<QString, QByteArray> profileFiles() const;
     QStringList m_firstKeys;
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -48,19 +65,27 @@ void TestCli::init() {
     QVERIFY(m_home->isValid());
 }
 
-Run TestCli::cli(const QStringList& arguments) {
+Run TestCli::cli(const QStringList& arguments, const QStringList& runAs, const QByteArray& input) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TIVRA_NOTE_HOME", m_home->path());
     process.setProcessEnvironment(environment);
-    process.start(TIVRA_NOTE_CLI, arguments);
+    if (runAs.isEmpty())
+        process.start(TIVRA_NOTE_CLI, arguments);
+    else
+        process.start(runAs.first(), runAs.mid(1) + QStringList{TIVRA_NOTE_CLI} + arguments);
     Run run;
+    if (!process.waitForStarted(20000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(20000))
         return run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.standardError = QString::fromUtf8(process.readAllStandardError());
+    run.standardOutput = process.readAllStandardOutput();
     m_firstKeys.clear();
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : run.standardOutput.split('\n')) {
         if (line.isEmpty())
             continue;
         QJsonParseError error;
@@ -211,6 +236,325 @@ void TestCli::exportRefusesSymbolicLinks() {
     QCOMPARE(run.status, 1);
     QVERIFY2(run.standardError.contains("symbolic link"), qPrintable(run.standardError));
     QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+void TestCli::argumentsAndInput_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input"); // standard input, or the file FILE names
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QByteArray>("outputText");
+    const QByteArray overCap((16 << 20) + 1, 'a');
+    QTest::newRow("-h") << QStringList{"-h"} << QByteArray() << 0 << QString() << QByteArray("usage: tivra-note-cli");
+    QTest::newRow("--help") << QStringList{"--help"} << QByteArray() << 0 << QString()
+                            << QByteArray("tivra-note-cli add-note TITLE");
+    QTest::newRow("--version") << QStringList{"--version"} << QByteArray() << 0 << QString()
+                               << QByteArray("tivra-note-cli 0.");
+    // RAW: the last argument is given as the bytes printf makes of it (here Latin-1 "café").
+    QTest::newRow("argument not UTF-8") << QStringList{"add-note", "RAW", "caf\\351"} << QByteArray() << 1
+                                        << "argument 2 is not UTF-8 text" << QByteArray();
+    QTest::newRow("content file ending inside a character") << QStringList{"add-note", "t", "--content-file", "FILE"}
+                                                            << QByteArray("caf\xC3") << 1 << "is not UTF-8 text"
+                                                            << QByteArray();
+    QTest::newRow("-- ends the options") << QStringList{"add-note", "--", "--folder"} << QByteArray() << 0 << QString()
+                                         << QByteArray(R"("title":"--folder")");
+    QTest::newRow("-- before a dash title") << QStringList{"add-folder", "--", "-x"} << QByteArray() << 0 << QString()
+                                            << QByteArray(R"("name":"-x")");
+    QTest::newRow("content file over the cap") << QStringList{"add-note", "t", "--content-file", "FILE"} << overCap << 1
+                                               << "larger than 16 MiB" << QByteArray();
+    QTest::newRow("set-content file over the cap") << QStringList{"set-content", "x", "FILE"} << overCap << 1
+                                                   << "larger than 16 MiB" << QByteArray();
+    QTest::newRow("seal input over the cap") << QStringList{"seal"} << overCap << 1 << "larger than 16 MiB"
+                                             << QByteArray();
+    QTest::newRow("C1, bidi and separators escaped")
+        << QStringList{"add-note", QString::fromUtf8("a\u0085b\u202Ec\u2028d\u2066e\u007F")} << QByteArray() << 0
+        << QString() << QByteArray(R"("title":"a\u0085b\u202ec\u2028d\u2066e\u007f")");
+}
+
+void TestCli::argumentsAndInput() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, errorText);
+    QFETCH(QByteArray, outputText);
+    qputenv("TIVRA_NOTE_PASSWORD", "uid");
+    QByteArray standardInput = input;
+    const qsizetype fileAt = arguments.indexOf("FILE");
+    if (fileAt >= 0) {
+        QFile file(m_home->filePath("input"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(input);
+        arguments[fileAt] = file.fileName();
+        standardInput.clear();
+    }
+    QStringList runAs;
+    const qsizetype rawAt = arguments.indexOf("RAW");
+    if (rawAt >= 0) {
+        // The shell hands the program bytes no QString can carry: the last argument as printf
+        // makes it. cli() runs: sh -c SCRIPT sh PROGRAM RAW ARGUMENTS...
+        arguments.removeAt(rawAt);
+        arguments.prepend(arguments.takeLast());
+        runAs = QStringList{"/bin/sh", "-c",
+                            "program=$1; raw=$(printf \"$2\"); shift 2; exec \"$program\" \"$@\" \"$raw\"", "sh"};
+    }
+    const Run run = cli(arguments, runAs, standardInput);
+    QCOMPARE(run.status, status);
+    QVERIFY2(errorText.isEmpty() ? run.standardError.isEmpty() : run.standardError.contains(errorText),
+             qPrintable(run.standardError));
+    QVERIFY2(run.standardOutput.contains(outputText), run.standardOutput.left(500).constData());
+    if (status != 0)
+        QCOMPARE(cli({"notes"}).lines.size(), 0);
+}
+
+void TestCli::contentFileIsOneWrite() {
+    QFile content(m_home->filePath("body.html"));
+    QVERIFY(content.open(QIODevice::WriteOnly));
+    content.write("<p>all at once</p>");
+    content.close();
+    QCOMPARE(cli({"add-note", "t", "--content-file", content.fileName()}).status, 0);
+    // Every stored change of a note row is logged: one insert, no update after it.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*), (SELECT content FROM NoteListCD) FROM NoteListChangeLog", -1, &statement, nullptr);
+    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(statement, 0), 1);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))), QByteArray("<p>all at once</p>"));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+void TestCli::noteHtmlIsSanitizedOnTheWayInAndOut() {
+    const QByteArray hostile = "<meta http-equiv=\"refresh\" content=\"0;url=https://evil.example/\">"
+                               "<base href=\"https://evil.example/\"><form action=\"https://evil.example/\">"
+                               "<input name=\"q\"></form><p style=\"position:fixed\">kept <b>text</b></p>";
+    QFile content(m_home->filePath("hostile.html"));
+    QVERIFY(content.open(QIODevice::WriteOnly));
+    content.write(hostile);
+    content.close();
+    const Run added = cli({"add-note", "in", "--content-file", content.fileName()});
+    QCOMPARE(added.status, 0);
+    const QString noteId = added.lines.first().value("id").toString();
+    QCOMPARE(cli({"set-content", noteId, content.fileName()}).status, 0);
+    QCOMPARE(cli({"notes"}).lines.first().value("content").toString(), QString("<p>kept <b>text</b></p>"));
+
+    // A note stored before the sanitizer existed is cleaned when exported.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE NoteListCD SET content = ?1", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, hostile.constData(), int(hostile.size()), SQLITE_TRANSIENT);
+    QCOMPARE(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    QTemporaryDir target;
+    QCOMPARE(cli({"export", target.path()}).status, 0);
+    QFile page(target.filePath("Quick Notes/in.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    QVERIFY2(html.contains("<p>kept <b>text</b></p>"), html.constData());
+    for (const char* absent : {"evil", "refresh", "<base", "<form", "<input", "position"})
+        QVERIFY2(!html.contains(absent), html.constData());
+    for (const char* present : {"base-uri 'none'", "form-action 'none'", "default-src 'none'",
+                                "<meta name=\"referrer\" content=\"no-referrer\">"})
+        QVERIFY2(html.contains(present), html.constData());
+}
+
+void TestCli::exportNeverReplacesFiles() {
+    QTemporaryDir target;
+    QCOMPARE(cli({"add-note", "Plan"}).status, 0);
+    QCOMPARE(cli({"add-note", QString::fromUtf8("invoice\u202Egpj.exe")}).status, 0);
+    QVERIFY(QDir(target.path()).mkdir("Quick Notes"));
+    QFile mine(target.filePath("Quick Notes/Plan.html"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+
+    QStringList files;
+    for (int round = 0; round < 2; ++round) {
+        const Run run = cli({"export", target.path()});
+        QCOMPARE(run.status, 0);
+        for (const QJsonObject& line : run.lines)
+            files << line.value("file").toString();
+    }
+    files.sort();
+    QCOMPARE(files, (QStringList{"Quick Notes/Plan (2).html", "Quick Notes/Plan (3).html",
+                                 "Quick Notes/invoicegpj.exe (2).html", "Quick Notes/invoicegpj.exe.html"}));
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("mine"));
+}
+
+QMap<QString, QByteArray> TestCli::profileFiles() const {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(m_home->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        files.insert(QDir(m_home->path()).relativeFilePath(file.fileName()),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+    }
+    return files;
+}
+
+void TestCli::damagedStoreIsRefusedWithoutWriting_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("store");
+    const QByteArray random = QByteArray("not a database, just bytes ").repeated(200);
+    // A real store whose pages past the first are gone.
+    QByteArray truncated("SQLite format 3");
+    truncated += '\0';
+    truncated += QByteArray::fromHex("1000020200402020000000ff000000ff") + QByteArray(4096 - 32, '\0');
+    QTest::newRow("notes") << QStringList{"notes"} << random;
+    QTest::newRow("folders") << QStringList{"folders"} << random;
+    QTest::newRow("search") << QStringList{"search", "a"} << random;
+    QTest::newRow("export") << QStringList{"export", "EXPORT"} << random;
+    QTest::newRow("add-note") << QStringList{"add-note", "t"} << random;
+    QTest::newRow("add-folder") << QStringList{"add-folder", "f"} << random;
+    QTest::newRow("delete-note") << QStringList{"delete-note", "x"} << random;
+    QTest::newRow("notes, truncated") << QStringList{"notes"} << truncated;
+    QTest::newRow("add-note, truncated") << QStringList{"add-note", "t"} << truncated;
+}
+
+void TestCli::damagedStoreIsRefusedWithoutWriting() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, store);
+    QFile file(m_home->filePath("tivra_notes_cd.sqlite"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(store);
+    file.close();
+    QTemporaryDir exportDir;
+    arguments.replaceInStrings("EXPORT", exportDir.filePath("out"));
+    const QMap<QString, QByteArray> before = profileFiles();
+
+    const Run run = cli(arguments);
+    QCOMPARE(run.status, 1); // not a crash (-1)
+    QVERIFY2(run.standardError.contains("tivra_notes_cd.sqlite is damaged") &&
+                 run.standardError.contains("nothing was changed"),
+             qPrintable(run.standardError));
+    QVERIFY(run.lines.isEmpty());
+    QCOMPARE(profileFiles(), before);
+    QVERIFY(!QFileInfo::exists(exportDir.filePath("out")));
+}
+
+void TestCli::readingCommandsWorkOnReadOnlyProfile_data() {
+    QTest::addColumn<bool>("checkpointed");
+    // Without -wal and -shm, SQLite's read-only mode cannot create them: the file is read as it is.
+    QTest::newRow("store closed cleanly") << true;
+    QTest::newRow("store with its -wal and -shm") << false;
+}
+
+void TestCli::readingCommandsWorkOnReadOnlyProfile() {
+    QFETCH(bool, checkpointed);
+    // Root ignores directory permissions: the commands run as an ordinary user.
+    QStringList runAs;
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("running as root without setpriv: a read-only directory cannot be tested");
+        runAs = QStringList{setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    const Run folder = cli({"add-folder", "Work"});
+    QCOMPARE(folder.status, 0);
+    QCOMPARE(cli({"add-note", "Plan", "--folder", folder.lines.first().value("id").toString()}).status, 0);
+    QCOMPARE(cli({"add-note", "Quick"}).status, 0);
+    if (checkpointed) {
+        // The last connection to close moves the WAL into the store and removes -wal and -shm.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "SELECT count(*) FROM NoteListCD", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QCOMPARE(QFileInfo::exists(m_home->filePath("tivra_notes_cd.sqlite-shm")), !checkpointed);
+
+    // The profile inside a directory the user may enter, owned by that user, then made read-only.
+    QTemporaryDir outer;
+    const QString profile = outer.filePath("profile");
+    QVERIFY(QDir().rename(m_home->path(), profile));
+    auto restore = qScopeGuard([&] {
+        QFile::setPermissions(profile, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().rename(profile, m_home->path());
+    });
+    QVERIFY(QFile::setPermissions(outer.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther));
+    const QString exportTarget = outer.filePath("export");
+    if (!runAs.isEmpty()) {
+        QCOMPARE(QProcess::execute("chown", {"-R", "nobody", profile}), 0);
+        QVERIFY(QDir().mkdir(exportTarget));
+        QCOMPARE(QProcess::execute("chown", {"nobody", exportTarget}), 0);
+    }
+    QVERIFY(QFile::setPermissions(profile, QFile::ReadOwner | QFile::ExeOwner));
+    qputenv("TIVRA_NOTE_HOME", profile.toLocal8Bit());
+    auto home = std::exchange(m_home, nullptr);
+    auto backHome = qScopeGuard([&] { m_home = std::move(home); });
+    QDir before(profile);
+    const QStringList filesBefore = before.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TIVRA_NOTE_HOME", profile);
+    auto run = [&](const QStringList& arguments) {
+        process.setProcessEnvironment(environment);
+        if (runAs.isEmpty())
+            process.start(TIVRA_NOTE_CLI, arguments);
+        else
+            process.start(runAs.first(), runAs.mid(1) + QStringList{TIVRA_NOTE_CLI} + arguments);
+        process.waitForFinished(20000);
+        const QByteArray errors = process.readAllStandardError();
+        if (!errors.isEmpty())
+            qWarning() << errors;
+        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+                   ? int(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return !l.isEmpty(); }))
+                   : -1;
+    };
+    QCOMPARE(run({"notes"}), 2);
+    QCOMPARE(run({"folders"}), 1);
+    QCOMPARE(run({"search", "plan"}), 1);
+    QCOMPARE(run({"notes", "--folder", "quick_notes"}), 1);
+    QCOMPARE(run({"export", exportTarget}), 2);
+    QCOMPARE(before.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), filesBefore);
+    // A write either succeeds (SQLite needs no new file once -wal and -shm exist) or is refused
+    // with a message; it never crashes.
+    const int added = run({"add-note", "x"}) == 1 ? 1 : 0;
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run({"notes"}), 2 + added);
+}
+
+void TestCli::profileIsPrivate() {
+    QVERIFY(QFile::setPermissions(m_home->path(), QFileDevice::Permissions(0x7755)));
+    // A store made before, readable by all, and a file of the user's own beside it.
+    QFile old(m_home->filePath("tivra-note.log"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QVERIFY(QFile::setPermissions(old.fileName(), QFileDevice::Permissions(0x6644)));
+    QFile mine(m_home->filePath("mine.txt"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    QVERIFY(QFile::setPermissions(mine.fileName(), QFileDevice::Permissions(0x6644)));
+    const QString exportTarget = m_home->filePath("../" + QFileInfo(m_home->path()).fileName() + "-export");
+    auto cleanup = qScopeGuard([&] { QDir(exportTarget).removeRecursively(); });
+    QCOMPARE(cli({"add-folder", "Work"}).status, 0);
+    QCOMPARE(cli({"add-note", "Plan"}).status, 0);
+    QCOMPARE(cli({"export", exportTarget}).status, 0);
+
+    const auto mode = [](const QString& path) {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    QCOMPARE(mode(m_home->path()), 0700);
+    const QStringList files = QDir(m_home->path()).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(files.contains("tivra_notes_cd.sqlite"));
+    QVERIFY(files.contains("settings.ini"));
+    for (const QString& file : files) {
+        const int expected = file == "mine.txt" ? 0644 : 0600;
+        QVERIFY2(mode(m_home->filePath(file)) == expected,
+                 qPrintable(file + " " + QString::number(mode(m_home->filePath(file)), 8)));
+    }
+
+    // An export outside the profile keeps the user's umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(mode(exportTarget + "/Quick Notes/Plan.html"), int(0666 & ~mask));
+    QCOMPARE(mode(exportTarget + "/Quick Notes"), int(0777 & ~mask));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

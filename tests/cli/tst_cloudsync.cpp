@@ -120,14 +120,14 @@ struct Machine {
         return run;
     }
 
-    /// Starts `sync --seconds 60` and waits until its first deliveries are applied.
-    std::unique_ptr<QProcess> startSync() const {
+    /// Starts `sync --seconds SECONDS` and waits until its first deliveries are applied.
+    std::unique_ptr<QProcess> startSync(const QString& seconds = QStringLiteral("60")) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TIVRA_NOTE_HOME"), home.path());
         environment.insert(QStringLiteral("TIVRA_NOTE_EMULATOR_ID_TOKEN"), token);
         process->setProcessEnvironment(environment);
-        process->start(QStringLiteral(TIVRA_NOTE_CLI), {QStringLiteral("sync"), QStringLiteral("--seconds"), QStringLiteral("60")});
+        process->start(QStringLiteral(TIVRA_NOTE_CLI), {QStringLiteral("sync"), QStringLiteral("--seconds"), seconds});
         QByteArray output;
         for (int waited = 0; waited < 30000 && !output.contains("\"current\""); waited += 20) {
             process->waitForReadyRead(20);
@@ -162,6 +162,7 @@ private slots:
     void offlineEditOfASyncedNoteIsSentLater();
     void syncNeedsAUser();
     void withoutAccountChangesStayLocal();
+    void longSyncIsNotCutShort();
 
 private:
     CloudEmulators::Account m_account;
@@ -462,6 +463,15 @@ void TestCloudSync::syncNeedsAUser() {
     const Run badUsage = m_a->cli({QStringLiteral("sync"), QStringLiteral("--seconds"), QStringLiteral("soon")});
     QCOMPARE(badUsage.status, 1);
     QVERIFY(badUsage.standardError.contains(QStringLiteral("usage")));
+}
+
+void TestCloudSync::longSyncIsNotCutShort() {
+    // 4,294,968 seconds in milliseconds wraps 32 bits to under a second.
+    auto sync = m_a->startSync(QStringLiteral("4294968"));
+    QVERIFY(sync);
+    QVERIFY(!sync->waitForFinished(2500));
+    sync->kill();
+    sync->waitForFinished();
 }
 
 void TestCloudSync::withoutAccountChangesStayLocal() {

@@ -82,6 +82,8 @@ private slots:
     void signOutForgetsEverything();
     void tokenRefreshUsesTheKeychainEntry();
     void refreshWithoutKeychainEntryFails();
+    void refreshTokenStaysWithItsService_data();
+    void refreshTokenStaysWithItsService();
     void tokenProviderAnswersCallsFromOtherThreads();
     void keeperHandsOverTokensAndTheSignOut();
     void secretsStayOutOfSettingsAndLog();
@@ -296,6 +298,59 @@ void TestCloudAccount::refreshWithoutKeychainEntryFails() {
     QCOMPARE(refused->error().domain, QStringLiteral("CloudAccount"));
     QVERIFY2(refused->error().description.contains(QStringLiteral("Sign in again")),
              failureText(*refused).constData());
+}
+
+void TestCloudAccount::refreshTokenStaysWithItsService_data() {
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("message");
+    // LISTENER stands for the port of a server of the test's own that must never be reached.
+    QTest::newRow("another auth emulator") << QByteArray("FIREBASE_AUTH_EMULATOR_HOST") << QByteArray("127.0.0.1:LISTENER")
+                                           << "missing from the keychain";
+    QTest::newRow("another project") << QByteArray("GCLOUD_PROJECT") << QByteArray("demo-another-project")
+                                     << "missing from the keychain";
+    QTest::newRow("auth emulator elsewhere") << QByteArray("FIREBASE_AUTH_EMULATOR_HOST") << QByteArray("192.0.2.1:9099")
+                                             << "not a loopback address";
+}
+
+void TestCloudAccount::refreshTokenStaysWithItsService() {
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, message);
+    auto first = newAccount();
+    const auto up = signUp(*first, newEmail());
+    QVERIFY(up && up->isSuccess());
+
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    value.replace("LISTENER", QByteArray::number(listener.serverPort()));
+    const QByteArray saved = qgetenv(variable.constData());
+    qputenv(variable.constData(), value);
+    auto restore = qScopeGuard([&] {
+        if (saved.isNull())
+            qunsetenv(variable.constData());
+        else
+            qputenv(variable.constData(), saved);
+    });
+    auto later = newAccount();
+    const auto token = freshToken(*later);
+    QVERIFY(token && !token->isSuccess());
+    // Refused before anything is sent: no entry for this service, or a service that is refused.
+    const QString refusal = token->error().description + QLatin1Char(' ') + AuthEndpoints::load().problem;
+    QVERIFY2(refusal.contains(message), qPrintable(refusal));
+    QVERIFY(!listener.hasPendingConnections());
+    QVERIFY(!listener.waitForNewConnection(200));
+
+    // Back where it was made, the entry is still there and works.
+    restore.dismiss();
+    if (saved.isNull())
+        qunsetenv(variable.constData());
+    else
+        qputenv(variable.constData(), saved);
+    auto back = newAccount();
+    const auto renewed = freshToken(*back);
+    QVERIFY(renewed);
+    QVERIFY2(renewed->isSuccess(), failureText(*renewed).constData());
 }
 
 void TestCloudAccount::tokenProviderAnswersCallsFromOtherThreads() {

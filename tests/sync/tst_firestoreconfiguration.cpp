@@ -2,6 +2,7 @@
 // directory, and the emulator environment.
 #include "common/profilefixture.h"
 #include "sync/firestore/configuration.h"
+#include "sync/firestore/emulatorhost.h"
 
 #include <QtTest>
 
@@ -14,11 +15,42 @@ private slots:
     void init();
     void sources_data();
     void sources();
+    void emulatorHosts_data();
+    void emulatorHosts();
 };
 
 void TestFirestoreConfiguration::init() {
     qunsetenv("FIRESTORE_EMULATOR_HOST");
     qunsetenv("GCLOUD_PROJECT");
+    qunsetenv(EmulatorHost::allowRemoteVariable);
+}
+
+void TestFirestoreConfiguration::emulatorHosts_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("loopback");
+    QTest::newRow("127.0.0.1") << "127.0.0.1:8080" << true;
+    QTest::newRow("127.8.9.10") << "127.8.9.10:1" << true;
+    QTest::newRow("localhost") << "LocalHost:9099" << true;
+    QTest::newRow("[::1]") << "[::1]:9099" << true;
+    QTest::newRow("no port") << "127.0.0.1" << false;
+    QTest::newRow("bad port") << "127.0.0.1:99999" << false;
+    QTest::newRow("other address") << "192.168.1.5:8080" << false;
+    QTest::newRow("look-alike name") << "127.0.0.1.nip.io:8080" << false;
+    QTest::newRow("localhost subdomain") << "localhost.evil.example:8080" << false;
+    QTest::newRow("user info") << "127.0.0.1@evil.example:8080" << false;
+    QTest::newRow("any address") << "0.0.0.0:8080" << false;
+    QTest::newRow("IPv6 elsewhere") << "[2001:db8::1]:8080" << false;
+    QTest::newRow("short IPv4") << "127.1:8080" << false;
+}
+
+void TestFirestoreConfiguration::emulatorHosts() {
+    QFETCH(QString, host);
+    QFETCH(bool, loopback);
+    QCOMPARE(EmulatorHost::isLoopback(host), loopback);
+    QCOMPARE(EmulatorHost::problem("FIRESTORE_EMULATOR_HOST", host).isEmpty(), loopback);
+    // The explicit opt-in lets any of them through.
+    qputenv(EmulatorHost::allowRemoteVariable, "1");
+    QVERIFY(EmulatorHost::problem("FIRESTORE_EMULATOR_HOST", host).isEmpty());
 }
 
 void TestFirestoreConfiguration::sources_data() {
@@ -44,6 +76,21 @@ void TestFirestoreConfiguration::sources_data() {
                                                       << QStringLiteral("127.0.0.1:8085") << QString();
     QTest::newRow("not JSON") << QByteArray("projectId=x") << QByteArray("127.0.0.1:8085") << QByteArray("demo-tivra-note")
                               << QStringLiteral("demo-tivra-note") << QStringLiteral("127.0.0.1:8085") << QStringLiteral("is not a JSON object");
+    const QString notLoopback = QStringLiteral("is not a loopback address");
+    QTest::newRow("emulator elsewhere refused") << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("10.1.2.3:8085")
+                                                << QByteArray() << QStringLiteral("demo-x") << QStringLiteral("10.1.2.3:8085")
+                                                << notLoopback;
+    QTest::newRow("emulator by host name refused") << QByteArray(R"({"projectId": "demo-x", "apiKey": "k"})")
+                                                   << QByteArray("emulator.example:8085") << QByteArray()
+                                                   << QStringLiteral("demo-x") << QStringLiteral("emulator.example:8085")
+                                                   << notLoopback;
+    QTest::newRow("127.0.0.1 look-alike refused") << QByteArray(R"({"projectId": "demo-x"})")
+                                                  << QByteArray("127.0.0.1.example:8085") << QByteArray()
+                                                  << QStringLiteral("demo-x") << QStringLiteral("127.0.0.1.example:8085")
+                                                  << notLoopback;
+    QTest::newRow("emulator on localhost") << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("localhost:8085")
+                                           << QByteArray() << QStringLiteral("demo-x") << QStringLiteral("localhost:8085")
+                                           << QString();
     QTest::newRow("not text") << QByteArray(R"({"projectId": 7})") << QByteArray() << QByteArray() << QString() << hosted
                               << QStringLiteral("\"projectId\" is not a string");
 }

@@ -310,6 +310,13 @@ void TestFSManagers::noteFromDocument_data() {
     QVariantMap numbers = full;
     numbers["userId"] = qint64(2);
     QTest::newRow("userId not text") << numbers << "\"userId\"" << Note{};
+    QVariantMap hostile = full;
+    hostile["content"] = SealedText::seal(QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=https://evil.example/\">"
+                                                         "<div onclick=\"x()\">milk</div><script>x()</script>"),
+                                          QStringLiteral("uid-1"))
+                             .text;
+    QTest::newRow("hostile content is sanitized")
+        << hostile << "" << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk</div>", "quick_notes", "uid-1"};
 }
 
 void TestFSManagers::noteFromDocument() {

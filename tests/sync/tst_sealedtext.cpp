@@ -263,6 +263,9 @@ void TestSealedText::malformedInputFails_data() {
         << base64(QByteArray("\x03\x00", 2) + header.mid(2)) << OpenError::NotSealedWithPassword;
     QTest::newRow("second byte 0x02")
         << base64(raw.left(1) + QByteArray(1, 0x02) + raw.mid(2)) << OpenError::NotSealedWithPassword;
+    // Refused on its length alone, before it is decoded or any key is derived.
+    QTest::newRow("longer than a document holds")
+        << base64(raw + QByteArray(SealedText::maxSealedLength, 'x')) << OpenError::UnknownFormat;
 }
 
 void TestSealedText::malformedInputFails() {

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace tivra;
 using namespace tivra::ui::editor;
 using editortest::runJs;
@@ -84,6 +86,8 @@ private slots:
     void pictureIsRedrawnAtItsSizeInPoints();
     void chosenPictureIsEmbeddedInTheNote();
     void cancelledPanelSendsNothing();
+    void crashedRendererComesBackWithTheNote();
+    void answerThatIsNotAnObjectIsAFailure();
 
 private:
     QString fixture(const QString& name, QSize pixels, int dotsPerMeter);
@@ -410,6 +414,10 @@ void TestEditor::pictureIsRedrawnAtItsSizeInPoints_data() {
     // 144 dpi (a high-density picture): half the pixels.
     QTest::newRow("high density") << QSize(200, 100) << 5669 << QSize(100, 50);
     QTest::newRow("72 dpi") << QSize(33, 17) << 2835 << QSize(33, 17);
+    // About 1 dpi would make 2 MiB of pixels a bitmap of gigabytes: enlarged only so far.
+    QTest::newRow("tiny dpi") << QSize(40, 20) << 40 << QSize(2834, 1417);
+    QTest::newRow("tinier dpi capped") << QSize(40, 20) << 1 << QSize(4096, 2047);
+    QTest::newRow("tinier dpi capped, tall") << QSize(10, 30) << 2 << QSize(1365, 4096);
 }
 
 void TestEditor::pictureIsRedrawnAtItsSizeInPoints() {
@@ -467,6 +475,38 @@ void TestEditor::cancelledPanelSendsNothing() {
     QTest::qWait(100);
     PictureChooser::pictureChosen(m_files.filePath(QStringLiteral("missing.png")));
     QCOMPARE(posts.count(), 0);
+}
+
+void TestEditor::crashedRendererComesBackWithTheNote() {
+    const QString content = QStringLiteral("<div>survives the <b>crash</b></div>");
+    editortest::storeNote(editortest::note(QStringLiteral("crash"), content));
+    auto view = editortest::shownEditor();
+    app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("crash"), content));
+    RichTextEditorView* editor = view->editorView();
+    QTRY_VERIFY(runJs(editor, QStringLiteral("tivraEditor.html()")).toString().contains("survives"));
+
+    const qint64 renderer = editor->page()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->page()->renderProcessPid() > 0 && editor->page()->renderProcessPid() != renderer,
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->isReady(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(runJs(editor, QStringLiteral("tivraEditor.html()")).toString(), content, 10000);
+
+    // The editor works again: an edit is saved.
+    runJs(editor, caretAtEnd);
+    runJs(editor, QStringLiteral("document.execCommand('insertText', false, '!')"));
+    QTRY_VERIFY_WITH_TIMEOUT(editortest::storedContent(QStringLiteral("crash")).contains("!"), 10000);
+}
+
+void TestEditor::answerThatIsNotAnObjectIsAFailure() {
+    auto view = editortest::shownEditor();
+    RichTextEditorView* editor = view->editorView();
+    QStringList failures;
+    editor->setScriptFailureHandler([&](const QString& error, const QString& function) { failures << function + ": " + error; });
+    editor->callEditor(QStringLiteral("focus"), {});
+    editor->callEditor(QStringLiteral("html"), {}); // answers with a text
+    QTRY_COMPARE(failures, QStringList{QStringLiteral("html: the editor page gave no answer")});
 }
 
 int main(int argc, char** argv) {

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,6 +33,8 @@ private slots:
     void init();
     void noteScriptsNeverRunNorReachTheStore_data();
     void noteScriptsNeverRunNorReachTheStore();
+    void sharedSanitizerVectors_data();
+    void sharedSanitizerVectors();
 
 private:
     std::unique_ptr<MyMainView> m_view;
@@ -105,7 +111,7 @@ void TestEditorSecurity::noteScriptsNeverRunNorReachTheStore() {
                                        "'iframe, script, object, embed, meta, svg, math, style, base, form').length"))
                  .toInt(),
              0);
-    QCOMPARE(runJs(web, QStringLiteral("document.querySelectorAll('script').length")).toInt(), 3); // the page's own
+    QCOMPARE(runJs(web, QStringLiteral("document.querySelectorAll('script').length")).toInt(), 4); // the page's own
 
     // An edit saves the document: the saved HTML holds none of the vector.
     runJs(web, QStringLiteral("(() => { const e = document.getElementById('editor'); e.focus();"
@@ -121,6 +127,38 @@ void TestEditorSecurity::noteScriptsNeverRunNorReachTheStore() {
                                 "srcdoc", "pwned", "https://example.com/track"};
     for (const QString& piece : forbidden)
         QVERIFY2(!saved.contains(piece), qPrintable(QStringLiteral("saved HTML holds \"%1\": %2").arg(piece, saved)));
+}
+
+void TestEditorSecurity::sharedSanitizerVectors_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QFile file(QStringLiteral(TIVRA_SANITIZER_VECTORS));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array()) {
+        const QJsonObject vector = value.toObject();
+        QStringList present, absent;
+        for (const QJsonValue& text : vector.value("present").toArray())
+            present << text.toString();
+        for (const QJsonValue& text : vector.value("absent").toArray())
+            absent << text.toString();
+        QTest::newRow(qPrintable(vector.value("name").toString())) << vector.value("input").toString() << present << absent;
+    }
+}
+
+void TestEditorSecurity::sharedSanitizerVectors() {
+    // The vectors of the program's own sanitizer (tests/data/tst_htmlsanitizer.cpp), through the page's.
+    QFETCH(QString, input);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QWebEngineView* web = m_view->editorView();
+    const QString json = QString::fromUtf8(QJsonDocument(QJsonArray{input}).toJson(QJsonDocument::Compact));
+    runJs(web, QStringLiteral("tivraEditor.setHtml(%1[0])").arg(json));
+    const QString clean = runJs(web, QStringLiteral("tivraEditor.html()")).toString();
+    for (const QString& text : present)
+        QVERIFY2(clean.contains(text), qPrintable(QStringLiteral("missing %1 in %2").arg(text, clean)));
+    for (const QString& text : absent)
+        QVERIFY2(!clean.contains(text), qPrintable(QStringLiteral("kept %1 in %2").arg(text, clean)));
 }
 
 int main(int argc, char** argv) {

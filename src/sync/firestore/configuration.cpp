@@ -1,6 +1,7 @@
 #include "sync/firestore/configuration.h"
 
 #include "core/profile.h"
+#include "sync/firestore/emulatorhost.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -51,6 +52,8 @@ Configuration Configuration::load() {
         configuration.projectId = project;
     configuration.emulatorHost = QString::fromLocal8Bit(qgetenv("FIRESTORE_EMULATOR_HOST")).trimmed();
 
+    if (problem.isEmpty() && configuration.usesEmulator())
+        problem = EmulatorHost::problem("FIRESTORE_EMULATOR_HOST", configuration.emulatorHost);
     if (problem.isEmpty() && configuration.projectId.isEmpty())
         problem = QStringLiteral("no project id is configured");
     if (problem.isEmpty() && !configuration.usesEmulator() && configuration.apiKey.isEmpty())

@@ -7,8 +7,8 @@ namespace tivra::sync::firestore {
 /// Where the cloud database is and how to reach it. Read from the configuration shipped with the
 /// app (`:/firestore/cloud.json`), overridden key by key by `cloud.json` in the profile directory
 /// (a JSON object with `projectId` and `apiKey`), then by the standard environment:
-/// `FIRESTORE_EMULATOR_HOST` (host:port) sends the traffic to the emulator in plaintext,
-/// `GCLOUD_PROJECT` names the project.
+/// `FIRESTORE_EMULATOR_HOST` (host:port, a loopback address: see EmulatorHost) sends the traffic to
+/// the emulator in plaintext, `GCLOUD_PROJECT` names the project.
 struct Configuration {
     QString projectId;
     QString apiKey;

@@ -1,6 +1,7 @@
 #include "sync/firestore/documentcache.h"
 
 #include "core/log.h"
+#include "sync/firestore/clientfile.h"
 #include "core/mainqueue.h"
 #include "sync/firestore/serialworker.h"
 #include "sync/firestore/valuecodec.h"
@@ -73,16 +74,11 @@ struct DocumentCache::Storage {
 
     void open(const QString& file) {
         const QString where = file.isEmpty() ? QStringLiteral(":memory:") : file;
-        if (sqlite3_open_v2(where.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
-            // Another process of this profile (the command-line tool) may be writing.
-            sqlite3_busy_timeout(db, 5000);
-            if (sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK)
-                return;
-        }
-        core::Log::line(component, QStringLiteral("The cache of cloud documents is kept in memory only: cannot open %1: %2")
-                                       .arg(where, db ? error() : QStringLiteral("out of memory")));
-        sqlite3_close(db);
-        db = nullptr;
+        QString problem;
+        db = ClientFile::open(where, schema, component, &problem);
+        if (db)
+            return;
+        core::Log::line(component, QStringLiteral("The cache of cloud documents is kept in memory only: ") + problem);
         if (sqlite3_open(":memory:", &db) != SQLITE_OK || sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             db = nullptr;

@@ -1,6 +1,7 @@
 #include "sync/firestore/pendingwritestore.h"
 
 #include "core/log.h"
+#include "sync/firestore/clientfile.h"
 
 #include <sqlite3.h>
 
@@ -67,14 +68,12 @@ bool PendingWriteStore::addMissingColumns() {
 QString PendingWriteStore::open(const QString& path, const QString& database, const QString& owner) {
     m_database = database;
     m_owner = owner;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(m_db, 5000);
-        if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK && addMissingColumns())
-            return {};
-    }
-    const QString problem = QStringLiteral("cannot open %1: %2")
-                                .arg(path, m_db ? lastError() : QString::fromUtf8(sqlite3_errstr(rc)));
+    QString problem;
+    m_db = ClientFile::open(path, schema, QStringLiteral("Firestore"), &problem);
+    if (m_db && addMissingColumns())
+        return {};
+    if (m_db)
+        problem = QStringLiteral("cannot open %1: %2").arg(path, lastError());
     sqlite3_close(m_db);
     m_db = nullptr;
     return problem;

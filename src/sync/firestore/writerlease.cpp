@@ -3,6 +3,7 @@
 #include "core/log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
@@ -21,7 +22,9 @@ WriterLease::WriterLease(const QString& storePath)
     m_lock = std::make_unique<QLockFile>(lockPath(m_name));
     // Held for the life of the process: only a lease whose process has ended is stale.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0))
+    if (m_lock->tryLock(0))
+        QFile::setPermissions(lockPath(m_name), QFile::ReadOwner | QFile::WriteOwner);
+    else
         core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Cannot take the lease %1 on the pending cloud writes (error %2)")
                                                          .arg(lockPath(m_name))
                                                          .arg(int(m_lock->error())));

@@ -48,6 +48,11 @@ bool EditorPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
     return false;
 }
 
+void EditorPage::reloadEditor() {
+    m_loaded = false;
+    load(editorUrl());
+}
+
 QWebEnginePage* EditorPage::createWindow(WebWindowType type) {
     Q_UNUSED(type)
     return nullptr;

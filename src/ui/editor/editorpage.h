@@ -13,6 +13,9 @@ class EditorPage final : public QWebEnginePage {
 public:
     /// The editor page inside the resources.
     static QUrl editorUrl();
+    /// Loads the editor page again (after its renderer process ended): the one navigation
+    /// allowed besides the first load.
+    void reloadEditor();
 
     /// A private, in-memory profile (nothing of a note is written to disk) for editor pages.
     /// It must outlive every page made on it.

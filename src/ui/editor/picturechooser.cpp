@@ -73,6 +73,14 @@ QSize PictureChooser::sizeInPoints(const QImage& image, bool hasResolution) {
     return QSize(int(std::floor(width + 0.01)), int(std::floor(height + 0.01)));
 }
 
+QSize PictureChooser::bitmapSize(const QImage& image, bool hasResolution) {
+    const QSize points = sizeInPoints(image, hasResolution);
+    const QSize limit(qMax(maxEnlargedSide, image.width()), qMax(maxEnlargedSide, image.height()));
+    if (points.width() <= limit.width() && points.height() <= limit.height())
+        return points;
+    return points.scaled(limit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 std::optional<QString> PictureChooser::pngBase64FromFile(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -81,7 +89,7 @@ std::optional<QString> PictureChooser::pngBase64FromFile(const QString& path) {
         core::Log::line(QStringLiteral("PictureChooser"), QStringLiteral("unreadable picture: ") + reader.errorString());
         return std::nullopt;
     }
-    const QSize size = sizeInPoints(picture, hasOwnResolution(picture));
+    const QSize size = bitmapSize(picture, hasOwnResolution(picture));
     QImage bitmap;
     if (size.width() > 0 && size.height() > 0 && size.width() <= 32768 && size.height() <= 32768)
         bitmap = QImage(size, QImage::Format_ARGB32);

@@ -33,6 +33,12 @@ public:
     /// A picture's size in points, each side cut to a whole number: pixels at the picture's own
     /// resolution, 72 pixels per inch when the file names none.
     static QSize sizeInPoints(const QImage& image, bool hasResolution);
+    /// The size the picture is redrawn at: its size in points, made smaller (keeping its shape)
+    /// where a tiny resolution would blow a small picture up beyond `maxEnlargedSide` pixels and
+    /// beyond its own pixels.
+    static QSize bitmapSize(const QImage& image, bool hasResolution);
+    /// The longest side a picture is enlarged to.
+    static constexpr int maxEnlargedSide = 4096;
 
 private:
     QPointer<QFileDialog> m_dialog;

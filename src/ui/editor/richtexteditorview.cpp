@@ -1,11 +1,13 @@
 #include "ui/editor/richtexteditorview.h"
 
+#include "core/log.h"
 #include "ui/editor/editorbridge.h"
 #include "ui/editor/editorpage.h"
 #include "ui/editor/textattributes.h"
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebChannel>
 
 namespace tivra::ui::editor {
@@ -43,6 +45,7 @@ RichTextEditorView::RichTextEditorView(TextAttributes* attributes, QWidget* pare
     connect(m_bridge, &EditorBridge::linkActivated, this, [this](const QString& url) { onLink(QUrl(url)); });
     connect(m_bridge, &EditorBridge::documentClicked, this, &RichTextEditorView::documentClicked);
     connect(m_page, &EditorPage::linkFollowed, this, &RichTextEditorView::onLink);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &RichTextEditorView::onRendererEnded);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) {
         const bool focused = isEditorFocused();
         if (focused != m_focused) {
@@ -91,6 +94,7 @@ bool RichTextEditorView::isEditorFocused() const {
 }
 
 void RichTextEditorView::setColors(const QString& background, const QString& text) {
+    m_colors = {background, text};
     page()->setBackgroundColor(QColor(background));
     callEditor(QStringLiteral("setColors"), {background, text});
 }
@@ -110,12 +114,16 @@ void RichTextEditorView::runScript(const QString& function, const QString& scrip
     m_page->runJavaScript(script, [self, function](const QVariant& result) {
         if (!self)
             return;
+        // Every editor function answers with an object; anything else (no answer because the
+        // page went away, a value of another kind) is a failure too.
         const QVariantMap answer = result.toMap();
-        if (result.typeId() != QMetaType::QVariantMap || answer.value(QStringLiteral("ok")).toBool())
+        const bool isAnswer = result.typeId() == QMetaType::QVariantMap;
+        if (isAnswer && answer.value(QStringLiteral("ok")).toBool())
             return;
+        const QString error = isAnswer ? answer.value(QStringLiteral("error")).toString()
+                                       : QStringLiteral("the editor page gave no answer");
         if (self->m_failureHandler)
-            self->m_failureHandler(answer.value(QStringLiteral("error")).toString(),
-                                   answer.value(QStringLiteral("function"), function).toString());
+            self->m_failureHandler(error, answer.value(QStringLiteral("function"), function).toString());
     });
 }
 
@@ -128,6 +136,24 @@ void RichTextEditorView::onReady() {
     for (qsizetype i = 0; i < scripts.size(); ++i)
         runScript(names.at(i), scripts.at(i));
     emit ready();
+}
+
+void RichTextEditorView::onRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    core::Log::line(QStringLiteral("RichTextEditorView"),
+                    QStringLiteral("The editor page's renderer ended (status %1, exit code %2); loading the page again")
+                        .arg(int(status))
+                        .arg(exitCode));
+    // Commands from now on wait for the new page, which first gets the document and colours back.
+    m_ready = false;
+    m_pendingNames.clear();
+    m_pending.clear();
+    if (!m_colors.isEmpty())
+        callEditor(QStringLiteral("setColors"), {m_colors.at(0), m_colors.at(1)});
+    callEditor(QStringLiteral("setHtml"), {m_html});
+    // Loaded once the page has finished handling the ended process.
+    QTimer::singleShot(0, this, [this] { m_page->reloadEditor(); });
 }
 
 void RichTextEditorView::onSelection(bool bold, bool italic, bool underline, bool strikethrough, const QRectF& caret) {

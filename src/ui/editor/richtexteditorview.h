@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <functional>
@@ -22,7 +23,9 @@ class TextAttributes;
 /// The rich-text HTML editor: our editor page in a web view, bridged over a web channel. It shows
 /// the HTML it is given, reports every edit of the user as the document's new (sanitized) HTML,
 /// keeps a text-attribute object current for the selection, and calls handlers for caret moves,
-/// failed commands and followed links. The page never navigates away.
+/// failed commands and followed links. The page never navigates away. When the page's renderer
+/// process ends (a crash, killed for memory), the page is loaded again with the document it
+/// showed, and the commands sent meanwhile run once it is back.
 class RichTextEditorView final : public QWebEngineView {
     Q_OBJECT
 public:
@@ -71,6 +74,7 @@ signals:
 
 private:
     void onReady();
+    void onRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
     void onSelection(bool bold, bool italic, bool underline, bool strikethrough, const QRectF& caret);
     void onLink(const QUrl& url);
     void runScript(const QString& function, const QString& script);
@@ -84,6 +88,7 @@ private:
     int m_generation = 0;
     /// The note of each recent load, by generation.
     QHash<int, QString> m_noteOfGeneration;
+    QStringList m_colors;
     bool m_ready = false;
     bool m_focused = false;
     QStringList m_pending;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tivra::cli {
+
+/// Reads the command-line tool's input (a content file, standard input) up to a fixed size, so
+/// that a huge input is refused before it is held in memory several times over.
+class BoundedInput final {
+public:
+    /// The largest input accepted, in bytes (16 MiB: far above any note, far below the memory a
+    /// sealed or stored copy of a larger input would take).
+    static constexpr qint64 maxBytes = 16 * 1024 * 1024;
+
+    /// The bytes of the file at `path`, or none with `error` filled.
+    static std::optional<QByteArray> file(const QString& path, QString* error);
+    /// The bytes of standard input, or none with `error` filled.
+    static std::optional<QByteArray> standardInput(QString* error);
+};
+
+} // namespace tivra::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tivra::cli {
+
+/// The arguments of one command split into options ("--name VALUE") and the rest, in order.
+/// A "--" ends the options: everything after it is taken as it is, even when it starts with "-".
+/// An unknown option, an option given twice or without its value makes the arguments invalid.
+class CommandArguments final {
+public:
+    /// Splits `arguments`, knowing the options that take a value.
+    CommandArguments(const QStringList& arguments, const QStringList& optionsWithValue);
+
+    /// False when the arguments do not fit (see above).
+    bool isValid() const { return m_valid; }
+    /// The arguments that are not options.
+    const QStringList& positional() const { return m_positional; }
+    /// The value of `--name`, when given.
+    std::optional<QString> option(const QString& name) const;
+
+private:
+    QStringList m_positional;
+    QHash<QString, QString> m_options;
+    bool m_valid = true;
+};
+
+} // namespace tivra::cli

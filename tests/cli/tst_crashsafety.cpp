@@ -1,0 +1,215 @@
+// Crash safety: tivra-note-cli writes (adds with content, content updates, deletes) killed with
+// SIGKILL at random moments, many times over one profile. Afterwards the store opens, passes
+// integrity_check and holds every write whose success was reported before the kill; the same for
+// the queue of cloud writes waiting for a server that does not answer.
+#include "common/cloudemulators.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTcpServer>
+#include <QUuid>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <chrono>
+#include <csignal>
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+/// What a note may hold after the runs: the contents a reported or killed write can have left.
+struct Expected {
+    QSet<QString> contents; // acceptable contents
+    bool mayBeDeleted = false;
+    bool mustBeDeleted = false;
+};
+
+} // namespace
+
+class TestCrashSafety : public QObject {
+    Q_OBJECT
+private slots:
+    void killedWritesLoseNothingReported();
+    void killedQueuedCloudWritesLoseNothingReported();
+
+private:
+    /// Runs the tool, kills it after `killAfter` unless it ended before; its JSON output when it
+    /// ended by itself with status 0.
+    std::optional<QJsonObject> run(const QStringList& arguments, std::chrono::microseconds killAfter);
+    QTemporaryDir m_home;
+    QProcessEnvironment m_cloud; // extra environment of the runs
+};
+
+std::optional<QJsonObject> TestCrashSafety::run(const QStringList& arguments, std::chrono::microseconds killAfter) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TIVRA_NOTE_HOME", m_home.path());
+    for (const QString& name : m_cloud.keys())
+        environment.insert(name, m_cloud.value(name));
+    process.setProcessEnvironment(environment);
+    process.start(TIVRA_NOTE_CLI, arguments);
+    if (!process.waitForStarted(10000))
+        return std::nullopt;
+    std::this_thread::sleep_for(killAfter); // the random moment of the crash
+    if (process.state() != QProcess::NotRunning)
+        ::kill(pid_t(process.processId()), SIGKILL);
+    process.waitForFinished(20000);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QJsonDocument::fromJson(process.readAllStandardOutput().split('\n').first()).object();
+}
+
+void TestCrashSafety::killedWritesLoseNothingReported() {
+    auto* random = QRandomGenerator::global();
+    const quint32 seed = random->generate();
+    qInfo("seed %u", seed);
+    QRandomGenerator pick(seed);
+    QMap<QString, Expected> notes; // by id: notes whose add was reported
+    int unreportedAdds = 0;
+    int reported = 0;
+    int killed = 0;
+    const QString contentFile = m_home.filePath("content.html");
+
+    for (int round = 0; round < 150; ++round) {
+        // Kill moments spread over a run's whole life (about 40 ms here), some after its end.
+        const auto killAfter = std::chrono::microseconds(pick.bounded(60000));
+        const QString content = QStringLiteral("<div>round %1 %2</div>").arg(round).arg(QString(int(pick.bounded(3000)), u'x'));
+        QFile file(contentFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+        file.close();
+
+        const QStringList ids = notes.keys();
+        const int action = ids.isEmpty() ? 0 : int(pick.bounded(3));
+        if (action == 0) {
+            const auto output = run({"add-note", QStringLiteral("note %1").arg(round), "--content-file", contentFile}, killAfter);
+            if (output) {
+                notes.insert(output->value("id").toString(), Expected{{content}, false, false});
+                ++reported;
+            } else {
+                ++unreportedAdds;
+                ++killed;
+            }
+        } else {
+            const QString id = ids.at(int(pick.bounded(ids.size())));
+            Expected& expected = notes[id];
+            if (expected.mustBeDeleted)
+                continue;
+            const bool update = action == 1;
+            const auto output = update ? run({"set-content", id, contentFile}, killAfter) : run({"delete-note", id}, killAfter);
+            if (output) {
+                ++reported;
+                if (update)
+                    expected.contents = {content};
+                else
+                    expected.mustBeDeleted = true;
+            } else {
+                ++killed;
+                if (update)
+                    expected.contents.insert(content);
+                else
+                    expected.mayBeDeleted = true;
+            }
+        }
+    }
+    qInfo("%d writes reported, %d killed before reporting", reported, killed);
+    QVERIFY(reported > 10);
+    QVERIFY(killed > 10);
+
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home.filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    auto cleanup = qScopeGuard([db] { sqlite3_close(db); });
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
+    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))), QByteArray("ok"));
+    sqlite3_finalize(statement);
+
+    QMap<QString, QString> stored;
+    sqlite3_prepare_v2(db, "SELECT id, content FROM NoteListCD", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        stored.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
+                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
+    sqlite3_finalize(statement);
+
+    int unknown = 0;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        unknown += notes.contains(it.key()) ? 0 : 1;
+    QVERIFY2(unknown <= unreportedAdds, "notes nobody added");
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
+        const Expected& expected = it.value();
+        const bool present = stored.contains(it.key());
+        if (expected.mustBeDeleted) {
+            QVERIFY2(!present, qPrintable(it.key() + " was deleted, and is back"));
+            continue;
+        }
+        if (!present) {
+            QVERIFY2(expected.mayBeDeleted, qPrintable(it.key() + " was added, and is lost"));
+            continue;
+        }
+        QVERIFY2(expected.contents.contains(stored.value(it.key())),
+                 qPrintable(it.key() + " holds content no write gave it: " + stored.value(it.key()).left(40)));
+    }
+}
+
+void TestCrashSafety::killedQueuedCloudWritesLoseNothingReported() {
+    const QString problem = CloudEmulators::load();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const CloudEmulators::Account account =
+        CloudEmulators::signUp(QUuid::createUuid().toString(QUuid::Id128) + "@example.com", "crash-safety-pw");
+    QVERIFY(!account.uid.isEmpty());
+    // A profile of its own, signed in, whose Firestore server never answers: every write is queued.
+    QTemporaryDir home;
+    {
+        QSettings settings(home.filePath("settings.ini"), QSettings::IniFormat);
+        settings.setValue("userID", account.uid);
+        settings.setValue("cloudSyncActive", true);
+    }
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const QString unreachable = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    m_cloud.insert("FIRESTORE_EMULATOR_HOST", unreachable);
+    m_cloud.insert("TIVRA_NOTE_EMULATOR_ID_TOKEN", account.idToken);
+    m_cloud.insert("TIVRA_NOTE_HOME", home.path());
+
+    QRandomGenerator pick(QRandomGenerator::global()->generate());
+    QStringList reported;
+    int killed = 0;
+    // A queued write is reported after the command has waited about three seconds for the server.
+    for (int round = 0; round < 30 && (reported.size() < 3 || killed < 3); ++round) {
+        const auto killAfter = std::chrono::milliseconds(pick.bounded(5000));
+        if (const auto output = run({"add-note", QStringLiteral("queued %1").arg(round)}, killAfter))
+            reported << output->value("id").toString();
+        else
+            ++killed;
+    }
+    qInfo("%lld queued writes reported, %d killed before reporting", qlonglong(reported.size()), killed);
+    QVERIFY(!reported.isEmpty());
+
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(home.filePath("cloud_pending.sqlite")), &db), SQLITE_OK);
+    auto cleanup = qScopeGuard([db] { sqlite3_close(db); });
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
+    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))), QByteArray("ok"));
+    sqlite3_finalize(statement);
+    // The document's id field travels in the clear: every reported note has its queued write.
+    QList<QByteArray> writes;
+    sqlite3_prepare_v2(db, "SELECT write FROM pending_writes", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        writes << QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0));
+    sqlite3_finalize(statement);
+    for (const QString& id : std::as_const(reported)) {
+        const bool queued = std::any_of(writes.cbegin(), writes.cend(), [&](const QByteArray& write) { return write.contains(id.toUtf8()); });
+        QVERIFY2(queued, qPrintable(id + " was reported queued, and is not"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCrashSafety)
+#include "tst_crashsafety.moc"
