@@ -191,24 +191,23 @@ void TestCrashSafety::killedQueuedCloudWritesLoseNothingReported() {
     qInfo("%lld queued writes reported, %d killed before reporting", qlonglong(reported.size()), killed);
     QVERIFY(!reported.isEmpty());
 
+    // A change for the cloud is recorded in the store, in the same save as the note itself: every
+    // reported note is there with its pending change, whatever moment the process was killed at.
     sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(qPrintable(home.filePath("cloud_pending.sqlite")), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_open(qPrintable(home.filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
     auto cleanup = qScopeGuard([db] { sqlite3_close(db); });
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
     QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))), QByteArray("ok"));
     sqlite3_finalize(statement);
-    // The document's id field travels in the clear: every reported note has its queued write.
-    QList<QByteArray> writes;
-    sqlite3_prepare_v2(db, "SELECT write FROM pending_writes", -1, &statement, nullptr);
+    QSet<QString> pending;
+    sqlite3_prepare_v2(db, "SELECT recordId FROM CloudPendingChange WHERE entity = 'NoteListCD'", -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW)
-        writes << QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0));
+        pending << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
-    for (const QString& id : std::as_const(reported)) {
-        const bool queued = std::any_of(writes.cbegin(), writes.cend(), [&](const QByteArray& write) { return write.contains(id.toUtf8()); });
-        QVERIFY2(queued, qPrintable(id + " was reported queued, and is not"));
-    }
+    for (const QString& id : std::as_const(reported))
+        QVERIFY2(pending.contains(id), qPrintable(id + " was reported queued, and is not"));
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)

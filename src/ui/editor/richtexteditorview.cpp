@@ -151,7 +151,7 @@ void RichTextEditorView::onRendererEnded(QWebEnginePage::RenderProcessTerminatio
     m_pending.clear();
     if (!m_colors.isEmpty())
         callEditor(QStringLiteral("setColors"), {m_colors.at(0), m_colors.at(1)});
-    callEditor(QStringLiteral("setHtml"), {m_html});
+    callEditor(QStringLiteral("setHtml"), {m_html, m_generation});
     // Loaded once the page has finished handling the ended process.
     QTimer::singleShot(0, this, [this] { m_page->reloadEditor(); });
 }
