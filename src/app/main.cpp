@@ -1,4 +1,5 @@
 #include "app/tivranotesmacapp.h"
+#include "core/log.h"
 #include "core/profile.h"
 #include "data/lsmanager.h"
 #include "ui/mainwindow.h"
@@ -11,6 +12,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     tivra::core::Profile::applyApplicationIdentity();
+    // Qt's and the web view's own messages join the log: the terminal stays quiet while the user works.
+    tivra::core::Log::captureQtMessages();
 
     tivra::app::Tivra_Notes_macApp app;
 

@@ -10,7 +10,8 @@ namespace tivra::app {
 void relaunchApplication() {
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
-        core::Log::line(QStringLiteral("Relaunch >>> the new instance could not be started"));
+        core::Log::warning(QStringLiteral("Relaunch"),
+                           QStringLiteral("the new instance could not be started"));
     QCoreApplication::quit();
 }
 

@@ -1,21 +1,40 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace tivra::core {
 
 /// The program's log: plain lines, each starting with the component that wrote it
 /// ("LSManager Initialized", "FolderFSManager >>> Folder Observer >>> Error >> ...").
-/// Lines go to standard error and to `tivra-note.log` in the profile directory.
+/// Every line goes to `tivra-note.log` in the profile directory, which is rotated to
+/// `tivra-note.log.1` once it has grown past `rotationBytes`. Standard error only sees warnings
+/// and errors, unless `TIVRA_NOTE_LOG_TO_TERMINAL` is set to 1 (then it sees every line).
 /// Never pass a PIN, pattern, password, token or note text.
 class Log final {
 public:
-    /// Writes one line.
+    /// How serious a line is; only warnings and errors reach the terminal by default.
+    enum class Level { Info, Warning, Error };
+
+    /// The log file's name inside the profile directory.
+    static inline const QString fileName = QStringLiteral("tivra-note.log");
+    /// Size past which the log file is moved aside to "tivra-note.log.1" (the older one is dropped).
+    static constexpr qint64 rotationBytes = 4 * 1024 * 1024;
+    /// Set to 1 to send every line to standard error as well (for debugging).
+    static constexpr const char* terminalVariable = "TIVRA_NOTE_LOG_TO_TERMINAL";
+
+    /// Writes one ordinary line.
     static void line(const QString& text);
     /// Writes "component >>> text".
     static void line(const QString& component, const QString& text);
-    /// Stops writing to standard error (the command-line tool keeps its output clean).
+    /// Writes "component >>> text" as a warning: something failed and was left as it was.
+    static void warning(const QString& component, const QString& text);
+    /// Writes one line at `level`.
+    static void write(Level level, const QString& text);
+    /// Stops writing to standard error at all (the command-line tool keeps its output clean).
     static void setEchoToStandardError(bool echo);
+    /// Sends Qt's own messages (qDebug, qWarning, …) into this log instead of straight to the terminal.
+    static void captureQtMessages();
 };
 
 } // namespace tivra::core

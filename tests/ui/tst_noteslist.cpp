@@ -1,15 +1,18 @@
 // The notes list: preview texts, the rows of the selected folder, dates, highlight and selection.
 #include "app/statevalue.h"
+#include "app/theme.h"
 #include "common/profilefixture.h"
 #include "ui/home/allfilesscreen.h"
 #include "ui/home/notelistmodel.h"
 #include "ui/home/notepreview.h"
+#include "ui/home/noterowdelegate.h"
 
 #include <QListView>
 #include <QtTest>
 
 using namespace tivra;
 using ui::home::NoteListModel;
+using ui::home::NoteRowDelegate;
 
 namespace {
 data::Note note(const QString& id, const QString& folderId, const QString& date = QStringLiteral("2024-05-01 09:30:05 +0000"),
@@ -147,6 +150,43 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(m_state->selectedNotes(), notes.at(row));
         QCOMPARE(m_state->currentSelectedNote(), notes.at(row).id);
+    }
+
+    // From the column's narrowest to its widest, a row shows its date and its preview whole (the
+    // preview beside the date where it fits, else under it), all inside the row.
+    void rowShowsItsWholeDateAndPreview_data() {
+        QTest::addColumn<bool>("narrowest");
+        QTest::newRow("narrowest") << true;
+        QTest::newRow("widest") << false;
+    }
+    void rowShowsItsWholeDateAndPreview() {
+        QFETCH(bool, narrowest);
+        m_state->setNotesList({note("n1", "F", "2026-12-15 20:08:48 +0000", "<p>Hello world, and more</p>")});
+        m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
+        ui::home::AllFilesScreen screen(*m_state);
+        screen.resize(narrowest ? screen.minimumWidth() : screen.maximumWidth(), 400);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY(screen.minimumWidth() <= screen.maximumWidth());
+        QListView* list = screen.listView();
+        const QModelIndex index = screen.model()->index(0);
+        const QRect rect = list->visualRect(index);
+        QTRY_COMPARE(list->visualRect(index).width(), list->viewport()->width());
+        const auto row = NoteRowDelegate::layoutRow(list->visualRect(index),
+                                                    index.data(NoteListModel::TitleRole).toString(),
+                                                    index.data(NoteListModel::DateRole).toString(),
+                                                    index.data(NoteListModel::PreviewRole).toString());
+        QCOMPARE(row.date, QStringLiteral("16-12-2026 04:08:48"));
+        QCOMPARE(row.preview, QStringLiteral("Hello_worl..."));
+        QCOMPARE(row.title, QStringLiteral("Title n1"));
+        const QRect viewport = list->viewport()->rect();
+        for (const QRect& part : {row.titleRect, row.dateRect, row.previewRect}) {
+            QVERIFY(viewport.contains(part));
+            QVERIFY(rect.contains(part));
+        }
+        QVERIFY(!row.dateRect.intersects(row.previewRect));
+        QVERIFY(row.dateRect.width() >=
+                QFontMetrics(app::Theme::font(app::FontFace::Medium, 12)).horizontalAdvance(row.date));
     }
 
     void manyNotesStayLazy() {

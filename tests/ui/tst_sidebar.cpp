@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 
@@ -38,6 +39,24 @@ void addStored(const data::FolderModel& f) {
     bool done = false;
     core::performOnMain([&] { data::FolderLSManager::shared().addFolder(f, false, [&](const auto&) { done = true; }); });
     QTRY_VERIFY(done);
+}
+// The tooltip on screen, if any.
+QLabel* tooltipLabel() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel"))
+            return static_cast<QLabel*>(widget);
+    }
+    return nullptr;
+}
+// The text a label shows a reader: its markup rendered when it reads the text as rich text.
+QString shownText(const QLabel* label) {
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
 }
 bool visibleCount(SplitViewButton* row) {
     return row->findChild<QLabel*>(QStringLiteral("countLabel"))->isVisibleTo(row);
@@ -158,6 +177,85 @@ private slots:
         QCOMPARE(m_state->selectedFolder(), data::FolderModel::quickNotes(QStringLiteral("user-1")));
         QCOMPARE(m_state->folderSelected().value_or(QString()), QStringLiteral("F1"));
         QCOMPARE(m_bar->folderRows().first()->textColor(), QColor(0x00, 0x7A, 0xFF));
+    }
+
+    // Restoring the minimised window shows the sidebar again on its own: the selection stays.
+    void restoringTheWindowKeepsTheSelectedFolder() {
+        addStored(folder("F1", "One", "2024-05-01T10:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 1);
+        QTest::mouseClick(m_bar->folderRows().first()->mainButton(), Qt::LeftButton);
+        m_bar->showMinimized();
+        QTRY_VERIFY(m_bar->isMinimized());
+        m_bar->showNormal();
+        QTRY_VERIFY(!m_bar->isMinimized());
+        QVERIFY(m_bar->isVisible());
+        QCOMPARE(m_state->selectedFolder().id, QStringLiteral("F1"));
+        QCOMPARE(m_state->folderSelected().value_or(QString()), QStringLiteral("F1"));
+    }
+
+    // The built-in rows keep their labels whole however narrow the sidebar gets, with counts of
+    // any size; a long folder name is cut and its whole name goes to the tooltip.
+    void builtInRowsAreNeverCut() {
+        for (int i = 0; i < 120; ++i)
+            addStored(folder(QStringLiteral("F%1").arg(i),
+                             QStringLiteral("A folder with a rather long name %1").arg(i),
+                             QStringLiteral("2024-05-01T10:%1:%2Z")
+                                 .arg(i / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'))));
+        QTRY_COMPARE(m_bar->folderRows().size(), 120);
+        QList<data::Note> notes;
+        for (int i = 0; i < 150; ++i)
+            notes << noteIn(QStringLiteral("quick_notes"), i);
+        m_state->setNotesList(notes);
+        m_bar->resize(m_bar->minimumWidth(), 500);
+        QTRY_COMPARE(m_bar->width(), m_bar->minimumWidth());
+        QVERIFY(m_bar->minimumWidth() <= 300);
+        QCOMPARE(m_bar->quickNotesRow()->shownText(), QStringLiteral("Quick Notes"));
+        QCOMPARE(m_bar->createFolderRow()->shownText(), QStringLiteral("Create Folder"));
+        QVERIFY(m_bar->quickNotesRow()->mainButton()->toolTip().isEmpty());
+
+        SplitViewButton* row = m_bar->folderRows().first();
+        QVERIFY(row->shownText() != row->folderNameText());
+        QVERIFY(row->shownText().endsWith(QChar(0x2026)));
+        QCOMPARE(row->mainButton()->toolTip(), row->folderNameText());
+        // The count is not pushed out of the row.
+        const QRect count = row->findChild<QLabel*>(QStringLiteral("countLabel"))->geometry();
+        QVERIFY(count.right() < row->width());
+    }
+
+    // Names are the user's (or the cloud's) text: markup is shown as typed and loads nothing,
+    // "&" is shown and marks no keyboard mnemonic.
+    void namesAreShownAsPlainText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("markup") << QStringLiteral(
+            "<b>bold</b> <i>and</i> long enough to be cut in the sidebar");
+        QTest::newRow("picture") << QStringLiteral(
+            "<img src=\"/dev/zero\"> and a name long enough to be cut");
+        QTest::newRow("ampersand") << QStringLiteral(
+            "Tom & Jerry, a name long enough to be cut in the sidebar");
+        QTest::newRow("entity") << QStringLiteral("&lt;b&gt; is not a tag, in a name long enough to be cut");
+    }
+    void namesAreShownAsPlainText() {
+        QFETCH(QString, name);
+        addStored(folder("F1", name, "2024-05-01T10:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 1);
+        m_bar->resize(m_bar->minimumWidth(), 500);
+        SplitViewButton* row = m_bar->folderRows().first();
+        QTRY_VERIFY(row->shownText() != name);
+
+        // The tooltip Qt shows for the row.
+        QToolButton* button = row->mainButton();
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(button, &help);
+        QLabel* tip = nullptr;
+        QTRY_VERIFY((tip = tooltipLabel()) && tip->isVisible());
+        QCOMPARE(shownText(tip), name);
+
+        // The label: the start of the name as typed, with no mnemonic.
+        QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+        QCOMPARE(QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                 row->shownText());
+        QVERIFY(name.startsWith(row->shownText().chopped(1)));
     }
 
     void createFolderGuard() {

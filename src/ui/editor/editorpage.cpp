@@ -55,9 +55,19 @@ QWebEnginePage* EditorPage::createWindow(WebWindowType type) {
 
 void EditorPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                           const QString& source) {
-    // Only faults of our own scripts are worth a log line; the messages never carry note text.
-    if (level == ErrorMessageLevel && source.startsWith(QStringLiteral("qrc:")))
-        core::Log::line(QStringLiteral("EditorPage"), QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(message));
+    // Every console message goes to the log, never to the terminal. Only the texts raised in our
+    // own scripts are written out: a message about the document may quote the note (an address in it).
+    const bool ours = source.startsWith(QStringLiteral("qrc:")) && source.endsWith(QStringLiteral(".js"));
+    const char* levelName = level == ErrorMessageLevel     ? "error"
+                            : level == WarningMessageLevel ? "warning"
+                                                           : "info";
+    const QString text =
+        ours ? QStringLiteral("console %1 %2:%3: %4")
+                   .arg(QLatin1String(levelName), source)
+                   .arg(line)
+                   .arg(message)
+             : QStringLiteral("console %1 about the document, text not logged").arg(QLatin1String(levelName));
+    core::Log::line(QStringLiteral("EditorPage"), text);
 }
 
 } // namespace tivra::ui::editor

@@ -11,7 +11,6 @@
 #include "ui/editor/textattributes.h"
 #include "ui/editor/toolbarcommandhandler.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStackedLayout>
@@ -25,12 +24,6 @@ const QStringList& toolbarIdentifiers() {
     static const QStringList identifiers{QStringLiteral("boldimage"), QStringLiteral("italicimage"),
                                          QStringLiteral("underlineImage"), QStringLiteral("sImage")};
     return identifiers;
-}
-
-QString rectText(const QRectF& rect) {
-    QString text;
-    QDebug(&text).nospace() << rect;
-    return text;
 }
 
 } // namespace
@@ -68,18 +61,19 @@ MyMainView::MyMainView(QWidget* parent)
     applyColors();
 
     m_editor->setScriptFailureHandler([](const QString& error, const QString& function) {
-        core::Log::line(QStringLiteral("error with javascript ") + error + QStringLiteral(", ") + function);
+        core::Log::write(core::Log::Level::Warning,
+                         QStringLiteral("error with javascript ") + error + QStringLiteral(", ") + function);
     });
     m_editor->setLinkHandler([](const QUrl& url) {
         core::Log::line(QStringLiteral("url found ") + url.toString());
         LinkOpener::open(url);
         return true;
     });
-    m_editor->setCaretHandler([this](const QRectF& caret) {
+    // A caret move only refreshes the toolbar: a log line per move would flood the log while typing.
+    m_editor->setCaretHandler([this](const QRectF&) {
         if (!isEditorShown())
             return; // no note: the toolbar state is left alone
         updateToolbarState();
-        core::Log::line(rectText(caret));
     });
     connect(m_editor, &RichTextEditorView::htmlEdited, this, &MyMainView::onEditorEdited);
     connect(m_editor, &RichTextEditorView::documentClicked, this,

@@ -15,7 +15,8 @@ void NoteContentSaver::save(const data::Note& note) {
         data::NotesLSManager::shared().updateNoteContent(
             note, true, [self, note](const data::Result<bool>& result) {
                 if (!result.isSuccess()) {
-                    core::Log::line(QStringLiteral("Error saving note: ") + result.error().localizedDescription());
+                    core::Log::write(core::Log::Level::Warning, QStringLiteral("Error saving note: ") +
+                                                                    result.error().localizedDescription());
                     if (self)
                         emit self->saveFailed(note, result.error());
                     return;

@@ -6,7 +6,9 @@
 #include "ui/home/notelistmodel.h"
 #include "ui/home/noterowdelegate.h"
 
+#include <QEvent>
 #include <QListView>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tivra::ui::home {
@@ -19,8 +21,10 @@ AllFilesScreen::AllFilesScreen(QWidget* parent) : AllFilesScreen(app::StateValue
 AllFilesScreen::AllFilesScreen(app::StateValue& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_model(new NoteListModel(state, this)), m_list(new QListView(this)) {
     setObjectName(QStringLiteral("AllFilesScreen"));
-    // At most a third of the screen's visible height wide (the height, not the width).
+    // At most a third of the screen's visible height wide (the height, not the width), and never
+    // so narrow that a row's date is cut.
     setMaximumWidth(app::ScreenMetrics::height() / 3);
+    setMinimumWidth(NoteRowDelegate::minimumWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     setAutoFillBackground(true);
 
     m_list->setObjectName(QStringLiteral("notesListView"));
@@ -36,11 +40,24 @@ AllFilesScreen::AllFilesScreen(app::StateValue& state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
+    // The rows are as wide as the list: lay them out again when it changes width.
+    m_list->viewport()->installEventFilter(this);
 
     connect(m_list, &QListView::clicked, this, &AllFilesScreen::select);
     connect(m_list, &QListView::activated, this, &AllFilesScreen::select);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &AllFilesScreen::applyTheme);
     applyTheme();
+}
+
+QSize AllFilesScreen::sizeHint() const {
+    // All the width the window allows, up to the limit.
+    return QSize(maximumWidth(), QWidget::sizeHint().height());
+}
+
+bool AllFilesScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        m_list->doItemsLayout();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AllFilesScreen::applyTheme() {

@@ -29,6 +29,11 @@ public:
     /// The list view that shows the rows.
     QListView* listView() const { return m_list; }
 
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void select(const QModelIndex& index);
     void applyTheme();

@@ -9,8 +9,8 @@ QIcon FormattingIconButton::assetIcon(const QString& name) {
 FormattingIconButton::FormattingIconButton(const QString& iconName, std::function<void()> action, QWidget* parent)
     : QToolButton(parent) {
     setAutoRaise(true);
-    setIconSize(QSize(18, 18));
-    setFixedSize(32, 32);
+    setIconSize(QSize(iconExtent, iconExtent));
+    setFixedSize(buttonExtent, buttonExtent);
     setFocusPolicy(Qt::NoFocus);
     setIconName(iconName);
     connect(this, &QToolButton::clicked, this, [action = std::move(action)] {
@@ -22,7 +22,14 @@ FormattingIconButton::FormattingIconButton(const QString& iconName, std::functio
 void FormattingIconButton::setIconName(const QString& name) {
     m_iconName = name;
     setIcon(assetIcon(name));
-    setToolTip(name);
+}
+
+void FormattingIconButton::describe(const QString& label, const QKeySequence& shortcut) {
+    setAccessibleName(label);
+    setShortcut(shortcut);
+    setToolTip(shortcut.isEmpty()
+                   ? label
+                   : QStringLiteral("%1 (%2)").arg(label, shortcut.toString(QKeySequence::NativeText)));
 }
 
 } // namespace tivra::ui::home

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 #include <QToolButton>
 
@@ -12,6 +13,11 @@ namespace tivra::ui::home {
 class FormattingIconButton : public QToolButton {
     Q_OBJECT
 public:
+    /// The icon's frame, in points.
+    static constexpr int iconExtent = 18;
+    /// The button around it: room for the selection outline of the toggle buttons.
+    static constexpr int buttonExtent = 32;
+
     /// The icon of a toolbar image asset by name.
     static QIcon assetIcon(const QString& name);
 
@@ -21,6 +27,9 @@ public:
     QString iconName() const { return m_iconName; }
     /// Shows another image asset.
     void setIconName(const QString& name);
+    /// Names the button for its tooltip and for assistive tools ("Bold"); a button with a
+    /// `shortcut` is also pressed by it, and its tooltip says so ("Bold (Ctrl+B)").
+    void describe(const QString& label, const QKeySequence& shortcut = QKeySequence());
 
 private:
     QString m_iconName;

@@ -9,7 +9,9 @@
 #include "ui/home/tablepopover.h"
 #include "ui/home/textstylepopover.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace tivra::ui::home {
@@ -22,28 +24,52 @@ FormattingToolbar::FormattingToolbar(app::StateValue& state, int screenHeight, Q
       m_pictures(new editor::PictureChooser(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(0);
     auto send = [](const char* action) { return [action] { ToolbarMessage::post(QString::fromLatin1(action)); }; };
-    auto plain = [this, row](const QString& icon, std::function<void()> action) {
-        auto* button = new FormattingIconButton(icon, std::move(action), this);
+    // 25 points between the icons where the window has room; the gaps shrink, down to none, before
+    // any button would be cut. The buttons are wider than their icons, for the selection outline.
+    const int gap = iconSpacing - (FormattingIconButton::buttonExtent - FormattingIconButton::iconExtent);
+    auto place = [row, gap](FormattingIconButton* button, const QString& label,
+                            const QKeySequence& shortcut) {
+        if (row->count() > 0)
+            row->addSpacerItem(new QSpacerItem(gap, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
         row->addWidget(button);
+        button->describe(label, shortcut);
         return button;
     };
-    auto toggle = [this, row](const QString& icon, const QString& identifier, std::function<void()> action) {
-        row->addWidget(new CustomHeaderButtonWithSelected(icon, identifier, std::move(action), m_state, this));
+    auto plain = [this, place](const QString& icon, const QString& label, std::function<void()> action,
+                               const QKeySequence& shortcut = QKeySequence()) {
+        return place(new FormattingIconButton(icon, std::move(action), this), label, shortcut);
+    };
+    auto toggle = [this, place](const QString& icon, const QString& identifier, const QString& label,
+                                std::function<void()> action, const QKeySequence& shortcut) {
+        place(new CustomHeaderButtonWithSelected(icon, identifier, std::move(action), m_state, this), label,
+              shortcut);
     };
 
-    plain(QStringLiteral("highlighter-H"), send("setBackgroundColor"));
-    toggle(QStringLiteral("IconBold"), QStringLiteral("boldimage"), send("bold"));
-    toggle(QStringLiteral("IconItalic"), QStringLiteral("italicimage"), send("italic"));
-    toggle(QStringLiteral("IconUnderline"), QStringLiteral("underlineImage"), send("underline"));
-    toggle(QStringLiteral("IconS"), QStringLiteral("sImage"), send("strikethrough"));
-    m_aaButton = plain(QStringLiteral("IconAa"), [this] { setShowAa(true); });
-    m_alignButton = plain(QStringLiteral("align_left"), [this] { setShowAlignment(true); });
-    m_tableButton = plain(QStringLiteral("IconTable"), [this] { setShowTable(true); });
-    plain(QStringLiteral("IconGallery"), [this] { m_pictures->choose(); });
-    m_linkButton = plain(QStringLiteral("IconLink"), [this] { setShowAlert(true); });
-    plain(QStringLiteral("IconDelete"), [this] { emit deleteRequested(); });
+    plain(QStringLiteral("highlighter-H"), QStringLiteral("Highlight"), send("setBackgroundColor"));
+    toggle(QStringLiteral("IconBold"), QStringLiteral("boldimage"), QStringLiteral("Bold"), send("bold"),
+           QKeySequence::Bold);
+    toggle(QStringLiteral("IconItalic"), QStringLiteral("italicimage"), QStringLiteral("Italic"),
+           send("italic"), QKeySequence::Italic);
+    toggle(QStringLiteral("IconUnderline"), QStringLiteral("underlineImage"), QStringLiteral("Underline"),
+           send("underline"), QKeySequence::Underline);
+    toggle(QStringLiteral("IconS"), QStringLiteral("sImage"), QStringLiteral("Strikethrough"),
+           send("strikethrough"), QKeySequence());
+    m_aaButton = plain(QStringLiteral("IconAa"), QStringLiteral("Text Style"), [this] { setShowAa(true); });
+    m_alignButton =
+        plain(QStringLiteral("align_left"), QStringLiteral("Alignment"), [this] { setShowAlignment(true); });
+    m_tableButton =
+        plain(QStringLiteral("IconTable"), QStringLiteral("Insert Table"), [this] { setShowTable(true); });
+    plain(QStringLiteral("IconGallery"), QStringLiteral("Insert Picture"), [this] { m_pictures->choose(); });
+    m_linkButton = plain(
+        QStringLiteral("IconLink"), QStringLiteral("Add Link"), [this] { setShowAlert(true); },
+        QKeySequence(Qt::CTRL | Qt::Key_K));
+    plain(QStringLiteral("IconDelete"), QStringLiteral("Delete Note"), [this] { emit deleteRequested(); });
+
+    // The editor's web page claims some of these keys for its own editing (Ctrl+K deletes to the
+    // end of the line there): within this window they press the buttons instead.
+    qApp->installEventFilter(this);
 
     connect(m_textStyles, &FormattingPopover::closed, this, [this] { setShowAa(false); });
     connect(m_alignment, &FormattingPopover::closed, this, [this] { setShowAlignment(false); });
@@ -53,6 +79,22 @@ FormattingToolbar::FormattingToolbar(app::StateValue& state, int screenHeight, Q
 }
 
 FormattingToolbar::~FormattingToolbar() = default;
+
+bool FormattingToolbar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride || !isVisible())
+        return false;
+    const auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || target->window() != window())
+        return false;
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const FormattingIconButton* button :
+         findChildren<FormattingIconButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        // Swallowed without being accepted: nobody overrides the shortcut, so the button gets it.
+        if (!button->shortcut().isEmpty() && button->shortcut() == pressed && button->isEnabled())
+            return true;
+    }
+    return false;
+}
 
 QString FormattingToolbar::selectedAlignmentImage() const {
     return m_alignButton->iconName();

@@ -24,6 +24,9 @@ class TextStylePopover;
 class FormattingToolbar final : public QWidget {
     Q_OBJECT
 public:
+    /// Points between two neighbouring icons where the window has room.
+    static constexpr int iconSpacing = 25;
+
     /// `screenHeight` is the main screen's visible height (H), for the link dialog's size.
     FormattingToolbar(app::StateValue& state, int screenHeight, QWidget* parent = nullptr);
     ~FormattingToolbar() override;
@@ -57,6 +60,9 @@ signals:
     void deleteRequested();
     /// One of the popover flags changed.
     void popoversChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setFlag(bool& flag, bool value, FormattingPopover* popover, FormattingIconButton* anchor);

@@ -22,6 +22,11 @@ QHBoxLayout* row(QWidget* owner) {
     layout->setSpacing(0);
     return layout;
 }
+
+// A gap of `points` where the window has room, shrinking (down to none) before a control is cut.
+void addGap(QHBoxLayout* layout, int points) {
+    layout->addSpacerItem(new QSpacerItem(points, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
+}
 } // namespace
 
 HomeToolbar::HomeToolbar(QWidget* parent)
@@ -52,11 +57,11 @@ HomeToolbar::HomeToolbar(QWidget* parent)
     bar->addWidget(m_title);
 
     auto* leading = row(m_leading);
-    leading->addSpacing(30);
+    addGap(leading, 30);
     leading->addWidget(m_sidebarButton);
-    leading->addSpacing(60);
+    addGap(leading, 60);
     leading->addWidget(m_addNoteButton);
-    leading->addSpacing(40);
+    addGap(leading, 40);
     m_searchSlot = row(nullptr);
     leading->addLayout(m_searchSlot);
     bar->addWidget(m_leading);
@@ -65,9 +70,9 @@ HomeToolbar::HomeToolbar(QWidget* parent)
     auto* trailing = row(m_trailing);
     m_formattingSlot = row(m_formattingHolder);
     trailing->addWidget(m_formattingHolder);
-    trailing->addSpacing(20);
+    addGap(trailing, 20);
     trailing->addWidget(m_settingsButton);
-    trailing->addSpacing(10);
+    addGap(trailing, 10);
     m_connectivityIcon->setFixedSize(indicatorSize, indicatorSize);
     trailing->addWidget(m_connectivityIcon);
     m_connectivityDot->setFont(Theme::font(FontFace::Bold, 30));

@@ -114,6 +114,7 @@ void HomeView::buildLayers() {
     m_editorPlaceholder->addWidget(new EmptyNoteView(m_editorPlaceholder));
     m_editorNoteTitle = new QLabel(m_editorPlaceholder);
     m_editorNoteTitle->setAlignment(Qt::AlignCenter);
+    m_editorNoteTitle->setTextFormat(Qt::PlainText); // a note's title, as typed
     m_editorNoteTitle->setFont(Theme::font(FontFace::Bold, 24));
     m_editorPlaceholder->addWidget(m_editorNoteTitle);
     m_editor = m_editorPlaceholder;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,7 +26,6 @@ using app::Theme;
 
 namespace {
 constexpr int columnWidth = 300;
-constexpr int narrowestColumn = 200; // room for an icon, a few letters of a name, the edit icon and a count
 constexpr int headingSize = 14;
 const QString quickNotesImage = QStringLiteral("IconAllNotes");
 const QString createFolderImage = QStringLiteral("iconPlusBlack");
@@ -44,7 +44,6 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
       m_heading(new QLabel(this)), m_scroll(new QScrollArea(this)), m_rowsLayout(nullptr) {
     setObjectName(QStringLiteral("MyCustomSideBar"));
     setMaximumWidth(columnWidth);
-    setMinimumWidth(narrowestColumn);
     setAutoFillBackground(true);
 
     m_quickNotes->setObjectName(QStringLiteral("quickNotesRow"));
@@ -107,11 +106,25 @@ QString MyCustomSideBar::headingText() const {
     return m_heading->text();
 }
 
+QSize MyCustomSideBar::sizeHint() const {
+    // The whole column where the window has room; folder names elide when it has less.
+    return QSize(columnWidth, QWidget::sizeHint().height());
+}
+
+void MyCustomSideBar::updateMinimumWidth() {
+    // Never narrower than the built-in rows with their labels in full and their counts.
+    const QMargins margins = layout()->contentsMargins();
+    const int rows = std::max(m_quickNotes->sizeHint().width(), m_createFolder->sizeHint().width());
+    setMinimumWidth(std::min(columnWidth, rows + margins.left() + margins.right()));
+}
+
 void MyCustomSideBar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Each time the sidebar comes on screen the notes list goes back to Quick Notes, while the
-    // highlighted row (folderSelected) stays as it was.
-    m_state.setSelectedFolder(quickNotesRecord());
+    // Each time the sidebar is brought on screen (the window's sidebar button) the notes list goes
+    // back to Quick Notes, while the highlighted row (folderSelected) stays as it was. Restoring
+    // the minimised window shows it again spontaneously: that leaves the selection alone.
+    if (!event->spontaneous())
+        m_state.setSelectedFolder(quickNotesRecord());
 }
 
 void MyCustomSideBar::quickNotesClicked() {
@@ -228,6 +241,7 @@ void MyCustomSideBar::updateCounts() {
     m_createFolder->setNumberOfText(int(m_state.folderList().size()));
     for (SplitViewButton* row : std::as_const(m_order))
         row->setNumberOfText(counts.value(m_rowIds.value(row)));
+    updateMinimumWidth(); // a count with more digits needs more room
 }
 
 void MyCustomSideBar::updateColors() {

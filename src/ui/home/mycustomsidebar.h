@@ -55,6 +55,8 @@ public:
     /// The list of folder rows.
     QScrollArea* folderList() const { return m_scroll; }
 
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -67,6 +69,7 @@ private:
     void deleteFolder(const data::FolderModel& folder);
     void syncRows();
     void updateCounts();
+    void updateMinimumWidth();
     void updateColors();
     void applyTheme();
     data::FolderModel quickNotesRecord() const;

@@ -14,8 +14,8 @@ const QString component = QStringLiteral("HomeView");
 data::Completion<bool> reporting(const QString& operation, NoteActions::Done done) {
     return [operation, done = std::move(done)](const data::Result<bool>& result) {
         if (!result.isSuccess())
-            core::Log::line(component,
-                            operation + QStringLiteral(" >>> Error >> ") + result.error().localizedDescription());
+            core::Log::warning(component, operation + QStringLiteral(" >>> Error >> ") +
+                                              result.error().localizedDescription());
         else if (!result.value())
             core::Log::line(component, operation + QStringLiteral(" >>> no cloud document"));
         // A success carrying false (the cloud had no document) still changed the local store.

@@ -35,7 +35,10 @@ NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePat
       m_icon(new QLabel(this)), m_field(new QLineEdit(this)) {
     setObjectName(QStringLiteral("searchBox"));
     setAttribute(Qt::WA_StyledBackground);
-    setFixedSize(fieldWidth + 2 * padding, boxHeight);
+    // Its full width where the toolbar has room; down to half of it in a narrow window.
+    setFixedHeight(boxHeight);
+    setMinimumWidth(fieldWidth / 2 + 2 * padding);
+    setMaximumWidth(fieldWidth + 2 * padding);
 
     m_icon->setFixedSize(iconSize, iconSize);
     setFocusProxy(m_field);
@@ -53,6 +56,10 @@ NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePat
     connect(m_field, &QLineEdit::textChanged, this, &NoteSearchField::textChanged);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &NoteSearchField::applyTheme);
     applyTheme();
+}
+
+QSize NoteSearchField::sizeHint() const {
+    return QSize(maximumWidth(), boxHeight);
 }
 
 void NoteSearchField::applyTheme() {

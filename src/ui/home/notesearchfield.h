@@ -66,6 +66,9 @@ public:
     /// Opens the match at `row` of `searchList` in the editor and empties the field.
     void choose(int row);
 
+    /// The field's full width; the toolbar narrows it down to its minimum when short of room.
+    QSize sizeHint() const override;
+
 signals:
     /// A search's result has been applied.
     void resultsApplied();

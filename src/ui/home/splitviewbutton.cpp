@@ -5,6 +5,7 @@
 #include "ui/home/foldereditmenu.h"
 #include "ui/home/messagepopover.h"
 #include "ui/home/renamefolderform.h"
+#include "ui/plaintext.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -121,12 +122,29 @@ void SplitViewButton::refreshLook() {
     m_number->setVisible(m_count != 0);
 }
 
+int SplitViewButton::textWidth(const QString& label) const {
+    return m_main->fontMetrics().size(Qt::TextShowMnemonic, label).width();
+}
+
 void SplitViewButton::updateLabel() {
-    // The room for text: the button less its icon and the spacing Qt puts around them.
-    const int room = m_main->width() - iconSize - 3 * m_main->fontMetrics().averageCharWidth();
-    const QString shown = m_main->fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(room, 0));
-    m_main->setText(shown);
-    m_main->setToolTip(shown == m_name ? QString() : m_name);
+    // The room for text: the button less what it needs around its text (icon, spacing, margins),
+    // measured while it shows some text (an empty label needs less around it).
+    if (m_main->text().isEmpty())
+        m_main->setText(PlainText::buttonLabel(m_name));
+    if (!m_main->text().isEmpty())
+        m_labelChrome = m_main->sizeHint().width() - textWidth(m_main->text());
+    const int room = m_main->width() - m_labelChrome;
+    m_shownName = m_main->fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(room, 0));
+    // The name is the user's or the cloud's text: shown as it is, "&" included, markup not read.
+    m_main->setText(PlainText::buttonLabel(m_shownName));
+    m_main->setToolTip(m_shownName == m_name ? QString() : PlainText::toolTip(m_name));
+}
+
+QSize SplitViewButton::sizeHint() const {
+    // As wide as the whole label needs, however much of it is shown now.
+    QSize hint = QWidget::sizeHint();
+    hint.rwidth() += textWidth(PlainText::buttonLabel(m_name)) - textWidth(m_main->text());
+    return hint;
 }
 
 bool SplitViewButton::eventFilter(QObject* watched, QEvent* event) {

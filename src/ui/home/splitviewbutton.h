@@ -40,6 +40,8 @@ public:
     /// Sets the label.
     void setFolderNameText(const QString& text);
     QString folderNameText() const { return m_name; }
+    /// The label as it is shown: the whole name, or its start and "…" where the row is too narrow.
+    QString shownText() const { return m_shownName; }
     /// Sets the count; zero shows nothing.
     void setNumberOfText(int count);
     int numberOfText() const { return m_count; }
@@ -78,12 +80,16 @@ public:
     /// Shows or hides the "First delete all notes in this folder" message.
     void setAlertFirstDeleteNote(bool show);
 
+    /// Wide enough for the whole label, the edit icon and the count.
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void deleteClicked();
     void updateLabel();
+    int textWidth(const QString& label) const;
     void refreshLook();
     QPixmap iconPixmap(const QString& image) const;
     FolderEditMenu* ensureMenu();
@@ -91,6 +97,8 @@ private:
     MessagePopover* ensureAlert();
 
     QString m_name;
+    QString m_shownName;
+    int m_labelChrome = 0;
     int m_count = 0;
     QColor m_textColor;
     QString m_image;

@@ -26,6 +26,7 @@ CloudSyncDialog::CloudSyncDialog(sync::CloudAccount& account, std::function<void
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("accountStatus"));
     m_status->setWordWrap(true);
+    m_status->setTextFormat(Qt::PlainText); // carries the account's e-mail address
 
     m_email = new QLineEdit(this);
     m_email->setObjectName(QStringLiteral("emailField"));
@@ -50,6 +51,7 @@ CloudSyncDialog::CloudSyncDialog(sync::CloudAccount& account, std::function<void
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("messageLabel"));
     m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText); // carries the server's messages
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_signUp);

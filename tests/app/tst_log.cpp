@@ -1,0 +1,102 @@
+// The log: every line lands in the profile's log file, the terminal sees warnings and errors
+// only (or everything when asked), Qt's own messages join the log, and the file is rotated.
+#include "common/profilefixture.h"
+#include "common/standarderror.h"
+#include "core/log.h"
+
+#include <QFile>
+#include <QtTest>
+
+using tivra::core::Log;
+
+namespace {
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class LogTest : public QObject {
+    Q_OBJECT
+    ProfileFixture m_profile;
+
+    QString logPath() const { return m_profile.file(Log::fileName); }
+
+private slots:
+    void init() {
+        QFile::remove(logPath());
+        QFile::remove(logPath() + QStringLiteral(".1"));
+        qunsetenv(Log::terminalVariable);
+    }
+
+    void linesGoToTheFileAndOnlyFaultsToTheTerminal_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("everything");
+        QTest::addColumn<bool>("onTerminal");
+        QTest::newRow("info") << int(Log::Level::Info) << false << false;
+        QTest::newRow("warning") << int(Log::Level::Warning) << false << true;
+        QTest::newRow("error") << int(Log::Level::Error) << false << true;
+        QTest::newRow("info, whole log asked for") << int(Log::Level::Info) << true << true;
+    }
+    void linesGoToTheFileAndOnlyFaultsToTheTerminal() {
+        QFETCH(int, level);
+        QFETCH(bool, everything);
+        QFETCH(bool, onTerminal);
+        if (everything)
+            qputenv(Log::terminalVariable, "1");
+        const QByteArray terminal =
+            standardErrorOf([&] { Log::write(Log::Level(level), QStringLiteral("Component >>> the line")); });
+        QCOMPARE(terminal.contains("Component >>> the line"), onTerminal);
+        QVERIFY(fileBytes(logPath()).contains("Component >>> the line\n"));
+    }
+
+    void commandLineToolKeepsTheTerminalClean() {
+        Log::setEchoToStandardError(false);
+        const QByteArray terminal =
+            standardErrorOf([] { Log::warning(QStringLiteral("Tool"), QStringLiteral("failed")); });
+        Log::setEchoToStandardError(true);
+        QVERIFY(terminal.isEmpty());
+        QVERIFY(fileBytes(logPath()).contains("Tool >>> failed"));
+    }
+
+    // A caret move or a layout note from Qt is a debug message: file only. A Qt warning is shown.
+    void qtMessagesJoinTheLog() {
+        Log::captureQtMessages();
+        const QByteArray terminal = standardErrorOf([] {
+            qDebug("a quiet detail");
+            qWarning("a visible fault");
+        });
+        qInstallMessageHandler(nullptr);
+        QVERIFY(!terminal.contains("a quiet detail"));
+        QVERIFY(terminal.contains("a visible fault"));
+        const QByteArray logged = fileBytes(logPath());
+        QVERIFY(logged.contains("Qt >>> a quiet detail"));
+        QVERIFY(logged.contains("[warning] Qt >>> a visible fault"));
+    }
+
+    void fileIsRotatedPastTheLimit() {
+        {
+            QFile full(logPath());
+            QVERIFY(full.open(QIODevice::WriteOnly));
+            full.write(QByteArray(Log::rotationBytes, 'o'));
+        }
+        Log::line(QStringLiteral("after rotation"));
+        QCOMPARE(QFile(logPath() + QStringLiteral(".1")).size(), Log::rotationBytes);
+        const QByteArray fresh = fileBytes(logPath());
+        QVERIFY(fresh.endsWith(" after rotation\n"));
+        QVERIFY(fresh.size() < 100);
+
+        // The next rotation replaces the older file; the log never holds more than two files.
+        {
+            QFile full(logPath());
+            QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Append));
+            full.write(QByteArray(Log::rotationBytes, 'n'));
+        }
+        Log::line(QStringLiteral("second rotation"));
+        QVERIFY(fileBytes(logPath() + QStringLiteral(".1")).contains("after rotation"));
+        QVERIFY(fileBytes(logPath()).endsWith(" second rotation\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(LogTest)
+#include "tst_log.moc"

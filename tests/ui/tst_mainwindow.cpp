@@ -1,0 +1,265 @@
+// The main window as a user meets it on a 1600 × 1000 screen, from its opening size down to its
+// narrowest: whole labels in the sidebar, whole dates and previews in the notes list, every
+// formatting button in full, the editing shortcuts, the selected folder kept when the window is
+// restored, and a terminal that stays quiet while the user types.
+#include "app/screenmetrics.h"
+#include "app/statevalue.h"
+#include "common/profilefixture.h"
+#include "common/standarderror.h"
+#include "core/log.h"
+#include "core/mainqueue.h"
+#include "core/settings.h"
+#include "data/folderlsmanager.h"
+#include "data/noteslsmanager.h"
+#include "ui/editor/mymainview.h"
+#include "ui/editor/richtexteditorview.h"
+#include "ui/home/allfilesscreen.h"
+#include "ui/home/customheaderbutton.h"
+#include "ui/home/formattingiconbutton.h"
+#include "ui/home/formattingtoolbar.h"
+#include "ui/home/hometoolbar.h"
+#include "ui/home/homeview.h"
+#include "ui/home/mycustomsidebar.h"
+#include "ui/home/notelistmodel.h"
+#include "ui/home/noterowdelegate.h"
+#include "ui/home/splitviewbutton.h"
+#include "ui/mainwindow.h"
+
+#include <QListView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tivra;
+using app::StateValue;
+using ui::home::FormattingIconButton;
+using ui::home::FormattingToolbar;
+using ui::home::NoteListModel;
+using ui::home::NoteRowDelegate;
+
+namespace {
+const QString workId = QStringLiteral("F-work");
+
+void addFolder(const data::FolderModel& folder) {
+    bool done = false;
+    core::performOnMain([&] {
+        data::FolderLSManager::shared().addFolder(folder, false,
+                                                  [&](const data::Result<bool>&) { done = true; });
+    });
+    QTRY_VERIFY(done);
+}
+
+void addNote(const data::Note& note) {
+    bool done = false;
+    core::performOnMain([&] {
+        data::NotesLSManager::shared().addNote(note, false, [&](const data::Result<bool>&) { done = true; });
+    });
+    QTRY_VERIFY(done);
+}
+
+QRect inWindow(const QWidget* widget) {
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    ProfileFixture m_profile;
+    std::unique_ptr<ui::MainWindow> m_window;
+    QSize m_openingSize;
+
+    ui::home::HomeView* home() const { return static_cast<ui::home::HomeView*>(m_window->centralWidget()); }
+    ui::home::MyCustomSideBar* sidebar() const {
+        return static_cast<ui::home::MyCustomSideBar*>(home()->sidebarRegion());
+    }
+    ui::home::AllFilesScreen* notesList() const {
+        return static_cast<ui::home::AllFilesScreen*>(home()->notesListRegion());
+    }
+    FormattingToolbar* formatting() const {
+        return static_cast<FormattingToolbar*>(home()->toolbar()->formattingButtons());
+    }
+    ui::editor::RichTextEditorView* editorView() const {
+        return static_cast<ui::editor::MyMainView*>(home()->editorRegion())->editorView();
+    }
+
+    // Opens the Work folder and its newest note, as a user clicks them.
+    void openWorkNote() {
+        ui::home::SplitViewButton* work = nullptr;
+        for (auto* row : sidebar()->folderRows())
+            if (row->folderNameText() == QStringLiteral("Work"))
+                work = row;
+        QVERIFY(work);
+        QTest::mouseClick(work->mainButton(), Qt::LeftButton);
+        QTRY_VERIFY(notesList()->isVisible());
+        QListView* list = notesList()->listView();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+        QTRY_COMPARE(StateValue::shared().selectedNotes().id, QStringLiteral("N-2"));
+        QTRY_VERIFY(formatting()->isVisible());
+    }
+
+private slots:
+    void initTestCase() {
+        core::Log::captureQtMessages();
+        core::Settings::shared().setUserID(QStringLiteral("user-1"));
+        addFolder({workId, QStringLiteral("user-1"), QStringLiteral("Work"),
+                   QStringLiteral("2026-12-01T08:00:00Z")});
+        addFolder({QStringLiteral("F-long"), QStringLiteral("user-1"),
+                   QStringLiteral("Recipes from grandmother's kitchen, sorted by season and by course"),
+                   QStringLiteral("2026-12-02T08:00:00Z")});
+        addNote({QStringLiteral("N-1"), QStringLiteral("Meeting notes"),
+                 QStringLiteral("2026-12-14 09:15:42 +0000"), QStringLiteral("<p>Agenda for the week</p>"),
+                 workId, QStringLiteral("user-1")});
+        addNote({QStringLiteral("N-2"), QStringLiteral("Plans"), QStringLiteral("2026-12-15 20:08:48 +0000"),
+                 QStringLiteral("<p>Hello world, and more</p>"), workId, QStringLiteral("user-1")});
+
+        m_window = std::make_unique<ui::MainWindow>();
+        m_openingSize = m_window->size();
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get()); // no window manager under Xvfb
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(!StateValue::shared().isLoading());
+        QTRY_COMPARE(sidebar()->folderRows().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(editorView()->isReady(), 20000);
+        openWorkNote();
+    }
+    void cleanupTestCase() {
+        m_window.reset();
+        qInstallMessageHandler(nullptr);
+    }
+
+    void fitsFromOpeningSizeToNarrowest_data() {
+        QTest::addColumn<bool>("narrowest");
+        QTest::newRow("opening size") << false;
+        QTest::newRow("narrowest") << true;
+    }
+    void fitsFromOpeningSizeToNarrowest() {
+        QFETCH(bool, narrowest);
+        const QSize size = narrowest ? m_window->minimumSize() : m_openingSize;
+        m_window->resize(size);
+        QTRY_COMPARE(m_window->size(), size);
+        QTRY_COMPARE(home()->width(), size.width());
+        QTest::qWait(50); // let the rows take their new widths
+
+        // The sidebar: the built-in rows whole, the long folder name cut with the whole name in its tooltip.
+        QCOMPARE(sidebar()->quickNotesRow()->shownText(), QStringLiteral("Quick Notes"));
+        QCOMPARE(sidebar()->createFolderRow()->shownText(), QStringLiteral("Create Folder"));
+        ui::home::SplitViewButton* longRow = sidebar()->folderRows().first();
+        if (longRow->shownText() != longRow->folderNameText())
+            QCOMPARE(longRow->mainButton()->toolTip(), longRow->folderNameText());
+
+        // The notes list: every row's title, whole date and whole preview, inside the list.
+        QListView* list = notesList()->listView();
+        QVERIFY(notesList()->width() <= app::ScreenMetrics::height() / 3);
+        const QStringList dates{QStringLiteral("16-12-2026 04:08:48"), QStringLiteral("14-12-2026 17:15:42")};
+        const QStringList previews{QStringLiteral("Hello_worl..."), QStringLiteral("Agenda_for...")};
+        for (int i = 0; i < 2; ++i) {
+            const QModelIndex index = list->model()->index(i, 0);
+            const auto row = NoteRowDelegate::layoutRow(list->visualRect(index),
+                                                        index.data(NoteListModel::TitleRole).toString(),
+                                                        index.data(NoteListModel::DateRole).toString(),
+                                                        index.data(NoteListModel::PreviewRole).toString());
+            QCOMPARE(row.date, dates.at(i));
+            QCOMPARE(row.preview, previews.at(i));
+            for (const QRect& part : {row.titleRect, row.dateRect, row.previewRect})
+                QVERIFY(list->viewport()->rect().contains(part));
+        }
+
+        // The toolbar: every formatting button whole, in order, clear of each other and of the
+        // settings button, inside the window.
+        const QList<FormattingIconButton*> buttons =
+            formatting()->findChildren<FormattingIconButton*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(buttons.size(), 11);
+        QRect previous;
+        for (FormattingIconButton* button : buttons) {
+            const QRect rect = inWindow(button);
+            QVERIFY(button->isVisible());
+            QVERIFY(m_window->rect().contains(rect));
+            if (previous.isValid())
+                QVERIFY(rect.left() >= previous.right());
+            previous = rect;
+        }
+        const QRect settings = inWindow(home()->toolbar()->settingsButton());
+        QVERIFY(settings.left() > previous.right());
+        QVERIFY(m_window->rect().contains(inWindow(home()->toolbar()->connectivityDot())));
+        QVERIFY(inWindow(home()->toolbar()->searchField()).right() < inWindow(buttons.first()).left());
+
+        if (!narrowest) {
+            // Room to spare: the full column widths and 25 points between the icons.
+            QCOMPARE(sidebar()->width(), 300);
+            QCOMPARE(notesList()->width(), app::ScreenMetrics::height() / 3);
+            for (int i = 1; i < buttons.size(); ++i) {
+                const int gap = (inWindow(buttons.at(i)).left() + FormattingIconButton::buttonExtent / 2 -
+                                 FormattingIconButton::iconExtent / 2) -
+                                (inWindow(buttons.at(i - 1)).left() + FormattingIconButton::buttonExtent / 2 +
+                                 FormattingIconButton::iconExtent / 2);
+                QCOMPARE(gap, FormattingToolbar::iconSpacing);
+            }
+        }
+    }
+
+    void formattingButtonsAreNamed() {
+        const QStringList names{"Highlight",      "Bold",       "Italic",     "Underline",
+                                "Strikethrough",  "Text Style", "Alignment",  "Insert Table",
+                                "Insert Picture", "Add Link",   "Delete Note"};
+        const QList<FormattingIconButton*> buttons =
+            formatting()->findChildren<FormattingIconButton*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(buttons.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(buttons.at(i)->accessibleName(), names.at(i));
+            QVERIFY(buttons.at(i)->toolTip().startsWith(names.at(i)));
+        }
+        QCOMPARE(formatting()->button(QStringLiteral("IconBold"))->toolTip(),
+                 QStringLiteral("Bold (Ctrl+B)"));
+        QCOMPARE(formatting()->button(QStringLiteral("IconLink"))->toolTip(),
+                 QStringLiteral("Add Link (Ctrl+K)"));
+    }
+
+    // Typing in the editor with the shortcuts a user expects, and nothing on the terminal meanwhile.
+    void editingShortcutsAndAQuietTerminal() {
+        ui::editor::RichTextEditorView* view = editorView();
+        view->setFocus();
+        QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
+        QWidget* keys = view->focusProxy();
+        const QByteArray terminal = standardErrorOf([&] {
+            QTest::keyClick(keys, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(keys, Qt::Key_B, Qt::ControlModifier);
+            QTRY_VERIFY(StateValue::shared().selectedArray().contains(QStringLiteral("boldimage")));
+            QTest::keyClicks(keys, QStringLiteral("bold"));
+            QTRY_VERIFY(StateValue::shared().selectedNotes().content.contains(QStringLiteral("<b>bold</b>")));
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(keys, Qt::Key_Left);
+            QTest::keyClicks(keys, QStringLiteral(" typed"));
+            QTRY_VERIFY(StateValue::shared().selectedNotes().content.contains(QStringLiteral("typed")));
+        });
+        QVERIFY2(terminal.isEmpty(), terminal.constData());
+
+        QTest::keyClick(keys, Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(formatting()->showAlert());
+        formatting()->setShowAlert(false);
+    }
+
+    // Restoring the minimised window keeps the open folder; the sidebar button goes back to Quick Notes.
+    void restoringTheWindowKeepsTheSelectedFolder() {
+        QCOMPARE(StateValue::shared().selectedFolder().id, workId);
+        m_window->showMinimized();
+        QTRY_VERIFY(m_window->isMinimized());
+        m_window->showNormal();
+        QTRY_VERIFY(!m_window->isMinimized());
+        QTRY_VERIFY(sidebar()->isVisible());
+        QCOMPARE(StateValue::shared().selectedFolder().id, workId);
+        QCOMPARE(notesList()->model()->rowCount(), 2);
+
+        QTest::mouseClick(home()->toolbar()->sidebarButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sidebar()->isVisible());
+        QTest::mouseClick(home()->toolbar()->sidebarButton(), Qt::LeftButton);
+        QTRY_VERIFY(sidebar()->isVisible());
+        QCOMPARE(StateValue::shared().selectedFolder().id, QStringLiteral("quick_notes"));
+        QCOMPARE(StateValue::shared().folderSelected().value_or(QString()), workId);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
