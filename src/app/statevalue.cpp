@@ -134,7 +134,7 @@ void StateValue::applyNoteChanges(std::optional<qint64> since, const data::NoteC
     if (changes.complete && m_notesList.isEmpty() && changes.notes.isEmpty())
         return;
     // Drop our own share of the list first so the kept notes change in place instead of being copied.
-    m_notesList = QList<data::Note>();
+    m_notesList = QList<data::NoteListItem>();
     m_sortedNotes.apply(changes);
     m_notesList = m_sortedNotes.notes();
     emit notesListChanged();
@@ -175,7 +175,7 @@ void StateValue::setFolderList(const QList<tivra::data::FolderModel>& value) {
     emit folderListChanged();
 }
 
-void StateValue::setNotesList(const QList<tivra::data::Note>& value) {
+void StateValue::setNotesList(const QList<tivra::data::NoteListItem>& value) {
     if (m_notesList == value)
         return;
     m_notesList = value;
@@ -267,6 +267,10 @@ void StateValue::setFolderSelected(const std::optional<QString>& value) {
 }
 
 void StateValue::sortNewestFirst(QList<data::Note>& notes) {
+    data::NewestFirst::sort(notes);
+}
+
+void StateValue::sortNewestFirst(QList<data::NoteListItem>& notes) {
     data::NewestFirst::sort(notes);
 }
 

@@ -3,6 +3,7 @@
 #include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/lsmanager.h"
+#include "data/notepreview.h"
 #include "data/storecontext.h"
 #include "data/writefinisher.h"
 
@@ -14,6 +15,42 @@
 namespace tivra::data {
 
 namespace {
+/// `text`, or the empty text (never null) for none.
+QString nonNull(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+/// The list columns of a note row with its preview, in the order `ListRows` reads them.
+const QString listColumns = QStringLiteral("n.rowid, n.createdAt, n.folderId, n.id, n.title, p.preview");
+
+/// Reads list rows selected with `listColumns`. The folder ids of one read share their text.
+class ListRows final {
+public:
+    StoredNote read(const Statement& row) {
+        StoredNote stored;
+        stored.rowId = row.integer(0);
+        stored.note.createdDate = row.text(1);
+        stored.note.folderId = shared(row.text(2));
+        stored.note.id = row.text(3);
+        stored.note.title = row.text(4);
+        stored.note.preview = row.text(5);
+        // An absent attribute shows as the empty text.
+        for (QString* text : {&stored.note.createdDate, &stored.note.folderId, &stored.note.id, &stored.note.title})
+            *text = nonNull(*text);
+        return stored;
+    }
+
+private:
+    QString shared(const QString& folderId) {
+        const auto found = m_folders.constFind(folderId);
+        if (found != m_folders.constEnd())
+            return *found;
+        m_folders.insert(folderId, folderId);
+        return folderId;
+    }
+    QHash<QString, QString> m_folders;
+};
+
 core::Error notStored() {
     return core::Error::component(NotesLSManager::errorDomain,
                                   QStringLiteral("The operation couldn't be completed. (NotesLSManager error 1.)"));
@@ -53,45 +90,86 @@ bool NotesLSManager::readChangeLogBounds(qint64* last, qint64* first, core::Erro
     return true;
 }
 
-bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) const {
+bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) {
     // The sequence is read first: a change written in between is read again next time, which
     // only repeats what the rows already show.
     qint64 first = 0;
     if (!readChangeLogBounds(&changes->lastSequence, &first, error))
         return false;
     changes->complete = true;
-    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD ORDER BY rowid").arg(NoteListCD::columns));
-    while (rows->next()) {
-        const NoteListCD row = NoteListCD::fromRow(*rows);
-        changes->notes.append(StoredNote{row.rowId, row.toRecord()});
-    }
+    // The list columns come from the covering list index: no note content is read.
+    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD n INDEXED BY NoteListCD_list"
+                                               " LEFT JOIN NoteListPreview p ON p.noteRowId = n.rowid")
+                                    .arg(listColumns));
+    ListRows reader;
+    while (rows->next())
+        changes->notes.append(reader.read(*rows));
     if (rows->failed()) {
         *error = m_context.lastError(QStringLiteral("The notes could not be read"));
         return false;
     }
+    completePreviews(&changes->notes);
     return true;
 }
 
-bool NotesLSManager::readChangedSince(qint64 since, NoteChanges* changes, core::Error* error) const {
+void NotesLSManager::completePreviews(QList<StoredNote>* notes) {
+    // Notes written by another program (or before previews were kept) have none yet: they get it
+    // from their content, read for them alone, and it is stored for the next read.
+    QJsonArray missing;
+    QHash<qint64, qsizetype> positions;
+    for (qsizetype i = 0; i < notes->size(); ++i) {
+        if (notes->at(i).note.preview.isNull()) {
+            missing.append(notes->at(i).rowId);
+            positions.insert(notes->at(i).rowId, i);
+        }
+    }
+    if (missing.isEmpty())
+        return;
+    const QString ids = QString::fromUtf8(QJsonDocument(missing).toJson(QJsonDocument::Compact));
+    auto rows = m_context.query(
+        QStringLiteral("SELECT rowid, content FROM NoteListCD WHERE rowid IN (SELECT value FROM json_each(?))"));
+    rows->bind(1, ids);
+    while (rows->next())
+        (*notes)[positions.value(rows->integer(0))].note.preview = nonNull(NotePreview::text(rows->text(1)));
+    for (qsizetype i : std::as_const(positions))
+        (*notes)[i].note.preview = nonNull((*notes)[i].note.preview);
+    if (rows->failed() || m_context.hasChanges())
+        return; // shown from the content this time; stored another time
+    core::Error error;
+    bool stored = true;
+    for (qsizetype i : std::as_const(positions)) {
+        stored = m_context.write(QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview)"
+                                                " SELECT rowid, ? FROM NoteListCD WHERE rowid = ?"),
+                                 {notes->at(i).note.preview, QString::number(notes->at(i).rowId)}, &error);
+        if (!stored)
+            break;
+    }
+    if (stored)
+        m_context.save(&error);
+}
+
+bool NotesLSManager::readChangedSince(qint64 since, NoteChanges* changes, core::Error* error) {
     // Each changed rowid once, with the row as stored now (no row: deleted).
     auto rows = m_context.query(
-        QStringLiteral("SELECT n.rowid, n.content, n.createdAt, n.folderId, n.id, n.title, c.noteRowId"
+        QStringLiteral("SELECT %1, c.noteRowId"
                        " FROM (SELECT DISTINCT noteRowId FROM NoteListChangeLog WHERE seq > ? AND seq <= ?) c"
-                       " LEFT JOIN NoteListCD n ON n.rowid = c.noteRowId ORDER BY c.noteRowId"));
+                       " LEFT JOIN NoteListCD n ON n.rowid = c.noteRowId"
+                       " LEFT JOIN NoteListPreview p ON p.noteRowId = n.rowid ORDER BY c.noteRowId")
+            .arg(listColumns));
     rows->bind(1, QString::number(since));
     rows->bind(2, QString::number(changes->lastSequence));
+    ListRows reader;
     while (rows->next()) {
-        if (rows->text(0).isNull()) {
+        if (rows->text(0).isNull())
             changes->removedRowIds.append(rows->integer(6));
-        } else {
-            const NoteListCD row = NoteListCD::fromRow(*rows);
-            changes->notes.append(StoredNote{row.rowId, row.toRecord()});
-        }
+        else
+            changes->notes.append(reader.read(*rows));
     }
     if (rows->failed()) {
         *error = m_context.lastError(QStringLiteral("The changed notes could not be read"));
         return false;
     }
+    completePreviews(&changes->notes);
     return true;
 }
 
@@ -126,6 +204,35 @@ void NotesLSManager::fetchNote(const QString& id, Completion<std::optional<Note>
     m_rows.fetch(id, completion);
 }
 
+bool NotesLSManager::readNote(const QString& id, std::optional<Note>* note, core::Error* error) const {
+    std::optional<NoteListCD> found;
+    if (!m_rows.findFirst(id, &found, error))
+        return false;
+    note->reset();
+    if (found)
+        *note = found->toRecord();
+    return true;
+}
+
+bool NotesLSManager::readNoteAt(qint64 rowId, std::optional<Note>* note, core::Error* error) const {
+    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD WHERE rowid = ?").arg(NoteListCD::columns));
+    rows->bind(1, QString::number(rowId));
+    note->reset();
+    if (rows->next())
+        *note = NoteListCD::fromRow(*rows).toRecord();
+    if (rows->failed()) {
+        *error = m_context.lastError(QStringLiteral("The note could not be read"));
+        return false;
+    }
+    return true;
+}
+
+bool NotesLSManager::storePreview(const QString& rowId, const QString& content, core::Error* error) {
+    return m_context.write(QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview) VALUES (%1, ?)")
+                               .arg(rowId),
+                           {nonNull(NotePreview::text(content))}, error);
+}
+
 void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> completion) {
     std::optional<NoteListCD> found;
     core::Error error;
@@ -134,6 +241,7 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
     if (found)
         return completion(Result<bool>::success(true));
     if (!NoteListCD::fromRecord(note).insert(m_context, &error)
+        || !storePreview(QStringLiteral("last_insert_rowid()"), note.content, &error)
         || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert, &error)
         || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
@@ -145,10 +253,11 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<b
     core::Error error;
     if (!m_rows.findFirst(note.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
-    if (found && !m_context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"),
-                                  {note.content.isNull() ? QStringLiteral("") : note.content,
-                                   QString::number(found->rowId)},
-                                  &error))
+    if (found && (!m_context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"),
+                                   {note.content.isNull() ? QStringLiteral("") : note.content,
+                                    QString::number(found->rowId)},
+                                   &error)
+                  || !storePreview(QString::number(found->rowId), note.content, &error)))
         return WriteFinisher::failLater(error, completion);
     // A note not stored has nothing to send.
     if ((found && !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert, &error))

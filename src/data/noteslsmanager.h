@@ -42,9 +42,16 @@ public:
     /// What changed in the stored notes since the change-log sequence number `since`, whoever
     /// wrote the changes (this program, another process on the same store). Without `since`, or
     /// when the log no longer reaches back to it, every stored note with its rowid (`complete`).
+    /// The notes come as list items: no content is read, except once for a note whose preview
+    /// is not stored yet.
     void fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion);
     /// The first stored note with `id`, or none.
     void fetchNote(const QString& id, Completion<std::optional<Note>> completion);
+    /// Reads the first stored note with `id` (or none) now, content included: what opening a
+    /// listed note needs. False with `error` when the store fails.
+    bool readNote(const QString& id, std::optional<Note>* note, core::Error* error) const;
+    /// Reads the stored note of the rowid `rowId` (or none) now, content included.
+    bool readNoteAt(qint64 rowId, std::optional<Note>* note, core::Error* error) const;
     /// Stores a new note. An `id` already stored completes at once with true and writes and posts
     /// nothing. Posts "newNoteAdded".
     void addNote(const Note& note, bool sync, Completion<bool> completion);
@@ -62,8 +69,10 @@ public:
 private:
     explicit NotesLSManager(StoreContext& context) : m_context(context), m_rows(context, QStringLiteral("note")) {}
     bool readChangeLogBounds(qint64* last, qint64* first, core::Error* error) const;
-    bool readAllStored(NoteChanges* changes, core::Error* error) const;
-    bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error) const;
+    bool readAllStored(NoteChanges* changes, core::Error* error);
+    bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error);
+    void completePreviews(QList<StoredNote>* notes);
+    bool storePreview(const QString& rowId, const QString& content, core::Error* error);
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
 
     StoreContext& m_context;

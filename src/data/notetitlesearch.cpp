@@ -34,7 +34,7 @@ NoteTitleSearch::~NoteTitleSearch() {
         sqlite3_close(m_db);
 }
 
-quint64 NoteTitleSearch::search(const QString& query, Completion<QList<Note>> completion) {
+quint64 NoteTitleSearch::search(const QString& query, Completion<QList<NoteListItem>> completion) {
     quint64 ticket = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -59,7 +59,7 @@ void NoteTitleSearch::run() {
         }
         if (superseded(job.ticket))
             continue;
-        QList<Note> notes;
+        QList<NoteListItem> notes;
         core::Error failure;
         const Outcome outcome = execute(job, &notes, &failure);
         if (outcome == Outcome::Superseded)
@@ -67,11 +67,11 @@ void NoteTitleSearch::run() {
         // Handed over in the order the searches ran, which is the order they were started.
         if (outcome == Outcome::Done) {
             core::performOnMain([completion = std::move(job.completion), notes = std::move(notes)] {
-                completion(Result<QList<Note>>::success(notes));
+                completion(Result<QList<NoteListItem>>::success(notes));
             });
         } else {
             core::performOnMain([completion = std::move(job.completion), failure] {
-                completion(Result<QList<Note>>::failure(failure));
+                completion(Result<QList<NoteListItem>>::failure(failure));
             });
         }
     }
@@ -83,7 +83,7 @@ core::Error NoteTitleSearch::lastError(const QString& what) const {
     return core::Error{QStringLiteral("SQLite"), code, what + QStringLiteral(": ") + message, {}};
 }
 
-NoteTitleSearch::Outcome NoteTitleSearch::execute(const Job& job, QList<Note>* notes, core::Error* failure) {
+NoteTitleSearch::Outcome NoteTitleSearch::execute(const Job& job, QList<NoteListItem>* notes, core::Error* failure) {
     if (job.query.isEmpty())
         return Outcome::Done;
     if (!m_db) {
@@ -121,15 +121,16 @@ NoteTitleSearch::Outcome NoteTitleSearch::execute(const Job& job, QList<Note>* n
     if (matches.isEmpty())
         return Outcome::Done;
 
-    Statement rows(m_db, QStringLiteral("SELECT %1 FROM NoteListCD WHERE rowid IN (SELECT value FROM json_each(?)) "
-                                        "ORDER BY rowid")
-                             .arg(NoteListCD::columns));
+    Statement rows(m_db, QStringLiteral("SELECT createdAt, folderId, id, title FROM NoteListCD"
+                                        " WHERE rowid IN (SELECT value FROM json_each(?)) ORDER BY rowid"));
     rows.bind(1, QString::fromUtf8(QJsonDocument(matches).toJson(QJsonDocument::Compact)));
     int read = 0;
     while (rows.next()) {
         if (++read % rowsBetweenChecks == 0 && superseded(job.ticket))
             return Outcome::Superseded;
-        notes->append(NoteListCD::fromRow(rows).toRecord());
+        // An absent attribute shows as the empty text.
+        const auto text = [&rows](int column) { return rows.text(column).isNull() ? QStringLiteral("") : rows.text(column); };
+        notes->append(NoteListItem{text(2), text(3), text(0), text(1), QString()});
     }
     if (rows.failed()) {
         *failure = lastError(QStringLiteral("The notes could not be read"));

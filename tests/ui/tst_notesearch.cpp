@@ -22,7 +22,7 @@ data::Note stored(const QString& id, const QString& title, const QString& folder
     return data::Note{id, title, QStringLiteral("2024-05-01 09:30:05 +0000"), QStringLiteral("<p>body</p>"), folderId,
                       QString()};
 }
-QStringList titles(const QList<data::Note>& notes) {
+QStringList titles(const QList<data::NoteListItem>& notes) {
     QStringList list;
     for (const auto& note : notes)
         list << note.title;
@@ -217,8 +217,9 @@ private slots:
         typeText("abc");
         waitForAll();
         QVERIFY(m_field->showSearchSheet());
-        const QList<data::Note> results = m_field->searchList();
-        const data::Note expected = results.at(std::min(row, int(results.size()) - 1));
+        // The results hold no contents: the chosen note opens with the content it has in the store.
+        const QList<data::NoteListItem> results = m_field->searchList();
+        const data::Note expected = results.at(std::min(row, int(results.size()) - 1)).withContent("<p>body</p>");
         SearchResultsPopover* popover = m_field->popover();
         if (how == "keys") {
             for (int i = 0; i < row; ++i)

@@ -1,13 +1,13 @@
-#include "ui/home/notepreview.h"
+#include "data/notepreview.h"
 
-#include "ui/home/textclusters.h"
+#include "data/textclusters.h"
 
 #include <QRegularExpression>
 
 #include <array>
 #include <utility>
 
-namespace tivra::ui::home {
+namespace tivra::data {
 
 QString NotePreview::text(const QString& content) {
     if (content.isEmpty())
@@ -39,4 +39,4 @@ QString NotePreview::text(const QString& content) {
     return text;
 }
 
-} // namespace tivra::ui::home
+} // namespace tivra::data
