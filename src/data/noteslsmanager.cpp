@@ -97,14 +97,27 @@ bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) {
     if (!readChangeLogBounds(&changes->lastSequence, &first, error))
         return false;
     changes->complete = true;
-    // The list columns come from the covering list index: no note content is read.
+    // Two straight scans, no content read: the previews in rowid order, then the list columns
+    // from the covering list index, each row finding its preview by rowid.
+    QList<qint64> previewRows;
+    QList<QString> previews;
+    auto stored = m_context.query(QStringLiteral("SELECT noteRowId, preview FROM NoteListPreview ORDER BY noteRowId"));
+    while (stored->next()) {
+        previewRows.append(stored->integer(0));
+        previews.append(stored->text(1));
+    }
     auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD n INDEXED BY NoteListCD_list"
-                                               " LEFT JOIN NoteListPreview p ON p.noteRowId = n.rowid")
+                                               " LEFT JOIN (SELECT NULL AS preview) p")
                                     .arg(listColumns));
     ListRows reader;
-    while (rows->next())
-        changes->notes.append(reader.read(*rows));
-    if (rows->failed()) {
+    while (rows->next()) {
+        StoredNote note = reader.read(*rows);
+        const auto found = std::lower_bound(previewRows.cbegin(), previewRows.cend(), note.rowId);
+        if (found != previewRows.cend() && *found == note.rowId)
+            note.note.preview = previews.at(found - previewRows.cbegin());
+        changes->notes.append(std::move(note));
+    }
+    if (stored->failed() || rows->failed()) {
         *error = m_context.lastError(QStringLiteral("The notes could not be read"));
         return false;
     }
