@@ -34,16 +34,21 @@ void StateValue::registerObservers() {
 }
 
 void StateValue::startLoading() {
-    // Both blocks run later on the main queue in the order queued: notes first, then folders.
+    // The notes are read on a worker, so their number never holds up the window; the folders
+    // (few) are read on the main queue once the notes are in, so the lists still fill notes
+    // first, then folders.
     QPointer<StateValue> self(this);
-    core::performOnMain([self] {
+    m_firstNoteLoadRunning = true;
+    data::NotesLSManager::shared().fetchAllNoteChangesInBackground([self](const data::Result<data::NoteChanges>& result) {
         if (!self)
             return;
-        data::NotesLSManager::shared().fetchNoteChanges(std::nullopt, [self](const data::Result<data::NoteChanges>& result) {
-            if (self)
-                self->noteLoadFinished(result.isSuccess() ? &result.value() : nullptr);
-        });
+        self->noteLoadFinished(result.isSuccess() ? &result.value() : nullptr);
+        self->startFolderLoad();
     });
+}
+
+void StateValue::startFolderLoad() {
+    QPointer<StateValue> self(this);
     core::performOnMain([self] {
         if (!self)
             return;
@@ -55,8 +60,13 @@ void StateValue::startLoading() {
 }
 
 void StateValue::noteLoadFinished(const data::NoteChanges* changes) {
+    m_firstNoteLoadRunning = false;
     if (changes)
         applyNoteChanges(m_noteSequence, *changes);
+    // Changes announced while the first load ran: caught up from what it read (or read whole
+    // when it failed).
+    if (m_notesChangedWhileLoading)
+        handleNewNoteAdded();
     // A failed first load is silent: the list stays empty, and loading still ends.
     m_noteFetchCompleted = true;
     QPointer<StateValue> self(this);
@@ -108,6 +118,9 @@ void StateValue::handleNewFolderAdded() {
 }
 
 void StateValue::handleNewNoteAdded() {
+    m_notesChangedWhileLoading = m_firstNoteLoadRunning;
+    if (m_firstNoteLoadRunning)
+        return;
     QPointer<StateValue> self(this);
     core::performOnMain([self] {
         if (!self)

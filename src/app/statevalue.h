@@ -124,6 +124,7 @@ signals:
 private:
     void registerObservers();
     void startLoading();
+    void startFolderLoad();
     void noteLoadFinished(const data::NoteChanges* changes);
     void applyNoteChanges(std::optional<qint64> since, const data::NoteChanges& changes);
     void folderLoadFinished(const QList<data::FolderModel>* folders);
@@ -152,6 +153,8 @@ private:
     bool m_folderFetchCompleted = false;
     bool m_noteFetchCompleted = false;
     bool m_loadingEndQueued = false;
+    bool m_firstNoteLoadRunning = false;
+    bool m_notesChangedWhileLoading = false;
 };
 
 } // namespace tivra::app

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -211,6 +212,18 @@ void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<No
             return WriteFinisher::failLater(error, completion);
     }
     WriteFinisher::succeedLater(std::move(changes), completion);
+}
+
+void NotesLSManager::fetchAllNoteChangesInBackground(Completion<NoteChanges> completion) {
+    QThreadPool::globalInstance()->start(
+        [path = m_context.path(), entities = m_context.entityNames(), completion = std::move(completion)] {
+            core::Error error;
+            // The schema is in place: the main context made it.
+            const std::unique_ptr<StoreContext> context = StoreContext::open(path, QString(), entities, &error);
+            if (!context)
+                return WriteFinisher::failLater(error, completion);
+            NotesLSManager(*context).fetchNoteChanges(std::nullopt, completion);
+        });
 }
 
 void NotesLSManager::fetchNote(const QString& id, Completion<std::optional<Note>> completion) {

@@ -45,6 +45,10 @@ public:
     /// The notes come as list items: no content is read, except once for a note whose preview
     /// is not stored yet.
     void fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion);
+    /// `fetchNoteChanges` without `since` (every stored note), read on a worker thread over a
+    /// connection of its own, so that the main thread goes on meanwhile. The completion runs on
+    /// the main thread.
+    void fetchAllNoteChangesInBackground(Completion<NoteChanges> completion);
     /// The first stored note with `id`, or none.
     void fetchNote(const QString& id, Completion<std::optional<Note>> completion);
     /// Reads the first stored note with `id` (or none) now, content included: what opening a
