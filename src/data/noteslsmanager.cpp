@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "data/lsmanager.h"
 #include "data/notepreview.h"
+#include "data/sortednotes.h"
 #include "data/storecontext.h"
 #include "data/writefinisher.h"
 
@@ -187,30 +188,36 @@ bool NotesLSManager::readChangedSince(qint64 since, NoteChanges* changes, core::
     return true;
 }
 
-void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion) {
-    core::Error error;
-    NoteChanges changes;
+bool NotesLSManager::readNoteChanges(std::optional<qint64> since, NoteChanges* changes, core::Error* error) {
     qint64 first = 0;
-    if (!readChangeLogBounds(&changes.lastSequence, &first, &error))
-        return WriteFinisher::failLater(error, completion);
+    if (!readChangeLogBounds(&changes->lastSequence, &first, error))
+        return false;
     // The log reaches back to `since` when the entry right after it is still there (sequence
     // numbers run without gaps and pruning removes the oldest first).
     const auto reaches = [&since](qint64 last, qint64 oldest) { return *since <= last && oldest <= *since + 1; };
-    bool complete = !since || !reaches(changes.lastSequence, first);
+    bool complete = !since || !reaches(changes->lastSequence, first);
     if (!complete) {
-        if (!readChangedSince(*since, &changes, &error))
-            return WriteFinisher::failLater(error, completion);
+        if (!readChangedSince(*since, changes, error))
+            return false;
         // A prune by another writer between the two reads leaves a hole: read everything.
         qint64 lastNow = 0;
-        if (!readChangeLogBounds(&lastNow, &first, &error))
-            return WriteFinisher::failLater(error, completion);
+        if (!readChangeLogBounds(&lastNow, &first, error))
+            return false;
         complete = !reaches(lastNow, first);
     }
     if (complete) {
-        changes = NoteChanges();
-        if (!readAllStored(&changes, &error))
-            return WriteFinisher::failLater(error, completion);
+        *changes = NoteChanges();
+        if (!readAllStored(changes, error))
+            return false;
     }
+    return true;
+}
+
+void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion) {
+    core::Error error;
+    NoteChanges changes;
+    if (!readNoteChanges(since, &changes, &error))
+        return WriteFinisher::failLater(error, completion);
     WriteFinisher::succeedLater(std::move(changes), completion);
 }
 
@@ -222,7 +229,12 @@ void NotesLSManager::fetchAllNoteChangesInBackground(Completion<NoteChanges> com
             const std::unique_ptr<StoreContext> context = StoreContext::open(path, QString(), entities, &error);
             if (!context)
                 return WriteFinisher::failLater(error, completion);
-            NotesLSManager(*context).fetchNoteChanges(std::nullopt, completion);
+            NoteChanges changes;
+            if (!NotesLSManager(*context).readNoteChanges(std::nullopt, &changes, &error))
+                return WriteFinisher::failLater(error, completion);
+            // Sorted here too, so the main thread only takes the list over.
+            SortedNotes::sortForLists(changes.notes);
+            WriteFinisher::succeedLater(std::move(changes), completion);
         });
 }
 

@@ -45,9 +45,9 @@ public:
     /// The notes come as list items: no content is read, except once for a note whose preview
     /// is not stored yet.
     void fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion);
-    /// `fetchNoteChanges` without `since` (every stored note), read on a worker thread over a
-    /// connection of its own, so that the main thread goes on meanwhile. The completion runs on
-    /// the main thread.
+    /// `fetchNoteChanges` without `since` (every stored note, here already in the lists' order),
+    /// read on a worker thread over a connection of its own, so that the main thread goes on
+    /// meanwhile. The completion runs on the main thread.
     void fetchAllNoteChangesInBackground(Completion<NoteChanges> completion);
     /// The first stored note with `id`, or none.
     void fetchNote(const QString& id, Completion<std::optional<Note>> completion);
@@ -72,6 +72,7 @@ public:
 
 private:
     explicit NotesLSManager(StoreContext& context) : m_context(context), m_rows(context, QStringLiteral("note")) {}
+    bool readNoteChanges(std::optional<qint64> since, NoteChanges* changes, core::Error* error);
     bool readChangeLogBounds(qint64* last, qint64* first, core::Error* error) const;
     bool readAllStored(NoteChanges* changes, core::Error* error);
     bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error);

@@ -39,24 +39,36 @@ void SortedNotes::apply(const NoteChanges& changes) {
         upsert(stored);
 }
 
-void SortedNotes::rebuild(QList<StoredNote> stored) {
-    // The rows in the order a full read in rowid order, stably sorted by date, gives. Sorting
-    // positions keeps the notes themselves from being moved around.
-    std::vector<qsizetype> order(size_t(stored.size()));
-    for (qsizetype i = 0; i < stored.size(); ++i)
-        order[size_t(i)] = i;
-    std::sort(order.begin(), order.end(), [&stored](qsizetype a, qsizetype b) {
-        const StoredNote& x = stored.at(a);
-        const StoredNote& y = stored.at(b);
+void SortedNotes::sortForLists(QList<StoredNote>& notes) {
+    const auto inOrder = [](const StoredNote& x, const StoredNote& y) {
         return before(x.note.createdDate, x.rowId, y.note.createdDate, y.rowId);
+    };
+    if (std::is_sorted(notes.cbegin(), notes.cend(), inOrder))
+        return;
+    // Sorting positions keeps the notes themselves from being moved around.
+    std::vector<qsizetype> order(size_t(notes.size()));
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&notes, &inOrder](qsizetype a, qsizetype b) {
+        return inOrder(notes.at(a), notes.at(b));
     });
+    QList<StoredNote> sorted;
+    sorted.reserve(notes.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(notes[i]));
+    notes = std::move(sorted);
+}
+
+void SortedNotes::rebuild(QList<StoredNote> stored) {
+    // The order a full read in rowid order, stably sorted by date, gives: the date, then the rowid.
+    sortForLists(stored);
     m_notes.clear();
     m_rowIds.clear();
     m_notes.reserve(stored.size());
     m_rowIds.reserve(stored.size());
-    for (qsizetype i : order) {
-        m_rowIds.append(stored.at(i).rowId);
-        m_notes.append(std::move(stored[i].note));
+    for (const StoredNote& row : std::as_const(stored)) {
+        m_rowIds.append(row.rowId);
+        m_notes.append(row.note);
     }
 }
 

@@ -16,6 +16,8 @@ public:
     void apply(const NoteChanges& changes);
     /// The notes, newest first.
     const QList<NoteListItem>& notes() const { return m_notes; }
+    /// Puts `notes` in the lists' order (what `notes()` holds after applying them complete).
+    static void sortForLists(QList<StoredNote>& notes);
     /// The rowids of `notes()`, position for position.
     const QList<qint64>& rowIds() const { return m_rowIds; }
 
