@@ -55,6 +55,13 @@ private slots:
         QTest::newRow("empty paragraph") << "<p></p>" << "";
         QTest::newRow("empty content") << "" << "";
         QTest::newRow("exactly ten") << "<b>abcdefghij</b>" << "abcdefghij";
+        // Long contents: the preview depends on their beginning only where that cannot differ.
+        QTest::newRow("long text") << "<p>" + QString(300000, 'w') + " end</p>" << "wwwwwwwwww...";
+        QTest::newRow("picture bigger than any beginning")
+            << "<img src=\"data:image/png;base64," + QString(1000000, 'A') + "\"><p>Hello world</p>" << "Hello_worl...";
+        QTest::newRow("entity across the first beginning")
+            << QString(4094, '\n') + "&amp;nbsp;x" + QString(40, 'y') << "_xyyyyyyyy...";
+        QTest::newRow("short text after long white space") << QString(100000, '\t') + "<p>Hi</p>" << "Hi";
         QTest::newRow("entities") << "&lt;a&gt;&amp;&quot;&apos;" << "<a>&\"'";
         QTest::newRow("trimmed and collapsed") << "\n\t<p>x</p>\t\t<p>y</p>\n" << "x y";
         QTest::newRow("tags inside text") << "a<br>b<span class=\"k\">c</span>" << "abc";
