@@ -23,6 +23,10 @@ namespace tivra::data {
 /// no note for an empty query; it sees what the store has saved. The matches come as list items
 /// without preview: no content is read.
 ///
+/// The worker keeps a table of the notes' list columns and lower-cased titles in memory, read
+/// whole at the first search and then brought up to date from the store's note change log before
+/// each search, so a search scans memory instead of the store.
+///
 /// Searches run one at a time in the order they were started, and their completions run on the
 /// main thread in that order. A search that a newer one supersedes before it has finished is
 /// dropped: its completion never runs, so a result never arrives after a newer one.
@@ -51,11 +55,23 @@ private:
 
     void run();
     Outcome execute(const Job& job, QList<NoteListItem>* notes, core::Error* failure);
+    bool refresh();
+    bool readAll(qint64 sequence);
+    void append(qint64 rowId, const NoteListItem& item);
     core::Error lastError(const QString& what) const;
     bool superseded(quint64 ticket) const { return ticket < m_latest.load(std::memory_order_relaxed); }
 
     const QString m_storePath;
     sqlite3* m_db = nullptr; // used by the worker only
+    // The worker's table, in store (rowid) order: each note's list columns and rowid, and every
+    // lower-cased title, one after the other, each followed by a U+0000, with where each begins.
+    bool m_tableRead = false;
+    qint64 m_tableSequence = 0;
+    QList<NoteListItem> m_items;
+    QList<qint64> m_rowIds;
+    QList<bool> m_removed;
+    QString m_lowered;
+    QList<qsizetype> m_starts;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_queue;

@@ -13,8 +13,9 @@ std::optional<data::Note> NoteOpener::note(const data::NoteListItem& item) {
                          QStringLiteral("The note could not be opened: ") + error.localizedDescription());
         return std::nullopt;
     }
-    // The list's own fields stay as shown; the content is the stored one.
-    return item.withContent(stored ? stored->content : QString());
+    if (!stored)
+        return item.withContent(QString());
+    return stored;
 }
 
 } // namespace tivra::ui::home
