@@ -129,35 +129,44 @@ bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) {
 
 void NotesLSManager::completePreviews(QList<StoredNote>* notes) {
     // Notes written by another program (or before previews were kept) have none yet: they get it
-    // from their content, read for them alone, and it is stored for the next read.
-    QJsonArray missing;
-    QHash<qint64, qsizetype> positions;
+    // from their content, read for them alone a few at a time, and it is stored for the next read.
+    QList<qsizetype> missing;
     for (qsizetype i = 0; i < notes->size(); ++i) {
-        if (notes->at(i).note.preview.isNull()) {
-            missing.append(notes->at(i).rowId);
-            positions.insert(notes->at(i).rowId, i);
-        }
+        if (notes->at(i).note.preview.isNull())
+            missing.append(i);
     }
-    if (missing.isEmpty())
-        return;
-    const QString ids = QString::fromUtf8(QJsonDocument(missing).toJson(QJsonDocument::Compact));
+    constexpr qsizetype batch = 256;
+    for (qsizetype from = 0; from < missing.size(); from += batch)
+        completePreviews(notes, missing.mid(from, batch));
+}
+
+void NotesLSManager::completePreviews(QList<StoredNote>* notes, const QList<qsizetype>& positions) {
+    QJsonArray ids;
+    QHash<qint64, qsizetype> byRow;
+    for (qsizetype i : positions) {
+        ids.append(notes->at(i).rowId);
+        byRow.insert(notes->at(i).rowId, i);
+        (*notes)[i].note.preview = QStringLiteral(""); // a row gone meanwhile shows none
+    }
     auto rows = m_context.query(
         QStringLiteral("SELECT rowid, content FROM NoteListCD WHERE rowid IN (SELECT value FROM json_each(?))"));
-    rows->bind(1, ids);
-    while (rows->next())
-        (*notes)[positions.value(rows->integer(0))].note.preview = nonNull(NotePreview::text(rows->text(1)));
-    for (qsizetype i : std::as_const(positions))
-        (*notes)[i].note.preview = nonNull((*notes)[i].note.preview);
+    rows->bind(1, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+    QHash<qint64, QString> contents;
+    while (rows->next()) {
+        const qint64 rowId = rows->integer(0);
+        contents.insert(rowId, rows->text(1));
+        (*notes)[byRow.value(rowId)].note.preview = nonNull(NotePreview::text(contents.value(rowId)));
+    }
     if (rows->failed() || m_context.hasChanges())
         return; // shown from the content this time; stored another time
     core::Error error;
     bool stored = true;
-    for (qsizetype i : std::as_const(positions)) {
+    for (auto it = contents.cbegin(); stored && it != contents.cend(); ++it) {
+        // Only while the content is still the one read: a writer in between stored its own.
         stored = m_context.write(QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview)"
-                                                " SELECT rowid, ? FROM NoteListCD WHERE rowid = ?"),
-                                 {notes->at(i).note.preview, QString::number(notes->at(i).rowId)}, &error);
-        if (!stored)
-            break;
+                                                " SELECT rowid, ? FROM NoteListCD WHERE rowid = ? AND content IS ?"),
+                                 {notes->at(byRow.value(it.key())).note.preview, QString::number(it.key()), it.value()},
+                                 &error);
     }
     if (stored)
         m_context.save(&error);

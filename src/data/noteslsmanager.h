@@ -77,6 +77,7 @@ private:
     bool readAllStored(NoteChanges* changes, core::Error* error);
     bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error);
     void completePreviews(QList<StoredNote>* notes);
+    void completePreviews(QList<StoredNote>* notes, const QList<qsizetype>& positions);
     bool storePreview(const QString& rowId, const QString& content, core::Error* error);
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
 
