@@ -1,35 +1,51 @@
-// Saving on every keystroke: main-thread time per keystroke save of a 1 MB note in a store of
-// 100,000 notes. Usage: bench_editorsave [NOTES] [NOTE_BYTES] [KEYSTROKES]
-//   (defaults: 100000 notes of 2000 bytes, one open note of 1 MB, 200 keystrokes)
+// Saving on every keystroke in a 1 MB note, over the profile in TIVRA_NOTE_HOME (see
+// bench_makestore), with cloud sync off. Usage: bench_editorsave [NOTE_BYTES] [KEYSTROKES]
+//   (defaults: one open note of 1 MB, 200 keystrokes)
 //
 // Each keystroke runs what the editor screen runs on the main thread when the page reports an
-// edit: the new content goes into the shared selected note, and one save is queued through the
-// note repository and completed. The time is measured from the report until the save completes.
+// edit: the new content goes into the shared selected note and one save is queued through the
+// note repository; then the main thread handles what follows (the save, the list's catch-up).
+// Prints "key value" lines: main_thread_p99_ms and main_thread_median_ms per keystroke,
+// durable_write_ms (median time from a save to its report of success), raw_update_ms (median of
+// one plain SQLite UPDATE of the note's row on the store's own connection, for reference).
 #include "app/statevalue.h"
+#include "core/mainqueue.h"
+#include "core/settings.h"
 #include "data/lsmanager.h"
 #include "data/newrecord.h"
 #include "data/note.h"
+#include "data/noteslsmanager.h"
 #include "ui/editor/notecontentsaver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
-#include "benchstore.h"
 
 using namespace tivra;
 
 namespace {
 
-void fill(int count, int contentBytes, const data::Note& open) {
-    bench::BenchStore store;
-    const QByteArray content = "<div>" + QByteArray(contentBytes, 'x') + "</div>";
-    for (int i = 0; i < count; ++i)
-        store.add(content, "2024-05-02 10:00:00 +0000", "quick_notes", data::NewRecord::identifier().toUtf8(),
-                  QStringLiteral("Note %1").arg(i).toUtf8());
-    store.add(open.content.toUtf8(), open.createdDate.toUtf8(), "quick_notes", open.id.toUtf8(), open.title.toUtf8());
+/// Times the events the main thread handles.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        busy += timer.nsecsElapsed() / 1e6;
+        return handled;
+    }
+    double busy = 0;
+};
+
+double percentile(QList<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values.at(std::min(qsizetype(values.size() * p), values.size() - 1));
 }
 
 } // namespace
@@ -37,18 +53,18 @@ void fill(int count, int contentBytes, const data::Note& open) {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("TIVRA_NOTE_HOME", home.path().toLocal8Bit());
-    QApplication application(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int noteBytes = argc > 2 ? std::atoi(argv[2]) : 1000000;
-    const int keystrokes = argc > 3 ? std::atoi(argv[3]) : 200;
+    TimedApplication application(argc, argv);
+    const int noteBytes = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int keystrokes = argc > 2 ? std::atoi(argv[2]) : 200;
+    core::Settings::shared().setCloudSyncActive(false);
 
     data::Note open{data::NewRecord::identifier(), QStringLiteral("Big note"), QStringLiteral("2024-06-01 09:00:00 +0000"),
                     QStringLiteral("<div>") + QString(noteBytes, QLatin1Char('y')) + QStringLiteral("</div>"),
                     QStringLiteral("quick_notes"), QString()};
-    fill(count, 2000, open);
-    std::printf("%d notes of 2000 bytes and one open note of %d bytes\n", count, noteBytes);
+    bool added = false;
+    core::performOnMain([&] { data::NotesLSManager::shared().addNote(open, false, [&](const auto&) { added = true; }); });
+    while (!added)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     app::StateValue& state = app::StateValue::shared();
     while (state.isLoading())
@@ -63,33 +79,47 @@ int main(int argc, char* argv[]) {
         ++completed;
     });
 
-    QList<double> times;
-    QList<double> saveTimes;
+    QList<double> mainThread;
+    QList<double> durable;
     for (int i = 0; i < keystrokes; ++i) {
+        application.busy = 0;
         QElapsedTimer timer;
         timer.start();
         data::Note note = state.selectedNotes();
         note.content.insert(note.content.size() - 6, QLatin1Char('a' + i % 26));
         state.setSelectedNotes(note);
         saver.save(state.selectedNotes());
+        const double direct = timer.nsecsElapsed() / 1e6;
         while (completed <= i)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        saveTimes << timer.nsecsElapsed() / 1e6;
-        // The shared state's reload that the change notification asks for runs on the main thread too.
+        durable << timer.nsecsElapsed() / 1e6;
+        // What the change notification asks of the main thread afterwards.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        times << timer.nsecsElapsed() / 1e6;
+        mainThread << direct + application.busy;
     }
-    auto report = [keystrokes](const char* what, QList<double> values) {
-        std::sort(values.begin(), values.end());
-        double total = 0;
-        for (double t : values)
-            total += t;
-        std::printf("%s: median %.2f ms, p95 %.2f ms, max %.2f ms, mean %.2f ms (%d keystrokes)\n", what,
-                    values.at(values.size() / 2), values.at(int(values.size() * 0.95)), values.last(),
-                    total / values.size(), keystrokes);
-    };
-    report("save until its completion", saveTimes);
-    report("save and the note-list reload it triggers", times);
+
+    // The reference: one plain UPDATE of the same row on the same connection.
+    sqlite3* db = data::LSManager::shared().viewContext().handle();
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE NoteListCD SET content = ? WHERE id = ?", -1, &update, nullptr);
+    QList<double> raw;
+    QByteArray content = state.selectedNotes().content.toUtf8();
+    const QByteArray id = open.id.toUtf8();
+    for (int i = 0; i < 50; ++i) {
+        content[content.size() - 7] = char('a' + i % 26);
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_bind_text(update, 1, content.constData(), int(content.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(update, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+        raw << timer.nsecsElapsed() / 1e6;
+    }
+    sqlite3_finalize(update);
+
+    std::printf("main_thread_p99_ms %.2f\nmain_thread_median_ms %.2f\ndurable_write_ms %.2f\nraw_update_ms %.2f\n",
+                percentile(mainThread, 0.99), percentile(mainThread, 0.5), percentile(durable, 0.5),
+                percentile(raw, 0.5));
     return 0;
 }

@@ -1,23 +1,21 @@
-// Typing into the note search with many notes: how long the window waits per keystroke.
-// Usage: bench_search [NOTES] [CONTENT_BYTES]   (defaults: 100000 notes of 2000 bytes)
+// Typing into the note search over the profile in TIVRA_NOTE_HOME (see bench_makestore).
+// Usage: bench_search QUERY...
 //
-// Prints, for the same queries, the main-thread time of a repository search (what a keystroke
-// would cost if it searched on the main thread), then types a query into the search field one
-// character every 30 ms while a 5 ms heartbeat measures the longest gap of the event loop, and
-// checks that the result finally shown is the one of the last query.
+// Types each query into the search field one character at a time and waits for the results of
+// every keystroke that starts a search before the next one, timing keystroke to results shown.
+// Meanwhile every event the main thread handles is timed. For reference, times SQLite's own
+// LIKE scan of the titles for each query. Prints "key value" lines:
+//   results_ms (slowest keystroke to results shown), results_median_ms, main_thread_ms (longest
+//   event on the main thread while typing), sqlite_scan_ms (median scan of the titles).
 #include "app/statevalue.h"
-#include "benchstore.h"
-#include "core/mainqueue.h"
 #include "data/lsmanager.h"
-#include "data/newrecord.h"
-#include "data/noteslsmanager.h"
 #include "ui/home/notesearchfield.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTimer>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,19 +24,42 @@ using namespace tivra;
 
 namespace {
 
-qint64 mainThreadSearch(const QString& query, qsizetype* found) {
+/// Times every event the main thread handles.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        if (measuring)
+            longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+        return handled;
+    }
+    bool measuring = false;
+    double longest = 0;
+};
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+double sqliteScan(const QString& query) {
+    sqlite3* db = data::LSManager::shared().viewContext().handle();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM NoteListCD INDEXED BY NoteListCD_list WHERE title LIKE ?", -1, &statement,
+                       nullptr);
+    const QByteArray pattern = ('%' + query + '%').toUtf8();
     QElapsedTimer timer;
-    bool done = false;
     timer.start();
-    core::performOnMain([&] {
-        data::NotesLSManager::shared().searchNotes(query, [&](const data::Result<QList<data::Note>>& result) {
-            *found = result.isSuccess() ? result.value().size() : -1;
-            done = true;
-        });
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return timer.elapsed();
+    sqlite3_bind_text(statement, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    int rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        ++rows;
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_finalize(statement);
+    return ms;
 }
 
 } // namespace
@@ -46,82 +67,44 @@ qint64 mainThreadSearch(const QString& query, qsizetype* found) {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int contentBytes = argc > 2 ? std::atoi(argv[2]) : 2000;
-    QTemporaryDir home;
-    qputenv("TIVRA_NOTE_HOME", home.path().toLocal8Bit());
-    bench::BenchStore::fillMixed(count, contentBytes);
-    std::printf("%d notes of %d bytes\n\n", count, contentBytes);
+    TimedApplication application(argc, argv);
+    QStringList queries;
+    for (int i = 1; i < argc; ++i)
+        queries << QString::fromLocal8Bit(argv[i]);
 
-    const QString typed = QStringLiteral("Note number 9999");
-    std::printf("Searching on the main thread (the window waits this long per keystroke):\n");
-    for (int length = 3; length <= typed.size(); length += 4) {
-        qsizetype found = 0;
-        const qint64 ms = mainThreadSearch(typed.left(length), &found);
-        std::printf("  %-18s %6lld ms  %lld notes\n", qPrintable('"' + typed.left(length) + '"'), ms,
-                    qint64(found));
-    }
+    QList<double> scans;
+    for (int round = 0; round < 3; ++round)
+        for (const QString& query : queries)
+            scans << sqliteScan(query);
 
-    app::StateValue state;
+    app::StateValue& state = app::StateValue::shared();
     while (state.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ui::home::NoteSearchField field(state, data::LSManager::storePath());
     field.show();
 
-    // The heartbeat: the longest time the event loop could not run a 5 ms timer.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastBeat = clock.elapsed();
-    qint64 longestGap = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(5);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - lastBeat);
-        lastBeat = now;
-    });
-
-    int applied = 0;
-    qint64 finalApplied = -1;
-    QObject::connect(&field, &ui::home::NoteSearchField::resultsApplied, [&] {
-        ++applied;
-        if (field.appliedQuery() == typed)
-            finalApplied = clock.elapsed();
-    });
-
-    int typedSoFar = 0;
-    qint64 longestKeystroke = 0;
-    qint64 lastKeystroke = 0;
-    QTimer typist;
-    typist.setInterval(30);
-    QObject::connect(&typist, &QTimer::timeout, [&] {
-        QElapsedTimer keystroke;
-        keystroke.start();
-        field.lineEdit()->insert(typed.mid(typedSoFar++, 1));
-        longestKeystroke = std::max(longestKeystroke, keystroke.elapsed());
-        lastKeystroke = clock.elapsed();
-        if (typedSoFar == typed.size())
-            typist.stop();
-    });
-    heartbeat.start();
-    typist.start();
-    while (finalApplied < 0 || typist.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    // Keep the loop running a little: a late, older result must not replace the final one.
-    const qint64 settle = clock.elapsed() + 500;
-    while (clock.elapsed() < settle)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    heartbeat.stop();
-
-    std::printf("\nTyping \"%s\" into the search field, one character every 30 ms:\n", qPrintable(typed));
-    std::printf("  searches started %llu, results applied %d\n", static_cast<unsigned long long>(field.searchesStarted()),
-                applied);
-    std::printf("  longest keystroke on the main thread: %lld ms\n", longestKeystroke);
-    std::printf("  longest event-loop gap while typing and searching: %lld ms\n", longestGap);
-    std::printf("  final result shown %lld ms after the last keystroke: \"%s\", %lld notes\n",
-                finalApplied - lastKeystroke, qPrintable(field.appliedQuery()), qint64(field.searchList().size()));
-    const bool ok = field.appliedQuery() == typed && field.searchText() == typed;
-    std::printf("  the last query's result stayed: %s\n", ok ? "yes" : "NO");
-    return ok ? 0 : 1;
+    QList<double> latencies;
+    for (int round = 0; round < 2; ++round) {
+        application.measuring = round > 0; // the first round warms the caches
+        for (const QString& query : queries) {
+            field.lineEdit()->clear();
+            for (qsizetype length = 1; length <= query.size(); ++length) {
+                const quint64 started = field.searchesStarted();
+                QElapsedTimer timer;
+                timer.start();
+                field.lineEdit()->insert(query.mid(length - 1, 1));
+                if (field.searchesStarted() == started)
+                    continue; // too short to search
+                while (field.appliedQuery() != query.left(length))
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                if (round > 0)
+                    latencies << timer.nsecsElapsed() / 1e6;
+            }
+        }
+    }
+    application.measuring = false;
+    std::printf("results_ms %.2f\nresults_median_ms %.2f\nmain_thread_ms %.2f\nsqlite_scan_ms %.2f\n",
+                *std::max_element(latencies.cbegin(), latencies.cend()), median(latencies), application.longest,
+                median(scans));
+    return 0;
 }

@@ -34,16 +34,21 @@ void StateValue::registerObservers() {
 }
 
 void StateValue::startLoading() {
-    // Both blocks run later on the main queue in the order queued: notes first, then folders.
+    // The notes are read on a worker, so their number never holds up the window; the folders
+    // (few) are read on the main queue once the notes are in, so the lists still fill notes
+    // first, then folders.
     QPointer<StateValue> self(this);
-    core::performOnMain([self] {
+    m_firstNoteLoadRunning = true;
+    data::NotesLSManager::shared().fetchAllNoteChangesInBackground([self](const data::Result<data::NoteChanges>& result) {
         if (!self)
             return;
-        data::NotesLSManager::shared().fetchNoteChanges(std::nullopt, [self](const data::Result<data::NoteChanges>& result) {
-            if (self)
-                self->noteLoadFinished(result.isSuccess() ? &result.value() : nullptr);
-        });
+        self->noteLoadFinished(result.isSuccess() ? &result.value() : nullptr);
+        self->startFolderLoad();
     });
+}
+
+void StateValue::startFolderLoad() {
+    QPointer<StateValue> self(this);
     core::performOnMain([self] {
         if (!self)
             return;
@@ -55,8 +60,13 @@ void StateValue::startLoading() {
 }
 
 void StateValue::noteLoadFinished(const data::NoteChanges* changes) {
+    m_firstNoteLoadRunning = false;
     if (changes)
         applyNoteChanges(m_noteSequence, *changes);
+    // Changes announced while the first load ran: caught up from what it read (or read whole
+    // when it failed).
+    if (m_notesChangedWhileLoading)
+        handleNewNoteAdded();
     // A failed first load is silent: the list stays empty, and loading still ends.
     m_noteFetchCompleted = true;
     QPointer<StateValue> self(this);
@@ -108,6 +118,9 @@ void StateValue::handleNewFolderAdded() {
 }
 
 void StateValue::handleNewNoteAdded() {
+    m_notesChangedWhileLoading = m_firstNoteLoadRunning;
+    if (m_firstNoteLoadRunning)
+        return;
     QPointer<StateValue> self(this);
     core::performOnMain([self] {
         if (!self)
@@ -134,7 +147,7 @@ void StateValue::applyNoteChanges(std::optional<qint64> since, const data::NoteC
     if (changes.complete && m_notesList.isEmpty() && changes.notes.isEmpty())
         return;
     // Drop our own share of the list first so the kept notes change in place instead of being copied.
-    m_notesList = QList<data::Note>();
+    m_notesList = QList<data::NoteListItem>();
     m_sortedNotes.apply(changes);
     m_notesList = m_sortedNotes.notes();
     emit notesListChanged();
@@ -175,7 +188,7 @@ void StateValue::setFolderList(const QList<tivra::data::FolderModel>& value) {
     emit folderListChanged();
 }
 
-void StateValue::setNotesList(const QList<tivra::data::Note>& value) {
+void StateValue::setNotesList(const QList<tivra::data::NoteListItem>& value) {
     if (m_notesList == value)
         return;
     m_notesList = value;
@@ -267,6 +280,10 @@ void StateValue::setFolderSelected(const std::optional<QString>& value) {
 }
 
 void StateValue::sortNewestFirst(QList<data::Note>& notes) {
+    data::NewestFirst::sort(notes);
+}
+
+void StateValue::sortNewestFirst(QList<data::NoteListItem>& notes) {
     data::NewestFirst::sort(notes);
 }
 

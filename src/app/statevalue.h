@@ -15,7 +15,8 @@
 namespace tivra::app {
 
 /// The one observable state every view of the window observes: the folder and note lists as last
-/// read from the local store, what the user has selected, and the flags that open panels and lock
+/// read from the local store (the notes without their contents: a note's content is read when it
+/// is opened), what the user has selected, and the flags that open panels and lock
 /// screens. Loads both lists when first made (notes, then folders), and brings one list up to date
 /// on each of the six change notifications (folders: a whole reload; notes: the changed notes
 /// only). Never writes to the store. Main thread only.
@@ -55,8 +56,9 @@ public:
     void setSelectedNotes(const tivra::data::Note& value);
     const QList<tivra::data::FolderModel>& folderList() const { return m_folderList; }
     void setFolderList(const QList<tivra::data::FolderModel>& value);
-    const QList<tivra::data::Note>& notesList() const { return m_notesList; }
-    void setNotesList(const QList<tivra::data::Note>& value);
+    /// Every stored note as the lists show it (no contents), newest first.
+    const QList<tivra::data::NoteListItem>& notesList() const { return m_notesList; }
+    void setNotesList(const QList<tivra::data::NoteListItem>& value);
     const QStringList& selectedArray() const { return m_selectedArray; }
     void setSelectedArray(const QStringList& value);
     bool isLoading() const { return m_isLoading; }
@@ -96,6 +98,7 @@ public:
 
     /// Sorts newest first by the date text, keeping the store's order for equal dates.
     static void sortNewestFirst(QList<data::Note>& notes);
+    static void sortNewestFirst(QList<data::NoteListItem>& notes);
     static void sortNewestFirst(QList<data::FolderModel>& folders);
 
 signals:
@@ -121,6 +124,7 @@ signals:
 private:
     void registerObservers();
     void startLoading();
+    void startFolderLoad();
     void noteLoadFinished(const data::NoteChanges* changes);
     void applyNoteChanges(std::optional<qint64> since, const data::NoteChanges& changes);
     void folderLoadFinished(const QList<data::FolderModel>* folders);
@@ -131,7 +135,7 @@ private:
     tivra::data::FolderModel m_selectedFolder;
     tivra::data::Note m_selectedNotes;
     QList<tivra::data::FolderModel> m_folderList;
-    QList<tivra::data::Note> m_notesList;
+    QList<tivra::data::NoteListItem> m_notesList;
     QStringList m_selectedArray;
     bool m_isLoading = true;
     bool m_lockTypePopover = false;
@@ -149,6 +153,8 @@ private:
     bool m_folderFetchCompleted = false;
     bool m_noteFetchCompleted = false;
     bool m_loadingEndQueued = false;
+    bool m_firstNoteLoadRunning = false;
+    bool m_notesChangedWhileLoading = false;
 };
 
 } // namespace tivra::app

@@ -12,6 +12,7 @@
 #include "data/newestfirst.h"
 #include "data/newrecord.h"
 #include "data/noteslsmanager.h"
+#include "data/sortednotes.h"
 
 #include <QEventLoop>
 #include <QStringDecoder>
@@ -144,17 +145,24 @@ int listNotes(const QStringList& given) {
     const std::optional<QString> folderId = arguments.option(QStringLiteral("--folder"));
     if (!arguments.isValid() || !arguments.positional().isEmpty())
         return usageError(QStringLiteral("notes [--folder ID]"));
-    auto result = allNotes();
+    // The order and the folder come from the list columns; each printed note's content is read
+    // on its own, so the listing never holds every content at once.
+    auto result = await<data::NoteChanges>(
+        [](auto done) { NotesLSManager::shared().fetchNoteChanges(std::nullopt, done); });
     if (!result.isSuccess())
         return fail(result.error().localizedDescription());
-    QList<Note> notes;
-    for (const Note& note : result.value()) {
-        if (!folderId || note.folderId == *folderId)
-            notes.append(note);
+    data::SortedNotes sorted;
+    sorted.apply(result.value());
+    for (qsizetype i = 0; i < sorted.notes().size(); ++i) {
+        if (folderId && sorted.notes().at(i).folderId != *folderId)
+            continue;
+        std::optional<Note> note;
+        core::Error error;
+        if (!NotesLSManager::shared().readNoteAt(sorted.rowIds().at(i), &note, &error))
+            return fail(error.localizedDescription());
+        if (note)
+            print(note->encoded());
     }
-    data::NewestFirst::sort(notes);
-    for (const Note& note : notes)
-        print(note.encoded());
     return 0;
 }
 

@@ -40,7 +40,19 @@ QString LSManager::schema() {
         " BEGIN INSERT INTO NoteListChangeLog (noteRowId) VALUES (OLD.rowid); END;"
         "CREATE TRIGGER IF NOT EXISTS NoteListChangeLog_prune AFTER INSERT ON NoteListChangeLog"
         " WHEN NEW.seq % 1000 = 0"
-        " BEGIN DELETE FROM NoteListChangeLog WHERE seq <= NEW.seq - 10000; END;")
+        " BEGIN DELETE FROM NoteListChangeLog WHERE seq <= NEW.seq - 10000; END;"
+        // The lists' preview of each note's content, so that listing notes never reads a content.
+        // Whoever writes a note row, a content change or a delete drops its preview (a row whose
+        // rowid is used again starts without one); the note repository stores the new preview in
+        // the same save, and a note found without one gets it from its content when next read.
+        "CREATE TABLE IF NOT EXISTS NoteListPreview (noteRowId INTEGER PRIMARY KEY, preview TEXT NOT NULL);"
+        "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewInsert AFTER INSERT ON NoteListCD"
+        " BEGIN DELETE FROM NoteListPreview WHERE noteRowId = NEW.rowid; END;"
+        "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewUpdate AFTER UPDATE OF content ON NoteListCD BEGIN"
+        " DELETE FROM NoteListPreview WHERE noteRowId = OLD.rowid;"
+        " DELETE FROM NoteListPreview WHERE noteRowId = NEW.rowid; END;"
+        "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewDelete AFTER DELETE ON NoteListCD"
+        " BEGIN DELETE FROM NoteListPreview WHERE noteRowId = OLD.rowid; END;")
         // The local changes the cloud has not acknowledged yet.
         + PendingChanges::schema();
 }

@@ -2,6 +2,7 @@
 
 #include "data/foldermodel.h"
 #include "data/note.h"
+#include "data/notelistitem.h"
 
 #include <QList>
 
@@ -13,6 +14,8 @@ class NewestFirst final {
 public:
     /// Sorts notes newest first, stable.
     static void sort(QList<Note>& notes);
+    /// Sorts list items newest first, stable.
+    static void sort(QList<NoteListItem>& notes);
     /// Sorts folders newest first, stable.
     static void sort(QList<FolderModel>& folders);
 };

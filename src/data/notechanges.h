@@ -1,25 +1,26 @@
 #pragma once
 
-#include "data/note.h"
+#include "data/notelistitem.h"
 
 #include <QList>
 
 namespace tivra::data {
 
-/// A stored note with the rowid that places it in store order.
+/// A stored note as the lists show it, with the rowid that places it in store order.
 struct StoredNote {
     qint64 rowId = 0;
-    Note note;
+    NoteListItem note;
 
     bool operator==(const StoredNote&) const = default;
 };
 
 /// What changed in the stored notes since a change-log sequence number: either the changed rows
-/// (their current records, and the rowids no longer stored), or, when `complete`, every stored note.
+/// (their current list items, and the rowids no longer stored), or, when `complete`, every stored note.
 struct NoteChanges {
     /// True: `notes` holds every stored note and replaces whatever the caller kept.
     bool complete = false;
-    /// Every stored note (`complete`), or the changed notes still stored; in store (rowid) order.
+    /// Every stored note (`complete`, in no particular order), or the changed notes still stored,
+    /// in store (rowid) order.
     QList<StoredNote> notes;
     /// The rowids of changed notes that are no longer stored (never set when `complete`).
     QList<qint64> removedRowIds;

@@ -3,17 +3,56 @@
 #include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/lsmanager.h"
+#include "data/notepreview.h"
+#include "data/sortednotes.h"
 #include "data/storecontext.h"
 #include "data/writefinisher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThreadPool>
 
 #include <algorithm>
 
 namespace tivra::data {
 
 namespace {
+/// `text`, or the empty text (never null) for none.
+QString nonNull(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+/// The list columns of a note row with its preview, in the order `ListRows` reads them.
+const QString listColumns = QStringLiteral("n.rowid, n.createdAt, n.folderId, n.id, n.title, p.preview");
+
+/// Reads list rows selected with `listColumns`. The folder ids of one read share their text.
+class ListRows final {
+public:
+    StoredNote read(const Statement& row) {
+        StoredNote stored;
+        stored.rowId = row.integer(0);
+        stored.note.createdDate = row.text(1);
+        stored.note.folderId = shared(row.text(2));
+        stored.note.id = row.text(3);
+        stored.note.title = row.text(4);
+        stored.note.preview = row.text(5);
+        // An absent attribute shows as the empty text.
+        for (QString* text : {&stored.note.createdDate, &stored.note.folderId, &stored.note.id, &stored.note.title})
+            *text = nonNull(*text);
+        return stored;
+    }
+
+private:
+    QString shared(const QString& folderId) {
+        const auto found = m_folders.constFind(folderId);
+        if (found != m_folders.constEnd())
+            return *found;
+        m_folders.insert(folderId, folderId);
+        return folderId;
+    }
+    QHash<QString, QString> m_folders;
+};
+
 core::Error notStored() {
     return core::Error::component(NotesLSManager::errorDomain,
                                   QStringLiteral("The operation couldn't be completed. (NotesLSManager error 1.)"));
@@ -53,44 +92,132 @@ bool NotesLSManager::readChangeLogBounds(qint64* last, qint64* first, core::Erro
     return true;
 }
 
-bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) const {
+bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) {
     // The sequence is read first: a change written in between is read again next time, which
     // only repeats what the rows already show.
     qint64 first = 0;
     if (!readChangeLogBounds(&changes->lastSequence, &first, error))
         return false;
     changes->complete = true;
-    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD ORDER BY rowid").arg(NoteListCD::columns));
-    while (rows->next()) {
-        const NoteListCD row = NoteListCD::fromRow(*rows);
-        changes->notes.append(StoredNote{row.rowId, row.toRecord()});
+    // Two straight scans, no content read: the previews in rowid order, then the list columns
+    // from the covering list index, each row finding its preview by rowid.
+    QList<qint64> previewRows;
+    QList<QString> previews;
+    auto stored = m_context.query(QStringLiteral("SELECT noteRowId, preview FROM NoteListPreview ORDER BY noteRowId"));
+    while (stored->next()) {
+        previewRows.append(stored->integer(0));
+        previews.append(stored->text(1));
     }
-    if (rows->failed()) {
+    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD n INDEXED BY NoteListCD_list"
+                                               " LEFT JOIN (SELECT NULL AS preview) p")
+                                    .arg(listColumns));
+    ListRows reader;
+    while (rows->next()) {
+        StoredNote note = reader.read(*rows);
+        const auto found = std::lower_bound(previewRows.cbegin(), previewRows.cend(), note.rowId);
+        if (found != previewRows.cend() && *found == note.rowId)
+            note.note.preview = previews.at(found - previewRows.cbegin());
+        changes->notes.append(std::move(note));
+    }
+    if (stored->failed() || rows->failed()) {
         *error = m_context.lastError(QStringLiteral("The notes could not be read"));
         return false;
     }
+    completePreviews(&changes->notes);
     return true;
 }
 
-bool NotesLSManager::readChangedSince(qint64 since, NoteChanges* changes, core::Error* error) const {
+void NotesLSManager::completePreviews(QList<StoredNote>* notes) {
+    // Notes written by another program (or before previews were kept) have none yet: they get it
+    // from their content, read for them alone a few at a time, and it is stored for the next read.
+    QList<qsizetype> missing;
+    for (qsizetype i = 0; i < notes->size(); ++i) {
+        if (notes->at(i).note.preview.isNull())
+            missing.append(i);
+    }
+    constexpr qsizetype batch = 256;
+    for (qsizetype from = 0; from < missing.size(); from += batch)
+        completePreviews(notes, missing.mid(from, batch));
+}
+
+void NotesLSManager::completePreviews(QList<StoredNote>* notes, const QList<qsizetype>& positions) {
+    QJsonArray ids;
+    QHash<qint64, qsizetype> byRow;
+    for (qsizetype i : positions) {
+        ids.append(notes->at(i).rowId);
+        byRow.insert(notes->at(i).rowId, i);
+        (*notes)[i].note.preview = QStringLiteral(""); // a row gone meanwhile shows none
+    }
+    auto rows = m_context.query(
+        QStringLiteral("SELECT rowid, content FROM NoteListCD WHERE rowid IN (SELECT value FROM json_each(?))"));
+    rows->bind(1, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+    QHash<qint64, QString> contents;
+    while (rows->next()) {
+        const qint64 rowId = rows->integer(0);
+        contents.insert(rowId, rows->text(1));
+        (*notes)[byRow.value(rowId)].note.preview = nonNull(NotePreview::text(contents.value(rowId)));
+    }
+    if (rows->failed() || m_context.hasChanges())
+        return; // shown from the content this time; stored another time
+    core::Error error;
+    bool stored = true;
+    for (auto it = contents.cbegin(); stored && it != contents.cend(); ++it) {
+        // Only while the content is still the one read: a writer in between stored its own.
+        stored = m_context.write(QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview)"
+                                                " SELECT rowid, ? FROM NoteListCD WHERE rowid = ? AND content IS ?"),
+                                 {notes->at(byRow.value(it.key())).note.preview, QString::number(it.key()), it.value()},
+                                 &error);
+    }
+    if (stored)
+        m_context.save(&error);
+}
+
+bool NotesLSManager::readChangedSince(qint64 since, NoteChanges* changes, core::Error* error) {
     // Each changed rowid once, with the row as stored now (no row: deleted).
     auto rows = m_context.query(
-        QStringLiteral("SELECT n.rowid, n.content, n.createdAt, n.folderId, n.id, n.title, c.noteRowId"
+        QStringLiteral("SELECT %1, c.noteRowId"
                        " FROM (SELECT DISTINCT noteRowId FROM NoteListChangeLog WHERE seq > ? AND seq <= ?) c"
-                       " LEFT JOIN NoteListCD n ON n.rowid = c.noteRowId ORDER BY c.noteRowId"));
+                       " LEFT JOIN NoteListCD n ON n.rowid = c.noteRowId"
+                       " LEFT JOIN NoteListPreview p ON p.noteRowId = n.rowid ORDER BY c.noteRowId")
+            .arg(listColumns));
     rows->bind(1, QString::number(since));
     rows->bind(2, QString::number(changes->lastSequence));
+    ListRows reader;
     while (rows->next()) {
-        if (rows->text(0).isNull()) {
+        if (rows->text(0).isNull())
             changes->removedRowIds.append(rows->integer(6));
-        } else {
-            const NoteListCD row = NoteListCD::fromRow(*rows);
-            changes->notes.append(StoredNote{row.rowId, row.toRecord()});
-        }
+        else
+            changes->notes.append(reader.read(*rows));
     }
     if (rows->failed()) {
         *error = m_context.lastError(QStringLiteral("The changed notes could not be read"));
         return false;
+    }
+    completePreviews(&changes->notes);
+    return true;
+}
+
+bool NotesLSManager::readNoteChanges(std::optional<qint64> since, NoteChanges* changes, core::Error* error) {
+    qint64 first = 0;
+    if (!readChangeLogBounds(&changes->lastSequence, &first, error))
+        return false;
+    // The log reaches back to `since` when the entry right after it is still there (sequence
+    // numbers run without gaps and pruning removes the oldest first).
+    const auto reaches = [&since](qint64 last, qint64 oldest) { return *since <= last && oldest <= *since + 1; };
+    bool complete = !since || !reaches(changes->lastSequence, first);
+    if (!complete) {
+        if (!readChangedSince(*since, changes, error))
+            return false;
+        // A prune by another writer between the two reads leaves a hole: read everything.
+        qint64 lastNow = 0;
+        if (!readChangeLogBounds(&lastNow, &first, error))
+            return false;
+        complete = !reaches(lastNow, first);
+    }
+    if (complete) {
+        *changes = NoteChanges();
+        if (!readAllStored(changes, error))
+            return false;
     }
     return true;
 }
@@ -98,32 +225,59 @@ bool NotesLSManager::readChangedSince(qint64 since, NoteChanges* changes, core::
 void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion) {
     core::Error error;
     NoteChanges changes;
-    qint64 first = 0;
-    if (!readChangeLogBounds(&changes.lastSequence, &first, &error))
+    if (!readNoteChanges(since, &changes, &error))
         return WriteFinisher::failLater(error, completion);
-    // The log reaches back to `since` when the entry right after it is still there (sequence
-    // numbers run without gaps and pruning removes the oldest first).
-    const auto reaches = [&since](qint64 last, qint64 oldest) { return *since <= last && oldest <= *since + 1; };
-    bool complete = !since || !reaches(changes.lastSequence, first);
-    if (!complete) {
-        if (!readChangedSince(*since, &changes, &error))
-            return WriteFinisher::failLater(error, completion);
-        // A prune by another writer between the two reads leaves a hole: read everything.
-        qint64 lastNow = 0;
-        if (!readChangeLogBounds(&lastNow, &first, &error))
-            return WriteFinisher::failLater(error, completion);
-        complete = !reaches(lastNow, first);
-    }
-    if (complete) {
-        changes = NoteChanges();
-        if (!readAllStored(&changes, &error))
-            return WriteFinisher::failLater(error, completion);
-    }
     WriteFinisher::succeedLater(std::move(changes), completion);
+}
+
+void NotesLSManager::fetchAllNoteChangesInBackground(Completion<NoteChanges> completion) {
+    QThreadPool::globalInstance()->start(
+        [path = m_context.path(), entities = m_context.entityNames(), completion = std::move(completion)] {
+            core::Error error;
+            // The schema is in place: the main context made it.
+            const std::unique_ptr<StoreContext> context = StoreContext::open(path, QString(), entities, &error);
+            if (!context)
+                return WriteFinisher::failLater(error, completion);
+            NoteChanges changes;
+            if (!NotesLSManager(*context).readNoteChanges(std::nullopt, &changes, &error))
+                return WriteFinisher::failLater(error, completion);
+            // Sorted here too, so the main thread only takes the list over.
+            SortedNotes::sortForLists(changes.notes);
+            WriteFinisher::succeedLater(std::move(changes), completion);
+        });
 }
 
 void NotesLSManager::fetchNote(const QString& id, Completion<std::optional<Note>> completion) {
     m_rows.fetch(id, completion);
+}
+
+bool NotesLSManager::readNote(const QString& id, std::optional<Note>* note, core::Error* error) const {
+    std::optional<NoteListCD> found;
+    if (!m_rows.findFirst(id, &found, error))
+        return false;
+    note->reset();
+    if (found)
+        *note = found->toRecord();
+    return true;
+}
+
+bool NotesLSManager::readNoteAt(qint64 rowId, std::optional<Note>* note, core::Error* error) const {
+    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD WHERE rowid = ?").arg(NoteListCD::columns));
+    rows->bind(1, QString::number(rowId));
+    note->reset();
+    if (rows->next())
+        *note = NoteListCD::fromRow(*rows).toRecord();
+    if (rows->failed()) {
+        *error = m_context.lastError(QStringLiteral("The note could not be read"));
+        return false;
+    }
+    return true;
+}
+
+bool NotesLSManager::storePreview(const QString& rowId, const QString& content, core::Error* error) {
+    return m_context.write(QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview) VALUES (%1, ?)")
+                               .arg(rowId),
+                           {nonNull(NotePreview::text(content))}, error);
 }
 
 void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> completion) {
@@ -134,6 +288,7 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
     if (found)
         return completion(Result<bool>::success(true));
     if (!NoteListCD::fromRecord(note).insert(m_context, &error)
+        || !storePreview(QStringLiteral("last_insert_rowid()"), note.content, &error)
         || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert, &error)
         || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
@@ -145,10 +300,11 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<b
     core::Error error;
     if (!m_rows.findFirst(note.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
-    if (found && !m_context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"),
-                                  {note.content.isNull() ? QStringLiteral("") : note.content,
-                                   QString::number(found->rowId)},
-                                  &error))
+    if (found && (!m_context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"),
+                                   {note.content.isNull() ? QStringLiteral("") : note.content,
+                                    QString::number(found->rowId)},
+                                   &error)
+                  || !storePreview(QString::number(found->rowId), note.content, &error)))
         return WriteFinisher::failLater(error, completion);
     // A note not stored has nothing to send.
     if ((found && !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert, &error))

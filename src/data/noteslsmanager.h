@@ -42,9 +42,20 @@ public:
     /// What changed in the stored notes since the change-log sequence number `since`, whoever
     /// wrote the changes (this program, another process on the same store). Without `since`, or
     /// when the log no longer reaches back to it, every stored note with its rowid (`complete`).
+    /// The notes come as list items: no content is read, except once for a note whose preview
+    /// is not stored yet.
     void fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion);
+    /// `fetchNoteChanges` without `since` (every stored note, here already in the lists' order),
+    /// read on a worker thread over a connection of its own, so that the main thread goes on
+    /// meanwhile. The completion runs on the main thread.
+    void fetchAllNoteChangesInBackground(Completion<NoteChanges> completion);
     /// The first stored note with `id`, or none.
     void fetchNote(const QString& id, Completion<std::optional<Note>> completion);
+    /// Reads the first stored note with `id` (or none) now, content included: what opening a
+    /// listed note needs. False with `error` when the store fails.
+    bool readNote(const QString& id, std::optional<Note>* note, core::Error* error) const;
+    /// Reads the stored note of the rowid `rowId` (or none) now, content included.
+    bool readNoteAt(qint64 rowId, std::optional<Note>* note, core::Error* error) const;
     /// Stores a new note. An `id` already stored completes at once with true and writes and posts
     /// nothing. Posts "newNoteAdded".
     void addNote(const Note& note, bool sync, Completion<bool> completion);
@@ -61,9 +72,13 @@ public:
 
 private:
     explicit NotesLSManager(StoreContext& context) : m_context(context), m_rows(context, QStringLiteral("note")) {}
+    bool readNoteChanges(std::optional<qint64> since, NoteChanges* changes, core::Error* error);
     bool readChangeLogBounds(qint64* last, qint64* first, core::Error* error) const;
-    bool readAllStored(NoteChanges* changes, core::Error* error) const;
-    bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error) const;
+    bool readAllStored(NoteChanges* changes, core::Error* error);
+    bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error);
+    void completePreviews(QList<StoredNote>* notes);
+    void completePreviews(QList<StoredNote>* notes, const QList<qsizetype>& positions);
+    bool storePreview(const QString& rowId, const QString& content, core::Error* error);
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
 
     StoreContext& m_context;

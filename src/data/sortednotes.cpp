@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace tivra::data {
 
@@ -19,7 +20,7 @@ void SortedNotes::apply(const NoteChanges& changes) {
     const qsizetype count = changes.notes.size() + changes.removedRowIds.size();
     if (count > 64 + m_notes.size() / 16) {
         // Many changes: moving notes one at a time would cost more than sorting them all again.
-        std::map<qint64, Note> byRow;
+        std::map<qint64, NoteListItem> byRow;
         for (qsizetype i = 0; i < m_notes.size(); ++i)
             byRow.emplace(m_rowIds.at(i), m_notes.at(i));
         for (qint64 rowId : changes.removedRowIds)
@@ -38,23 +39,36 @@ void SortedNotes::apply(const NoteChanges& changes) {
         upsert(stored);
 }
 
-void SortedNotes::rebuild(QList<StoredNote> stored) {
-    // A stable sort of the rows in rowid order, the order a full read gives.
-    std::stable_sort(stored.begin(), stored.end(),
-                     [](const StoredNote& a, const StoredNote& b) { return a.rowId < b.rowId; });
-    std::stable_sort(stored.begin(), stored.end(), [](const StoredNote& a, const StoredNote& b) {
-        return a.note.createdDate > b.note.createdDate;
+void SortedNotes::sortForLists(QList<StoredNote>& notes) {
+    const auto inOrder = [](const StoredNote& x, const StoredNote& y) {
+        return before(x.note.createdDate, x.rowId, y.note.createdDate, y.rowId);
+    };
+    if (std::is_sorted(notes.cbegin(), notes.cend(), inOrder))
+        return;
+    // Sorting positions keeps the notes themselves from being moved around.
+    std::vector<qsizetype> order(size_t(notes.size()));
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&notes, &inOrder](qsizetype a, qsizetype b) {
+        return inOrder(notes.at(a), notes.at(b));
     });
+    QList<StoredNote> sorted;
+    sorted.reserve(notes.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(notes[i]));
+    notes = std::move(sorted);
+}
+
+void SortedNotes::rebuild(QList<StoredNote> stored) {
+    // The order a full read in rowid order, stably sorted by date, gives: the date, then the rowid.
+    sortForLists(stored);
     m_notes.clear();
     m_rowIds.clear();
-    m_dates.clear();
     m_notes.reserve(stored.size());
     m_rowIds.reserve(stored.size());
-    m_dates.reserve(stored.size());
-    for (StoredNote& row : stored) {
+    for (const StoredNote& row : std::as_const(stored)) {
         m_rowIds.append(row.rowId);
-        m_dates.insert(row.rowId, row.note.createdDate);
-        m_notes.append(std::move(row.note));
+        m_notes.append(row.note);
     }
 }
 
@@ -72,32 +86,27 @@ qsizetype SortedNotes::position(const QString& date, qint64 rowId) const {
 }
 
 void SortedNotes::removeRow(qint64 rowId) {
-    const auto found = m_dates.constFind(rowId);
-    if (found == m_dates.constEnd())
+    const qsizetype at = m_rowIds.indexOf(rowId);
+    if (at < 0)
         return;
-    const qsizetype at = position(found.value(), rowId);
-    m_dates.erase(found);
-    if (at < m_rowIds.size() && m_rowIds.at(at) == rowId) {
-        m_notes.removeAt(at);
-        m_rowIds.removeAt(at);
-    }
+    m_notes.removeAt(at);
+    m_rowIds.removeAt(at);
 }
 
 void SortedNotes::upsert(const StoredNote& stored) {
-    const auto found = m_dates.constFind(stored.rowId);
-    if (found != m_dates.constEnd() && found.value() == stored.note.createdDate) {
+    const qsizetype found = m_rowIds.indexOf(stored.rowId);
+    if (found >= 0 && m_notes.at(found).createdDate == stored.note.createdDate) {
         // Same place in the order (the common case: a content change): replace in place.
-        const qsizetype at = position(found.value(), stored.rowId);
-        if (at < m_rowIds.size() && m_rowIds.at(at) == stored.rowId) {
-            m_notes[at] = stored.note;
-            return;
-        }
+        m_notes[found] = stored.note;
+        return;
     }
-    removeRow(stored.rowId);
+    if (found >= 0) {
+        m_notes.removeAt(found);
+        m_rowIds.removeAt(found);
+    }
     const qsizetype at = position(stored.note.createdDate, stored.rowId);
     m_notes.insert(at, stored.note);
     m_rowIds.insert(at, stored.rowId);
-    m_dates.insert(stored.rowId, stored.note.createdDate);
 }
 
 } // namespace tivra::data

@@ -2,7 +2,6 @@
 
 #include "data/notechanges.h"
 
-#include <QHash>
 #include <QList>
 
 namespace tivra::data {
@@ -16,7 +15,9 @@ public:
     /// remove single notes.
     void apply(const NoteChanges& changes);
     /// The notes, newest first.
-    const QList<Note>& notes() const { return m_notes; }
+    const QList<NoteListItem>& notes() const { return m_notes; }
+    /// Puts `notes` in the lists' order (what `notes()` holds after applying them complete).
+    static void sortForLists(QList<StoredNote>& notes);
     /// The rowids of `notes()`, position for position.
     const QList<qint64>& rowIds() const { return m_rowIds; }
 
@@ -26,9 +27,8 @@ private:
     void removeRow(qint64 rowId);
     void upsert(const StoredNote& stored);
 
-    QList<Note> m_notes;
+    QList<NoteListItem> m_notes;
     QList<qint64> m_rowIds;
-    QHash<qint64, QString> m_dates; ///< each kept rowid's date, to find its position
 };
 
 } // namespace tivra::data

@@ -4,6 +4,7 @@
 #include "core/notificationcenter.h"
 #include "data/lsmanager.h"
 #include "data/newestfirst.h"
+#include "data/notepreview.h"
 #include "data/noteslsmanager.h"
 
 #include <QtTest>
@@ -12,6 +13,7 @@
 using namespace tivra::app;
 using tivra::data::FolderModel;
 using tivra::data::Note;
+using tivra::data::NoteListItem;
 
 namespace {
 
@@ -24,7 +26,7 @@ void execSql(const QString& sql) {
 
 QStringList noteIds(const StateValue& state) {
     QStringList ids;
-    for (const Note& note : state.notesList())
+    for (const NoteListItem& note : state.notesList())
         ids << note.id;
     return ids;
 }
@@ -36,14 +38,18 @@ QStringList folderIds(const StateValue& state) {
     return ids;
 }
 
-/// What a full reload gives: every stored note read afresh, newest first.
-QList<Note> fullReload() {
+/// What a full reload gives: every stored note read afresh, newest first, as the lists show it
+/// (the preview of its content instead of the content).
+QList<NoteListItem> fullReload() {
     std::optional<QList<Note>> notes;
     tivra::data::NotesLSManager::shared().fetchAllNotes([&notes](const tivra::data::Result<QList<Note>>& result) {
         notes = result.isSuccess() ? result.value() : QList<Note>{Note{"<failed>", "", "", "", "", ""}};
     });
     [&] { QTRY_VERIFY_WITH_TIMEOUT(notes.has_value(), 5000); }();
-    QList<Note> sorted = notes.value_or(QList<Note>());
+    QList<NoteListItem> sorted;
+    for (const Note& note : notes.value_or(QList<Note>()))
+        sorted.append(NoteListItem{note.id, note.title, note.createdDate, note.folderId,
+                                   tivra::data::NotePreview::text(note.content)});
     tivra::data::NewestFirst::sort(sorted);
     return sorted;
 }
@@ -285,7 +291,7 @@ void TestStateValue::reloadEqualsAFullReload() {
     QCOMPARE(state.notesList(), fullReload());
     const qsizetype b = noteIds(state).indexOf("B");
     QVERIFY(b >= 0);
-    QCOMPARE(state.notesList().at(b).content, QString("<p>b2</p>"));
+    QCOMPARE(state.notesList().at(b).preview, QString("b2"));
     QVERIFY(!noteIds(state).contains("F"));
 }
 
@@ -326,7 +332,7 @@ void TestStateValue::failedChangeReadKeepsTheListUntilTheNextReload() {
     execSql(fourNotes);
     StateValue state;
     waitLoaded(state);
-    const QList<Note> before = state.notesList();
+    const QList<NoteListItem> before = state.notesList();
     execSql("DELETE FROM NoteListCD WHERE id = 'A'; ALTER TABLE NoteListCD RENAME TO NoteListCD_away;");
     tivra::core::NotificationCenter::defaultCenter().post("noteRemoved");
     QTest::qWait(50);

@@ -4,6 +4,7 @@
 #include "data/notelistcd.h"
 #include "data/newestfirst.h"
 #include "data/noteslsmanager.h"
+#include "data/notepreview.h"
 #include "data/sortednotes.h"
 #include "repositoryharness.h"
 
@@ -42,11 +43,14 @@ Outcome<NoteChanges> changesSince(std::optional<qint64> since) {
     return perform<NoteChanges>([&](auto done) { NotesLSManager::shared().fetchNoteChanges(since, done); });
 }
 
-/// What a full read gives: every stored note, newest first.
-QList<Note> fullReadSorted() {
+/// What a full read gives, as the lists show it: every stored note newest first, each with the
+/// preview of its content.
+QList<NoteListItem> fullReadSorted() {
     const auto outcome = fetchAll();
     [&] { QVERIFY(outcome.result && outcome.result->isSuccess()); }();
-    QList<Note> notes = outcome.result ? outcome.result->value() : QList<Note>();
+    QList<NoteListItem> notes;
+    for (const Note& note : outcome.result ? outcome.result->value() : QList<Note>())
+        notes.append(NoteListItem{note.id, note.title, note.createdDate, note.folderId, NotePreview::text(note.content)});
     NewestFirst::sort(notes);
     return notes;
 }
@@ -61,9 +65,10 @@ NoteChanges catchUp(SortedNotes& mirror, std::optional<qint64> since) {
     return outcome.result->value();
 }
 
-QStringList ids(const QList<Note>& notes) {
+template <typename Record>
+QStringList ids(const QList<Record>& notes) {
     QStringList out;
-    for (const Note& note : notes)
+    for (const Record& note : notes)
         out << note.id;
     return out;
 }

@@ -10,6 +10,7 @@
 #include "core/mainqueue.h"
 #include "core/settings.h"
 #include "data/folderlsmanager.h"
+#include "data/notepreview.h"
 #include "data/noteslsmanager.h"
 #include "ui/editor/mymainview.h"
 #include "ui/editor/richtexteditorview.h"
@@ -22,9 +23,12 @@
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/notelistmodel.h"
 #include "ui/home/noterowdelegate.h"
+#include "ui/home/notesearchfield.h"
+#include "ui/home/searchresultspopover.h"
 #include "ui/home/splitviewbutton.h"
 #include "ui/mainwindow.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QToolButton>
 #include <QtTest>
@@ -241,6 +245,66 @@ private slots:
         QTest::keyClick(keys, Qt::Key_K, Qt::ControlModifier);
         QTRY_VERIFY(formatting()->showAlert());
         formatting()->setShowAlert(false);
+    }
+
+    // The lists hold titles, dates and previews only; the note a user opens from the notes list or
+    // from a search result shows the content it has in the store, and the note left behind is
+    // written back with what was typed into it.
+    void openedNotesShowAndSaveTheirOwnContent() {
+        StateValue& state = StateValue::shared();
+        const auto listed = [&state](const QString& id) {
+            for (const data::NoteListItem& item : state.notesList())
+                if (item.id == id)
+                    return item;
+            return data::NoteListItem();
+        };
+        const auto stored = [](const QString& id) {
+            std::optional<data::Note> note;
+            core::Error error;
+            [&] { QVERIFY(data::NotesLSManager::shared().readNote(id, &note, &error)); }();
+            return note.value_or(data::Note()).content;
+        };
+        QCOMPARE(listed(QStringLiteral("N-1")).preview, QStringLiteral("Agenda_for..."));
+        const QString agenda = stored(QStringLiteral("N-1"));
+        QCOMPARE(agenda, QStringLiteral("<p>Agenda for the week</p>"));
+
+        // Type into the open note, then open the other one from the notes list.
+        QTest::mouseClick(home()->toolbar()->sidebarButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sidebar()->isVisible());
+        QTest::mouseClick(home()->toolbar()->sidebarButton(), Qt::LeftButton);
+        QTRY_VERIFY(sidebar()->isVisible());
+        openWorkNote();
+        ui::editor::RichTextEditorView* view = editorView();
+        view->setFocus();
+        QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
+        QTest::keyClick(view->focusProxy(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view->focusProxy(), QStringLiteral(" zebra"));
+        QTRY_VERIFY(state.selectedNotes().content.contains(QStringLiteral("zebra")));
+        const QString typed = state.selectedNotes().content;
+
+        QListView* list = notesList()->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QTRY_COMPARE(state.selectedNotes().id, QStringLiteral("N-1"));
+        QCOMPARE(state.selectedNotes().content, agenda);
+        QTRY_VERIFY(view->html().contains(QStringLiteral("Agenda for the week")));
+        QTRY_COMPARE(stored(QStringLiteral("N-2")), typed); // the note left behind
+        QCOMPARE(stored(QStringLiteral("N-1")), agenda);
+        QTRY_COMPARE(listed(QStringLiteral("N-2")).preview, data::NotePreview::text(typed));
+
+        // Open the first note again through the search.
+        auto* search = static_cast<ui::home::NoteSearchField*>(home()->toolbar()->searchField());
+        QTest::keyClicks(search->lineEdit(), QStringLiteral("plan"));
+        QTRY_COMPARE(search->appliedQuery(), QStringLiteral("plan"));
+        QTRY_VERIFY(search->popover() && search->popover()->isVisible());
+        QCOMPARE(search->searchList().size(), 1);
+        QListView* results = search->popover()->listView();
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+                          results->visualRect(results->model()->index(0, 0)).center());
+        QTRY_COMPARE(state.selectedNotes().id, QStringLiteral("N-2"));
+        QCOMPARE(state.selectedNotes().content, typed);
+        QTRY_VERIFY(view->html().contains(QStringLiteral("zebra")));
+        QCOMPARE(stored(QStringLiteral("N-1")), agenda);
+        QCOMPARE(stored(QStringLiteral("N-2")), typed);
     }
 
     // Restoring the minimised window keeps the open folder; the sidebar button goes back to Quick Notes.

@@ -2,6 +2,7 @@
 // results are applied in, and choosing a result with the mouse or the keyboard.
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
+#include "common/storeelsewhere.h"
 #include "core/mainqueue.h"
 #include "data/lsmanager.h"
 #include "data/noteslsmanager.h"
@@ -22,7 +23,7 @@ data::Note stored(const QString& id, const QString& title, const QString& folder
     return data::Note{id, title, QStringLiteral("2024-05-01 09:30:05 +0000"), QStringLiteral("<p>body</p>"), folderId,
                       QString()};
 }
-QStringList titles(const QList<data::Note>& notes) {
+QStringList titles(const QList<data::NoteListItem>& notes) {
     QStringList list;
     for (const auto& note : notes)
         list << note.title;
@@ -217,8 +218,9 @@ private slots:
         typeText("abc");
         waitForAll();
         QVERIFY(m_field->showSearchSheet());
-        const QList<data::Note> results = m_field->searchList();
-        const data::Note expected = results.at(std::min(row, int(results.size()) - 1));
+        // The results hold no contents: the chosen note opens with the content it has in the store.
+        const QList<data::NoteListItem> results = m_field->searchList();
+        const data::Note expected = results.at(std::min(row, int(results.size()) - 1)).withContent("<p>body</p>");
         SearchResultsPopover* popover = m_field->popover();
         if (how == "keys") {
             for (int i = 0; i < row; ++i)
@@ -239,6 +241,38 @@ private slots:
         QVERIFY(!m_field->showSearchSheet());
         QVERIFY(!popover->isVisible());
         QCOMPARE(m_state->selectedFolder().id, QStringLiteral("F1")); // unchanged
+    }
+
+    // The searcher keeps the titles in memory: what is written to the store afterwards, here
+    // or by another program, is found (or no longer found) by the next search.
+    void searchFollowsTheStore() {
+        const auto searchFor = [this](const QString& query) {
+            m_field->lineEdit()->clear();
+            QSignalSpy applied(m_field.get(), &NoteSearchField::resultsApplied);
+            typeText(query); // one search, at the last character
+            [&] { QTRY_COMPARE(applied.count(), 1); }();
+            return titles(m_field->searchList());
+        };
+        QCOMPARE(searchFor("qqz"), QStringList{});
+        bool done = false;
+        core::performOnMain([&] {
+            data::NotesLSManager::shared().addNote(stored("Q1", "qqz one", "F1"), false, [&](const auto&) { done = true; });
+        });
+        QTRY_VERIFY(done);
+        execElsewhere("INSERT INTO NoteListCD (content, createdAt, folderId, id, title)"
+                      " VALUES ('<p>x</p>', '2024-05-01 09:30:05 +0000', 'F2', 'Q2', 'QQZ two');");
+        QCOMPARE(searchFor("qqz"), (QStringList{"qqz one", "QQZ two"}));
+        QCOMPARE(searchFor("one"), QStringList{"qqz one"});
+
+        done = false;
+        core::performOnMain([&] {
+            data::NotesLSManager::shared().deleteNote(stored("Q1", "", ""), [&](const auto&) { done = true; }, false);
+        });
+        QTRY_VERIFY(done);
+        execElsewhere("UPDATE NoteListCD SET title = 'qqz three' WHERE id = 'Q2';");
+        QCOMPARE(searchFor("qqz"), QStringList{"qqz three"});
+        execElsewhere("DELETE FROM NoteListCD WHERE id = 'Q2';");
+        QCOMPARE(searchFor("qqz"), QStringList{});
     }
 
     void typingGoesOnWhilePopoverIsOpen() {

@@ -2,9 +2,11 @@
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "common/profilefixture.h"
+#include "core/mainqueue.h"
+#include "data/notepreview.h"
+#include "data/noteslsmanager.h"
 #include "ui/home/allfilesscreen.h"
 #include "ui/home/notelistmodel.h"
-#include "ui/home/notepreview.h"
 #include "ui/home/noterowdelegate.h"
 
 #include <QListView>
@@ -15,9 +17,19 @@ using ui::home::NoteListModel;
 using ui::home::NoteRowDelegate;
 
 namespace {
-data::Note note(const QString& id, const QString& folderId, const QString& date = QStringLiteral("2024-05-01 09:30:05 +0000"),
-                const QString& content = QString()) {
+data::Note storedNote(const QString& id, const QString& folderId,
+                      const QString& date = QStringLiteral("2024-05-01 09:30:05 +0000"), const QString& content = QString()) {
     return data::Note{id, QStringLiteral("Title ") + id, date, content, folderId, QString()};
+}
+/// The note as the lists hold it.
+data::NoteListItem note(const QString& id, const QString& folderId,
+                        const QString& date = QStringLiteral("2024-05-01 09:30:05 +0000"), const QString& content = QString()) {
+    return data::NoteListItem{id, QStringLiteral("Title ") + id, date, folderId, data::NotePreview::text(content)};
+}
+void store(const data::Note& note) {
+    bool done = false;
+    core::performOnMain([&] { data::NotesLSManager::shared().addNote(note, false, [&](const auto&) { done = true; }); });
+    QTRY_VERIFY(done);
 }
 } // namespace
 
@@ -43,6 +55,13 @@ private slots:
         QTest::newRow("empty paragraph") << "<p></p>" << "";
         QTest::newRow("empty content") << "" << "";
         QTest::newRow("exactly ten") << "<b>abcdefghij</b>" << "abcdefghij";
+        // Long contents: the preview depends on their beginning only where that cannot differ.
+        QTest::newRow("long text") << "<p>" + QString(300000, 'w') + " end</p>" << "wwwwwwwwww...";
+        QTest::newRow("picture bigger than any beginning")
+            << "<img src=\"data:image/png;base64," + QString(1000000, 'A') + "\"><p>Hello world</p>" << "Hello_worl...";
+        QTest::newRow("entity across the first beginning")
+            << QString(4094, '\n') + "&amp;nbsp;x" + QString(40, 'y') << "_xyyyyyyyy...";
+        QTest::newRow("short text after long white space") << QString(100000, '\t') + "<p>Hi</p>" << "Hi";
         QTest::newRow("entities") << "&lt;a&gt;&amp;&quot;&apos;" << "<a>&\"'";
         QTest::newRow("trimmed and collapsed") << "\n\t<p>x</p>\t\t<p>y</p>\n" << "x y";
         QTest::newRow("tags inside text") << "a<br>b<span class=\"k\">c</span>" << "abc";
@@ -57,7 +76,7 @@ private slots:
     void preview() {
         QFETCH(QString, content);
         QFETCH(QString, preview);
-        QCOMPARE(ui::home::NotePreview::text(content), preview);
+        QCOMPARE(tivra::data::NotePreview::text(content), preview);
     }
 
     void rowsOfSelectedFolder_data() {
@@ -137,8 +156,12 @@ private slots:
     }
     void clickingRowOpensNote() {
         QFETCH(int, row);
-        const QList<data::Note> notes{note("n1", "F", "2024-05-02 10:00:00 +0000", "<p>a</p>"), note("n2", "F")};
-        m_state->setNotesList(notes);
+        // The list holds no contents: the note opens with the content it has in the store.
+        const QList<data::Note> notes{storedNote("n1", "F", "2024-05-02 10:00:00 +0000", "<p>a</p>"),
+                                      storedNote("n2", "F", "2024-05-01 09:30:05 +0000", "<p>b</p>")};
+        for (const data::Note& stored : notes)
+            store(stored);
+        QTRY_COMPARE(m_state->notesList().size(), 2);
         m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
         ui::home::AllFilesScreen screen(*m_state);
         screen.resize(300, 400);
@@ -190,7 +213,7 @@ private slots:
     }
 
     void manyNotesStayLazy() {
-        QList<data::Note> notes;
+        QList<data::NoteListItem> notes;
         for (int i = 0; i < 100000; ++i)
             notes.append(note(QString::number(i), i % 2 ? "F" : "G", "2024-05-01 09:30:05 +0000", "<p>body</p>"));
         m_state->setNotesList(notes);

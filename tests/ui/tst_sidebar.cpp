@@ -31,9 +31,9 @@ namespace {
 data::FolderModel folder(const QString& id, const QString& name, const QString& date) {
     return data::FolderModel{id, QString(), name, date};
 }
-data::Note noteIn(const QString& folderId, int i) {
-    return data::Note{QStringLiteral("N%1").arg(i), QStringLiteral("t"), QStringLiteral("2024-05-01 09:30:05 +0000"),
-                      QString(), folderId, QString()};
+data::NoteListItem noteIn(const QString& folderId, int i) {
+    return data::NoteListItem{QStringLiteral("N%1").arg(i), QStringLiteral("t"), QStringLiteral("2024-05-01 09:30:05 +0000"),
+                              folderId, QString()};
 }
 void addStored(const data::FolderModel& f) {
     bool done = false;
@@ -113,7 +113,7 @@ private slots:
             addStored(folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i),
                              QStringLiteral("2024-05-0%1T10:00:00Z").arg(i + 1)));
         QTRY_COMPARE(m_state->folderList().size(), folders);
-        QList<data::Note> notes;
+        QList<data::NoteListItem> notes;
         int n = 0;
         for (int i = 0; i < folders; ++i)
             for (int k = 0; k < notesPerFolder.at(i); ++k)
@@ -152,7 +152,7 @@ private slots:
         QFETCH(bool, showEnterNoteName);
         addStored(folder("F1", "One", "2024-05-01T10:00:00Z"));
         QTRY_COMPARE(m_bar->folderRows().size(), 1);
-        m_state->setSelectedNotes(noteIn("F1", 1));
+        m_state->setSelectedNotes(noteIn("F1", 1).withContent(QString()));
         SplitViewButton* target = row == "quick"    ? m_bar->quickNotesRow()
                                   : row == "create" ? m_bar->createFolderRow()
                                                     : m_bar->folderRows().first();
@@ -203,7 +203,7 @@ private slots:
                                  .arg(i / 60, 2, 10, QLatin1Char('0'))
                                  .arg(i % 60, 2, 10, QLatin1Char('0'))));
         QTRY_COMPARE(m_bar->folderRows().size(), 120);
-        QList<data::Note> notes;
+        QList<data::NoteListItem> notes;
         for (int i = 0; i < 150; ++i)
             notes << noteIn(QStringLiteral("quick_notes"), i);
         m_state->setNotesList(notes);
@@ -328,7 +328,7 @@ private slots:
         QFETCH(bool, deleted);
         addStored(folder("F1", "One", "2024-05-01T10:00:00Z"));
         QTRY_COMPARE(m_bar->folderRows().size(), 1);
-        QList<data::Note> list;
+        QList<data::NoteListItem> list;
         for (int i = 0; i < notes; ++i)
             list << noteIn("F1", i);
         m_state->setNotesList(list);

@@ -4,6 +4,7 @@
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "ui/home/notelistmodel.h"
+#include "ui/home/noteopener.h"
 #include "ui/home/noterowdelegate.h"
 
 #include <QEvent>
@@ -70,11 +71,14 @@ void AllFilesScreen::applyTheme() {
 }
 
 void AllFilesScreen::select(const QModelIndex& index) {
-    const data::Note note = m_model->note(index.row());
-    if (note.isEmpty())
+    const data::NoteListItem item = m_model->note(index.row());
+    if (item == data::NoteListItem())
         return;
-    m_state.setSelectedNotes(note);
-    m_state.setCurrentSelectedNote(note.id);
+    const std::optional<data::Note> note = NoteOpener::note(item);
+    if (!note)
+        return;
+    m_state.setSelectedNotes(*note);
+    m_state.setCurrentSelectedNote(note->id);
 }
 
 } // namespace tivra::ui::home

@@ -235,7 +235,7 @@ void MyCustomSideBar::syncRows() {
 
 void MyCustomSideBar::updateCounts() {
     QHash<QString, int> counts;
-    for (const data::Note& note : m_state.notesList())
+    for (const data::NoteListItem& note : m_state.notesList())
         ++counts[note.folderId];
     m_quickNotes->setNumberOfText(counts.value(data::quickNotesFolderId));
     m_createFolder->setNumberOfText(int(m_state.folderList().size()));

@@ -5,7 +5,6 @@
 #include "data/notelistcd.h"
 #include "data/pendingchanges.h"
 #include "data/imoportantfunctions.h"
-#include "ui/home/notepreview.h"
 
 namespace tivra::ui::home {
 
@@ -39,7 +38,6 @@ void NoteListModel::rebuild() {
             m_rows.append(i);
     }
     m_dates = QVector<std::optional<QString>>(m_rows.size());
-    m_previews = QVector<std::optional<QString>>(m_rows.size());
     readRefusals();
     endResetModel();
 }
@@ -62,7 +60,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return QVariant();
     const int row = index.row();
-    const data::Note& note = m_notes.at(m_rows.at(row));
+    const data::NoteListItem& note = m_notes.at(m_rows.at(row));
     switch (role) {
     case TitleRole:
         return note.title;
@@ -71,9 +69,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
             m_dates[row] = data::ImoportantFunctions::formatDate(note.createdDate);
         return *m_dates[row];
     case PreviewRole:
-        if (!m_previews[row])
-            m_previews[row] = NotePreview::text(note.content);
-        return *m_previews[row];
+        return note.preview;
     case IdRole:
         return note.id;
     case IsCurrentRole:
@@ -92,9 +88,9 @@ QHash<int, QByteArray> NoteListModel::roleNames() const {
             {IsCurrentRole, "isCurrent"}, {NotSyncedRole, "notSynced"}};
 }
 
-data::Note NoteListModel::note(int row) const {
+data::NoteListItem NoteListModel::note(int row) const {
     if (row < 0 || row >= m_rows.size())
-        return data::Note();
+        return data::NoteListItem();
     return m_notes.at(m_rows.at(row));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/note.h"
+#include "data/notelistitem.h"
 
 #include <QAbstractListModel>
 #include <QSet>
@@ -18,8 +18,8 @@ namespace tivra::ui::home {
 
 /// The notes of the selected folder, as rows of a list: the notes of the shared state's
 /// `notesList` whose `folderId` equals the selected folder's `id` exactly, in list order.
-/// Follows `notesList`, `selectedFolder` and `currentSelectedNote`. The date and preview texts
-/// of a row are worked out the first time the row is shown and kept until the list changes.
+/// Follows `notesList`, `selectedFolder` and `currentSelectedNote`. The date text of a row is
+/// worked out the first time the row is shown and kept until the list changes.
 class NoteListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -43,8 +43,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    /// The note of `row`; the empty record when out of range.
-    data::Note note(int row) const;
+    /// The note of `row` (without its content); the empty item when out of range.
+    data::NoteListItem note(int row) const;
     /// The row of the note with `id`, or -1.
     int rowOf(const QString& id) const;
 
@@ -54,10 +54,9 @@ private:
     void readRefusals();
 
     app::StateValue& m_state;
-    QList<data::Note> m_notes; // a shared copy of the state's list, so rows stay valid between changes
+    QList<data::NoteListItem> m_notes; // a shared copy of the state's list, so rows stay valid between changes
     QVector<int> m_rows;       // indexes into m_notes
     mutable QVector<std::optional<QString>> m_dates;
-    mutable QVector<std::optional<QString>> m_previews;
     QString m_current;
     QSet<QString> m_refused;
 };

@@ -4,8 +4,9 @@
 #include "app/theme.h"
 #include "data/lsmanager.h"
 #include "data/notetitlesearch.h"
+#include "data/textclusters.h"
+#include "ui/home/noteopener.h"
 #include "ui/home/searchresultspopover.h"
-#include "ui/home/textclusters.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -91,17 +92,17 @@ void NoteSearchField::textChanged(const QString& text) {
         m_searchList.clear();
         refreshPopover();
     }
-    if (!TextClusters::longerThan(text, minimumQueryLength - 1))
+    if (!data::TextClusters::longerThan(text, minimumQueryLength - 1))
         return; // one or two characters keep the previous results
     QPointer<NoteSearchField> self(this);
     const quint64 ticket = ++m_started;
-    m_search->search(text, [self, ticket, text](const data::Result<QList<data::Note>>& result) {
+    m_search->search(text, [self, ticket, text](const data::Result<QList<data::NoteListItem>>& result) {
         if (self)
             self->applyResult(ticket, text, result.isSuccess() ? &result.value() : nullptr);
     });
 }
 
-void NoteSearchField::applyResult(quint64 ticket, const QString& query, const QList<data::Note>* notes) {
+void NoteSearchField::applyResult(quint64 ticket, const QString& query, const QList<data::NoteListItem>* notes) {
     // Results come in the order the searches were started; never let an earlier one replace a
     // later one, whatever the searcher does.
     if (ticket <= m_applied)
@@ -138,7 +139,7 @@ void NoteSearchField::refreshPopover() {
         return;
     QStringList titles;
     titles.reserve(m_searchList.size());
-    for (const data::Note& note : std::as_const(m_searchList))
+    for (const data::NoteListItem& note : std::as_const(m_searchList))
         titles.append(note.title);
     m_popover->setContents(titles, m_emptySearchResultMsg);
 }
@@ -171,10 +172,12 @@ void NoteSearchField::setShowSearchSheet(bool show) {
 void NoteSearchField::choose(int row) {
     if (row < 0 || row >= m_searchList.size())
         return;
-    const data::Note note = m_searchList.at(row);
+    const std::optional<data::Note> note = NoteOpener::note(m_searchList.at(row));
+    if (!note)
+        return;
     setShowSearchSheet(false);
-    m_state.setSelectedNotes(note);
-    m_state.setCurrentSelectedNote(note.id);
+    m_state.setSelectedNotes(*note);
+    m_state.setCurrentSelectedNote(note->id);
     m_field->clear(); // empties the results too
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/note.h"
+#include "data/notelistitem.h"
 
 #include <QList>
 #include <QString>
@@ -49,7 +49,7 @@ public:
     /// The field's text.
     QString searchText() const;
     /// The matches of the last applied search.
-    const QList<data::Note>& searchList() const { return m_searchList; }
+    const QList<data::NoteListItem>& searchList() const { return m_searchList; }
     /// The results popover is open.
     bool showSearchSheet() const { return m_showSearchSheet; }
     /// The popover shows "No record found." instead of the list.
@@ -78,7 +78,7 @@ protected:
 
 private:
     void textChanged(const QString& text);
-    void applyResult(quint64 ticket, const QString& query, const QList<data::Note>* notes);
+    void applyResult(quint64 ticket, const QString& query, const QList<data::NoteListItem>* notes);
     void setSearchFocused(bool focused);
     void refreshPopover();
     void applyTheme();
@@ -88,7 +88,7 @@ private:
     QLabel* m_icon;
     QLineEdit* m_field;
     SearchResultsPopover* m_popover = nullptr;
-    QList<data::Note> m_searchList;
+    QList<data::NoteListItem> m_searchList;
     bool m_showSearchSheet = false;
     bool m_emptySearchResultMsg = false;
     bool m_searchFocused = false;

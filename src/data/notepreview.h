@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tivra::ui::home {
+namespace tivra::data {
 
 /// The short plain-text preview of a note's HTML content shown in the notes list.
 class NotePreview final {
@@ -16,4 +16,4 @@ public:
     static QString text(const QString& content);
 };
 
-} // namespace tivra::ui::home
+} // namespace tivra::data

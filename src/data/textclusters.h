@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tivra::ui::home {
+namespace tivra::data {
 
 /// Counting and cutting text by user-perceived characters (grapheme clusters), not code units.
 class TextClusters final {
@@ -15,4 +15,4 @@ public:
     static QString left(const QString& text, int limit);
 };
 
-} // namespace tivra::ui::home
+} // namespace tivra::data

@@ -1,8 +1,8 @@
-#include "ui/home/textclusters.h"
+#include "data/textclusters.h"
 
 #include <QTextBoundaryFinder>
 
-namespace tivra::ui::home {
+namespace tivra::data {
 
 int TextClusters::count(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -36,4 +36,4 @@ QString TextClusters::left(const QString& text, int limit) {
     return text;
 }
 
-} // namespace tivra::ui::home
+} // namespace tivra::data

@@ -1,0 +1,21 @@
+#include "ui/home/noteopener.h"
+
+#include "core/log.h"
+#include "data/noteslsmanager.h"
+
+namespace tivra::ui::home {
+
+std::optional<data::Note> NoteOpener::note(const data::NoteListItem& item) {
+    std::optional<data::Note> stored;
+    core::Error error;
+    if (!data::NotesLSManager::shared().readNote(item.id, &stored, &error)) {
+        core::Log::write(core::Log::Level::Warning,
+                         QStringLiteral("The note could not be opened: ") + error.localizedDescription());
+        return std::nullopt;
+    }
+    if (!stored)
+        return item.withContent(QString());
+    return stored;
+}
+
+} // namespace tivra::ui::home
