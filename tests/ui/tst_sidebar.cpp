@@ -4,8 +4,12 @@
 #include "app/theme.h"
 #include "common/profilefixture.h"
 #include "core/mainqueue.h"
+#include "core/notificationcenter.h"
 #include "core/settings.h"
+#include "data/folderlistcd.h"
 #include "data/folderlsmanager.h"
+#include "data/lsmanager.h"
+#include "data/pendingchanges.h"
 #include "ui/home/createfolderform.h"
 #include "ui/home/foldereditmenu.h"
 #include "ui/home/messagepopover.h"
@@ -395,6 +399,37 @@ private slots:
 
     // Switching the system between light and dark recolours the column, the rows and the menu
     // at once; the selected row stays the system blue of the new appearance.
+    void folderRefusedByTheCloudIsMarked() {
+        addStored(folder("F-kept", "Trips", "2024-05-01T10:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 1);
+        SplitViewButton* row = m_bar->folderRows().first();
+        QVERIFY(row->notSyncedTip().isEmpty());
+        QVERIFY(row->mainButton()->toolTip().isEmpty());
+
+        // The cloud refuses the folder's change for good: the row says it is kept here only.
+        data::PendingChanges& pending = data::PendingChanges::shared();
+        core::Error error;
+        QVERIFY(pending.record(data::FolderListCD::entityName, QStringLiteral("F-kept"), data::PendingKind::Upsert, &error));
+        QVERIFY(data::LSManager::shared().viewContext().save(&error));
+        auto change = [&] {
+            for (const data::PendingChange& waiting : pending.waiting(data::FolderListCD::entityName))
+                if (waiting.recordId == QStringLiteral("F-kept"))
+                    return waiting;
+            return data::PendingChange{};
+        };
+        QCOMPARE(change().recordId, QStringLiteral("F-kept"));
+        QVERIFY(pending.refuse(change(), QStringLiteral("too large"), &error));
+        core::NotificationCenter::defaultCenter().post(core::Notification::cloudChangeRefused);
+        QCOMPARE(row->notSyncedTip(), MyCustomSideBar::notSyncedTip);
+        QVERIFY(row->mainButton()->toolTip().contains(MyCustomSideBar::notSyncedTip));
+
+        // Settled again (say, edited and then sent): the mark goes.
+        QVERIFY(pending.record(data::FolderListCD::entityName, QStringLiteral("F-kept"), data::PendingKind::Upsert, &error));
+        QVERIFY(pending.settle(change(), &error));
+        core::NotificationCenter::defaultCenter().post(core::Notification::cloudChangeRefused);
+        QVERIFY(row->notSyncedTip().isEmpty());
+    }
+
     void followsAppearanceLive() {
         using app::Appearance;
         using app::Theme;

@@ -5,8 +5,11 @@
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
+#include "core/notificationcenter.h"
+#include "data/folderlistcd.h"
 #include "data/folderlsmanager.h"
 #include "data/newrecord.h"
+#include "data/pendingchanges.h"
 #include "ui/home/createfolderform.h"
 #include "ui/home/splitviewbutton.h"
 
@@ -79,6 +82,8 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
             m_scroll->verticalScrollBar()->setValue(0);
     });
     connect(&m_state, &app::StateValue::notesListChanged, this, &MyCustomSideBar::updateCounts);
+    core::NotificationCenter::defaultCenter().addObserver(core::Notification::cloudChangeRefused, this,
+                                                          [this](const QVariantMap&) { markRefusedRows(); });
     connect(&m_state, &app::StateValue::folderSelectedChanged, this, &MyCustomSideBar::updateColors);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &MyCustomSideBar::applyTheme);
     syncRows();
@@ -231,6 +236,13 @@ void MyCustomSideBar::syncRows() {
     m_order = order;
     for (int i = 0; i < m_order.size(); ++i)
         m_rowsLayout->insertWidget(i, m_order.at(i)); // moves a kept row to its new place
+    markRefusedRows();
+}
+
+void MyCustomSideBar::markRefusedRows() {
+    const QSet<QString> refused = data::PendingChanges::shared().refusedIds(data::FolderListCD::entityName);
+    for (SplitViewButton* row : std::as_const(m_order))
+        row->setNotSyncedTip(refused.contains(m_rowIds.value(row)) ? notSyncedTip : QString());
 }
 
 void MyCustomSideBar::updateCounts() {

@@ -29,6 +29,9 @@ class MyCustomSideBar final : public QWidget {
 public:
     /// How long the Create Folder row ignores clicks after one, in milliseconds.
     static constexpr int createGuardMilliseconds = 1000;
+    /// The tooltip line of a folder the cloud refused.
+    static inline const QString notSyncedTip =
+        QStringLiteral("Not synced: the cloud refused this folder's last change. It is kept on this computer.");
 
     /// A sidebar over `state`, which must outlive it.
     explicit MyCustomSideBar(app::StateValue& state, QWidget* parent = nullptr);
@@ -69,6 +72,8 @@ private:
     void deleteFolder(const data::FolderModel& folder);
     void syncRows();
     void updateCounts();
+    /// Marks the rows of folders whose last change the cloud refused for good.
+    void markRefusedRows();
     void updateMinimumWidth();
     void updateColors();
     void applyTheme();

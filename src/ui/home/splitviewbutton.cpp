@@ -97,6 +97,13 @@ void SplitViewButton::setTextColor(const QColor& color) {
     refreshLook();
 }
 
+void SplitViewButton::setNotSyncedTip(const QString& tip) {
+    if (tip == m_notSyncedTip)
+        return;
+    m_notSyncedTip = tip;
+    refreshLook();
+}
+
 void SplitViewButton::setClickEnabled(bool enabled) {
     m_main->setEnabled(enabled);
 }
@@ -111,7 +118,9 @@ void SplitViewButton::refreshLook() {
     palette.setColor(QPalette::WindowText, m_textColor);
     m_main->setPalette(palette);
     m_number->setPalette(palette);
-    m_main->setIcon(iconPixmap(m_image));
+    m_main->setIcon(m_notSyncedTip.isEmpty() ? iconPixmap(m_image)
+                                             : Theme::pixmap(m_image, QSize(iconSize, iconSize), devicePixelRatioF(),
+                                                             QColor(0xFF, 0x95, 0x00)));
     updateLabel();
     m_plus->setVisible(bool(m_iconPlus));
     if (m_iconPlus)
@@ -137,7 +146,10 @@ void SplitViewButton::updateLabel() {
     m_shownName = m_main->fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(room, 0));
     // The name is the user's or the cloud's text: shown as it is, "&" included, markup not read.
     m_main->setText(PlainText::buttonLabel(m_shownName));
-    m_main->setToolTip(m_shownName == m_name ? QString() : PlainText::toolTip(m_name));
+    QString tip = m_shownName == m_name ? QString() : m_name;
+    if (!m_notSyncedTip.isEmpty())
+        tip = tip.isEmpty() ? m_notSyncedTip : tip + QLatin1Char('\n') + m_notSyncedTip;
+    m_main->setToolTip(tip.isEmpty() ? QString() : PlainText::toolTip(tip));
 }
 
 QSize SplitViewButton::sizeHint() const {

@@ -47,6 +47,11 @@ public:
     int numberOfText() const { return m_count; }
     /// Sets the colour of the icons (drawn as templates), the label and the count.
     void setTextColor(const QColor& color);
+    /// Marks the row as kept on this computer only (its icon in orange, `tip` added to its
+    /// tooltip); an empty `tip` clears the mark.
+    void setNotSyncedTip(const QString& tip);
+    /// The tip of the not-synced mark; empty when the row carries none.
+    QString notSyncedTip() const { return m_notSyncedTip; }
     QColor textColor() const { return m_textColor; }
     /// Sets what "Delete Folder" runs for an empty folder.
     void setDeleteAction(std::function<void()> action) { m_deleteAction = std::move(action); }
@@ -98,6 +103,7 @@ private:
 
     QString m_name;
     QString m_shownName;
+    QString m_notSyncedTip;
     int m_labelChrome = 0;
     int m_count = 0;
     QColor m_textColor;
