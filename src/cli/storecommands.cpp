@@ -8,11 +8,17 @@
 #include "data/folderlsmanager.h"
 #include "data/newestfirst.h"
 #include "data/newrecord.h"
+#include "data/notebodytext.h"
+#include "data/notecontentindex.h"
+#include "data/notecontentsearch.h"
+#include "data/lsmanager.h"
 #include "data/noteslsmanager.h"
 
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
 #include <cstdio>
 #include <optional>
@@ -163,9 +169,68 @@ int listNotes(const QStringList& given) {
     return 0;
 }
 
+/// Prints `note` with `hit`'s snippet.
+void printWithSnippet(const Note& note, const data::NoteSearchHit& hit) {
+    core::OrderedFields fields = note.encoded();
+    fields.append({QStringLiteral("snippet"), hit.snippet});
+    print(fields);
+}
+
+/// Searches titles and contents: title matches first, then newest first. A query too short for
+/// the content index answers with the title search.
+int searchContents(const QString& query) {
+    // Counted in user-perceived characters, as the window's search field counts them.
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, query);
+    int count = 0;
+    while (count < 3 && clusters.toNextBoundary() > 0)
+        ++count;
+    if (count < 3) {
+        auto result = await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
+        if (!result.isSuccess())
+            return fail(result.error().localizedDescription());
+        QList<Note> notes = result.value();
+        data::NewestFirst::sort(notes);
+        for (const Note& note : std::as_const(notes)) {
+            data::NoteSearchHit hit;
+            data::NoteContentIndex::makeSnippet(data::NoteBodyText::fromHtml(note.content), query, &hit);
+            printWithSnippet(note, hit);
+        }
+        return 0;
+    }
+    std::optional<Result<QList<data::NoteSearchHit>>> outcome;
+    {
+        data::NoteContentSearch searcher(data::LSManager::storePath());
+        QEventLoop loop;
+        searcher.search(query, [&](const Result<QList<data::NoteSearchHit>>& result) {
+            outcome = result;
+            loop.quit();
+        });
+        while (!outcome)
+            loop.exec();
+    }
+    if (!outcome->isSuccess())
+        return fail(outcome->error().localizedDescription());
+    auto all = allNotes();
+    if (!all.isSuccess())
+        return fail(all.error().localizedDescription());
+    QHash<QString, Note> byId;
+    for (const Note& note : all.value())
+        byId.insert(note.id, note);
+    for (const data::NoteSearchHit& hit : outcome->value()) {
+        const auto found = byId.constFind(hit.id);
+        if (found != byId.constEnd())
+            printWithSnippet(*found, hit);
+    }
+    return 0;
+}
+
 int search(const QStringList& arguments) {
-    if (arguments.size() != 1)
-        return usageError(QStringLiteral("search QUERY"));
+    QStringList rest = arguments;
+    std::optional<QString> content;
+    if (!takeOption(rest, QStringLiteral("--content"), &content) || rest.size() != (content ? 0 : 1))
+        return usageError(QStringLiteral("search [--content] QUERY"));
+    if (content)
+        return searchContents(*content);
     const QString query = arguments.first();
     auto result = await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
     if (!result.isSuccess())
@@ -324,7 +389,7 @@ QList<CliCommand> storeCommands() {
     return {
         {QStringLiteral("folders"), QStringLiteral("folders"), listFolders},
         {QStringLiteral("notes"), QStringLiteral("notes [--folder ID]"), listNotes},
-        {QStringLiteral("search"), QStringLiteral("search QUERY"), search},
+        {QStringLiteral("search"), QStringLiteral("search [--content] QUERY"), search},
         {QStringLiteral("add-folder"), QStringLiteral("add-folder NAME"), addFolder},
         {QStringLiteral("rename-folder"), QStringLiteral("rename-folder ID NAME"), renameFolder},
         {QStringLiteral("delete-folder"), QStringLiteral("delete-folder ID"), deleteFolder},
