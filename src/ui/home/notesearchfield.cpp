@@ -156,12 +156,12 @@ void NoteSearchField::applyHits(quint64 ticket, const QString& query, const QLis
     });
 }
 
-bool NoteSearchField::apply(quint64 ticket, const QString& query, bool failed, bool empty,
+void NoteSearchField::apply(quint64 ticket, const QString& query, bool failed, bool empty,
                             const std::function<void()>& take) {
     // Results come in the order the searches were started; never let an earlier one replace a
     // later one, whatever the searcher does.
     if (ticket <= m_applied)
-        return false;
+        return;
     m_applied = ticket;
     m_appliedQuery = query;
     setSearchFocused(!m_searchFocused);
@@ -171,7 +171,6 @@ bool NoteSearchField::apply(quint64 ticket, const QString& query, bool failed, b
     if (!failed)
         setShowSearchSheet(true);
     emit resultsApplied();
-    return true;
 }
 
 void NoteSearchField::setSearchFocused(bool focused) {

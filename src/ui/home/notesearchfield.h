@@ -91,7 +91,7 @@ private:
     void applyResult(quint64 ticket, const QString& query, const QList<data::Note>* notes);
     void applyHits(quint64 ticket, const QString& query, const QList<data::NoteSearchHit>* hits);
     /// Applies a completed search unless a later one was applied; `take` keeps its matches.
-    bool apply(quint64 ticket, const QString& query, bool failed, bool empty, const std::function<void()>& take);
+    void apply(quint64 ticket, const QString& query, bool failed, bool empty, const std::function<void()>& take);
     void showIndexProgress(qint64 done, qint64 total);
     void setSearchFocused(bool focused);
     void refreshPopover();

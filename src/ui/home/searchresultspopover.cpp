@@ -23,6 +23,7 @@ constexpr int topSpace = 10;
 constexpr int textSize = 17;
 constexpr int rowSize = 16;
 constexpr int scopeSize = 13;
+constexpr int scopeSpace = 4;
 const char* rowStyleSheet =
     "QListView { border: none; background: transparent; } QListView::item { padding: 5px; }";
 } // namespace
@@ -77,7 +78,9 @@ SearchResultsPopover::SearchResultsPopover(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addSpacing(topSpace);
     layout->addWidget(m_heading, 0, Qt::AlignHCenter);
+    layout->addSpacing(scopeSpace);
     layout->addLayout(scopeRow);
+    layout->addSpacing(scopeSpace);
     layout->addWidget(divider);
     layout->addWidget(m_progress, 0, Qt::AlignHCenter);
     layout->addSpacing(topSpace);
