@@ -8,8 +8,10 @@ namespace tivra::data {
 
 namespace {
 
-// Notes indexed per write transaction, so the store's own saves never wait long.
+// Notes, and characters of note text, indexed per write transaction at most, so the store's own
+// saves never wait long.
 constexpr int rowsPerTransaction = 200;
+constexpr qint64 charactersPerTransaction = 4'000'000;
 
 /// A prepared statement for this file's needs: integer and text binds, finalized on scope exit.
 class Query final {
@@ -102,11 +104,14 @@ bool removeRow(sqlite3* db, qint64 rowid) {
     return drop.run() && forget.run();
 }
 
-/// Indexes the note row the query `note` stands on (rowid, id, title, createdAt, folderId, content).
-bool addRow(sqlite3* db, const Query& note) {
+/// Indexes the note row the query `note` stands on (rowid, id, title, createdAt, folderId, content)
+/// and adds the length of its content to `characters`.
+bool addRow(sqlite3* db, const Query& note, qint64* characters) {
     const qint64 rowid = note.integer(0);
     const QString title = note.text(2).isNull() ? QString(QLatin1String("")) : note.text(2);
-    const QString body = NoteBodyText::fromHtml(note.text(5));
+    const QString content = note.text(5);
+    *characters += content.size();
+    const QString body = NoteBodyText::fromHtml(content);
     Query copy(db, "INSERT INTO NoteText (rowid, id, title, createdAt, folderId, body) VALUES (?, ?, ?, ?, ?, ?)");
     copy.bind(1, rowid).bind(2, note.text(1)).bind(3, title).bind(4, note.text(3)).bind(5, note.text(4)).bind(6, body);
     Query index(db, "INSERT INTO NoteTextIndex (rowid, title, body) VALUES (?, ?, ?)");
@@ -220,16 +225,22 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
                                 " WHERE rowid > ? ORDER BY rowid LIMIT ?");
                 notes.bind(1, from).bind(2, qint64(rowsPerTransaction));
                 int read = 0;
+                qint64 characters = 0;
+                bool more = false;
                 while (notes.next()) {
+                    if (characters >= charactersPerTransaction) {
+                        more = true; // the rest in the next transaction
+                        break;
+                    }
                     ++read;
                     from = notes.integer(0);
-                    if (!removeRow(db, from) || !addRow(db, notes))
+                    if (!removeRow(db, from) || !addRow(db, notes, &characters))
                         return false;
                 }
                 if (notes.failed())
                     return false;
                 done += read;
-                finished = read < rowsPerTransaction;
+                finished = !more && read < rowsPerTransaction;
                 Query mark(db, "UPDATE NoteTextBuild SET builtUpTo = ?, complete = ?");
                 mark.bind(1, from).bind(2, qint64(finished ? 1 : 0));
                 return mark.run();
@@ -264,12 +275,15 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
                 rows.append(pending.integer(0));
             if (pending.failed())
                 return false;
+            qint64 characters = 0;
             for (const qint64 rowid : rows) {
+                if (characters >= charactersPerTransaction)
+                    break; // the rest in the next transaction
                 if (!removeRow(db, rowid))
                     return false;
                 Query note(db, "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD WHERE rowid = ?");
                 note.bind(1, rowid);
-                if (note.next() && !addRow(db, note))
+                if (note.next() && !addRow(db, note, &characters))
                     return false;
                 if (note.failed())
                     return false;

@@ -168,6 +168,18 @@ private slots:
         QCOMPARE(steps.last(), (std::pair<qint64, qint64>{450, 450}));
     }
 
+    void largeNotesAreIndexedInSteps() {
+        // More text than one step indexes: every note is still found, when catching up and when
+        // building anew.
+        const QString filler = QStringLiteral("<p>%1</p>").arg(QStringLiteral("lorem ipsum ").repeated(150'000));
+        for (int i = 0; i < 3; ++i)
+            store(Note{QStringLiteral("N%1").arg(i), QStringLiteral("Big %1").arg(i), "2024-01-01 00:00:00 +0000",
+                       filler + QStringLiteral("<p>quince</p>"), "F1", ""});
+        QCOMPARE(find(QStringLiteral("quince")).size(), 3);
+        execElsewhere(QStringLiteral("DELETE FROM NoteTextBuild;"));
+        QCOMPARE(find(QStringLiteral("quince")).size(), 3);
+    }
+
     void laterSearchesWin() {
         store(Note{"N1", "Plum", "2024-01-01 00:00:00 +0000", "<p>plum cake</p>", "F1", ""});
         QList<quint64> delivered;
