@@ -11,11 +11,17 @@
 #include "data/htmlsanitizer.h"
 #include "data/newestfirst.h"
 #include "data/newrecord.h"
+#include "data/notebodytext.h"
+#include "data/notecontentindex.h"
+#include "data/notecontentsearch.h"
+#include "data/lsmanager.h"
 #include "data/noteslsmanager.h"
 #include "data/sortednotes.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
 #include <cstdio>
 #include <optional>
@@ -166,11 +172,66 @@ int listNotes(const QStringList& given) {
     return 0;
 }
 
+/// Prints `note` with `hit`'s snippet.
+void printWithSnippet(const Note& note, const data::NoteSearchHit& hit) {
+    core::OrderedFields fields = note.encoded();
+    fields.append({QStringLiteral("snippet"), hit.snippet});
+    print(fields);
+}
+
+/// Searches titles and contents: title matches first, then newest first. A query too short for
+/// the content index answers with the title search.
+int searchContents(const QString& query) {
+    // Counted in user-perceived characters, as the window's search field counts them.
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, query);
+    int count = 0;
+    while (count < 3 && clusters.toNextBoundary() > 0)
+        ++count;
+    if (count < 3) {
+        auto result = await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
+        if (!result.isSuccess())
+            return fail(result.error().localizedDescription());
+        QList<Note> notes = result.value();
+        data::NewestFirst::sort(notes);
+        for (const Note& note : std::as_const(notes)) {
+            data::NoteSearchHit hit;
+            data::NoteContentIndex::makeSnippet(data::NoteBodyText::fromHtml(note.content), query, &hit);
+            printWithSnippet(note, hit);
+        }
+        return 0;
+    }
+    std::optional<Result<QList<data::NoteSearchHit>>> outcome;
+    {
+        data::NoteContentSearch searcher(data::LSManager::storePath());
+        QEventLoop loop;
+        searcher.search(query, [&](const Result<QList<data::NoteSearchHit>>& result) {
+            outcome = result;
+            loop.quit();
+        });
+        while (!outcome)
+            loop.exec();
+    }
+    if (!outcome->isSuccess())
+        return fail(outcome->error().localizedDescription());
+    // Each hit's note is read on its own, so the answer never holds every content at once.
+    for (const data::NoteSearchHit& hit : outcome->value()) {
+        auto stored = await<std::optional<Note>>([id = hit.id](auto done) { NotesLSManager::shared().fetchNote(id, done); });
+        if (!stored.isSuccess())
+            return fail(stored.error().localizedDescription());
+        if (stored.value())
+            printWithSnippet(*stored.value(), hit);
+    }
+    return 0;
+}
+
 int search(const QStringList& given) {
-    bool valid = false;
-    const QStringList arguments = plain(given, &valid);
-    if (arguments.size() != 1 || !valid)
-        return usageError(QStringLiteral("search QUERY"));
+    const CommandArguments parsed(given, {QStringLiteral("--content")});
+    const std::optional<QString> content = parsed.option(QStringLiteral("--content"));
+    if (!parsed.isValid() || parsed.positional().size() != (content ? 0 : 1))
+        return usageError(QStringLiteral("search [--content] QUERY"));
+    if (content)
+        return searchContents(*content);
+    const QStringList arguments = parsed.positional();
     const QString query = arguments.first();
     auto result = await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
     if (!result.isSuccess())
@@ -334,7 +395,7 @@ QList<CliCommand> storeCommands() {
     return {
         {QStringLiteral("folders"), QStringLiteral("folders"), listFolders, reads},
         {QStringLiteral("notes"), QStringLiteral("notes [--folder ID]"), listNotes, reads},
-        {QStringLiteral("search"), QStringLiteral("search QUERY"), search, reads},
+        {QStringLiteral("search"), QStringLiteral("search [--content] QUERY"), search, reads},
         {QStringLiteral("add-folder"), QStringLiteral("add-folder NAME"), addFolder, writes},
         {QStringLiteral("rename-folder"), QStringLiteral("rename-folder ID NAME"), renameFolder, writes},
         {QStringLiteral("delete-folder"), QStringLiteral("delete-folder ID"), deleteFolder, writes},

@@ -6,6 +6,7 @@
 #include "core/profile.h"
 #include "core/settings.h"
 #include "data/folderlistcd.h"
+#include "data/notecontentindex.h"
 #include "data/notelistcd.h"
 #include "data/pendingchanges.h"
 
@@ -54,7 +55,9 @@ QString LSManager::schema() {
         "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewDelete AFTER DELETE ON NoteListCD"
         " BEGIN DELETE FROM NoteListPreview WHERE noteRowId = OLD.rowid; END;")
         // The local changes the cloud has not acknowledged yet.
-        + PendingChanges::schema();
+        + PendingChanges::schema()
+        // Which notes the content search has to index again, and its index.
+        + NoteContentIndex::schema();
 }
 
 namespace {
@@ -146,7 +149,14 @@ void LSManager::resetLocalStore(ResetCompletion completion) {
     }
     core::Error error;
     // Nothing is left to send for records that are gone.
-    if (!m_context->write(QStringLiteral("DELETE FROM CloudPendingChange"), {}, &error) || !m_context->save(&error))
+    if (!m_context->write(QStringLiteral("DELETE FROM CloudPendingChange"), {}, &error))
+        return finish(false, error);
+    // Nor any copy of their words for searching.
+    for (const QString& sql : NoteContentIndex::clearStatements()) {
+        if (!m_context->write(sql, {}, &error))
+            return finish(false, error);
+    }
+    if (!m_context->save(&error))
         return finish(false, error);
     core::Settings::shared().removeAll();
     finish(true, std::nullopt);

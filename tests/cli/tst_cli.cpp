@@ -51,6 +51,7 @@ private slots:
     void readingCommandsWorkOnReadOnlyProfile_data();
     void readingCommandsWorkOnReadOnlyProfile();
     void profileIsPrivate();
+    void searchesContents();
 
 private:
     Run cli(const QStringList& arguments, const QStringList& runAs = {}, const QByteArray& input = {});
@@ -168,6 +169,8 @@ void TestCli::badInputFailsWithoutWriting_data() {
                                                  << "no note with id nope";
     QTest::newRow("empty folder name") << QStringList{"add-folder", ""} << "needs a name";
     QTest::newRow("option without value") << QStringList{"notes", "--folder"} << "usage";
+    QTest::newRow("content search without query") << QStringList{"search", "--content"} << "usage";
+    QTest::newRow("content search with two queries") << QStringList{"search", "--content", "a", "b"} << "usage";
 }
 
 void TestCli::badInputFailsWithoutWriting() {
@@ -559,3 +562,32 @@ void TestCli::profileIsPrivate() {
 
 QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"
+
+void TestCli::searchesContents() {
+    QFile content(m_home->filePath("body.html"));
+    QVERIFY(content.open(QIODevice::WriteOnly));
+    content.write("<p>Grandma's <span class=\"secret\">rhubarb</span> crumble</p>");
+    content.close();
+    QCOMPARE(cli({"add-note", "Desserts", "--content-file", content.fileName()}).status, 0);
+    QCOMPARE(cli({"add-note", "Rhubarb list"}).status, 0);
+
+    const Run found = cli({"search", "--content", "RHUBARB"});
+    QCOMPARE(found.status, 0);
+    QCOMPARE(m_firstKeys, (QStringList{"id", "title", "createdDate", "content", "folderId", "userId", "snippet"}));
+    QCOMPARE(found.lines.size(), 2);
+    // The title match first, then the note whose words hold it.
+    QCOMPARE(found.lines.at(0).value("title").toString(), QString("Rhubarb list"));
+    QCOMPARE(found.lines.at(1).value("title").toString(), QString("Desserts"));
+    QCOMPARE(found.lines.at(1).value("snippet").toString(), QString("Grandma's rhubarb crumble"));
+    QCOMPARE(found.lines.at(1).value("content").toString(), QString("<p>Grandma's <span class=\"secret\">rhubarb</span> crumble</p>"));
+
+    QCOMPARE(cli({"search", "--content", "secret"}).lines.size(), 0); // inside a tag
+    QCOMPARE(cli({"search", "rhubarb"}).lines.size(), 1);           // titles only without --content
+
+    // One or two characters answer with the title match.
+    const Run shortQuery = cli({"search", "--content", "De"});
+    QCOMPARE(shortQuery.status, 0);
+    QCOMPARE(shortQuery.lines.size(), 1);
+    QCOMPARE(shortQuery.lines.first().value("title").toString(), QString("Desserts"));
+    QCOMPARE(shortQuery.lines.first().value("snippet").toString(), QString("Grandma's rhubarb crumble"));
+}

@@ -30,6 +30,8 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -41,6 +43,7 @@ using ui::home::FormattingIconButton;
 using ui::home::FormattingToolbar;
 using ui::home::NoteListModel;
 using ui::home::NoteRowDelegate;
+using SearchScope = ui::home::SearchResultsPopover::Scope;
 
 namespace {
 const QString workId = QStringLiteral("F-work");
@@ -324,6 +327,26 @@ private slots:
         QTRY_VERIFY(sidebar()->isVisible());
         QCOMPARE(StateValue::shared().selectedFolder().id, QStringLiteral("quick_notes"));
         QCOMPARE(StateValue::shared().folderSelected().value_or(QString()), workId);
+    }
+
+    // A word only in a note's body: not a title, so "Titles" finds nothing; "Everything" finds it,
+    // and choosing the result opens the note.
+    void findsABodyWordFromTheToolbar() {
+        auto* search = static_cast<ui::home::NoteSearchField*>(home()->toolbar()->searchField());
+        QTest::mouseClick(search->lineEdit(), Qt::LeftButton);
+        QTest::keyClicks(search->lineEdit(), QStringLiteral("agenda"));
+        QTRY_VERIFY(search->popover() && search->popover()->isVisible());
+        QTRY_VERIFY(search->popover()->showsNoRecord());
+        QTest::mouseClick(search->popover()->scopeButton(SearchScope::Everything), Qt::LeftButton);
+        QTRY_COMPARE(search->popover()->titles(), QStringList{QStringLiteral("Meeting notes")});
+        QVERIFY(!search->popover()->showsNoRecord());
+        QCOMPARE(search->hits().first().snippet, QStringLiteral("Agenda for the week"));
+        QListView* list = search->popover()->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTRY_COMPARE(StateValue::shared().selectedNotes().id, QStringLiteral("N-1"));
+        QTRY_VERIFY(editorView()->html().contains(QStringLiteral("Agenda for the week")));
+        QVERIFY(!search->showSearchSheet());
+        QVERIFY(search->searchText().isEmpty());
     }
 };
 

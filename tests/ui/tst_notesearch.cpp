@@ -10,6 +10,7 @@
 #include "ui/home/notesearchfield.h"
 #include "ui/home/searchresultspopover.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QListView>
 #include <QtTest>
@@ -113,6 +114,56 @@ private slots:
         QVERIFY(popover && popover->isVisible());
         QCOMPARE(popover->showsNoRecord(), found.isEmpty());
         QCOMPARE(popover->titles(), found);
+    }
+
+    void everythingSearchesContents() {
+        // The scope starts at "Titles"; "Everything" finds words of the body too, title matches
+        // first, each with the match in its snippet; back to "Titles" searches titles again.
+        data::Note soup{QStringLiteral("S"), QStringLiteral("Dinner"), QStringLiteral("2024-06-01 10:00:00 +0000"),
+                        QStringLiteral("<p>a <b>Zucchini</b> soup with <span class=\"tomato\">bread</span></p>"),
+                        QStringLiteral("F1"), QString()};
+        bool done = false;
+        core::performOnMain([&] { data::NotesLSManager::shared().addNote(soup, false, [&](const auto&) { done = true; }); });
+        QTRY_VERIFY(done);
+
+        typeText("zucchini");
+        waitForAll();
+        QVERIFY(m_field->emptySearchResultMsg());
+        SearchResultsPopover* popover = m_field->popover();
+        QVERIFY(popover && popover->isVisible());
+        QCOMPARE(popover->scope(), SearchResultsPopover::Scope::Titles);
+        QTest::mouseClick(popover->scopeButton(SearchResultsPopover::Scope::Everything), Qt::LeftButton);
+        QCOMPARE(m_field->scope(), SearchResultsPopover::Scope::Everything);
+        QTRY_COMPARE(popover->titles(), QStringList{"Dinner"});
+        const data::NoteSearchHit hit = m_field->hits().first();
+        QCOMPARE(hit.snippet, QStringLiteral("a Zucchini soup with bread"));
+        QCOMPARE(hit.snippet.mid(hit.matchStart, hit.matchLength), QStringLiteral("Zucchini"));
+
+        // Words inside tags are not text; one or two characters start nothing.
+        m_field->lineEdit()->setText(QStringLiteral("tomato"));
+        waitForAll();
+        QVERIFY(m_field->emptySearchResultMsg());
+        const quint64 started = m_field->searchesStarted();
+        m_field->lineEdit()->setText(QStringLiteral("bo"));
+        QCOMPARE(m_field->searchesStarted(), started);
+
+        m_field->lineEdit()->setText(QStringLiteral("body"));
+        waitForAll();
+        QCOMPARE(popover->titles().first(), QStringLiteral("body words")); // the title match first
+        QCOMPARE(popover->titles().size(), 5);
+        QTest::mouseClick(popover->scopeButton(SearchResultsPopover::Scope::Titles), Qt::LeftButton);
+        QTRY_COMPARE(popover->titles(), QStringList{"body words"});
+
+        m_field->setScope(SearchResultsPopover::Scope::Everything);
+        m_field->lineEdit()->setText(QStringLiteral("zucchini"));
+        waitForAll();
+        m_field->choose(0);
+        QCOMPARE(m_state->currentSelectedNote(), QStringLiteral("S"));
+        QCOMPARE(m_state->selectedNotes().title, QStringLiteral("Dinner"));
+
+        done = false;
+        core::performOnMain([&] { data::NotesLSManager::shared().deleteNote(soup, [&](const auto&) { done = true; }, false); });
+        QTRY_VERIFY(done);
     }
 
     void popoverStates() {

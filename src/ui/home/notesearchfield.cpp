@@ -3,6 +3,7 @@
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "data/lsmanager.h"
+#include "data/notecontentsearch.h"
 #include "data/notetitlesearch.h"
 #include "data/textclusters.h"
 #include "ui/home/noteopener.h"
@@ -32,7 +33,8 @@ NoteSearchField::NoteSearchField(QWidget* parent)
     : NoteSearchField(app::StateValue::shared(), data::LSManager::storePath(), parent) {}
 
 NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePath, QWidget* parent)
-    : QWidget(parent), m_state(state), m_search(std::make_unique<data::NoteTitleSearch>(storePath)),
+    : QWidget(parent), m_state(state), m_storePath(storePath),
+      m_search(std::make_unique<data::NoteTitleSearch>(storePath)),
       m_icon(new QLabel(this)), m_field(new QLineEdit(this)) {
     setObjectName(QStringLiteral("searchBox"));
     setAttribute(Qt::WA_StyledBackground);
@@ -90,19 +92,74 @@ QString NoteSearchField::searchText() const {
 void NoteSearchField::textChanged(const QString& text) {
     if (text.isEmpty()) {
         m_searchList.clear();
+        m_hits.clear();
         refreshPopover();
     }
     if (!data::TextClusters::longerThan(text, minimumQueryLength - 1))
         return; // one or two characters keep the previous results
+    startSearch(text);
+}
+
+void NoteSearchField::setScope(SearchResultsPopover::Scope scope) {
+    if (m_popover)
+        m_popover->setScope(scope);
+    if (m_scope == scope)
+        return;
+    m_scope = scope;
+    const QString text = m_field->text();
+    if (data::TextClusters::longerThan(text, minimumQueryLength - 1))
+        startSearch(text);
+}
+
+void NoteSearchField::startSearch(const QString& text) {
     QPointer<NoteSearchField> self(this);
     const quint64 ticket = ++m_started;
-    m_search->search(text, [self, ticket, text](const data::Result<QList<data::NoteListItem>>& result) {
-        if (self)
-            self->applyResult(ticket, text, result.isSuccess() ? &result.value() : nullptr);
-    });
+    if (m_scope == SearchResultsPopover::Scope::Titles) {
+        m_search->search(text, [self, ticket, text](const data::Result<QList<data::NoteListItem>>& result) {
+            if (self)
+                self->applyResult(ticket, text, result.isSuccess() ? &result.value() : nullptr);
+        });
+        return;
+    }
+    if (!m_contentSearch)
+        m_contentSearch = std::make_unique<data::NoteContentSearch>(m_storePath);
+    m_contentSearch->search(
+        text,
+        [self, ticket, text](const data::Result<QList<data::NoteSearchHit>>& result) {
+            if (self)
+                self->applyHits(ticket, text, result.isSuccess() ? &result.value() : nullptr);
+        },
+        [self](qint64 done, qint64 total) {
+            if (self)
+                self->showIndexProgress(done, total);
+        });
+}
+
+void NoteSearchField::showIndexProgress(qint64 done, qint64 total) {
+    m_indexDone = done;
+    m_indexTotal = total;
+    if (m_popover)
+        m_popover->setIndexProgress(done, total);
 }
 
 void NoteSearchField::applyResult(quint64 ticket, const QString& query, const QList<data::NoteListItem>* notes) {
+    apply(ticket, query, !notes, !notes || notes->isEmpty(), [this, notes] {
+        m_showsHits = false;
+        m_hits.clear();
+        m_searchList = notes ? *notes : QList<data::NoteListItem>();
+    });
+}
+
+void NoteSearchField::applyHits(quint64 ticket, const QString& query, const QList<data::NoteSearchHit>* hits) {
+    apply(ticket, query, !hits, !hits || hits->isEmpty(), [this, hits] {
+        m_showsHits = true;
+        m_searchList.clear();
+        m_hits = hits ? *hits : QList<data::NoteSearchHit>();
+    });
+}
+
+void NoteSearchField::apply(quint64 ticket, const QString& query, bool failed, bool empty,
+                            const std::function<void()>& take) {
     // Results come in the order the searches were started; never let an earlier one replace a
     // later one, whatever the searcher does.
     if (ticket <= m_applied)
@@ -110,21 +167,11 @@ void NoteSearchField::applyResult(quint64 ticket, const QString& query, const QL
     m_applied = ticket;
     m_appliedQuery = query;
     setSearchFocused(!m_searchFocused);
-    if (!notes) {
-        m_emptySearchResultMsg = true;
-        m_searchList.clear();
-        refreshPopover();
-    } else if (!notes->isEmpty()) {
-        m_emptySearchResultMsg = false;
-        m_searchList = *notes;
-        refreshPopover();
+    m_emptySearchResultMsg = empty;
+    take();
+    refreshPopover();
+    if (!failed)
         setShowSearchSheet(true);
-    } else {
-        m_emptySearchResultMsg = true;
-        m_searchList.clear();
-        refreshPopover();
-        setShowSearchSheet(true);
-    }
     emit resultsApplied();
 }
 
@@ -138,6 +185,15 @@ void NoteSearchField::refreshPopover() {
     if (!m_popover)
         return;
     QStringList titles;
+    if (m_showsHits) {
+        QList<SearchSnippet> snippets;
+        for (const data::NoteSearchHit& hit : std::as_const(m_hits)) {
+            titles.append(hit.title);
+            snippets.append(SearchSnippet{hit.snippet, hit.matchStart, hit.matchLength});
+        }
+        m_popover->setContents(titles, snippets, m_emptySearchResultMsg);
+        return;
+    }
     titles.reserve(m_searchList.size());
     for (const data::NoteListItem& note : std::as_const(m_searchList))
         titles.append(note.title);
@@ -161,6 +217,9 @@ void NoteSearchField::setShowSearchSheet(bool show) {
         m_popover->setKeyTarget(m_field);
         connect(m_popover, &SearchResultsPopover::dismissed, this, [this] { setShowSearchSheet(false); });
         connect(m_popover, &SearchResultsPopover::chosen, this, &NoteSearchField::choose);
+        connect(m_popover, &SearchResultsPopover::scopeChosen, this, &NoteSearchField::setScope);
+        m_popover->setScope(m_scope);
+        m_popover->setIndexProgress(m_indexDone, m_indexTotal);
         refreshPopover();
     }
     m_popover->showBelow(this);
@@ -170,9 +229,18 @@ void NoteSearchField::setShowSearchSheet(bool show) {
 }
 
 void NoteSearchField::choose(int row) {
-    if (row < 0 || row >= m_searchList.size())
-        return;
-    const std::optional<data::Note> note = NoteOpener::note(m_searchList.at(row));
+    std::optional<data::Note> note;
+    if (m_showsHits) {
+        if (row < 0 || row >= m_hits.size())
+            return;
+        // A hit carries no content: the note is read from the store as it opens.
+        const data::NoteSearchHit& hit = m_hits.at(row);
+        note = NoteOpener::note(data::NoteListItem{hit.id, hit.title, hit.createdDate, hit.folderId, QString()});
+    } else {
+        if (row < 0 || row >= m_searchList.size())
+            return;
+        note = NoteOpener::note(m_searchList.at(row));
+    }
     if (!note)
         return;
     setShowSearchSheet(false);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "data/notelistitem.h"
+#include "data/notesearchhit.h"
+#include "ui/home/searchresultspopover.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -15,19 +18,19 @@ namespace tivra::app {
 class StateValue;
 }
 namespace tivra::data {
+class NoteContentSearch;
 class NoteTitleSearch;
 }
 
 namespace tivra::ui::home {
-
-class SearchResultsPopover;
 
 /// The toolbar's note search: a field "Search by : Note Title" that searches note titles of
 /// every folder while the user types (from the third character on), and a popover under it with
 /// the matches or "No record found.". Searches run off the main thread; their results are applied
 /// in the order the searches were started, so an earlier search never replaces a later one.
 /// Choosing a match (click, or Down/Up then Return) opens the note in the editor and empties the
-/// field.
+/// field. The popover's scope switch turns to searching titles and contents ("Everything"): the
+/// matches then come title matches first, then newest, each with a snippet of its text.
 class NoteSearchField final : public QWidget {
     Q_OBJECT
 public:
@@ -48,8 +51,14 @@ public:
 
     /// The field's text.
     QString searchText() const;
-    /// The matches of the last applied search.
+    /// The matches of the last applied title search.
     const QList<data::NoteListItem>& searchList() const { return m_searchList; }
+    /// The matches of the last applied search of titles and contents.
+    const QList<data::NoteSearchHit>& hits() const { return m_hits; }
+    /// What the next search looks at.
+    SearchResultsPopover::Scope scope() const { return m_scope; }
+    /// Switches what searches look at and searches the field's text again.
+    void setScope(SearchResultsPopover::Scope scope);
     /// The results popover is open.
     bool showSearchSheet() const { return m_showSearchSheet; }
     /// The popover shows "No record found." instead of the list.
@@ -78,17 +87,29 @@ protected:
 
 private:
     void textChanged(const QString& text);
+    void startSearch(const QString& text);
     void applyResult(quint64 ticket, const QString& query, const QList<data::NoteListItem>* notes);
+    void applyHits(quint64 ticket, const QString& query, const QList<data::NoteSearchHit>* hits);
+    /// Applies a completed search unless a later one was applied; `take` keeps its matches.
+    void apply(quint64 ticket, const QString& query, bool failed, bool empty, const std::function<void()>& take);
+    void showIndexProgress(qint64 done, qint64 total);
     void setSearchFocused(bool focused);
     void refreshPopover();
     void applyTheme();
 
     app::StateValue& m_state;
+    const QString m_storePath;
     std::unique_ptr<data::NoteTitleSearch> m_search;
+    std::unique_ptr<data::NoteContentSearch> m_contentSearch; // made on first use
+    SearchResultsPopover::Scope m_scope = SearchResultsPopover::Scope::Titles;
     QLabel* m_icon;
     QLineEdit* m_field;
     SearchResultsPopover* m_popover = nullptr;
     QList<data::NoteListItem> m_searchList;
+    QList<data::NoteSearchHit> m_hits;
+    bool m_showsHits = false; // the applied search looked at contents
+    qint64 m_indexDone = 0;
+    qint64 m_indexTotal = 0;
     bool m_showSearchSheet = false;
     bool m_emptySearchResultMsg = false;
     bool m_searchFocused = false;

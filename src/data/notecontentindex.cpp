@@ -1,0 +1,362 @@
+#include "data/notecontentindex.h"
+
+#include "data/notebodytext.h"
+
+#include <sqlite3.h>
+
+namespace tivra::data {
+
+namespace {
+
+// Notes, and characters of note text, indexed per write transaction at most, so the store's own
+// saves never wait long.
+constexpr int rowsPerTransaction = 200;
+constexpr qint64 charactersPerTransaction = 4'000'000;
+
+/// A prepared statement for this file's needs: integer and text binds, finalized on scope exit.
+class Query final {
+public:
+    Query(sqlite3* db, const char* sql) { m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK; }
+    ~Query() { sqlite3_finalize(m_stmt); }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    Query& bind(int index, qint64 value) {
+        sqlite3_bind_int64(m_stmt, index, value);
+        return *this;
+    }
+    Query& bind(int index, const QString& text) {
+        if (text.isNull())
+            sqlite3_bind_null(m_stmt, index);
+        else
+            sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        return *this;
+    }
+    /// True while a row is available; `failed()` tells the end from an error.
+    bool next() {
+        if (!m_ok)
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            m_ok = false;
+        return false;
+    }
+    bool run() {
+        while (next()) {
+        }
+        return m_ok;
+    }
+    bool failed() const { return !m_ok; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QString text(int column) const {
+        const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
+        if (!data)
+            return QString();
+        return QString::fromUtf16(data, sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(char16_t)));
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_ok = false;
+};
+
+core::Error failure(sqlite3* db, const QString& what) {
+    return core::Error{QStringLiteral("SQLite"), sqlite3_extended_errcode(db),
+                       what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)), {}};
+}
+
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+QString argument(sqlite3_value* value) {
+    const auto* data = static_cast<const char16_t*>(sqlite3_value_text16(value));
+    return data ? QString::fromUtf16(data, sqlite3_value_bytes16(value) / qsizetype(sizeof(char16_t))) : QString();
+}
+
+/// LIKE for the searching connection: "%piece%" holds when the text contains the piece, ignoring
+/// case in every script (SQLite's own LIKE folds ASCII letters only). Searches make no other use
+/// of LIKE, and a piece's own "%" and "_" are plain characters.
+void containsIgnoringCase(sqlite3_context* context, int, sqlite3_value** values) {
+    QString piece = argument(values[0]);
+    if (piece.startsWith(QLatin1Char('%')))
+        piece.remove(0, 1);
+    if (piece.endsWith(QLatin1Char('%')))
+        piece.chop(1);
+    if (sqlite3_value_type(values[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    sqlite3_result_int(context, argument(values[1]).contains(piece, Qt::CaseInsensitive) ? 1 : 0);
+}
+
+/// Removes note row `rowid` from the index.
+bool removeRow(sqlite3* db, qint64 rowid) {
+    Query old(db, "SELECT title, body FROM NoteText WHERE rowid = ?");
+    old.bind(1, rowid);
+    if (!old.next())
+        return !old.failed();
+    Query drop(db, "INSERT INTO NoteTextIndex (NoteTextIndex, rowid, title, body) VALUES ('delete', ?, ?, ?)");
+    drop.bind(1, rowid).bind(2, old.text(0)).bind(3, old.text(1));
+    Query forget(db, "DELETE FROM NoteText WHERE rowid = ?");
+    forget.bind(1, rowid);
+    return drop.run() && forget.run();
+}
+
+/// Indexes the note row the query `note` stands on (rowid, id, title, createdAt, folderId, content)
+/// and adds the length of its content to `characters`.
+bool addRow(sqlite3* db, const Query& note, qint64* characters) {
+    const qint64 rowid = note.integer(0);
+    const QString title = note.text(2).isNull() ? QString(QLatin1String("")) : note.text(2);
+    const QString content = note.text(5);
+    *characters += content.size();
+    const QString body = NoteBodyText::fromHtml(content);
+    Query copy(db, "INSERT INTO NoteText (rowid, id, title, createdAt, folderId, body) VALUES (?, ?, ?, ?, ?, ?)");
+    copy.bind(1, rowid).bind(2, note.text(1)).bind(3, title).bind(4, note.text(3)).bind(5, note.text(4)).bind(6, body);
+    Query index(db, "INSERT INTO NoteTextIndex (rowid, title, body) VALUES (?, ?, ?)");
+    index.bind(1, rowid).bind(2, title).bind(3, body);
+    return copy.run() && index.run();
+}
+
+/// Runs `work` in one write transaction; rolls back when it fails.
+template <typename Work>
+bool inTransaction(sqlite3* db, Work work) {
+    if (!exec(db, "BEGIN IMMEDIATE"))
+        return false;
+    if (!work()) {
+        exec(db, "ROLLBACK");
+        return false;
+    }
+    if (!exec(db, "COMMIT")) {
+        exec(db, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString NoteContentIndex::schema() {
+    return QStringLiteral(
+        // Which note rows changed since the index last caught up: one row each, written by
+        // triggers in every connection and process that writes notes.
+        "CREATE TABLE IF NOT EXISTS NoteTextPending (noteRowId INTEGER PRIMARY KEY);"
+        "CREATE TRIGGER IF NOT EXISTS NoteListCD_textInsert AFTER INSERT ON NoteListCD"
+        " BEGIN INSERT OR IGNORE INTO NoteTextPending (noteRowId) VALUES (NEW.rowid); END;"
+        "CREATE TRIGGER IF NOT EXISTS NoteListCD_textUpdate AFTER UPDATE ON NoteListCD BEGIN"
+        " INSERT OR IGNORE INTO NoteTextPending (noteRowId) VALUES (OLD.rowid);"
+        " INSERT OR IGNORE INTO NoteTextPending (noteRowId) VALUES (NEW.rowid); END;"
+        "CREATE TRIGGER IF NOT EXISTS NoteListCD_textDelete AFTER DELETE ON NoteListCD"
+        " BEGIN INSERT OR IGNORE INTO NoteTextPending (noteRowId) VALUES (OLD.rowid); END;"
+        // The words of each indexed note (by the note's rowid) and the index over them.
+        "CREATE TABLE IF NOT EXISTS NoteText (rowid INTEGER PRIMARY KEY, id TEXT, title TEXT, createdAt TEXT,"
+        " folderId TEXT, body TEXT);"
+        "CREATE VIRTUAL TABLE IF NOT EXISTS NoteTextIndex USING fts5(title, body, content='NoteText',"
+        " content_rowid='rowid', tokenize='trigram', detail=none);"
+        // How far the first build got: no row until it starts.
+        "CREATE TABLE IF NOT EXISTS NoteTextBuild (builtUpTo INTEGER NOT NULL, complete INTEGER NOT NULL);");
+}
+
+QStringList NoteContentIndex::clearStatements() {
+    return {QStringLiteral("DELETE FROM NoteTextPending"), QStringLiteral("DELETE FROM NoteText"),
+            QStringLiteral("INSERT INTO NoteTextIndex (NoteTextIndex) VALUES ('delete-all')"),
+            QStringLiteral("DELETE FROM NoteTextBuild")};
+}
+
+bool NoteContentIndex::attach(sqlite3* db, core::Error* error) {
+    if (sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                   containsIgnoringCase, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *error = failure(db, QStringLiteral("The search could not be prepared"));
+        return false;
+    }
+    return true;
+}
+
+bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop& stop, core::Error* error) {
+    bool started = false;
+    bool complete = false;
+    {
+        Query state(db, "SELECT complete FROM NoteTextBuild");
+        if (state.next()) {
+            started = true;
+            complete = state.integer(0) != 0;
+        } else if (state.failed()) {
+            *error = failure(db, QStringLiteral("The search index could not be read"));
+            return false;
+        }
+    }
+    if (!started) {
+        // Everything pending is covered by the build, which reads every note.
+        const bool begun = inTransaction(db, [db] {
+            return exec(db, "DELETE FROM NoteTextPending; DELETE FROM NoteText;"
+                            " INSERT INTO NoteTextIndex (NoteTextIndex) VALUES ('delete-all');"
+                            " INSERT INTO NoteTextBuild (builtUpTo, complete) VALUES (0, 0);");
+        });
+        if (!begun) {
+            *error = failure(db, QStringLiteral("The search index could not be started"));
+            return false;
+        }
+    }
+    if (!complete) {
+        qint64 total = 0;
+        qint64 done = 0;
+        {
+            Query count(db, "SELECT (SELECT count(*) FROM NoteListCD), (SELECT count(*) FROM NoteText)");
+            if (count.next()) {
+                total = count.integer(0);
+                done = count.integer(1);
+            }
+        }
+        if (progress)
+            progress(done, total);
+        for (bool finished = false; !finished;) {
+            if (stop && stop())
+                return false;
+            const bool ok = inTransaction(db, [&] {
+                qint64 from = 0;
+                {
+                    Query state(db, "SELECT builtUpTo FROM NoteTextBuild");
+                    if (!state.next())
+                        return false;
+                    from = state.integer(0);
+                }
+                Query notes(db, "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD"
+                                " WHERE rowid > ? ORDER BY rowid LIMIT ?");
+                notes.bind(1, from).bind(2, qint64(rowsPerTransaction));
+                int read = 0;
+                qint64 characters = 0;
+                bool more = false;
+                while (notes.next()) {
+                    if (characters >= charactersPerTransaction) {
+                        more = true; // the rest in the next transaction
+                        break;
+                    }
+                    ++read;
+                    from = notes.integer(0);
+                    if (!removeRow(db, from) || !addRow(db, notes, &characters))
+                        return false;
+                }
+                if (notes.failed())
+                    return false;
+                done += read;
+                finished = !more && read < rowsPerTransaction;
+                Query mark(db, "UPDATE NoteTextBuild SET builtUpTo = ?, complete = ?");
+                mark.bind(1, from).bind(2, qint64(finished ? 1 : 0));
+                return mark.run();
+            });
+            if (!ok) {
+                *error = failure(db, QStringLiteral("The search index could not be built"));
+                return false;
+            }
+            if (progress)
+                progress(std::min(done, total), total);
+        }
+    }
+
+    // The notes changed since the last catch-up.
+    for (;;) {
+        if (stop && stop())
+            return false;
+        {
+            Query any(db, "SELECT EXISTS (SELECT 1 FROM NoteTextPending)");
+            if (!any.next()) {
+                *error = failure(db, QStringLiteral("The search index could not be read"));
+                return false;
+            }
+            if (any.integer(0) == 0)
+                return true;
+        }
+        const bool ok = inTransaction(db, [db] {
+            Query pending(db, "SELECT noteRowId FROM NoteTextPending ORDER BY noteRowId LIMIT ?");
+            pending.bind(1, qint64(rowsPerTransaction));
+            QList<qint64> rows;
+            while (pending.next())
+                rows.append(pending.integer(0));
+            if (pending.failed())
+                return false;
+            qint64 characters = 0;
+            for (const qint64 rowid : rows) {
+                if (characters >= charactersPerTransaction)
+                    break; // the rest in the next transaction
+                if (!removeRow(db, rowid))
+                    return false;
+                Query note(db, "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD WHERE rowid = ?");
+                note.bind(1, rowid);
+                if (note.next() && !addRow(db, note, &characters))
+                    return false;
+                if (note.failed())
+                    return false;
+                Query clear(db, "DELETE FROM NoteTextPending WHERE noteRowId = ?");
+                clear.bind(1, rowid);
+                if (!clear.run())
+                    return false;
+            }
+            return true;
+        });
+        if (!ok) {
+            *error = failure(db, QStringLiteral("The search index could not catch up"));
+            return false;
+        }
+    }
+}
+
+bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearchHit>* hits, core::Error* error) {
+    if (query.isEmpty())
+        return true;
+    const QString pattern = QLatin1Char('%') + query + QLatin1Char('%');
+    QList<qint64> rows;
+    {
+        Query found(db, "SELECT t.rowid, t.id, t.title, t.createdAt, t.folderId, like(?1, t.title) AS inTitle"
+                        " FROM NoteText t WHERE t.rowid IN (SELECT rowid FROM NoteTextIndex WHERE title LIKE ?1"
+                        " UNION SELECT rowid FROM NoteTextIndex WHERE body LIKE ?1)"
+                        " ORDER BY inTitle DESC, t.createdAt DESC LIMIT ?2");
+        found.bind(1, pattern).bind(2, qint64(maximumHits));
+        while (found.next()) {
+            NoteSearchHit hit;
+            hit.id = found.text(1);
+            hit.title = found.text(2);
+            hit.createdDate = found.text(3);
+            hit.folderId = found.text(4);
+            hit.titleMatch = found.integer(5) != 0;
+            rows.append(found.integer(0));
+            hits->append(hit);
+        }
+        if (found.failed()) {
+            *error = failure(db, QStringLiteral("The notes could not be searched"));
+            hits->clear();
+            return false;
+        }
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        Query text(db, "SELECT body FROM NoteText WHERE rowid = ?");
+        text.bind(1, rows.at(i));
+        makeSnippet(text.next() ? text.text(0) : QString(), query, &(*hits)[i]);
+    }
+    return true;
+}
+
+void NoteContentIndex::makeSnippet(const QString& text, const QString& query, NoteSearchHit* hit) {
+    const qsizetype at = query.isEmpty() ? -1 : text.indexOf(query, 0, Qt::CaseInsensitive);
+    if (at < 0) {
+        hit->snippet = text.size() > snippetLength ? text.left(snippetLength) + QChar(0x2026) : text;
+        hit->matchStart = 0;
+        hit->matchLength = 0;
+        return;
+    }
+    qsizetype start = std::max<qsizetype>(0, at - snippetLead);
+    if (start > 0) {
+        // Start at a word where one begins close by.
+        const qsizetype space = text.indexOf(QLatin1Char(' '), start);
+        if (space >= 0 && space < at && space - start < 15)
+            start = space + 1;
+    }
+    const qsizetype length = std::max<qsizetype>(snippetLength, at - start + query.size() + 20);
+    const QString lead = start > 0 ? QString(QChar(0x2026)) : QString();
+    const QString tail = start + length < text.size() ? QString(QChar(0x2026)) : QString();
+    hit->snippet = lead + text.mid(start, length) + tail;
+    hit->matchStart = lead.size() + at - start;
+    hit->matchLength = query.size();
+}
+
+} // namespace tivra::data

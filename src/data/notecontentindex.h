@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/error.h"
+#include "data/notesearchhit.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct sqlite3;
+
+namespace tivra::data {
+
+/// The index of note titles and words kept next to the notes in the local store, for searches
+/// of contents. The store's triggers record which note rows changed ("NoteTextPending") and
+/// nothing more, so saving a note costs no indexing; the index catches up from that record when
+/// a search is about to run, on the searching connection. It keeps a copy of each note's words
+/// (its HTML without tags, "NoteText") and a trigram full-text index over it ("NoteTextIndex"),
+/// so matching is by any piece of at least three characters, in any script, ignoring case; text
+/// inside tags is never matched. A store that predates the index has it built on first use.
+///
+/// Works on a connection its caller owns (read-write, on one thread).
+class NoteContentIndex final {
+public:
+    /// The tables and triggers, created with the store.
+    static QString schema();
+    /// Statements that empty the index (run with a reset of the store): it is built anew, at
+    /// once, on the next search.
+    static QStringList clearStatements();
+    /// Most hits a search returns.
+    static constexpr int maximumHits = 100;
+    /// Characters of text shown before and after a match in a snippet.
+    static constexpr int snippetLead = 40;
+    static constexpr int snippetLength = 140;
+
+    /// Reports the first build's progress: notes indexed so far out of `total`.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    /// Asks whether to stop early (the work done so far is kept).
+    using Stop = std::function<bool()>;
+
+    /// Prepares `db` for searching (its matching of text ignores case in every script).
+    static bool attach(sqlite3* db, core::Error* error);
+    /// Brings the index up to date with the notes, building it first if it was never built.
+    /// False on failure or when `stop` asked to stop.
+    static bool catchUp(sqlite3* db, const Progress& progress, const Stop& stop, core::Error* error);
+    /// The notes whose title or words contain `query` (three characters or more): title matches
+    /// first, then newest first; at most `maximumHits`. Run `catchUp` first.
+    static bool search(sqlite3* db, const QString& query, QList<NoteSearchHit>* hits, core::Error* error);
+    /// The snippet of `text` around the first occurrence of `query` (ignoring case), or its
+    /// start when it has none.
+    static void makeSnippet(const QString& text, const QString& query, NoteSearchHit* hit);
+};
+
+} // namespace tivra::data

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/error.h"
+#include "data/notesearchhit.h"
+#include "data/result.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+struct sqlite3;
+
+namespace tivra::data {
+
+/// Searches of note titles and contents on a worker thread of its own, over a connection of its
+/// own to the local store, so a search never holds up the main thread. Before each search the
+/// worker brings the content index up to date (`NoteContentIndex`), building it on first use.
+///
+/// Searches run one at a time in the order they were started, and their completions run on the
+/// main thread in that order. A search that a newer one supersedes before it has finished is
+/// dropped: its completion never runs, so a result never arrives after a newer one.
+class NoteContentSearch final {
+public:
+    /// Called on the main thread while the index is first built: notes indexed out of `total`.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
+    /// A searcher over the store file at `storePath`, opened on the worker at the first search.
+    explicit NoteContentSearch(const QString& storePath);
+    /// Stops the worker after the step it is running; queued searches are dropped. Completions
+    /// already handed to the main thread still run, so guard their receiver.
+    ~NoteContentSearch();
+    NoteContentSearch(const NoteContentSearch&) = delete;
+    NoteContentSearch& operator=(const NoteContentSearch&) = delete;
+
+    /// Starts a search for `query` and returns its ticket (1 for the first, then increasing).
+    /// `completion` runs on the main thread unless a newer search supersedes this one first;
+    /// `progress`, when given, reports the first build of the index.
+    quint64 search(const QString& query, Completion<QList<NoteSearchHit>> completion, Progress progress = {});
+
+private:
+    struct Job {
+        quint64 ticket = 0;
+        QString query;
+        Completion<QList<NoteSearchHit>> completion;
+        Progress progress;
+    };
+
+    void run();
+    bool open(core::Error* failure);
+    bool superseded(quint64 ticket) const { return ticket < m_latest.load(std::memory_order_relaxed); }
+
+    const QString m_storePath;
+    sqlite3* m_db = nullptr; // used by the worker only
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    bool m_stopping = false;
+    quint64 m_nextTicket = 0;
+    std::atomic<quint64> m_latest{0};
+    std::thread m_worker;
+};
+
+} // namespace tivra::data

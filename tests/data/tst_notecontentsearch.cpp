@@ -1,0 +1,200 @@
+#include "common/profilefixture.h"
+#include "common/storeelsewhere.h"
+#include "data/lsmanager.h"
+#include "data/notebodytext.h"
+#include "data/notecontentsearch.h"
+#include "data/notelistcd.h"
+
+#include <QtTest>
+
+using namespace tivra::data;
+
+namespace {
+
+void store(const Note& note) {
+    tivra::core::Error error;
+    QVERIFY(NoteListCD::fromRecord(note).insert(LSManager::shared().viewContext(), &error));
+    QVERIFY(LSManager::shared().viewContext().save(&error));
+}
+
+QString quoted(const QString& text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+/// Adds a note through a connection of its own, as another process would.
+void storeElsewhere(const Note& note) {
+    execElsewhere(QStringLiteral("INSERT INTO NoteListCD (id, title, createdAt, folderId, content) VALUES (%1, %2, %3, %4, %5)")
+                      .arg(quoted(note.id), quoted(note.title), quoted(note.createdDate), quoted(note.folderId),
+                           quoted(note.content)));
+}
+
+QStringList ids(const QList<NoteSearchHit>& hits) {
+    QStringList out;
+    for (const NoteSearchHit& hit : hits)
+        out << hit.id;
+    return out;
+}
+
+} // namespace
+
+class TestNoteContentSearch : public QObject {
+    Q_OBJECT
+    ProfileFixture m_profile;
+    std::unique_ptr<NoteContentSearch> m_search;
+
+    /// The hits of a search for `query`, waiting for its completion.
+    QList<NoteSearchHit> find(const QString& query) {
+        std::optional<Result<QList<NoteSearchHit>>> outcome;
+        m_search->search(query, [&outcome](const auto& result) { outcome = result; });
+        [&] { QTRY_VERIFY(outcome.has_value()); }();
+        if (!outcome)
+            return {};
+        [&] { QVERIFY2(outcome->isSuccess(), qPrintable(outcome->isSuccess() ? QString() : outcome->error().localizedDescription())); }();
+        return outcome->isSuccess() ? outcome->value() : QList<NoteSearchHit>();
+    }
+
+private slots:
+    void initTestCase() { LSManager::shared(); }
+    void init() {
+        execElsewhere(QStringLiteral("DELETE FROM NoteListCD;"));
+        m_search = std::make_unique<NoteContentSearch>(LSManager::storePath());
+    }
+    void cleanup() { m_search.reset(); }
+
+    void bodyText_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("inline tags join") << "<p>he<b>ll</b>o</p>" << "hello";
+        QTest::newRow("blocks separate") << "<p>one</p><p>two</p><br>three" << "one two three";
+        QTest::newRow("attributes dropped") << "<a href=\"https://secretlink.example\">link</a> <img src=\"data:image/png;base64,QUJD\">" << "link";
+        QTest::newRow("quoted >") << "<span title=\"a > b\">text</span>" << "text";
+        QTest::newRow("references") << "fish &amp; chips&nbsp;&lt;3 &#x263A; &#8364;" << "fish & chips <3 \u263A \u20AC";
+        QTest::newRow("script and style") << "<style>p{color:red}</style>a<script>var x = 1;</script>b" << "a b";
+        QTest::newRow("lone <") << "1 < 2" << "1 < 2";
+        QTest::newRow("comment") << "a<!-- hidden words -->b" << "ab";
+    }
+    void bodyText() {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QCOMPARE(NoteBodyText::fromHtml(html), text);
+    }
+
+    void matchesWordsNotTags_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("content only") << "marmalade" << QStringList{"N1"};
+        QTest::newRow("ignores case") << "MARMALADE" << QStringList{"N1"};
+        QTest::newRow("across inline tags") << "orange peel" << QStringList{"N1"};
+        QTest::newRow("other scripts ignore case") << "ÄPFEL" << QStringList{"N2"};
+        QTest::newRow("tag name") << "span" << QStringList{};
+        QTest::newRow("attribute value") << "hiddenclass" << QStringList{};
+        QTest::newRow("link target") << "example.org" << QStringList{};
+        QTest::newRow("title") << "shopping" << QStringList{"N2"};
+        QTest::newRow("percent is literal") << "50%" << QStringList{"N2"};
+        QTest::newRow("underscore is literal") << "a_b" << QStringList{};
+    }
+    void matchesWordsNotTags() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        store(Note{"N1", "Breakfast", "2024-01-01 08:00:00 +0000",
+                   "<p class=\"hiddenclass\">Bitter <span>orange</span> <b>peel</b> marmalade "
+                   "<a href=\"https://example.org\">recipe</a></p>",
+                   "quick_notes", ""});
+        store(Note{"N2", "Shopping", "2024-01-02 08:00:00 +0000", "<ul><li>äpfel, 50% off</li><li>aXb</li></ul>", "F1", ""});
+        QCOMPARE(ids(find(query)), found);
+    }
+
+    void snippetShowsTheMatch() {
+        const QString words = QStringLiteral("word ").repeated(40);
+        store(Note{"N1", "Long", "2024-01-01 08:00:00 +0000", "<p>" + words + "the <i>Zebra</i> crossing " + words + "</p>", "F1", ""});
+        const QList<NoteSearchHit> hits = find(QStringLiteral("zebra"));
+        QCOMPARE(hits.size(), 1);
+        const NoteSearchHit& hit = hits.first();
+        QCOMPARE(hit.snippet.mid(hit.matchStart, hit.matchLength), QStringLiteral("Zebra"));
+        QVERIFY(hit.snippet.size() < 200);
+        QVERIFY(hit.snippet.startsWith(QChar(0x2026)));
+        QVERIFY(hit.snippet.contains(QStringLiteral("crossing")));
+        QCOMPARE(hit.title, QStringLiteral("Long"));
+        QCOMPARE(hit.folderId, QStringLiteral("F1"));
+        QCOMPARE(hit.createdDate, QStringLiteral("2024-01-01 08:00:00 +0000"));
+    }
+
+    void titleMatchesComeFirstThenNewest() {
+        store(Note{"old-body", "A", "2024-01-01 00:00:00 +0000", "<p>kiwi</p>", "F1", ""});
+        store(Note{"old-title", "Kiwi jam", "2024-01-02 00:00:00 +0000", "<p>x</p>", "F1", ""});
+        store(Note{"new-body", "B", "2024-03-01 00:00:00 +0000", "<p>kiwis</p>", "F1", ""});
+        store(Note{"new-title", "kiwi tart", "2024-02-01 00:00:00 +0000", "<p>kiwi</p>", "F1", ""});
+        store(Note{"none", "C", "2025-01-01 00:00:00 +0000", "<p>apple</p>", "F1", ""});
+        const QList<NoteSearchHit> hits = find(QStringLiteral("kiwi"));
+        QCOMPARE(ids(hits), (QStringList{"new-title", "old-title", "new-body", "old-body"}));
+        QVERIFY(hits.at(0).titleMatch && hits.at(1).titleMatch && !hits.at(2).titleMatch);
+    }
+
+    void followsChangesFromElsewhere() {
+        // The index is built on first use from what is stored, then follows every later write,
+        // whichever connection makes it.
+        store(Note{"N1", "First", "2024-01-01 00:00:00 +0000", "<p>walnut</p>", "F1", ""});
+        QCOMPARE(ids(find(QStringLiteral("walnut"))), QStringList{"N1"});
+
+        storeElsewhere(Note{"N2", "Second", "2024-01-02 00:00:00 +0000", "<p>walnut hazelnut</p>", "F1", ""});
+        QCOMPARE(ids(find(QStringLiteral("hazelnut"))), QStringList{"N2"});
+
+        execElsewhere(QStringLiteral("UPDATE NoteListCD SET content = '<p>pecan</p>' WHERE id = 'N1'"));
+        QCOMPARE(ids(find(QStringLiteral("walnut"))), QStringList{"N2"});
+        QCOMPARE(ids(find(QStringLiteral("pecan"))), QStringList{"N1"});
+
+        execElsewhere(QStringLiteral("DELETE FROM NoteListCD WHERE id = 'N2'"));
+        QCOMPARE(ids(find(QStringLiteral("nut"))), QStringList{});
+        QCOMPARE(ids(find(QStringLiteral("pecan"))), QStringList{"N1"});
+    }
+
+    void buildsForAnExistingStoreWithProgress() {
+        // A store that has notes but no index yet: the first search builds it and says how far
+        // it got.
+        for (int i = 0; i < 450; ++i)
+            storeElsewhere(Note{QStringLiteral("N%1").arg(i), QStringLiteral("Note %1").arg(i),
+                                QStringLiteral("2024-01-01 00:00:%1 +0000").arg(i % 60, 2, 10, QLatin1Char('0')),
+                                i == 321 ? QStringLiteral("<p>needle</p>") : QStringLiteral("<p>hay</p>"), "F1", ""});
+        execElsewhere(QStringLiteral("DELETE FROM NoteTextBuild; DELETE FROM NoteText;"));
+        QList<std::pair<qint64, qint64>> steps;
+        std::optional<Result<QList<NoteSearchHit>>> outcome;
+        m_search->search(QStringLiteral("needle"), [&outcome](const auto& result) { outcome = result; },
+                         [&steps](qint64 done, qint64 total) { steps.append({done, total}); });
+        QTRY_VERIFY(outcome.has_value());
+        QVERIFY(outcome->isSuccess());
+        QCOMPARE(ids(outcome->value()), QStringList{"N321"});
+        QVERIFY(steps.size() >= 3);
+        QCOMPARE(steps.first(), (std::pair<qint64, qint64>{0, 450}));
+        QCOMPARE(steps.last(), (std::pair<qint64, qint64>{450, 450}));
+    }
+
+    void largeNotesAreIndexedInSteps() {
+        // More text than one step indexes: every note is still found, when catching up and when
+        // building anew.
+        const QString filler = QStringLiteral("<p>%1</p>").arg(QStringLiteral("lorem ipsum ").repeated(150'000));
+        for (int i = 0; i < 3; ++i)
+            store(Note{QStringLiteral("N%1").arg(i), QStringLiteral("Big %1").arg(i), "2024-01-01 00:00:00 +0000",
+                       filler + QStringLiteral("<p>quince</p>"), "F1", ""});
+        QCOMPARE(find(QStringLiteral("quince")).size(), 3);
+        execElsewhere(QStringLiteral("DELETE FROM NoteTextBuild;"));
+        QCOMPARE(find(QStringLiteral("quince")).size(), 3);
+    }
+
+    void laterSearchesWin() {
+        store(Note{"N1", "Plum", "2024-01-01 00:00:00 +0000", "<p>plum cake</p>", "F1", ""});
+        QList<quint64> delivered;
+        quint64 last = 0;
+        for (int i = 0; i < 100; ++i) {
+            last = m_search->search(i % 2 ? QStringLiteral("plum") : QStringLiteral("cake"),
+                                    [&delivered, i](const auto& result) {
+                                        QVERIFY(result.isSuccess());
+                                        delivered << quint64(i + 1);
+                                    });
+        }
+        QTRY_VERIFY(!delivered.isEmpty() && delivered.last() == last);
+        QVERIFY(std::is_sorted(delivered.begin(), delivered.end()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNoteContentSearch)
+#include "tst_notecontentsearch.moc"
