@@ -566,7 +566,8 @@ QTEST_GUILESS_MAIN(TestCli)
 void TestCli::searchesContents() {
     QFile content(m_home->filePath("body.html"));
     QVERIFY(content.open(QIODevice::WriteOnly));
-    content.write("<p>Grandma's <span class=\"secret\">rhubarb</span> crumble</p>");
+    // A word inside a tag (a link's address, which the sanitizer keeps) is not part of the text.
+    content.write("<p>Grandma's <a href=\"https://example.com/secret\">rhubarb</a> crumble</p>");
     content.close();
     QCOMPARE(cli({"add-note", "Desserts", "--content-file", content.fileName()}).status, 0);
     QCOMPARE(cli({"add-note", "Rhubarb list"}).status, 0);
@@ -579,7 +580,8 @@ void TestCli::searchesContents() {
     QCOMPARE(found.lines.at(0).value("title").toString(), QString("Rhubarb list"));
     QCOMPARE(found.lines.at(1).value("title").toString(), QString("Desserts"));
     QCOMPARE(found.lines.at(1).value("snippet").toString(), QString("Grandma's rhubarb crumble"));
-    QCOMPARE(found.lines.at(1).value("content").toString(), QString("<p>Grandma's <span class=\"secret\">rhubarb</span> crumble</p>"));
+    QCOMPARE(found.lines.at(1).value("content").toString(),
+             QString("<p>Grandma's <a href=\"https://example.com/secret\">rhubarb</a> crumble</p>"));
 
     QCOMPARE(cli({"search", "--content", "secret"}).lines.size(), 0); // inside a tag
     QCOMPARE(cli({"search", "rhubarb"}).lines.size(), 1);           // titles only without --content
