@@ -28,6 +28,17 @@ struct Expected {
     bool mustBeDeleted = false;
 };
 
+/// The first line of SQLite's integrity check of `db` ("ok" when the file is sound).
+QByteArray integrityCheck(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
+    QByteArray first;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        first = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    return first;
+}
+
 } // namespace
 
 class TestCrashSafety : public QObject {
@@ -123,11 +134,8 @@ void TestCrashSafety::killedWritesLoseNothingReported() {
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(qPrintable(m_home.filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
     auto cleanup = qScopeGuard([db] { sqlite3_close(db); });
+    QCOMPARE(integrityCheck(db), QByteArray("ok"));
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
-    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))), QByteArray("ok"));
-    sqlite3_finalize(statement);
 
     QMap<QString, QString> stored;
     sqlite3_prepare_v2(db, "SELECT id, content FROM NoteListCD", -1, &statement, nullptr);
@@ -196,11 +204,8 @@ void TestCrashSafety::killedQueuedCloudWritesLoseNothingReported() {
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(qPrintable(home.filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
     auto cleanup = qScopeGuard([db] { sqlite3_close(db); });
+    QCOMPARE(integrityCheck(db), QByteArray("ok"));
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
-    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))), QByteArray("ok"));
-    sqlite3_finalize(statement);
     QSet<QString> pending;
     sqlite3_prepare_v2(db, "SELECT recordId FROM CloudPendingChange WHERE entity = 'NoteListCD'", -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW)
