@@ -95,21 +95,21 @@ void SetPinScreen::confirm() {
             updateMessages();
             return;
         }
-        saveFirstPin();
+        // The popover stays until the relaunch ends this process.
+        savePin([] { core::performOnMain(&app::relaunchApplication); });
         return;
     }
     checkCurrentPin();
 }
 
-void SetPinScreen::saveFirstPin() {
+void SetPinScreen::savePin(std::function<void()> then) {
     setBusy(true);
-    SecretWorker::protect(m_password->text(), this, [this](const QString& protectedPin) {
+    SecretWorker::protect(m_password->text(), this, [this, then = std::move(then)](const QString& protectedPin) {
         setBusy(false);
         if (protectedPin.isEmpty())
             return;
         LockSettings::savePin(protectedPin);
-        // The popover stays until the relaunch ends this process.
-        core::performOnMain(&app::relaunchApplication);
+        then();
     });
 }
 
@@ -124,19 +124,8 @@ void SetPinScreen::checkCurrentPin() {
                                  updateMessages();
                                  return;
                              }
-                             saveChangedPin();
+                             savePin([] { StateValue::shared().setSetPinScreenPopover(false); });
                          });
-}
-
-void SetPinScreen::saveChangedPin() {
-    setBusy(true);
-    SecretWorker::protect(m_password->text(), this, [this](const QString& protectedPin) {
-        setBusy(false);
-        if (protectedPin.isEmpty())
-            return;
-        LockSettings::savePin(protectedPin);
-        StateValue::shared().setSetPinScreenPopover(false);
-    });
 }
 
 void SetPinScreen::applyTheme() {

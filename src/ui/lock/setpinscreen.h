@@ -2,6 +2,8 @@
 
 #include "ui/lock/locksetupframe.h"
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -36,9 +38,9 @@ private:
     PinField* addField(const QString& label);
     void updateMessages();
     void setBusy(bool busy);
-    void saveFirstPin();
+    /// Stores the new PIN in its protected form (hashed on a worker), then runs `then`.
+    void savePin(std::function<void()> then);
     void checkCurrentPin();
-    void saveChangedPin();
     void applyTheme();
 
     QString m_currentPassword; ///< the stored PIN when the screen was made (empty: none)
