@@ -16,6 +16,7 @@
 #include "data/note.h"
 #include "data/noteslsmanager.h"
 #include "ui/editor/notecontentsaver.h"
+#include "timedapplication.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,19 +30,7 @@ using namespace tivra;
 
 namespace {
 
-/// Times the events the main thread handles.
-class TimedApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        QElapsedTimer timer;
-        timer.start();
-        const bool handled = QApplication::notify(receiver, event);
-        busy += timer.nsecsElapsed() / 1e6;
-        return handled;
-    }
-    double busy = 0;
-};
+using bench::TimedApplication;
 
 double percentile(QList<double> values, double p) {
     std::sort(values.begin(), values.end());

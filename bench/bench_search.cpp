@@ -10,6 +10,7 @@
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
 #include "ui/home/notesearchfield.h"
+#include "timedapplication.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,21 +25,7 @@ using namespace tivra;
 
 namespace {
 
-/// Times every event the main thread handles.
-class TimedApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        QElapsedTimer timer;
-        timer.start();
-        const bool handled = QApplication::notify(receiver, event);
-        if (measuring)
-            longest = std::max(longest, timer.nsecsElapsed() / 1e6);
-        return handled;
-    }
-    bool measuring = false;
-    double longest = 0;
-};
+using bench::TimedApplication;
 
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
