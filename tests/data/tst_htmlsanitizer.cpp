@@ -1,11 +1,8 @@
 // The HTML sanitizer against hostile and ordinary note HTML. The vectors are shared with the
 // editor page's sanitizer test (tests/ui/tst_editorsecurity.cpp): both read one allow-list.
+#include "common/sanitizervectors.h"
 #include "data/htmlsanitizer.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 using tivra::data::HtmlSanitizer;
@@ -20,22 +17,7 @@ private slots:
 };
 
 void TestHtmlSanitizer::sharedVectors_data() {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QStringList>("present");
-    QTest::addColumn<QStringList>("absent");
-    QFile file(QStringLiteral(TIVRA_SANITIZER_VECTORS));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonArray vectors = QJsonDocument::fromJson(file.readAll()).array();
-    QVERIFY(!vectors.isEmpty());
-    for (const QJsonValue& value : vectors) {
-        const QJsonObject vector = value.toObject();
-        QStringList present, absent;
-        for (const QJsonValue& text : vector.value("present").toArray())
-            present << text.toString();
-        for (const QJsonValue& text : vector.value("absent").toArray())
-            absent << text.toString();
-        QTest::newRow(qPrintable(vector.value("name").toString())) << vector.value("input").toString() << present << absent;
-    }
+    sanitizervectors::addRows(QStringLiteral(TIVRA_SANITIZER_VECTORS));
 }
 
 void TestHtmlSanitizer::sharedVectors() {

@@ -1,4 +1,5 @@
 #include "common/profilefixture.h"
+#include "common/sanitizervectors.h"
 #include "editortesthelpers.h"
 #include "ui/editor/editorpage.h"
 
@@ -130,20 +131,7 @@ void TestEditorSecurity::noteScriptsNeverRunNorReachTheStore() {
 }
 
 void TestEditorSecurity::sharedSanitizerVectors_data() {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QStringList>("present");
-    QTest::addColumn<QStringList>("absent");
-    QFile file(QStringLiteral(TIVRA_SANITIZER_VECTORS));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array()) {
-        const QJsonObject vector = value.toObject();
-        QStringList present, absent;
-        for (const QJsonValue& text : vector.value("present").toArray())
-            present << text.toString();
-        for (const QJsonValue& text : vector.value("absent").toArray())
-            absent << text.toString();
-        QTest::newRow(qPrintable(vector.value("name").toString())) << vector.value("input").toString() << present << absent;
-    }
+    sanitizervectors::addRows(QStringLiteral(TIVRA_SANITIZER_VECTORS));
 }
 
 void TestEditorSecurity::sharedSanitizerVectors() {
