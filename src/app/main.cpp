@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/profile.h"
 #include "data/lsmanager.h"
+#include "data/recentlydeleted.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -22,6 +23,14 @@ int main(int argc, char* argv[]) {
 
     // Building the window's content is the first use of the local store.
     tivra::data::LSManager::shared();
+    // Notes deleted more than 30 days ago go for good.
+    int purged = 0;
+    tivra::core::Error purgeError;
+    if (!tivra::data::RecentlyDeleted::shared().purgeExpired(&purged, &purgeError))
+        tivra::core::Log::line(QStringLiteral("RecentlyDeleted"),
+                               QStringLiteral("Purge failed: ") + purgeError.localizedDescription());
+    else if (purged > 0)
+        tivra::core::Log::line(QStringLiteral("RecentlyDeleted"), QStringLiteral("%1 expired notes purged").arg(purged));
     tivra::ui::MainWindow window;
     window.show();
 

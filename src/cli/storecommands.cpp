@@ -16,6 +16,7 @@
 #include "data/notecontentsearch.h"
 #include "data/lsmanager.h"
 #include "data/noteslsmanager.h"
+#include "data/recentlydeleted.h"
 #include "data/sortednotes.h"
 
 #include <QEventLoop>
@@ -367,6 +368,65 @@ int deleteNote(const QStringList& given) {
         QStringLiteral("delete-note"));
 }
 
+int listTrash(const QStringList& given) {
+    bool valid = false;
+    if (!plain(given, &valid).isEmpty() || !valid)
+        return usageError(QStringLiteral("trash"));
+    auto result = await<QList<data::DeletedNote>>([](auto done) { data::RecentlyDeleted::shared().fetchAll(done); });
+    if (!result.isSuccess())
+        return fail(result.error().localizedDescription());
+    // Each note's content is read on its own, as `notes` does.
+    for (const data::DeletedNote& deleted : result.value()) {
+        std::optional<Note> note;
+        QString deletedDate;
+        core::Error error;
+        if (!data::RecentlyDeleted::shared().readNote(deleted.note.id, &note, &deletedDate, &error))
+            return fail(error.localizedDescription());
+        if (!note)
+            continue;
+        core::OrderedFields fields = note->encoded();
+        fields.append({QStringLiteral("deletedDate"), deletedDate});
+        print(fields);
+    }
+    return 0;
+}
+
+int restoreNote(const QStringList& given) {
+    bool valid = false;
+    const QStringList arguments = plain(given, &valid);
+    if (arguments.size() != 1 || !valid)
+        return usageError(QStringLiteral("restore ID"));
+    const QString id = arguments.first();
+    std::optional<Note> restored;
+    CloudWriteWait wait;
+    const int status = write(
+        wait,
+        [id, &restored](data::Completion<bool> done) {
+            NotesLSManager::shared().restoreNote(id, true, [&restored, done](const Result<Note>& result) {
+                if (!result.isSuccess())
+                    return done(Result<bool>::failure(result.error()));
+                restored = result.value();
+                done(Result<bool>::success(true));
+            });
+        },
+        QStringLiteral("restore"));
+    if (status == 0 && restored)
+        print(restored->encoded());
+    return status;
+}
+
+int purgeTrash(const QStringList& given) {
+    bool valid = false;
+    const QStringList arguments = plain(given, &valid);
+    if (arguments.size() > 1 || !valid)
+        return usageError(QStringLiteral("purge [ID]"));
+    // Nothing here concerns the cloud: Recently Deleted is this machine's own.
+    const auto result = arguments.isEmpty()
+        ? await<bool>([](auto done) { data::RecentlyDeleted::shared().deleteAll(done); })
+        : await<bool>([id = arguments.first()](auto done) { data::RecentlyDeleted::shared().deleteNow(id, done); });
+    return finished(result, QStringLiteral("purge"));
+}
+
 int exportNotes(const QStringList& given) {
     bool valid = false;
     const QStringList arguments = plain(given, &valid);
@@ -403,6 +463,9 @@ QList<CliCommand> storeCommands() {
         {QStringLiteral("set-content"), QStringLiteral("set-content ID FILE"), setContent, writes},
         {QStringLiteral("delete-note"), QStringLiteral("delete-note ID"), deleteNote, writes},
         {QStringLiteral("export"), QStringLiteral("export DIR"), exportNotes, reads},
+        {QStringLiteral("trash"), QStringLiteral("trash"), listTrash, reads},
+        {QStringLiteral("restore"), QStringLiteral("restore ID"), restoreNote, writes},
+        {QStringLiteral("purge"), QStringLiteral("purge [ID]"), purgeTrash, writes},
     };
 }
 

@@ -19,6 +19,8 @@ inline const QString noteRemoved = QStringLiteral("noteRemoved");
 inline const QString didTapToolbar = QStringLiteral("didTapToolbar");
 /// The cloud refused a record's change for good; userInfo "entity" and "id" name the record.
 inline const QString cloudChangeRefused = QStringLiteral("cloudChangeRefused");
+/// Recently Deleted changed: a note went in, was restored, or was removed for good.
+inline const QString recentlyDeletedChanged = QStringLiteral("recentlyDeletedChanged");
 } // namespace Notification
 
 /// The process-wide by-name notification centre. Posting is synchronous: every observer of the

@@ -13,6 +13,9 @@ namespace tivra::data {
 inline const QString quickNotesFolderId = QStringLiteral("quick_notes");
 /// The value of the selected folder while the sidebar's Create Folder row is active.
 inline const QString createFolderMarker = QStringLiteral("create_folder");
+/// The id the shared state's selected folder takes while the sidebar's Recently Deleted row is
+/// active; never a folder's.
+inline const QString recentlyDeletedFolderId = QStringLiteral("recently_deleted");
 
 /// One folder. A plain value; `userId` is not kept in the local store.
 struct FolderModel {

@@ -9,6 +9,7 @@
 #include "data/notecontentindex.h"
 #include "data/notelistcd.h"
 #include "data/pendingchanges.h"
+#include "data/recentlydeleted.h"
 
 #include <QObject>
 
@@ -57,7 +58,9 @@ QString LSManager::schema() {
         // The local changes the cloud has not acknowledged yet.
         + PendingChanges::schema()
         // Which notes the content search has to index again, and its index.
-        + NoteContentIndex::schema();
+        + NoteContentIndex::schema()
+        // The deleted notes, kept for a while.
+        + RecentlyDeleted::schema();
 }
 
 namespace {
@@ -151,8 +154,8 @@ void LSManager::resetLocalStore(ResetCompletion completion) {
     // Nothing is left to send for records that are gone.
     if (!m_context->write(QStringLiteral("DELETE FROM CloudPendingChange"), {}, &error))
         return finish(false, error);
-    // Nor any copy of their words for searching.
-    for (const QString& sql : NoteContentIndex::clearStatements()) {
+    // Nor any copy of their words for searching, nor any deleted note.
+    for (const QString& sql : NoteContentIndex::clearStatements() + RecentlyDeleted::clearStatements()) {
         if (!m_context->write(sql, {}, &error))
             return finish(false, error);
     }

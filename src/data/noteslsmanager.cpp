@@ -1,9 +1,12 @@
 #include "data/noteslsmanager.h"
 
+#include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/lsmanager.h"
+#include "data/folderlistcd.h"
 #include "data/notepreview.h"
+#include "data/recentlydeleted.h"
 #include "data/sortednotes.h"
 #include "data/storecontext.h"
 #include "data/writefinisher.h"
@@ -56,6 +59,10 @@ private:
 core::Error notStored() {
     return core::Error::component(NotesLSManager::errorDomain,
                                   QStringLiteral("The operation couldn't be completed. (NotesLSManager error 1.)"));
+}
+
+void postLater(const QString& notification) {
+    core::performOnMain([notification] { core::NotificationCenter::defaultCenter().post(notification); });
 }
 } // namespace
 
@@ -287,11 +294,15 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
         return WriteFinisher::failLater(error, completion);
     if (found)
         return completion(Result<bool>::success(true));
+    bool wasDeleted = false;
     if (!NoteListCD::fromRecord(note).insert(m_context, &error)
         || !storePreview(QStringLiteral("last_insert_rowid()"), note.content, &error)
+        || !RecentlyDeleted(m_context).forget(note.id, &wasDeleted, &error)
         || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert, &error)
         || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
+    if (wasDeleted)
+        postLater(core::Notification::recentlyDeletedChanged);
     WriteFinisher::finish(sync, core::Notification::newNoteAdded, WriteFinisher::sender(m_cloudStore), std::move(completion));
 }
 
@@ -321,11 +332,50 @@ void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, b
         return WriteFinisher::failLater(error, completion);
     if (!found)
         return completion(Result<bool>::failure(notStored()));
-    if (!m_rows.erase(found->rowId, &error)
+    if (!RecentlyDeleted(m_context).keep(*found, &error) || !m_rows.erase(found->rowId, &error)
         || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Delete, &error)
         || !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
+    postLater(core::Notification::recentlyDeletedChanged);
     WriteFinisher::finish(sync, core::Notification::noteRemoved, WriteFinisher::sender(m_cloudStore), std::move(completion));
+}
+
+void NotesLSManager::restoreNote(const QString& id, bool sync, Completion<Note> completion) {
+    RecentlyDeleted trash(m_context);
+    std::optional<Note> note;
+    core::Error error;
+    if (!trash.readNote(id, &note, nullptr, &error))
+        return WriteFinisher::failLater(error, completion);
+    if (!note)
+        return completion(Result<Note>::failure(RecentlyDeleted::notKept(id)));
+    std::optional<NoteListCD> stored;
+    if (!m_rows.findFirst(note->id, &stored, &error))
+        return WriteFinisher::failLater(error, completion);
+    if (stored)
+        return completion(Result<Note>::failure(core::Error::component(
+            errorDomain, QStringLiteral("A note with id %1 is stored already").arg(note->id))));
+    // Back into its folder while that is still there; Quick Notes takes it otherwise.
+    if (note->folderId != quickNotesFolderId) {
+        std::optional<FolderListCD> folder;
+        if (!EntityRows<FolderListCD>(m_context, QStringLiteral("folder")).findFirst(note->folderId, &folder, &error))
+            return WriteFinisher::failLater(error, completion);
+        if (!folder)
+            note->folderId = quickNotesFolderId;
+    }
+    if (!NoteListCD::fromRecord(*note).insert(m_context, &error)
+        || !storePreview(QStringLiteral("last_insert_rowid()"), note->content, &error)
+        || !trash.forget(note->id, nullptr, &error)
+        || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note->id, PendingKind::Upsert, &error)
+        || !m_context.save(&error))
+        return WriteFinisher::failLater(error, completion);
+    core::performOnMain([note = *note, sync, send = WriteFinisher::sender(m_cloudStore), completion] {
+        auto& center = core::NotificationCenter::defaultCenter();
+        center.post(core::Notification::recentlyDeletedChanged);
+        center.post(core::Notification::newNoteAdded);
+        completion(Result<Note>::success(note));
+        if (sync && send)
+            send();
+    });
 }
 
 bool NotesLSManager::readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const {

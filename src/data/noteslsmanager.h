@@ -57,15 +57,22 @@ public:
     /// Reads the stored note of the rowid `rowId` (or none) now, content included.
     bool readNoteAt(qint64 rowId, std::optional<Note>* note, core::Error* error) const;
     /// Stores a new note. An `id` already stored completes at once with true and writes and posts
-    /// nothing. Posts "newNoteAdded".
+    /// nothing. Posts "newNoteAdded"; a note stored again leaves Recently Deleted.
     void addNote(const Note& note, bool sync, Completion<bool> completion);
     /// Writes the record's `content` over the stored note of `note.id`; nothing else of the stored
     /// note changes. An `id` not stored changes nothing and still succeeds. Posts "noteModified";
     /// the cloud gets the whole stored record.
     void updateNoteContent(const Note& note, bool sync, Completion<bool> completion);
-    /// Deletes the stored note of `note.id`. An `id` not stored fails at once ("NotesLSManager",
-    /// code 1). Posts "noteRemoved".
+    /// Deletes the stored note of `note.id` and keeps it in Recently Deleted, in the same save.
+    /// An `id` not stored fails at once ("NotesLSManager", code 1). Posts "recentlyDeletedChanged"
+    /// and "noteRemoved".
     void deleteNote(const Note& note, Completion<bool> completion, bool sync);
+    /// Takes the note `id` out of Recently Deleted and stores it again with its title, content,
+    /// date and folder, or in Quick Notes when its folder is gone; the completion gets the note
+    /// as stored. A user's restore (`sync` true) is sent to the cloud as the note's document.
+    /// An id not in Recently Deleted fails at once ("RecentlyDeleted", code 1); one stored again
+    /// meanwhile fails ("NotesLSManager", code 1). Posts "recentlyDeletedChanged" and "newNoteAdded".
+    void restoreNote(const QString& id, bool sync, Completion<Note> completion);
     /// The notes, in store order, whose title lower-cased (full Unicode mapping) contains `query`
     /// lower-cased; none for an empty query. Matching reads titles only, never contents.
     void searchNotes(const QString& query, Completion<QList<Note>> completion);

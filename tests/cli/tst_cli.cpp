@@ -52,6 +52,9 @@ private slots:
     void readingCommandsWorkOnReadOnlyProfile();
     void profileIsPrivate();
     void searchesContents();
+    void recentlyDeletedRoundTrip();
+    void recentlyDeletedRefusesBadIds_data();
+    void recentlyDeletedRefusesBadIds();
 
 private:
     Run cli(const QStringList& arguments, const QStringList& runAs = {}, const QByteArray& input = {});
@@ -592,4 +595,86 @@ void TestCli::searchesContents() {
     QCOMPARE(shortQuery.lines.size(), 1);
     QCOMPARE(shortQuery.lines.first().value("title").toString(), QString("Desserts"));
     QCOMPARE(shortQuery.lines.first().value("snippet").toString(), QString("Grandma's rhubarb crumble"));
+}
+
+void TestCli::recentlyDeletedRoundTrip() {
+    const Run folder = cli({"add-folder", "Work"});
+    const QString folderId = folder.lines.first().value("id").toString();
+    QFile content(m_home->filePath("body.html"));
+    QVERIFY(content.open(QIODevice::WriteOnly));
+    content.write("<p>Keep <i>this</i></p>");
+    content.close();
+    const Run added = cli({"add-note", "Plan", "--folder", folderId, "--content-file", content.fileName()});
+    QCOMPARE(added.status, 0);
+    const QJsonObject note = added.lines.first();
+    const QString noteId = note.value("id").toString();
+    QCOMPARE(cli({"add-note", "Other"}).status, 0);
+    QCOMPARE(cli({"trash"}).lines.size(), 0);
+
+    QCOMPARE(cli({"delete-note", noteId}).status, 0);
+    const Run trash = cli({"trash"});
+    QCOMPARE(trash.status, 0);
+    QCOMPARE(m_firstKeys, (QStringList{"id", "title", "createdDate", "content", "folderId", "userId", "deletedDate"}));
+    QCOMPARE(trash.lines.size(), 1);
+    QJsonObject kept = trash.lines.first();
+    QVERIFY(QDateTime::fromString(kept.take("deletedDate").toString(), "yyyy-MM-dd HH:mm:ss +0000").isValid());
+    QJsonObject stored = note;
+    stored.insert("userId", "");
+    QCOMPARE(kept, stored);
+    QCOMPARE(cli({"notes"}).lines.size(), 1);
+
+    // Back with everything it had, in its folder.
+    const Run restored = cli({"restore", noteId});
+    QCOMPARE(restored.status, 0);
+    QCOMPARE(restored.lines.first(), stored);
+    QCOMPARE(cli({"notes", "--folder", folderId}).lines, QList<QJsonObject>{stored});
+    QCOMPARE(cli({"trash"}).lines.size(), 0);
+
+    // Its folder gone, it comes back into Quick Notes.
+    QCOMPARE(cli({"delete-note", noteId}).status, 0);
+    QCOMPARE(cli({"delete-folder", folderId}).status, 0);
+    QCOMPARE(cli({"restore", noteId}).lines.first().value("folderId").toString(), QString("quick_notes"));
+    QCOMPARE(cli({"notes", "--folder", "quick_notes"}).lines.size(), 2);
+
+    // purge ID removes one note for good, purge alone all of them.
+    for (const QJsonObject& line : cli({"notes"}).lines)
+        QCOMPARE(cli({"delete-note", line.value("id").toString()}).status, 0);
+    QCOMPARE(cli({"trash"}).lines.size(), 2);
+    const Run one = cli({"purge", noteId});
+    QCOMPARE(one.status, 0);
+    QVERIFY(one.standardOutput.isEmpty());
+    QCOMPARE(cli({"trash"}).lines.size(), 1);
+    QCOMPARE(cli({"restore", noteId}).status, 1);
+    QCOMPARE(cli({"purge"}).status, 0);
+    QCOMPARE(cli({"trash"}).lines.size(), 0);
+    QCOMPARE(cli({"notes"}).lines.size(), 0);
+}
+
+void TestCli::recentlyDeletedRefusesBadIds_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("restore unknown") << QStringList{"restore", "nope"} << "No note with id nope in Recently Deleted";
+    QTest::newRow("restore a stored note") << QStringList{"restore", "STORED"} << "No note with id STORED in Recently Deleted";
+    QTest::newRow("purge unknown") << QStringList{"purge", "nope"} << "No note with id nope in Recently Deleted";
+    QTest::newRow("restore without id") << QStringList{"restore"} << "usage: tivra-note-cli restore ID";
+    QTest::newRow("purge two ids") << QStringList{"purge", "a", "b"} << "usage: tivra-note-cli purge [ID]";
+    QTest::newRow("trash with an id") << QStringList{"trash", "a"} << "usage: tivra-note-cli trash";
+}
+
+void TestCli::recentlyDeletedRefusesBadIds() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Run deleted = cli({"add-note", "Deleted"});
+    QCOMPARE(cli({"delete-note", deleted.lines.first().value("id").toString()}).status, 0);
+    // A note in the notes is not in Recently Deleted.
+    const QString storedId = cli({"add-note", "Stays"}).lines.first().value("id").toString();
+    arguments.replaceInStrings("STORED", storedId);
+    message.replace("STORED", storedId);
+
+    const Run run = cli(arguments);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.standardError.contains(message), qPrintable(run.standardError));
+    QVERIFY(run.standardOutput.isEmpty());
+    QCOMPARE(cli({"trash"}).lines.size(), 1);
+    QCOMPARE(cli({"notes"}).lines.size(), 1);
 }

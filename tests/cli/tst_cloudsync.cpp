@@ -163,6 +163,7 @@ private slots:
     void syncNeedsAUser();
     void withoutAccountChangesStayLocal();
     void longSyncIsNotCutShort();
+    void noteDeletedElsewhereIsKeptAndRestoredEverywhere();
 
 private:
     CloudEmulators::Account m_account;
@@ -487,6 +488,45 @@ void TestCloudSync::withoutAccountChangesStayLocal() {
     QCOMPARE(signedOut.cli({QStringLiteral("folders")}).lines.size(), 1);
     QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
     QCOMPARE(m_b->cli({QStringLiteral("folders")}).lines.size(), 0);
+}
+
+void TestCloudSync::noteDeletedElsewhereIsKeptAndRestoredEverywhere() {
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>Call the <b>plumber</b></p>")));
+    Run run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Chores"), QStringLiteral("--content-file"), contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QJsonObject note = run.lines.value(0);
+    note.insert(QStringLiteral("userId"), QString());
+    const QString noteId = note.value(QStringLiteral("id")).toString();
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId), note);
+
+    // Deleted on A: B's listener removes it, and B keeps it in Recently Deleted.
+    QVERIFY(m_a->cli({QStringLiteral("delete-note"), noteId}).status == 0);
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY(!m_b->records(QStringLiteral("notes")).contains(noteId));
+    QJsonObject kept = m_b->records(QStringLiteral("trash")).value(noteId);
+    QVERIFY(!kept.take(QStringLiteral("deletedDate")).toString().isEmpty());
+    QCOMPARE(kept, note);
+
+    // Restored on B with sync on: a new document, which brings it back on A too, and out of A's
+    // Recently Deleted.
+    QCOMPARE(m_a->records(QStringLiteral("trash")).size(), 1);
+    run = m_b->cli({QStringLiteral("restore"), noteId});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(run.lines.value(0), note);
+    // Ends once every pending change is acknowledged (the restore's, should the command's own
+    // wait have been too short).
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    run = m_a->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(m_a->records(QStringLiteral("notes")).value(noteId), note);
+    QVERIFY(m_a->records(QStringLiteral("trash")).isEmpty());
+    QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId), note);
 }
 
 QTEST_MAIN(TestCloudSync)

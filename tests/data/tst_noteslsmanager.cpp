@@ -105,7 +105,8 @@ private:
 };
 
 void TestNotesLSManager::init() {
-    execSql("DELETE FROM FolderListCD; DELETE FROM NoteListCD; DELETE FROM CloudPendingChange;");
+    execSql("DELETE FROM FolderListCD; DELETE FROM NoteListCD; DELETE FROM CloudPendingChange;"
+            " DELETE FROM RecentlyDeletedNote;");
     m_cloud = RecordingCloudStore();
     NotesLSManager::shared().setCloudStore(&m_cloud);
     Settings::shared().setCloudSyncActive(false);
@@ -131,16 +132,18 @@ void TestNotesLSManager::fetchReturnsEveryNoteInStoreOrder() {
 
 void TestNotesLSManager::writesPostAtOnceAndUserChangesArePending_data() {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<QString>("notification");
+    QTest::addColumn<QStringList>("notifications");
     QTest::addColumn<bool>("cloudSync");
     QTest::addColumn<bool>("sync");
-    const QList<std::pair<QString, QString>> operations{
-        {"add", "newNoteAdded"}, {"update", "noteModified"}, {"delete", "noteRemoved"}};
-    for (const auto& [operation, notification] : operations) {
+    // A deleted note goes to Recently Deleted, which says so first.
+    const QList<std::pair<QString, QStringList>> operations{{"add", {"newNoteAdded"}},
+                                                           {"update", {"noteModified"}},
+                                                           {"delete", {"recentlyDeletedChanged", "noteRemoved"}}};
+    for (const auto& [operation, notifications] : operations) {
         for (bool cloudSync : {false, true}) {
             for (bool sync : {false, true}) {
                 QTest::addRow("%s cloudSync=%d sync=%d", qPrintable(operation), cloudSync, sync)
-                    << operation << notification << cloudSync << sync;
+                    << operation << notifications << cloudSync << sync;
             }
         }
     }
@@ -150,7 +153,7 @@ void TestNotesLSManager::writesPostAtOnceAndUserChangesArePending() {
     // Whatever the cloud does later, a stored change is notified at once. A user's change
     // (`sync`) is recorded as pending in the same save, also with cloud sync off.
     QFETCH(QString, operation);
-    QFETCH(QString, notification);
+    QFETCH(QStringList, notifications);
     QFETCH(bool, cloudSync);
     QFETCH(bool, sync);
     if (operation != "add")
@@ -175,7 +178,7 @@ void TestNotesLSManager::writesPostAtOnceAndUserChangesArePending() {
     QCOMPARE(outcome.result->value(), true);
     QCOMPARE(outcome.calls, 1);
     QVERIFY(!outcome.calledInsidePerform);
-    QCOMPARE(posted.names, QStringList{notification});
+    QCOMPARE(posted.names, notifications);
     const QString kind = operation == "delete" ? "delete" : "upsert";
     QCOMPARE(pendingChanges(), sync ? QStringList{kind + ":N1"} : QStringList());
     QCOMPARE(m_cloud.sendRequests, sync ? 1 : 0);
