@@ -110,6 +110,7 @@
     // saved into the note it was made in.
     let generation = 0;
     let savedRange = null;
+    let readOnly = false;
 
     document.execCommand('defaultParagraphSeparator', false, 'div');
 
@@ -174,6 +175,8 @@
     }
 
     function guarded(name, body) {
+        if (readOnly && name !== 'setHtml' && name !== 'focus')
+            return { ok: false, error: 'the note is read-only', function: name };
         try {
             return body();
         } catch (error) {
@@ -194,6 +197,12 @@
                 savedRange = null;
                 return { ok: true };
             });
+        },
+        // A read-only document takes no typing, pasting, dropping or command.
+        setReadOnly: function (flag) {
+            readOnly = flag === true;
+            editor.setAttribute('contenteditable', readOnly ? 'false' : 'true');
+            return { ok: true };
         },
         // The document as it would be saved.
         html: function () {
@@ -275,6 +284,10 @@
 
     // Pasted HTML goes through the sanitizer like any other note content.
     editor.addEventListener('paste', function (event) {
+        if (readOnly) {
+            event.preventDefault();
+            return;
+        }
         const html = event.clipboardData && event.clipboardData.getData('text/html');
         if (!html)
             return;

@@ -5,6 +5,7 @@
 #include "data/folderlsmanager.h"
 #include "data/newestfirst.h"
 #include "data/noteslsmanager.h"
+#include "data/recentlydeleted.h"
 
 #include <QPointer>
 
@@ -31,6 +32,8 @@ void StateValue::registerObservers() {
     center.addObserver(core::Notification::newNoteAdded, this, reloadNotes);
     center.addObserver(core::Notification::noteModified, this, reloadNotes);
     center.addObserver(core::Notification::noteRemoved, this, reloadNotes);
+    center.addObserver(core::Notification::recentlyDeletedChanged, this,
+                       [this](const QVariantMap&) { handleRecentlyDeletedChanged(); });
 }
 
 void StateValue::startLoading() {
@@ -55,6 +58,20 @@ void StateValue::startFolderLoad() {
         data::FolderLSManager::shared().fetchAllFolders([self](const data::Result<QList<data::FolderModel>>& result) {
             if (self)
                 self->folderLoadFinished(result.isSuccess() ? &result.value() : nullptr);
+        });
+    });
+    // Recently Deleted is small and read apart from the first load: it never holds up the lists.
+    handleRecentlyDeletedChanged();
+}
+
+void StateValue::handleRecentlyDeletedChanged() {
+    QPointer<StateValue> self(this);
+    core::performOnMain([self] {
+        if (!self)
+            return;
+        data::RecentlyDeleted::shared().fetchAll([self](const data::Result<QList<data::DeletedNote>>& result) {
+            if (self && result.isSuccess())
+                self->setRecentlyDeletedList(result.value());
         });
     });
 }
@@ -175,6 +192,16 @@ void StateValue::setSelectedFolder(const tivra::data::FolderModel& value) {
 }
 
 void StateValue::setSelectedNotes(const tivra::data::Note& value) {
+    setSelectedNoteDeleted(false);
+    assignSelectedNotes(value);
+}
+
+void StateValue::selectDeletedNote(const tivra::data::Note& value) {
+    setSelectedNoteDeleted(true);
+    assignSelectedNotes(value);
+}
+
+void StateValue::assignSelectedNotes(const tivra::data::Note& value) {
     if (m_selectedNotes == value)
         return;
     m_selectedNotes = value;
@@ -277,6 +304,20 @@ void StateValue::setFolderSelected(const std::optional<QString>& value) {
         return;
     m_folderSelected = value;
     emit folderSelectedChanged();
+}
+
+void StateValue::setRecentlyDeletedList(const QList<tivra::data::DeletedNote>& value) {
+    if (m_recentlyDeletedList == value)
+        return;
+    m_recentlyDeletedList = value;
+    emit recentlyDeletedListChanged();
+}
+
+void StateValue::setSelectedNoteDeleted(bool value) {
+    if (m_selectedNoteDeleted == value)
+        return;
+    m_selectedNoteDeleted = value;
+    emit selectedNoteDeletedChanged();
 }
 
 void StateValue::sortNewestFirst(QList<data::Note>& notes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/deletednote.h"
 #include "data/foldermodel.h"
 #include "data/note.h"
 #include "data/notechanges.h"
@@ -19,7 +20,8 @@ namespace tivra::app {
 /// is opened), what the user has selected, and the flags that open panels and lock
 /// screens. Loads both lists when first made (notes, then folders), and brings one list up to date
 /// on each of the six change notifications (folders: a whole reload; notes: the changed notes
-/// only). Never writes to the store. Main thread only.
+/// only). Recently Deleted is read after them and again on each "recentlyDeletedChanged".
+/// Never writes to the store. Main thread only.
 ///
 /// Every published field has a getter, a setter and a change signal; a setter that does not change
 /// the value emits nothing.
@@ -53,7 +55,10 @@ public:
     const tivra::data::FolderModel& selectedFolder() const { return m_selectedFolder; }
     void setSelectedFolder(const tivra::data::FolderModel& value);
     const tivra::data::Note& selectedNotes() const { return m_selectedNotes; }
+    /// Selects a stored note (or none): `selectedNoteDeleted` turns false first.
     void setSelectedNotes(const tivra::data::Note& value);
+    /// Selects a note from Recently Deleted: `selectedNoteDeleted` turns true first.
+    void selectDeletedNote(const tivra::data::Note& value);
     const QList<tivra::data::FolderModel>& folderList() const { return m_folderList; }
     void setFolderList(const QList<tivra::data::FolderModel>& value);
     /// Every stored note as the lists show it (no contents), newest first.
@@ -83,6 +88,13 @@ public:
     void setCurrentSelectedNote(const QString& value);
     const std::optional<QString>& folderSelected() const { return m_folderSelected; }
     void setFolderSelected(const std::optional<QString>& value);
+    /// The notes in Recently Deleted (no contents), the latest deleted first.
+    const QList<tivra::data::DeletedNote>& recentlyDeletedList() const { return m_recentlyDeletedList; }
+    void setRecentlyDeletedList(const QList<tivra::data::DeletedNote>& value);
+    /// True while `selectedNotes` is a note from Recently Deleted: shown read-only, never saved.
+    bool selectedNoteDeleted() const { return m_selectedNoteDeleted; }
+    /// True while the notes list shows Recently Deleted.
+    bool isRecentlyDeletedShown() const { return m_selectedFolder.id == data::recentlyDeletedFolderId; }
 
     /// The first note load has finished, successfully or not (not published).
     bool noteFetchCompleted() const { return m_noteFetchCompleted; }
@@ -95,6 +107,8 @@ public:
     /// the same list a full reload gives, built from the notes changed since the last load (by
     /// any process writing the store). A failed read leaves the list as it is.
     void handleNewNoteAdded();
+    /// Reloads `recentlyDeletedList` from the store ("recentlyDeletedChanged").
+    void handleRecentlyDeletedChanged();
 
     /// Sorts newest first by the date text, keeping the store's order for equal dates.
     static void sortNewestFirst(QList<data::Note>& notes);
@@ -120,9 +134,13 @@ signals:
     void askForPrivacyChanged();
     void currentSelectedNoteChanged();
     void folderSelectedChanged();
+    void recentlyDeletedListChanged();
+    void selectedNoteDeletedChanged();
 
 private:
     void registerObservers();
+    void setSelectedNoteDeleted(bool value);
+    void assignSelectedNotes(const tivra::data::Note& value);
     void startLoading();
     void startFolderLoad();
     void noteLoadFinished(const data::NoteChanges* changes);
@@ -148,6 +166,8 @@ private:
     bool m_askForPrivacy = false;
     QString m_currentSelectedNote;
     std::optional<QString> m_folderSelected = QStringLiteral("quick_notes");
+    QList<tivra::data::DeletedNote> m_recentlyDeletedList;
+    bool m_selectedNoteDeleted = false;
     data::SortedNotes m_sortedNotes;           ///< the notes as last read, with their rowids
     std::optional<qint64> m_noteSequence;      ///< the note change log's sequence they account for
     bool m_folderFetchCompleted = false;

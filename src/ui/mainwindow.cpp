@@ -5,6 +5,7 @@
 #include "data/lsmanager.h"
 #include "ui/editor/mymainview.h"
 #include "ui/home/allfilesscreen.h"
+#include "ui/home/deletednotebar.h"
 #include "ui/home/emptynoteview.h"
 #include "ui/home/formattingiconbutton.h"
 #include "ui/home/formattingtoolbar.h"
@@ -52,6 +53,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     auto* editor = new editor::MyMainView;
     editor->setEmptyStateView(new home::EmptyNoteView);
+    editor->setDeletedNoteBar(new home::DeletedNoteBar(app::StateValue::shared()));
     home->setEditor(editor);
     auto* formatting = new home::FormattingToolbar(app::StateValue::shared(), app::ScreenMetrics::visibleSize().height());
     connect(formatting, &home::FormattingToolbar::deleteRequested, home, &home::HomeView::deleteSelectedNote);

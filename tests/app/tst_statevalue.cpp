@@ -117,13 +117,48 @@ private slots:
     void failedChangeReadKeepsTheListUntilTheNextReload();
     void sortIsStableOnTheDateText();
     void sharedInstanceIsOne();
+    void recentlyDeletedLoadsAndFollowsItsNotification();
+    void deletedNoteSelectionIsMarked();
 
 private:
     ProfileFixture m_profile;
 };
 
 void TestStateValue::init() {
-    execSql("DELETE FROM FolderListCD; DELETE FROM NoteListCD;");
+    execSql("DELETE FROM FolderListCD; DELETE FROM NoteListCD; DELETE FROM RecentlyDeletedNote;");
+}
+
+void TestStateValue::recentlyDeletedLoadsAndFollowsItsNotification() {
+    execSql("INSERT INTO RecentlyDeletedNote (id, title, createdAt, folderId, preview, deletedAt) VALUES"
+            " ('old', 'Old', '2024-01-01 00:00:00 +0000', 'F', 'x', '2024-06-01 00:00:00 +0000');");
+    StateValue state;
+    waitLoaded(state);
+    QTRY_COMPARE(state.recentlyDeletedList().size(), 1);
+    QCOMPARE(state.recentlyDeletedList().first(),
+             (tivra::data::DeletedNote{{"old", "Old", "2024-01-01 00:00:00 +0000", "F", "x"}, "2024-06-01 00:00:00 +0000"}));
+    execSql("INSERT INTO RecentlyDeletedNote (id, deletedAt) VALUES ('new', '2024-06-02 00:00:00 +0000');");
+    QSignalSpy changed(&state, &StateValue::recentlyDeletedListChanged);
+    tivra::core::NotificationCenter::defaultCenter().post("recentlyDeletedChanged");
+    QTRY_COMPARE(changed.size(), 1);
+    QCOMPARE(state.recentlyDeletedList().size(), 2);
+    QCOMPARE(state.recentlyDeletedList().first().note.id, QString("new")); // the latest deleted first
+}
+
+void TestStateValue::deletedNoteSelectionIsMarked() {
+    StateValue state;
+    const Note note{"N", "T", "", "<p>x</p>", "F", ""};
+    QSignalSpy marked(&state, &StateValue::selectedNoteDeletedChanged);
+    QSignalSpy selected(&state, &StateValue::selectedNotesChanged);
+    state.selectDeletedNote(note);
+    QVERIFY(state.selectedNoteDeleted());
+    QCOMPARE(state.selectedNotes(), note);
+    QCOMPARE(marked.size(), 1);
+    QCOMPARE(selected.size(), 1);
+    // The same note selected as a stored one (restored): only the mark changes.
+    state.setSelectedNotes(note);
+    QVERIFY(!state.selectedNoteDeleted());
+    QCOMPARE(marked.size(), 2);
+    QCOMPARE(selected.size(), 1);
 }
 
 void TestStateValue::startsWithInitialValues() {

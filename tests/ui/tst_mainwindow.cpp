@@ -12,7 +12,11 @@
 #include "data/folderlsmanager.h"
 #include "data/notepreview.h"
 #include "data/noteslsmanager.h"
+#include "data/recentlydeleted.h"
+#include "editortesthelpers.h"
 #include "ui/editor/mymainview.h"
+#include "ui/editor/toolbarmessage.h"
+#include "ui/home/deletednotebar.h"
 #include "ui/editor/richtexteditorview.h"
 #include "ui/home/allfilesscreen.h"
 #include "ui/home/customheaderbutton.h"
@@ -24,12 +28,15 @@
 #include "ui/home/notelistmodel.h"
 #include "ui/home/noterowdelegate.h"
 #include "ui/home/notesearchfield.h"
+#include "ui/home/popover.h"
 #include "ui/home/searchresultspopover.h"
 #include "ui/home/splitviewbutton.h"
 #include "ui/mainwindow.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QToolButton>
@@ -347,6 +354,105 @@ private slots:
         QTRY_VERIFY(editorView()->html().contains(QStringLiteral("Agenda for the week")));
         QVERIFY(!search->showSearchSheet());
         QVERIFY(search->searchText().isEmpty());
+    }
+
+    // The user deletes a note, finds it in Recently Deleted, reads it there without being able to
+    // change it, and restores it into its folder with everything it had.
+    void deletedNoteIsReadOnlyThenRestored() {
+        StateValue& state = StateValue::shared();
+        const data::Note shopping{QStringLiteral("N-3"), QStringLiteral("Shopping"),
+                                  QStringLiteral("2026-12-13 07:00:00 +0000"),
+                                  QStringLiteral("<p>Buy <b>apples</b> and pears</p>"), workId, QString()};
+        addNote(shopping);
+        QCOMPARE(sidebar()->recentlyDeletedRow()->folderNameText(), QStringLiteral("Recently Deleted"));
+        QVERIFY(sidebar()->recentlyDeletedRow()->isVisible()); // also while it holds nothing
+        openWorkNote();
+        QListView* list = notesList()->listView();
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+        QTRY_COMPARE(state.selectedNotes().id, QStringLiteral("N-3"));
+        QTRY_VERIFY(editorView()->html().contains(QStringLiteral("apples")));
+
+        QTest::mouseClick(formatting()->button(QStringLiteral("IconDelete")), Qt::LeftButton);
+        QTRY_VERIFY(state.selectedNotes().id.isEmpty());
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QTRY_COMPARE(state.recentlyDeletedList().size(), 1);
+
+        QTest::mouseClick(sidebar()->recentlyDeletedRow()->mainButton(), Qt::LeftButton);
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QVERIFY(notesList()->emptyText()->isVisible());
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("Shopping"));
+        home()->openNewNotePrompt(); // no new note in Recently Deleted
+        QVERIFY(!state.showEnterNoteName());
+
+        // Opened read-only: the bar with its actions, no formatting buttons, no typing, no command.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTRY_VERIFY(state.selectedNoteDeleted());
+        QCOMPARE(state.selectedNotes().content, shopping.content);
+        auto* bar = m_window->findChild<ui::home::DeletedNoteBar*>();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(bar->restoreButton()->isVisible() && bar->deleteNowButton()->isVisible());
+        QVERIFY(bar->message()->text().contains(QStringLiteral("30 days")));
+        QTRY_VERIFY(!formatting()->isVisible());
+        ui::editor::RichTextEditorView* view = editorView();
+        QTRY_COMPARE(editortest::runJs(view, QStringLiteral("document.getElementById('editor').isContentEditable")),
+                     QVariant(false));
+        QTRY_VERIFY(editortest::runJs(view, QStringLiteral("document.getElementById('editor').innerHTML"))
+                        .toString()
+                        .contains(QStringLiteral("apples")));
+        view->setFocus();
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton);
+        QTest::keyClick(view->focusProxy(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(view->focusProxy(), QStringLiteral("zzz"));
+        ui::editor::ToolbarMessage::post(QStringLiteral("italic"));
+        ui::editor::ToolbarMessage::post(QStringLiteral("bold"));
+        const QString shown =
+            editortest::runJs(view, QStringLiteral("document.getElementById('editor').innerHTML")).toString();
+        QVERIFY2(!shown.contains(QStringLiteral("zzz")) && !shown.contains(QStringLiteral("<i>")), qPrintable(shown));
+        QCOMPARE(state.selectedNotes().content, shopping.content);
+        std::optional<data::Note> kept;
+        core::Error error;
+        QVERIFY(data::RecentlyDeleted::shared().readNote(QStringLiteral("N-3"), &kept, nullptr, &error));
+        QCOMPARE(kept->content, shopping.content);
+
+        // Restore: back in Work, open there, editable again.
+        QTest::mouseClick(bar->restoreButton(), Qt::LeftButton);
+        QTRY_VERIFY(!state.selectedNoteDeleted());
+        QTRY_COMPARE(state.selectedFolder().id, workId);
+        QCOMPARE(state.folderSelected().value_or(QString()), workId);
+        QCOMPARE(state.selectedNotes(), shopping);
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        QVERIFY(!notesList()->emptyText()->isVisible());
+        QTRY_VERIFY(state.recentlyDeletedList().isEmpty());
+        QTRY_VERIFY(!bar->isVisible());
+        QTRY_VERIFY(formatting()->isVisible());
+        QCOMPARE(editortest::storedContent(QStringLiteral("N-3")), shopping.content);
+        QTRY_COMPARE(editortest::runJs(view, QStringLiteral("document.getElementById('editor').isContentEditable")),
+                     QVariant(true));
+
+        // Deleted again, then deleted now: asked first, then gone for good.
+        QTest::mouseClick(formatting()->button(QStringLiteral("IconDelete")), Qt::LeftButton);
+        QTRY_COMPARE(state.recentlyDeletedList().size(), 1);
+        QTest::mouseClick(sidebar()->recentlyDeletedRow()->mainButton(), Qt::LeftButton);
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTRY_VERIFY(state.selectedNoteDeleted());
+        QTRY_VERIFY(bar->isVisible());
+        QTest::mouseClick(bar->deleteNowButton(), Qt::LeftButton);
+        QTRY_VERIFY(bar->confirmation()->isVisible());
+        QTest::mouseClick(bar->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!bar->confirmation()->isVisible());
+        QCOMPARE(state.recentlyDeletedList().size(), 1);
+        QTest::mouseClick(bar->deleteNowButton(), Qt::LeftButton);
+        QTRY_VERIFY(bar->confirmation()->isVisible());
+        QTest::mouseClick(bar->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(state.recentlyDeletedList().isEmpty());
+        QTRY_VERIFY(state.selectedNotes().id.isEmpty());
+        QVERIFY(!state.selectedNoteDeleted());
+        QTRY_COMPARE(list->model()->rowCount(), 0);
+        QVERIFY(notesList()->emptyText()->text().startsWith(QStringLiteral("No deleted notes")));
+        QVERIFY(editortest::storedContent(QStringLiteral("N-3")).isNull());
     }
 };
 

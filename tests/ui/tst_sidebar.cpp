@@ -148,6 +148,7 @@ private slots:
         QTest::newRow("quick notes") << "quick" << "quick_notes" << "quick_notes" << true;
         QTest::newRow("folder") << "folder" << "F1" << "F1" << false;
         QTest::newRow("create folder") << "create" << "create_folder" << "quick_notes" << false;
+        QTest::newRow("recently deleted") << "deleted" << "recently_deleted" << "recently_deleted" << false;
     }
     void selectionRules() {
         QFETCH(QString, row);
@@ -157,18 +158,37 @@ private slots:
         addStored(folder("F1", "One", "2024-05-01T10:00:00Z"));
         QTRY_COMPARE(m_bar->folderRows().size(), 1);
         m_state->setSelectedNotes(noteIn("F1", 1).withContent(QString()));
-        SplitViewButton* target = row == "quick"    ? m_bar->quickNotesRow()
-                                  : row == "create" ? m_bar->createFolderRow()
-                                                    : m_bar->folderRows().first();
+        SplitViewButton* target = row == "quick"     ? m_bar->quickNotesRow()
+                                  : row == "create"  ? m_bar->createFolderRow()
+                                  : row == "deleted" ? m_bar->recentlyDeletedRow()
+                                                     : m_bar->folderRows().first();
         QTest::mouseClick(target->mainButton(), Qt::LeftButton);
         QCOMPARE(m_state->folderSelected().value_or(QString()), folderSelected);
         QCOMPARE(m_state->selectedFolder().id, selectedFolderId);
         QVERIFY(m_state->selectedNotes().isEmpty());
         QCOMPARE(m_state->showEnterNoteName(), showEnterNoteName);
         QCOMPARE(target->textColor(), QColor(0x00, 0x7A, 0xFF));
-        for (SplitViewButton* other : {m_bar->quickNotesRow(), m_bar->createFolderRow(), m_bar->folderRows().first()})
+        for (SplitViewButton* other : {m_bar->quickNotesRow(), m_bar->createFolderRow(), m_bar->folderRows().first(),
+                                       m_bar->recentlyDeletedRow()})
             if (other != target)
                 QVERIFY(other->textColor() != QColor(0x00, 0x7A, 0xFF));
+    }
+
+    // Recently Deleted is always there, below the folders, with the number of notes it holds.
+    void recentlyDeletedRowBelowTheFolders() {
+        for (int i = 0; i < 12; ++i)
+            addStored(folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i), "2024-05-01T10:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 12);
+        SplitViewButton* row = m_bar->recentlyDeletedRow();
+        QVERIFY(row->isVisible());
+        QCOMPARE(row->folderNameText(), QStringLiteral("Recently Deleted"));
+        QCOMPARE(visibleCount(row), false);
+        QVERIFY(row->geometry().top() >= m_bar->folderList()->geometry().bottom());
+        QVERIFY(row->geometry().bottom() <= m_bar->rect().bottom());
+        data::DeletedNote deleted{noteIn("F1", 1), QStringLiteral("2024-06-01 10:00:00 +0000")};
+        m_state->setRecentlyDeletedList({deleted, deleted});
+        QCOMPARE(row->numberOfText(), 2);
+        QCOMPARE(visibleCount(row), true);
     }
 
     void showingAgainGoesBackToQuickNotes() {

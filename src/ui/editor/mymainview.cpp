@@ -48,8 +48,10 @@ MyMainView::MyMainView(QWidget* parent)
     auto* editorHolder = new QWidget(this);
     auto* editorLayout = new QVBoxLayout(editorHolder);
     editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(0);
+    m_editorLayout = editorLayout;
     m_editor = new RichTextEditorView(m_attributes, editorHolder);
-    editorLayout->addWidget(m_editor);
+    editorLayout->addWidget(m_editor, 1);
     m_placeholder = new QLabel(QStringLiteral("Write here..."), editorHolder);
     QFont font(QStringLiteral("Inter"), 16);
     font.setBold(true);
@@ -84,8 +86,13 @@ MyMainView::MyMainView(QWidget* parent)
 
     app::StateValue& state = app::StateValue::shared();
     connect(&state, &app::StateValue::selectedNotesChanged, this, &MyMainView::onSelectedNotesChanged);
-    core::NotificationCenter::defaultCenter().addObserver(
-        core::Notification::didTapToolbar, this, [this](const QVariantMap& userInfo) { m_commands->handle(userInfo); });
+    connect(&state, &app::StateValue::selectedNoteDeletedChanged, this, &MyMainView::applyReadOnly);
+    core::NotificationCenter::defaultCenter().addObserver(core::Notification::didTapToolbar, this,
+                                                          [this](const QVariantMap& userInfo) {
+                                                              // A deleted note takes no formatting.
+                                                              if (!isReadOnly())
+                                                                  m_commands->handle(userInfo);
+                                                          });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState applicationState) {
         if (applicationState == Qt::ApplicationActive)
             applicationBecameActive();
@@ -98,6 +105,33 @@ MyMainView::MyMainView(QWidget* parent)
     m_editor->setHtml(note.content, note.id);
     m_placeholder->setVisible(note.content.isEmpty());
     setEditorShown(m_shownBefore);
+    applyReadOnly();
+}
+
+bool MyMainView::isReadOnly() const {
+    return app::StateValue::shared().selectedNoteDeleted();
+}
+
+void MyMainView::setDeletedNoteBar(QWidget* bar) {
+    if (m_deletedBar)
+        m_deletedBar->deleteLater();
+    m_deletedBar = bar;
+    if (bar)
+        m_editorLayout->insertWidget(0, bar);
+    applyReadOnly();
+}
+
+void MyMainView::applyReadOnly() {
+    const bool readOnly = isReadOnly();
+    m_editor->setReadOnly(readOnly);
+    if (m_deletedBar)
+        m_deletedBar->setVisible(readOnly);
+    if (readOnly)
+        m_placeholder->hide();
+    else
+        m_placeholder->setVisible(app::StateValue::shared().selectedNotes().content.isEmpty());
+    // The placeholder sits over the document's top-left corner, below the bar when it is shown.
+    m_placeholder->move(20, 20 + (readOnly && m_deletedBar ? m_deletedBar->sizeHint().height() : 0));
 }
 
 MyMainView::~MyMainView() {
@@ -143,6 +177,8 @@ void MyMainView::onEditorEdited(const QString& html, const QString& noteId) {
     app::StateValue& state = app::StateValue::shared();
     if (noteId.isEmpty())
         return;
+    if (isReadOnly() && state.selectedNotes().id == noteId)
+        return; // a deleted note is never saved
     if (state.selectedNotes().id != noteId) {
         // Typed into a note that is no longer shown: saved into that note (a note that is gone
         // stays gone).
@@ -170,7 +206,12 @@ void MyMainView::onSelectedNotesChanged() {
         return;
     }
     m_editor->setHtml(note.content, note.id);
-    m_placeholder->setVisible(note.content.isEmpty());
+    m_placeholder->setVisible(note.content.isEmpty() && !isReadOnly());
+    if (isReadOnly()) {
+        // Shown as kept in Recently Deleted; nothing is saved.
+        m_lastContent = note.content;
+        return;
+    }
     if (note.content == m_lastContent && wasShown)
         return;
     m_lastContent = note.content;

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace tivra::ui::editor {
 
@@ -20,6 +21,8 @@ class ToolbarCommandHandler;
 /// The editor screen: the selected note's body in the rich-text editor, or the empty state while
 /// no note is selected. Saves every change of the note's content at once, keeps the formatting
 /// toolbar's selected buttons in step with the selection, and carries out the toolbar's commands.
+/// A note from Recently Deleted is shown read-only: it takes no typing and no command, is never
+/// saved, and has the deleted-note bar above it.
 class MyMainView final : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,11 @@ public:
 
     /// Puts the home screen's empty-state view in place of the built-in blank one.
     void setEmptyStateView(QWidget* view);
+    /// The bar shown above the editor while the note shown comes from Recently Deleted (its
+    /// actions); takes ownership.
+    void setDeletedNoteBar(QWidget* bar);
+    /// True while the note shown is read-only (it comes from Recently Deleted).
+    bool isReadOnly() const;
 
     /// The editor view (always made; shown while a note is selected).
     RichTextEditorView* editorView() const { return m_editor; }
@@ -55,6 +63,7 @@ private:
     void save(const data::Note& note);
     void setEditorShown(bool shown);
     void applyColors();
+    void applyReadOnly();
 
     TextAttributes* m_attributes;
     NoteContentSaver* m_saver;
@@ -63,6 +72,8 @@ private:
     QStackedLayout* m_stack;
     QWidget* m_emptyHolder;
     QPointer<QWidget> m_emptyView;
+    QVBoxLayout* m_editorLayout = nullptr;
+    QPointer<QWidget> m_deletedBar;
     std::unique_ptr<ToolbarCommandHandler> m_commands;
     QString m_userId;
     QString m_lastContent;

@@ -99,6 +99,13 @@ void RichTextEditorView::setColors(const QString& background, const QString& tex
     callEditor(QStringLiteral("setColors"), {background, text});
 }
 
+void RichTextEditorView::setReadOnly(bool readOnly) {
+    if (m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    callEditor(QStringLiteral("setReadOnly"), {readOnly});
+}
+
 void RichTextEditorView::callEditor(const QString& function, const QJsonArray& arguments) {
     const QString script = QStringLiteral("window.tivraEditor.%1.apply(null, %2)").arg(function, jsonArguments(arguments));
     if (!m_ready) {
@@ -152,6 +159,8 @@ void RichTextEditorView::onRendererEnded(QWebEnginePage::RenderProcessTerminatio
     if (!m_colors.isEmpty())
         callEditor(QStringLiteral("setColors"), {m_colors.at(0), m_colors.at(1)});
     callEditor(QStringLiteral("setHtml"), {m_html, m_generation});
+    if (m_readOnly)
+        callEditor(QStringLiteral("setReadOnly"), {true});
     // Loaded once the page has finished handling the ended process.
     QTimer::singleShot(0, this, [this] { m_page->reloadEditor(); });
 }

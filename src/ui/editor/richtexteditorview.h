@@ -58,6 +58,11 @@ public:
     /// Calls made before the page is ready run once it is.
     void callEditor(const QString& function, const QJsonArray& arguments);
 
+    /// Makes the document read-only (no typing, pasting or commands) or editable again.
+    void setReadOnly(bool readOnly);
+    /// True while the document is read-only.
+    bool isReadOnly() const { return m_readOnly; }
+
     /// The page's background and text colours (the highlight is painted out with the background).
     void setColors(const QString& background, const QString& text);
 
@@ -91,6 +96,7 @@ private:
     QStringList m_colors;
     bool m_ready = false;
     bool m_focused = false;
+    bool m_readOnly = false;
     QStringList m_pending;
     QStringList m_pendingNames;
     CaretHandler m_caretHandler;

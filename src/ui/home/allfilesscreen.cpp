@@ -3,12 +3,16 @@
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
+#include "data/recentlydeleted.h"
+#include "ui/home/noteactions.h"
 #include "ui/home/notelistmodel.h"
 #include "ui/home/noteopener.h"
 #include "ui/home/noterowdelegate.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -20,7 +24,8 @@ using app::Theme;
 AllFilesScreen::AllFilesScreen(QWidget* parent) : AllFilesScreen(app::StateValue::shared(), parent) {}
 
 AllFilesScreen::AllFilesScreen(app::StateValue& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_model(new NoteListModel(state, this)), m_list(new QListView(this)) {
+    : QWidget(parent), m_state(state), m_model(new NoteListModel(state, this)), m_list(new QListView(this)),
+      m_emptyText(new QLabel(this)) {
     setObjectName(QStringLiteral("AllFilesScreen"));
     // At most a third of the screen's visible height wide (the height, not the width), and never
     // so narrow that a row's date is cut.
@@ -44,10 +49,54 @@ AllFilesScreen::AllFilesScreen(app::StateValue& state, QWidget* parent)
     // The rows are as wide as the list: lay them out again when it changes width.
     m_list->viewport()->installEventFilter(this);
 
+    m_emptyText->setObjectName(QStringLiteral("notesListEmptyText"));
+    m_emptyText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setContentsMargins(16, 24, 16, 0);
+    layout->insertWidget(0, m_emptyText);
+    layout->setStretch(1, 1);
+
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QListView::customContextMenuRequested, this, &AllFilesScreen::showRowMenu);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AllFilesScreen::updateEmptyText);
     connect(m_list, &QListView::clicked, this, &AllFilesScreen::select);
     connect(m_list, &QListView::activated, this, &AllFilesScreen::select);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &AllFilesScreen::applyTheme);
     applyTheme();
+    updateEmptyText();
+}
+
+void AllFilesScreen::updateEmptyText() {
+    // Recently Deleted says what it is, and says so too when it holds nothing.
+    if (!m_state.isRecentlyDeletedShown()) {
+        m_emptyText->hide();
+        return;
+    }
+    m_emptyText->setText(m_model->rowCount() == 0
+                             ? QStringLiteral("No deleted notes. Deleted notes stay here for %1 days.")
+                                   .arg(data::RecentlyDeleted::keepDays)
+                             : QStringLiteral("Deleted notes stay here for %1 days, then they are removed for good. "
+                                              "Right-click a note to restore it.")
+                                   .arg(data::RecentlyDeleted::keepDays));
+    m_emptyText->show();
+}
+
+QMenu* AllFilesScreen::rowMenu() const {
+    return m_rowMenu;
+}
+
+void AllFilesScreen::showRowMenu(const QPoint& position) {
+    const QModelIndex index = m_list->indexAt(position);
+    if (!index.isValid() || !m_state.isRecentlyDeletedShown())
+        return;
+    const QString id = m_model->note(index.row()).id;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("deletedNoteMenu"));
+    menu.addAction(QStringLiteral("Restore"), this, [this, id] { NoteActions::restoreAndShow(m_state, id); });
+    menu.addAction(QStringLiteral("Delete Now"), this, [this, id] { NoteActions::deleteNowAndClear(m_state, id); });
+    m_rowMenu = &menu;
+    menu.exec(m_list->viewport()->mapToGlobal(position));
+    m_rowMenu = nullptr;
 }
 
 QSize AllFilesScreen::sizeHint() const {
@@ -66,6 +115,9 @@ void AllFilesScreen::applyTheme() {
     palette.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolor));
     palette.setColor(QPalette::Base, Theme::color(ColorAsset::darkbgcolor));
     setPalette(palette);
+    QPalette text = m_emptyText->palette();
+    text.setColor(QPalette::WindowText, Theme::color(ColorAsset::gray));
+    m_emptyText->setPalette(text);
     // The rows take their colours from the theme when painted.
     m_list->viewport()->update();
 }
@@ -74,6 +126,15 @@ void AllFilesScreen::select(const QModelIndex& index) {
     const data::NoteListItem item = m_model->note(index.row());
     if (item == data::NoteListItem())
         return;
+    if (m_state.isRecentlyDeletedShown()) {
+        // Opened read-only, from Recently Deleted.
+        const std::optional<data::Note> note = NoteOpener::deletedNote(item.id);
+        if (!note)
+            return;
+        m_state.selectDeletedNote(*note);
+        m_state.setCurrentSelectedNote(note->id);
+        return;
+    }
     const std::optional<data::Note> note = NoteOpener::note(item);
     if (!note)
         return;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QListView;
+class QMenu;
 
 namespace tivra::app {
 class StateValue;
@@ -14,7 +17,9 @@ class NoteListModel;
 
 /// The column listing the notes of the selected folder, newest first, between the sidebar and
 /// the editor. Clicking a row (or pressing Return on it) opens the note in the editor by setting
-/// the shared state's `selectedNotes` and `currentSelectedNote`. Rows are painted by a delegate
+/// the shared state's `selectedNotes` and `currentSelectedNote`. While Recently Deleted is
+/// selected it lists the deleted notes under a line that says how long they are kept; a click
+/// opens one read-only, and a row's context menu restores it or deletes it now. Rows are painted by a delegate
 /// over a list model, so the column stays quick with very many notes.
 class AllFilesScreen final : public QWidget {
     Q_OBJECT
@@ -28,6 +33,10 @@ public:
     NoteListModel* model() const { return m_model; }
     /// The list view that shows the rows.
     QListView* listView() const { return m_list; }
+    /// The line above the list while Recently Deleted is shown.
+    QLabel* emptyText() const { return m_emptyText; }
+    /// The context menu of a row while it is open (null otherwise).
+    QMenu* rowMenu() const;
 
     QSize sizeHint() const override;
 
@@ -36,11 +45,15 @@ protected:
 
 private:
     void select(const QModelIndex& index);
+    void showRowMenu(const QPoint& position);
+    void updateEmptyText();
     void applyTheme();
 
     app::StateValue& m_state;
     NoteListModel* m_model;
     QListView* m_list;
+    QLabel* m_emptyText;
+    QPointer<QMenu> m_rowMenu;
 };
 
 } // namespace tivra::ui::home

@@ -196,6 +196,7 @@ void HomeView::connectState() {
         });
     }
     connect(&state, &StateValue::selectedNotesChanged, this, &HomeView::selectedNotesChanged);
+    connect(&state, &StateValue::selectedNoteDeletedChanged, this, &HomeView::updateToolbar);
     connect(&state, &StateValue::isSettingOpenChanged, this, &HomeView::updateSettingsPanel);
     connect(&state, &StateValue::showEnterNoteNameChanged, this, &HomeView::updatePrompt);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &HomeView::applyTheme);
@@ -322,7 +323,9 @@ void HomeView::updateLayers() {
 
 void HomeView::updateToolbar() {
     m_toolbar->setReduced(isToolbarReduced());
-    m_toolbar->setNoteSelected(!StateValue::shared().selectedNotes().id.isEmpty());
+    // A note from Recently Deleted takes no formatting: its bar offers what can be done with it.
+    m_toolbar->setNoteSelected(!StateValue::shared().selectedNotes().id.isEmpty() &&
+                               !StateValue::shared().selectedNoteDeleted());
     const bool reduced = isToolbarReduced();
     m_newNoteAction->setEnabled(!reduced);
     m_findAction->setEnabled(!reduced);
@@ -349,12 +352,16 @@ void HomeView::openNewNotePrompt() {
     StateValue& state = StateValue::shared();
     if (isToolbarReduced() || state.folderSelected() == createFolderMarker)
         return;
+    // Notes are not made in Recently Deleted.
+    if (state.isRecentlyDeletedShown())
+        return;
     state.setShowEnterNoteName(true);
 }
 
 void HomeView::createNote(const QString& name) {
     StateValue& state = StateValue::shared();
-    const QString folderId = state.selectedFolder().id;
+    // A note is never made in Recently Deleted: Quick Notes takes it.
+    const QString folderId = state.isRecentlyDeletedShown() ? QString() : state.selectedFolder().id;
     const data::Note note = NoteActions::makeNote(name, folderId, core::Settings::shared().userID());
     const bool inFolder = !folderId.isEmpty();
     QPointer<HomeView> self(this);
@@ -373,11 +380,14 @@ void HomeView::createNote(const QString& name) {
 
 void HomeView::selectedNotesChanged() {
     const data::Note old = m_shownNote;
+    const bool oldDeleted = m_shownNoteDeleted;
     const data::Note& now = StateValue::shared().selectedNotes();
     m_shownNote = now;
+    m_shownNoteDeleted = StateValue::shared().selectedNoteDeleted();
     updateLayers();
     updateToolbar();
-    if (old.id == now.id || old.content.isEmpty())
+    // A note from Recently Deleted is never written back.
+    if (old.id == now.id || old.content.isEmpty() || oldDeleted)
         return;
     data::Note written = old;
     written.userId = core::Settings::shared().userID();

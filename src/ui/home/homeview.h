@@ -136,6 +136,7 @@ private:
     bool m_systemAuthenticationAvailable = true;
     bool m_deleteSuccess = false;
     data::Note m_shownNote;
+    bool m_shownNoteDeleted = false;
 
     HomeToolbar* m_toolbar;
     QWidget* m_stack;

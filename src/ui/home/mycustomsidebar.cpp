@@ -10,6 +10,7 @@
 #include "data/folderlsmanager.h"
 #include "data/newrecord.h"
 #include "data/pendingchanges.h"
+#include "data/recentlydeleted.h"
 #include "ui/home/createfolderform.h"
 #include "ui/home/splitviewbutton.h"
 
@@ -34,6 +35,7 @@ const QString quickNotesImage = QStringLiteral("IconAllNotes");
 const QString createFolderImage = QStringLiteral("iconPlusBlack");
 const QString folderImage = QStringLiteral("IconFolder");
 const QString editImage = QStringLiteral("editButton");
+const QString recentlyDeletedImage = QStringLiteral("IconDelete");
 
 void ignoreResult(const data::Result<bool>&) {}
 } // namespace
@@ -44,6 +46,7 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     : QWidget(parent), m_state(state),
       m_quickNotes(new SplitViewButton(quickNotesImage, QStringLiteral("Quick Notes"), {}, this)),
       m_createFolder(new SplitViewButton(createFolderImage, QStringLiteral("Create Folder"), {}, this)),
+      m_recentlyDeleted(new SplitViewButton(recentlyDeletedImage, QStringLiteral("Recently Deleted"), {}, this)),
       m_heading(new QLabel(this)), m_scroll(new QScrollArea(this)), m_rowsLayout(nullptr) {
     setObjectName(QStringLiteral("MyCustomSideBar"));
     setMaximumWidth(columnWidth);
@@ -53,6 +56,10 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     m_createFolder->setObjectName(QStringLiteral("createFolderRow"));
     m_quickNotes->setAction([this] { quickNotesClicked(); });
     m_createFolder->setAction([this] { createFolderClicked(); });
+    m_recentlyDeleted->setObjectName(QStringLiteral("recentlyDeletedRow"));
+    m_recentlyDeleted->setAction([this] { recentlyDeletedClicked(); });
+    m_recentlyDeleted->setToolTip(QStringLiteral("Deleted notes are kept here for %1 days.")
+                                      .arg(data::RecentlyDeleted::keepDays));
 
     m_heading->setObjectName(QStringLiteral("folderHeading"));
     m_heading->setFont(Theme::font(FontFace::Medium, headingSize));
@@ -72,6 +79,7 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     layout->addWidget(m_createFolder);
     layout->addWidget(m_heading);
     layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_recentlyDeleted);
 
     connect(&m_state, &app::StateValue::folderListChanged, this, [this] {
         syncRows();
@@ -82,6 +90,7 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
             m_scroll->verticalScrollBar()->setValue(0);
     });
     connect(&m_state, &app::StateValue::notesListChanged, this, &MyCustomSideBar::updateCounts);
+    connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, &MyCustomSideBar::updateCounts);
     core::NotificationCenter::defaultCenter().addObserver(core::Notification::cloudChangeRefused, this,
                                                           [this](const QVariantMap&) { markRefusedRows(); });
     connect(&m_state, &app::StateValue::folderSelectedChanged, this, &MyCustomSideBar::updateColors);
@@ -119,7 +128,8 @@ QSize MyCustomSideBar::sizeHint() const {
 void MyCustomSideBar::updateMinimumWidth() {
     // Never narrower than the built-in rows with their labels in full and their counts.
     const QMargins margins = layout()->contentsMargins();
-    const int rows = std::max(m_quickNotes->sizeHint().width(), m_createFolder->sizeHint().width());
+    const int rows = std::max({m_quickNotes->sizeHint().width(), m_createFolder->sizeHint().width(),
+                               m_recentlyDeleted->sizeHint().width()});
     setMinimumWidth(std::min(columnWidth, rows + margins.left() + margins.right()));
 }
 
@@ -142,6 +152,13 @@ void MyCustomSideBar::quickNotesClicked() {
 void MyCustomSideBar::folderClicked(const data::FolderModel& folder) {
     m_state.setFolderSelected(folder.id);
     m_state.setSelectedFolder(folder);
+    m_state.setSelectedNotes(data::Note());
+}
+
+void MyCustomSideBar::recentlyDeletedClicked() {
+    m_state.setFolderSelected(data::recentlyDeletedFolderId);
+    m_state.setSelectedFolder(data::FolderModel{data::recentlyDeletedFolderId, core::Settings::shared().userID(),
+                                                QStringLiteral("Recently Deleted"), QString()});
     m_state.setSelectedNotes(data::Note());
 }
 
@@ -251,6 +268,7 @@ void MyCustomSideBar::updateCounts() {
         ++counts[note.folderId];
     m_quickNotes->setNumberOfText(counts.value(data::quickNotesFolderId));
     m_createFolder->setNumberOfText(int(m_state.folderList().size()));
+    m_recentlyDeleted->setNumberOfText(int(m_state.recentlyDeletedList().size()));
     for (SplitViewButton* row : std::as_const(m_order))
         row->setNumberOfText(counts.value(m_rowIds.value(row)));
     updateMinimumWidth(); // a count with more digits needs more room
@@ -264,6 +282,7 @@ void MyCustomSideBar::updateColors() {
     };
     m_quickNotes->setTextColor(colorFor(data::quickNotesFolderId));
     m_createFolder->setTextColor(colorFor(data::createFolderMarker));
+    m_recentlyDeleted->setTextColor(colorFor(data::recentlyDeletedFolderId));
     for (SplitViewButton* row : std::as_const(m_order))
         row->setTextColor(colorFor(m_rowIds.value(row)));
 }

@@ -22,7 +22,7 @@ class SplitViewButton;
 
 /// The folder column: the Quick Notes row, the Create Folder row with its form, the heading
 /// "List of Folders N" and one row per folder, newest first, each with its note count and a menu
-/// to rename or delete the folder. Writes the selection into the shared state and changes folders
+/// to rename or delete the folder; below the list, always, the Recently Deleted row. Writes the selection into the shared state and changes folders
 /// only through the folder repository; the list follows the state's reloads.
 class MyCustomSideBar final : public QWidget {
     Q_OBJECT
@@ -49,6 +49,8 @@ public:
     SplitViewButton* quickNotesRow() const { return m_quickNotes; }
     /// The Create Folder row.
     SplitViewButton* createFolderRow() const { return m_createFolder; }
+    /// The Recently Deleted row.
+    SplitViewButton* recentlyDeletedRow() const { return m_recentlyDeleted; }
     /// The create-folder form (null until first opened).
     CreateFolderForm* createFolderForm() const { return m_form; }
     /// The heading text, "List of Folders N".
@@ -67,6 +69,7 @@ private:
     void quickNotesClicked();
     void createFolderClicked();
     void folderClicked(const data::FolderModel& folder);
+    void recentlyDeletedClicked();
     void createFolder();
     void renameFolder(const data::FolderModel& folder, const QString& name);
     void deleteFolder(const data::FolderModel& folder);
@@ -84,6 +87,7 @@ private:
     bool m_createFolderOpen = false;
     SplitViewButton* m_quickNotes;
     SplitViewButton* m_createFolder;
+    SplitViewButton* m_recentlyDeleted;
     QLabel* m_heading;
     QScrollArea* m_scroll;
     QVBoxLayout* m_rowsLayout;

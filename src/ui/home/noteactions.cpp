@@ -1,6 +1,9 @@
 #include "ui/home/noteactions.h"
 
+#include "app/statevalue.h"
 #include "core/log.h"
+#include "core/settings.h"
+#include "data/recentlydeleted.h"
 #include "core/mainqueue.h"
 #include "data/newrecord.h"
 #include "data/noteslsmanager.h"
@@ -57,6 +60,49 @@ void NoteActions::remove(const data::Note& note, Done done) {
     core::performOnMain([note, done = std::move(done)]() mutable {
         data::NotesLSManager::shared().deleteNote(note, reporting(QStringLiteral("Delete Note"), std::move(done)),
                                                   true);
+    });
+}
+
+void NoteActions::restore(const QString& id, std::function<void(const std::optional<data::Note>&)> done) {
+    core::performOnMain([id, done = std::move(done)] {
+        data::NotesLSManager::shared().restoreNote(id, true, [done](const data::Result<data::Note>& result) {
+            if (!result.isSuccess())
+                core::Log::warning(component, QStringLiteral("Restore Note >>> Error >> ") +
+                                                  result.error().localizedDescription());
+            if (done)
+                done(result.isSuccess() ? std::optional<data::Note>(result.value()) : std::nullopt);
+        });
+    });
+}
+
+void NoteActions::deleteNow(const QString& id, Done done) {
+    core::performOnMain([id, done = std::move(done)]() mutable {
+        data::RecentlyDeleted::shared().deleteNow(id, reporting(QStringLiteral("Delete Note Now"), std::move(done)));
+    });
+}
+
+void NoteActions::restoreAndShow(app::StateValue& state, const QString& id) {
+    restore(id, [&state](const std::optional<data::Note>& note) {
+        if (!note)
+            return;
+        data::FolderModel folder = data::FolderModel::quickNotes(core::Settings::shared().userID());
+        for (const data::FolderModel& candidate : state.folderList()) {
+            if (candidate.id == note->folderId) {
+                folder = candidate;
+                break;
+            }
+        }
+        state.setFolderSelected(folder.id);
+        state.setSelectedFolder(folder);
+        state.setSelectedNotes(*note);
+        state.setCurrentSelectedNote(note->id);
+    });
+}
+
+void NoteActions::deleteNowAndClear(app::StateValue& state, const QString& id) {
+    deleteNow(id, [&state, id](bool succeeded) {
+        if (succeeded && state.selectedNoteDeleted() && state.selectedNotes().id == id)
+            state.setSelectedNotes(data::Note());
     });
 }
 

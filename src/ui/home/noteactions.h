@@ -5,6 +5,11 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+namespace tivra::app {
+class StateValue;
+}
 
 namespace tivra::ui::home {
 
@@ -27,8 +32,18 @@ public:
     /// Writes the content of a note the user left back to the store (`updateNoteContent`);
     /// the outcome is only logged.
     static void writeBack(const data::Note& note);
-    /// Deletes a note by its id (`deleteNote`).
+    /// Deletes a note by its id (`deleteNote`); it goes to Recently Deleted.
     static void remove(const data::Note& note, Done done);
+    /// Restores the note `id` from Recently Deleted (`restoreNote`); `done` gets it as stored, or
+    /// none when that failed.
+    static void restore(const QString& id, std::function<void(const std::optional<data::Note>&)> done);
+    /// Removes the note `id` from Recently Deleted for good.
+    static void deleteNow(const QString& id, Done done);
+    /// Restores the note `id` and shows it where it went: its folder (or Quick Notes) selected in
+    /// `state`, the note open in the editor.
+    static void restoreAndShow(app::StateValue& state, const QString& id);
+    /// Removes the note `id` from Recently Deleted for good and closes it if it is open.
+    static void deleteNowAndClear(app::StateValue& state, const QString& id);
 };
 
 } // namespace tivra::ui::home

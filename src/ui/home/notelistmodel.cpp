@@ -11,6 +11,10 @@ namespace tivra::ui::home {
 NoteListModel::NoteListModel(app::StateValue& state, QObject* parent) : QAbstractListModel(parent), m_state(state) {
     connect(&m_state, &app::StateValue::notesListChanged, this, &NoteListModel::rebuild);
     connect(&m_state, &app::StateValue::selectedFolderChanged, this, &NoteListModel::rebuild);
+    connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, [this] {
+        if (m_state.isRecentlyDeletedShown())
+            rebuild();
+    });
     connect(&m_state, &app::StateValue::currentSelectedNoteChanged, this, &NoteListModel::currentChanged);
     m_current = m_state.currentSelectedNote();
     core::NotificationCenter::defaultCenter().addObserver(core::Notification::cloudChangeRefused, this,
@@ -29,13 +33,24 @@ void NoteListModel::readRefusals() {
 
 void NoteListModel::rebuild() {
     beginResetModel();
-    m_notes = m_state.notesList();
     m_current = m_state.currentSelectedNote();
-    const QString folderId = m_state.selectedFolder().id;
     m_rows.clear();
-    for (int i = 0; i < m_notes.size(); ++i) {
-        if (m_notes.at(i).folderId == folderId)
-            m_rows.append(i);
+    m_deletedDates.clear();
+    if (m_state.isRecentlyDeletedShown()) {
+        // Every note of Recently Deleted, whichever folder it came from.
+        m_notes.clear();
+        for (const data::DeletedNote& deleted : m_state.recentlyDeletedList()) {
+            m_rows.append(int(m_notes.size()));
+            m_notes.append(deleted.note);
+            m_deletedDates.append(deleted.deletedDate);
+        }
+    } else {
+        m_notes = m_state.notesList();
+        const QString folderId = m_state.selectedFolder().id;
+        for (int i = 0; i < m_notes.size(); ++i) {
+            if (m_notes.at(i).folderId == folderId)
+                m_rows.append(i);
+        }
     }
     m_dates = QVector<std::optional<QString>>(m_rows.size());
     readRefusals();
@@ -76,7 +91,11 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
         return !m_current.isEmpty() && note.id == m_current;
     case NotSyncedRole:
         return m_refused.contains(note.id);
+    case DeletedDateRole:
+        return row < m_deletedDates.size() ? m_deletedDates.at(row) : QString();
     case Qt::ToolTipRole:
+        if (row < m_deletedDates.size())
+            return QStringLiteral("Deleted %1").arg(data::ImoportantFunctions::formatDate(m_deletedDates.at(row)));
         return m_refused.contains(note.id) ? notSyncedTip : QVariant();
     default:
         return QVariant();
@@ -85,7 +104,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> NoteListModel::roleNames() const {
     return {{TitleRole, "title"}, {DateRole, "date"}, {PreviewRole, "preview"}, {IdRole, "id"},
-            {IsCurrentRole, "isCurrent"}, {NotSyncedRole, "notSynced"}};
+            {IsCurrentRole, "isCurrent"}, {NotSyncedRole, "notSynced"}, {DeletedDateRole, "deletedDate"}};
 }
 
 data::NoteListItem NoteListModel::note(int row) const {

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -17,8 +18,9 @@ class StateValue;
 namespace tivra::ui::home {
 
 /// The notes of the selected folder, as rows of a list: the notes of the shared state's
-/// `notesList` whose `folderId` equals the selected folder's `id` exactly, in list order.
-/// Follows `notesList`, `selectedFolder` and `currentSelectedNote`. The date text of a row is
+/// `notesList` whose `folderId` equals the selected folder's `id` exactly, in list order; while
+/// Recently Deleted is selected, its notes, the latest deleted first.
+/// Follows `notesList`, `recentlyDeletedList`, `selectedFolder` and `currentSelectedNote`. The date text of a row is
 /// worked out the first time the row is shown and kept until the list changes.
 class NoteListModel final : public QAbstractListModel {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
         IsCurrentRole,
         /// True when the cloud refused the note's last change for good (it is kept here only).
         NotSyncedRole,
+        /// When a note of Recently Deleted was deleted (note date form); empty for other notes.
+        DeletedDateRole,
     };
     /// The tooltip of a note the cloud refused.
     static inline const QString notSyncedTip =
@@ -56,6 +60,7 @@ private:
     app::StateValue& m_state;
     QList<data::NoteListItem> m_notes; // a shared copy of the state's list, so rows stay valid between changes
     QVector<int> m_rows;       // indexes into m_notes
+    QStringList m_deletedDates; // per row, while Recently Deleted is shown
     mutable QVector<std::optional<QString>> m_dates;
     QString m_current;
     QSet<QString> m_refused;

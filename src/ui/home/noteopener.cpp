@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "data/noteslsmanager.h"
+#include "data/recentlydeleted.h"
 
 namespace tivra::ui::home {
 
@@ -16,6 +17,15 @@ std::optional<data::Note> NoteOpener::note(const data::NoteListItem& item) {
     if (!stored)
         return item.withContent(QString());
     return stored;
+}
+
+std::optional<data::Note> NoteOpener::deletedNote(const QString& id) {
+    std::optional<data::Note> kept;
+    core::Error error;
+    if (!data::RecentlyDeleted::shared().readNote(id, &kept, nullptr, &error))
+        core::Log::write(core::Log::Level::Warning,
+                         QStringLiteral("The deleted note could not be opened: ") + error.localizedDescription());
+    return kept;
 }
 
 } // namespace tivra::ui::home

@@ -14,6 +14,9 @@ public:
     /// note is no longer stored. None when the store cannot be read (logged): the note is then not
     /// opened, so an empty editor can never be saved over its content.
     static std::optional<data::Note> note(const data::NoteListItem& item);
+    /// The note `id` as kept in Recently Deleted, content included; none when it is not there
+    /// any more or the store cannot be read (logged).
+    static std::optional<data::Note> deletedNote(const QString& id);
 };
 
 } // namespace tivra::ui::home
