@@ -366,7 +366,10 @@ private slots:
         addNote(shopping);
         QCOMPARE(sidebar()->recentlyDeletedRow()->folderNameText(), QStringLiteral("Recently Deleted"));
         QVERIFY(sidebar()->recentlyDeletedRow()->isVisible()); // also while it holds nothing
-        openWorkNote();
+        for (auto* row : sidebar()->folderRows())
+            if (row->folderNameText() == QStringLiteral("Work"))
+                QTest::mouseClick(row->mainButton(), Qt::LeftButton);
+        QTRY_COMPARE(state.selectedFolder().id, workId);
         QListView* list = notesList()->listView();
         QTRY_COMPARE(list->model()->rowCount(), 3);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
