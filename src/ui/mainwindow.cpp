@@ -48,12 +48,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* home = new home::HomeView(this);
     setCentralWidget(withOpeningNotice(home));
     home->setSidebar(new home::MyCustomSideBar);
-    home->setNotesList(new home::AllFilesScreen);
+    auto* notesList = new home::AllFilesScreen;
+    home->setNotesList(notesList);
     home->setSearchField(new home::NoteSearchField);
 
     auto* editor = new editor::MyMainView;
     editor->setEmptyStateView(new home::EmptyNoteView);
-    editor->setDeletedNoteBar(new home::DeletedNoteBar(app::StateValue::shared()));
+    auto* deletedNoteBar = new home::DeletedNoteBar(app::StateValue::shared());
+    editor->setDeletedNoteBar(deletedNoteBar);
+    connect(notesList, &home::AllFilesScreen::deleteNowRequested, deletedNoteBar, &home::DeletedNoteBar::askDeleteNow);
     home->setEditor(editor);
     auto* formatting = new home::FormattingToolbar(app::StateValue::shared(), app::ScreenMetrics::visibleSize().height());
     connect(formatting, &home::FormattingToolbar::deleteRequested, home, &home::HomeView::deleteSelectedNote);

@@ -503,11 +503,13 @@ void TestCloudSync::noteDeletedElsewhereIsKeptAndRestoredEverywhere() {
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId), note);
 
-    // Deleted on A: B's listener removes it, and B keeps it in Recently Deleted.
+    // Deleted on A while B listens: B's listener removes it, and B keeps it in Recently Deleted.
+    auto listening = m_b->startSync();
+    QVERIFY(listening);
     QVERIFY(m_a->cli({QStringLiteral("delete-note"), noteId}).status == 0);
-    run = m_b->cli({QStringLiteral("sync")});
-    QVERIFY2(run.status == 0, qPrintable(run.standardError));
-    QVERIFY(!m_b->records(QStringLiteral("notes")).contains(noteId));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_b->records(QStringLiteral("notes")).contains(noteId), 20000);
+    listening->terminate();
+    QVERIFY(listening->waitForFinished(10000));
     QJsonObject kept = m_b->records(QStringLiteral("trash")).value(noteId);
     QVERIFY(!kept.take(QStringLiteral("deletedDate")).toString().isEmpty());
     QCOMPARE(kept, note);

@@ -9,6 +9,7 @@
 #include "ui/home/notelistmodel.h"
 #include "ui/home/noterowdelegate.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QtTest>
 
@@ -110,6 +111,30 @@ private slots:
         QCOMPARE(model.rowCount(), 1);
         m_state->setSelectedFolder(data::FolderModel{"G", {}, "G", {}});
         QCOMPARE(model.index(0).data(NoteListModel::IdRole).toString(), QStringLiteral("n2"));
+    }
+
+    // Recently Deleted lists its own notes, whatever folder they came from, the latest deleted
+    // first, and follows its list.
+    void recentlyDeletedRows() {
+        m_state->setNotesList({note("n1", "F")});
+        m_state->setRecentlyDeletedList({{note("d2", "G"), "2024-06-02 10:00:00 +0000"},
+                                         {note("d1", "quick_notes"), "2024-06-01 10:00:00 +0000"}});
+        m_state->setSelectedFolder(data::FolderModel{"recently_deleted", {}, "Recently Deleted", {}});
+        ui::home::AllFilesScreen screen(*m_state);
+        NoteListModel& model = *screen.model();
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0).data(NoteListModel::IdRole).toString(), QStringLiteral("d2"));
+        QCOMPARE(model.index(0).data(NoteListModel::DeletedDateRole).toString(), QStringLiteral("2024-06-02 10:00:00 +0000"));
+        QCOMPARE(model.index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("Deleted 02-06-2024 18:00:00"));
+        QVERIFY(!screen.emptyText()->isHidden());
+        QVERIFY(screen.emptyText()->text().contains(QStringLiteral("30 days")));
+        m_state->setRecentlyDeletedList({});
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(screen.emptyText()->text().startsWith(QStringLiteral("No deleted notes")));
+        m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(model.index(0).data(NoteListModel::DeletedDateRole).toString().isEmpty());
+        QVERIFY(screen.emptyText()->isHidden());
     }
 
     void rowTexts_data() {

@@ -76,7 +76,7 @@ void AllFilesScreen::updateEmptyText() {
                              ? QStringLiteral("No deleted notes. Deleted notes stay here for %1 days.")
                                    .arg(data::RecentlyDeleted::keepDays)
                              : QStringLiteral("Deleted notes stay here for %1 days, then they are removed for good. "
-                                              "Right-click a note to restore it.")
+                                              "Open one to restore it or delete it now.")
                                    .arg(data::RecentlyDeleted::keepDays));
     m_emptyText->show();
 }
@@ -93,7 +93,12 @@ void AllFilesScreen::showRowMenu(const QPoint& position) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("deletedNoteMenu"));
     menu.addAction(QStringLiteral("Restore"), this, [this, id] { NoteActions::restoreAndShow(m_state, id); });
-    menu.addAction(QStringLiteral("Delete Now"), this, [this, id] { NoteActions::deleteNowAndClear(m_state, id); });
+    // Removing for good is confirmed where the note shows: it is opened, and its bar asks.
+    menu.addAction(QStringLiteral("Delete Now…"), this, [this, index] {
+        select(index);
+        if (m_state.selectedNoteDeleted())
+            emit deleteNowRequested();
+    });
     m_rowMenu = &menu;
     menu.exec(m_list->viewport()->mapToGlobal(position));
     m_rowMenu = nullptr;

@@ -19,7 +19,7 @@ class NoteListModel;
 /// the editor. Clicking a row (or pressing Return on it) opens the note in the editor by setting
 /// the shared state's `selectedNotes` and `currentSelectedNote`. While Recently Deleted is
 /// selected it lists the deleted notes under a line that says how long they are kept; a click
-/// opens one read-only, and a row's context menu restores it or deletes it now. Rows are painted by a delegate
+/// opens one read-only, and a row's context menu restores it or opens it to delete it now. Rows are painted by a delegate
 /// over a list model, so the column stays quick with very many notes.
 class AllFilesScreen final : public QWidget {
     Q_OBJECT
@@ -39,6 +39,10 @@ public:
     QMenu* rowMenu() const;
 
     QSize sizeHint() const override;
+
+signals:
+    /// "Delete Now…" was chosen for a note of Recently Deleted, which is now open (selected).
+    void deleteNowRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -55,6 +55,8 @@ DeletedNoteBar::DeletedNoteBar(app::StateValue& state, QWidget* parent)
     questionLayout->setSpacing(10);
     auto* text = new QLabel(QStringLiteral("Delete this note now? It cannot be restored afterwards."));
     text->setFont(Theme::font(FontFace::Regular, 14));
+    text->setWordWrap(true);
+    question->setFixedWidth(240);
     questionLayout->addWidget(text);
     auto* answers = new QHBoxLayout;
     answers->addStretch(1);
@@ -64,10 +66,7 @@ DeletedNoteBar::DeletedNoteBar(app::StateValue& state, QWidget* parent)
     m_confirm->setObjectName(QStringLiteral("confirmDeleteNowButton"));
     m_cancel->setObjectName(QStringLiteral("cancelDeleteNowButton"));
     m_confirmation->setContent(question, 12);
-    connect(m_deleteNow, &QPushButton::clicked, this, [this] {
-        if (m_state.selectedNoteDeleted())
-            m_confirmation->showBelow(m_deleteNow);
-    });
+    connect(m_deleteNow, &QPushButton::clicked, this, &DeletedNoteBar::askDeleteNow);
     connect(m_cancel, &QPushButton::clicked, m_confirmation, &Popover::closeQuietly);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         m_confirmation->closeQuietly();
@@ -80,6 +79,11 @@ DeletedNoteBar::DeletedNoteBar(app::StateValue& state, QWidget* parent)
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &DeletedNoteBar::applyTheme);
     applyTheme();
     updateMessage();
+}
+
+void DeletedNoteBar::askDeleteNow() {
+    if (m_state.selectedNoteDeleted())
+        m_confirmation->showBelow(m_deleteNow);
 }
 
 void DeletedNoteBar::updateMessage() {

@@ -29,6 +29,8 @@ public:
     Popover* confirmation() const { return m_confirmation; }
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
+    /// Asks whether to delete the open note now, as "Delete Now" does.
+    void askDeleteNow();
 
 private:
     void updateMessage();
