@@ -55,6 +55,7 @@ private slots:
     void recentlyDeletedRoundTrip();
     void recentlyDeletedRefusesBadIds_data();
     void recentlyDeletedRefusesBadIds();
+    void trashOfAStoreFromBeforeRecentlyDeleted();
 
 private:
     Run cli(const QStringList& arguments, const QStringList& runAs = {}, const QByteArray& input = {});
@@ -517,6 +518,7 @@ void TestCli::readingCommandsWorkOnReadOnlyProfile() {
     QCOMPARE(run({"search", "plan"}), 1);
     QCOMPARE(run({"notes", "--folder", "quick_notes"}), 1);
     QCOMPARE(run({"export", exportTarget}), 2);
+    QCOMPARE(run({"trash"}), 0);
     QCOMPARE(before.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), filesBefore);
     // A write either succeeds (SQLite needs no new file once -wal and -shm exist) or is refused
     // with a message; it never crashes.
@@ -677,4 +679,20 @@ void TestCli::recentlyDeletedRefusesBadIds() {
     QVERIFY(run.standardOutput.isEmpty());
     QCOMPARE(cli({"trash"}).lines.size(), 1);
     QCOMPARE(cli({"notes"}).lines.size(), 1);
+}
+
+void TestCli::trashOfAStoreFromBeforeRecentlyDeleted() {
+    QCOMPARE(cli({"add-note", "Old"}).status, 0);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "DROP TABLE RecentlyDeletedNote", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    // Read-only, the store stays as it is and has nothing in Recently Deleted.
+    const Run trash = cli({"trash"});
+    QCOMPARE(trash.status, 0);
+    QVERIFY(trash.lines.isEmpty());
+    // The first write brings the table.
+    const QString id = cli({"notes"}).lines.first().value("id").toString();
+    QCOMPARE(cli({"delete-note", id}).status, 0);
+    QCOMPARE(cli({"trash"}).lines.size(), 1);
 }
