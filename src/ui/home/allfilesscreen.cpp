@@ -81,10 +81,6 @@ void AllFilesScreen::updateEmptyText() {
     m_emptyText->show();
 }
 
-QMenu* AllFilesScreen::rowMenu() const {
-    return m_rowMenu;
-}
-
 void AllFilesScreen::showRowMenu(const QPoint& position) {
     const QModelIndex index = m_list->indexAt(position);
     if (!index.isValid() || !m_state.isRecentlyDeletedShown())
@@ -94,14 +90,15 @@ void AllFilesScreen::showRowMenu(const QPoint& position) {
     menu.setObjectName(QStringLiteral("deletedNoteMenu"));
     menu.addAction(QStringLiteral("Restore"), this, [this, id] { NoteActions::restoreAndShow(m_state, id); });
     // Removing for good is confirmed where the note shows: it is opened, and its bar asks.
-    menu.addAction(QStringLiteral("Delete Now…"), this, [this, index] {
-        select(index);
+    menu.addAction(QStringLiteral("Delete Now…"), this, [this, id] {
+        const int row = m_model->rowOf(id);
+        if (row < 0)
+            return;
+        select(m_model->index(row));
         if (m_state.selectedNoteDeleted())
             emit deleteNowRequested();
     });
-    m_rowMenu = &menu;
     menu.exec(m_list->viewport()->mapToGlobal(position));
-    m_rowMenu = nullptr;
 }
 
 QSize AllFilesScreen::sizeHint() const {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QListView;
-class QMenu;
 
 namespace tivra::app {
 class StateValue;
@@ -19,8 +17,9 @@ class NoteListModel;
 /// the editor. Clicking a row (or pressing Return on it) opens the note in the editor by setting
 /// the shared state's `selectedNotes` and `currentSelectedNote`. While Recently Deleted is
 /// selected it lists the deleted notes under a line that says how long they are kept; a click
-/// opens one read-only, and a row's context menu restores it or opens it to delete it now. Rows are painted by a delegate
-/// over a list model, so the column stays quick with very many notes.
+/// opens one read-only, and a row's context menu restores it or opens it to delete it now.
+/// Rows are painted by a delegate over a list model, so the column stays quick with very many
+/// notes.
 class AllFilesScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -35,8 +34,6 @@ public:
     QListView* listView() const { return m_list; }
     /// The line above the list while Recently Deleted is shown.
     QLabel* emptyText() const { return m_emptyText; }
-    /// The context menu of a row while it is open (null otherwise).
-    QMenu* rowMenu() const;
 
     QSize sizeHint() const override;
 
@@ -57,7 +54,6 @@ private:
     NoteListModel* m_model;
     QListView* m_list;
     QLabel* m_emptyText;
-    QPointer<QMenu> m_rowMenu;
 };
 
 } // namespace tivra::ui::home

@@ -2,11 +2,11 @@
 
 #include "app/statevalue.h"
 #include "core/log.h"
-#include "core/settings.h"
-#include "data/recentlydeleted.h"
 #include "core/mainqueue.h"
+#include "core/settings.h"
 #include "data/newrecord.h"
 #include "data/noteslsmanager.h"
+#include "data/recentlydeleted.h"
 
 namespace tivra::ui::home {
 namespace {
