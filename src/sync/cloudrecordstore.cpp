@@ -37,7 +37,7 @@ CloudRecordStore::CloudRecordStore(CloudRecordKind kind, QObject* parent)
     m_saveOpenedSoon.setInterval(saveOpenedMilliseconds);
     connect(&m_saveOpenedSoon, &QTimer::timeout, this, &CloudRecordStore::saveOpened);
     connect(&m_retry, &QTimer::timeout, this, &CloudRecordStore::sendPendingChanges);
-    connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::saveOpened);
+    connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::deliveryApplied);
     connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::snapshotApplied);
     connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::sendPendingChanges);
     connect(&m_feed, &CloudChangeFeed::listenerFailed, this, &CloudRecordStore::listenerFailed);
@@ -159,8 +159,10 @@ void CloudRecordStore::finished(const PendingChange& change, const CloudCollecti
 
 void CloudRecordStore::startListening() {
     m_wantsListener = true;
-    if (m_collection.hasIdToken())
+    if (m_collection.hasIdToken() && !m_feed.isStarted()) {
+        m_firstDeliveryPending = true;
         m_feed.start(m_collection);
+    }
 }
 
 void CloudRecordStore::stop() {
@@ -172,8 +174,10 @@ void CloudRecordStore::stop() {
 
 void CloudRecordStore::tokenChanged() {
     if (m_collection.hasIdToken()) {
-        if (m_wantsListener)
+        if (m_wantsListener) {
+            m_firstDeliveryPending = true;
             m_feed.restart(m_collection);
+        }
         m_retry.stop();
         sendPendingChanges();
     }
@@ -243,18 +247,25 @@ OrderedPipeline::Step CloudRecordStore::takeIn(const Delivered& delivered) {
     const QString dataDigest = removal ? QString() : digest(change.document.data());
     if (delivered.opened && delivered.opened->digest == dataDigest) {
         if (!delivered.opened->problem.isEmpty()) {
-            return [logName = m_kind.logName, path, problem = delivered.opened->problem](std::function<void()> done) {
-                core::Log::line(logName, QStringLiteral("Document %1 is not taken over: %2").arg(path, problem));
+            return [this, path, problem = delivered.opened->problem](std::function<void()> done) {
+                ++m_cost.documents;
+                ++m_cost.known;
+                core::Log::line(m_kind.logName, QStringLiteral("Document %1 is not taken over: %2").arg(path, problem));
                 done();
             };
         }
         return [this, delivered, dataDigest](std::function<void()> done) {
+            ++m_cost.documents;
+            ++m_cost.known;
             applyInOrder(delivered, delivered.change.document.data(), dataDigest, true, std::move(done));
         };
     }
     const Opened opened = open(change.document, m_kind.sealedFields, delivered.uid, removal);
     if (!opened.problem.isEmpty()) {
         return [this, delivered, path, opened, dataDigest](std::function<void()> done) {
+            ++m_cost.documents;
+            if (opened.problemFromKeys)
+                ++m_cost.opened;
             core::Log::line(m_kind.logName, QStringLiteral("Document %1 is not taken over: %2").arg(path, opened.problem));
             // Cheap refusals are told again; one that took deriving keys is remembered.
             if (opened.problemFromKeys)
@@ -262,7 +273,10 @@ OrderedPipeline::Step CloudRecordStore::takeIn(const Delivered& delivered) {
             done();
         };
     }
-    return [this, delivered, fields = opened.fields, dataDigest](std::function<void()> done) {
+    return [this, delivered, fields = opened.fields, dataDigest, removal](std::function<void()> done) {
+        ++m_cost.documents;
+        if (!removal)
+            ++m_cost.opened;
         applyInOrder(delivered, fields, dataDigest, false, std::move(done));
     };
 }
@@ -312,6 +326,18 @@ void CloudRecordStore::rememberOpened(const QString& path, const QString& uid, c
         core::Log::line(m_kind.logName, QStringLiteral("Cannot remember the opened document %1: %2").arg(path, error.localizedDescription()));
     else if (!m_saveOpenedSoon.isActive())
         m_saveOpenedSoon.start();
+}
+
+void CloudRecordStore::deliveryApplied() {
+    saveOpened();
+    if (m_firstDeliveryPending) {
+        m_firstDeliveryPending = false;
+        core::Log::line(m_kind.logName, QStringLiteral("The listener's first delivery: documents %1, opened %2, known from before %3")
+                                            .arg(m_cost.documents)
+                                            .arg(m_cost.opened)
+                                            .arg(m_cost.known));
+    }
+    m_cost = {};
 }
 
 void CloudRecordStore::saveOpened() {

@@ -140,6 +140,15 @@ private:
     /// Remembers what was opened of the document at `path`; stored soon, with what follows it.
     void rememberOpened(const QString& path, const QString& uid, const QString& recordId, const data::OpenedDocument& opened);
     void saveOpened();
+    /// Counts what one delivery cost and, after a listener's first delivery, logs it.
+    void deliveryApplied();
+
+    /// What the documents of the delivery being taken in cost.
+    struct DeliveryCost {
+        int documents = 0;
+        int opened = 0; ///< opened with derived keys
+        int known = 0;  ///< known from before: no key derived
+    };
 
     CloudRecordKind m_kind;
     CloudCollection m_collection;
@@ -147,6 +156,8 @@ private:
     CloudChangeFeed m_feed;
     QTimer m_retry;
     QTimer m_saveOpenedSoon;
+    DeliveryCost m_cost;
+    bool m_firstDeliveryPending = false;
     bool m_sending = false;
     bool m_wantsListener = false;
     bool m_stopped = false;
