@@ -173,7 +173,9 @@ const QJsonObject& HtmlSanitizer::allowList() {
     return list;
 }
 
-QString HtmlSanitizer::sanitize(const QString& html) {
+namespace {
+/// One pass: `html` parsed and written again with only what the allow-list keeps.
+QString sanitizeOnce(const QString& html) {
     // Parsed as the body of a document, so that head-only elements stay where they were written.
     const QByteArray document = "<!DOCTYPE html><html><head></head><body>" + html.toUtf8();
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, document.constData(), size_t(document.size()));
@@ -186,6 +188,22 @@ QString HtmlSanitizer::sanitize(const QString& html) {
     }
     gumbo_destroy_output(&kGumboDefaultOptions, output);
     return writer.out;
+}
+} // namespace
+
+QString HtmlSanitizer::sanitize(const QString& html) {
+    // The tree a parser builds is not always one that its written form builds again: misnested
+    // formatting tags can leave a heading inside a heading, and so can leaving an unknown element
+    // out. A parser reads that as two headings one after the other, so what the sanitizer writes
+    // is read again until it stays as it is: what is stored is what any reader of it builds.
+    QString clean = sanitizeOnce(html);
+    for (int again = 0; again < 4; ++again) {
+        QString next = sanitizeOnce(clean);
+        if (next == clean)
+            break;
+        clean = std::move(next);
+    }
+    return clean;
 }
 
 QString HtmlSanitizer::sanitizeStyle(const QString& style) {

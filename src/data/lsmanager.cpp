@@ -8,6 +8,7 @@
 #include "data/folderlistcd.h"
 #include "data/notecontentindex.h"
 #include "data/notelistcd.h"
+#include "data/openeddocuments.h"
 #include "data/pendingchanges.h"
 #include "data/recentlydeleted.h"
 
@@ -57,6 +58,8 @@ QString LSManager::schema() {
         " BEGIN DELETE FROM NoteListPreview WHERE noteRowId = OLD.rowid; END;")
         // The local changes the cloud has not acknowledged yet.
         + PendingChanges::schema()
+        // The cloud documents opened already, so that they are not opened again.
+        + OpenedDocuments::schema()
         // Which notes the content search has to index again, and its index.
         + NoteContentIndex::schema()
         // The deleted notes, kept for a while.
@@ -152,7 +155,8 @@ void LSManager::resetLocalStore(ResetCompletion completion) {
     }
     core::Error error;
     // Nothing is left to send for records that are gone.
-    if (!m_context->write(QStringLiteral("DELETE FROM CloudPendingChange"), {}, &error))
+    if (!m_context->write(QStringLiteral("DELETE FROM CloudPendingChange"), {}, &error)
+        || !m_context->write(OpenedDocuments::clearStatement(), {}, &error))
         return finish(false, error);
     // Nor any copy of their words for searching, nor any deleted note.
     for (const QString& sql : NoteContentIndex::clearStatements() + RecentlyDeleted::clearStatements()) {

@@ -1,14 +1,13 @@
 #include "sync/cloudchangefeed.h"
 
 #include "core/log.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 
 namespace tivra::sync {
 
-CloudChangeFeed::CloudChangeFeed(QString logPrefix, QString failureDomain, Opener open, HeldCheck held, QObject* parent)
-    : QObject(parent), m_logPrefix(std::move(logPrefix)), m_failureDomain(std::move(failureDomain)), m_open(std::move(open)),
-      m_held(std::move(held)) {}
+CloudChangeFeed::CloudChangeFeed(QString logPrefix, QString failureDomain, Prepare prepare, QObject* parent)
+    : QObject(parent), m_logPrefix(std::move(logPrefix)), m_failureDomain(std::move(failureDomain)),
+      m_prepare(std::move(prepare)) {}
 
 void CloudChangeFeed::start(CloudCollection& collection) {
     if (m_stopped || m_listener.isActive())
@@ -28,13 +27,6 @@ void CloudChangeFeed::restart(CloudCollection& collection) {
     start(collection);
 }
 
-data::Completion<bool> CloudChangeFeed::notifyThen(const QString& notification, std::function<void()> done) {
-    return [notification, done = std::move(done)](const data::Result<bool>&) {
-        core::NotificationCenter::defaultCenter().post(notification);
-        done();
-    };
-}
-
 void CloudChangeFeed::deliver(const std::optional<firestore::QuerySnapshot>& snapshot,
                               const std::optional<core::Error>& error) {
     if (m_stopped)
@@ -51,10 +43,8 @@ void CloudChangeFeed::deliver(const std::optional<firestore::QuerySnapshot>& sna
         return;
     }
     const QString password = core::Settings::shared().userID();
-    for (const firestore::DocumentChange& change : snapshot->documentChanges) {
-        const bool held = m_held && m_held(change);
-        m_changes.enqueue([open = m_open, change, password, held] { return open(change, password, held); });
-    }
+    for (const firestore::DocumentChange& change : snapshot->documentChanges)
+        m_changes.enqueue(m_prepare(change, password));
     m_changes.enqueueStep([this](std::function<void()> done) {
         m_firstSnapshotApplied = true;
         emit snapshotApplied();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/error.h"
-#include "data/result.h"
 #include "sync/cloudcollection.h"
 #include "sync/orderedpipeline.h"
 
@@ -15,18 +14,15 @@ namespace tivra::sync {
 class CloudChangeFeed final : public QObject {
     Q_OBJECT
 public:
-    /// Opens one change's document with `password` (any thread; must be pure) and returns the
-    /// main-thread step that applies it. `heldLocally` tells whether the record had a local change
-    /// the cloud had not acknowledged when the change was delivered.
-    using Opener = std::function<OrderedPipeline::Step(const firestore::DocumentChange& change, const QString& password,
-                                                       bool heldLocally)>;
-    /// Tells on the main thread, as a change is delivered, whether its record has a local change
-    /// not yet acknowledged.
-    using HeldCheck = std::function<bool(const firestore::DocumentChange& change)>;
+    /// Called on the main thread as a change is delivered, with the `userID` setting of the
+    /// delivery: looks up what the main thread knows of the change (a local change the cloud has
+    /// not acknowledged, what was opened of it before) and returns the work that opens its
+    /// document on a worker (must be pure) and hands back the main-thread step that applies it.
+    using Prepare = std::function<OrderedPipeline::Work(const firestore::DocumentChange& change, const QString& password)>;
 
     /// `logPrefix` starts the log line of a failed delivery; `failureDomain` names the error of a
     /// delivery that carries neither data nor an error.
-    CloudChangeFeed(QString logPrefix, QString failureDomain, Opener open, HeldCheck held, QObject* parent = nullptr);
+    CloudChangeFeed(QString logPrefix, QString failureDomain, Prepare prepare, QObject* parent = nullptr);
 
     /// Installs the live listener on the collection's documents of the `userID` setting as it is
     /// now; does nothing when it is installed already.
@@ -41,9 +37,6 @@ public:
     /// True once the listener's first delivery has been applied in full.
     bool firstSnapshotApplied() const { return m_firstSnapshotApplied; }
 
-    /// A repository completion that posts `notification` and then calls `done`.
-    static data::Completion<bool> notifyThen(const QString& notification, std::function<void()> done);
-
 signals:
     /// Every change of one delivery has been handed to the repository and notified.
     void snapshotApplied();
@@ -55,8 +48,7 @@ private:
 
     QString m_logPrefix;
     QString m_failureDomain;
-    Opener m_open;
-    HeldCheck m_held;
+    Prepare m_prepare;
     OrderedPipeline m_changes;
     firestore::ListenerRegistration m_listener;
     bool m_firstSnapshotApplied = false;

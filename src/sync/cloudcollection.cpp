@@ -13,8 +13,8 @@ const QString userIdField = QStringLiteral("userId");
 
 using Outcome = CloudCollection::Outcome;
 
-Outcome outcomeOf(const std::optional<core::Error>& writeError) {
-    return writeError ? Outcome{Outcome::Kind::Refused, writeError} : Outcome{};
+Outcome outcomeOf(const std::optional<core::Error>& writeError, const QString& path = QString()) {
+    return writeError ? Outcome{Outcome::Kind::Refused, writeError, {}} : Outcome{Outcome::Kind::Done, std::nullopt, path};
 }
 } // namespace
 
@@ -41,10 +41,16 @@ void CloudCollection::upsert(const QString& id, const QString& userId, const fir
     matching(id, userId).getDocuments([this, data, onlyWhenMissing, done](QList<firestore::DocumentSnapshot> documents,
                                                                           const std::optional<core::Error>& error) {
         if (error)
-            return done({Outcome::Kind::TryLater, error});
-        auto completion = [done](const std::optional<core::Error>& writeError) { done(outcomeOf(writeError)); };
+            return done({Outcome::Kind::TryLater, error, {}});
+        auto completion = [done](const QString& path) {
+            return [done, path](const std::optional<core::Error>& writeError) { done(outcomeOf(writeError, path)); };
+        };
         if (documents.isEmpty()) {
-            collection().addDocument(data, completion);
+            // The reference is made before the write goes, so the path is known when it is done.
+            auto path = std::make_shared<QString>();
+            *path = collection().addDocument(data, [done, path](const std::optional<core::Error>& writeError) {
+                done(outcomeOf(writeError, *path));
+            }).path();
             return;
         }
         if (onlyWhenMissing)
@@ -52,7 +58,8 @@ void CloudCollection::upsert(const QString& id, const QString& userId, const fir
         // Of several documents with one id, the first in path order stands for the record.
         std::sort(documents.begin(), documents.end(),
                   [](const auto& a, const auto& b) { return a.documentID() < b.documentID(); });
-        collection().document(documents.first().documentID()).updateData(data, completion);
+        const firestore::DocumentReference first = collection().document(documents.first().documentID());
+        first.updateData(data, completion(first.path()));
     });
 }
 
@@ -60,7 +67,7 @@ void CloudCollection::deleteAll(const QString& id, const QString& userId, Outcom
     matching(id, userId).getDocuments([this, done](const QList<firestore::DocumentSnapshot>& documents,
                                                    const std::optional<core::Error>& error) {
         if (error)
-            return done({Outcome::Kind::TryLater, error});
+            return done({Outcome::Kind::TryLater, error, {}});
         if (documents.isEmpty())
             return done({});
         auto left = std::make_shared<int>(int(documents.size()));

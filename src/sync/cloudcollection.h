@@ -26,6 +26,8 @@ public:
         };
         Kind kind = Kind::Done;
         std::optional<core::Error> error;
+        /// The document a write that is done wrote ("Collection/id"); empty when nothing was written.
+        QString path;
     };
     using OutcomeHandler = std::function<void(const Outcome& outcome)>;
 

@@ -5,6 +5,10 @@
 #include "core/settings.h"
 #include "sync/sealedtext.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QIODevice>
+
 #include <algorithm>
 
 namespace tivra::sync {
@@ -17,6 +21,8 @@ using firestore::DocumentChange;
 namespace {
 /// How long a change waits after its documents could not be looked up.
 constexpr int retryMilliseconds = 5000;
+/// How long what was opened may wait before it is stored.
+constexpr int saveOpenedMilliseconds = 200;
 const QString idField = QStringLiteral("id");
 const QString userIdField = QStringLiteral("userId");
 } // namespace
@@ -24,12 +30,14 @@ const QString userIdField = QStringLiteral("userId");
 CloudRecordStore::CloudRecordStore(CloudRecordKind kind, QObject* parent)
     : QObject(parent), m_kind(std::move(kind)), m_collection(m_kind.collection),
       m_feed(m_kind.listenerLogPrefix, m_kind.failureDomain,
-             [this](const DocumentChange& change, const QString& uid, bool heldLocally) {
-                 return takeIn(change, uid, heldLocally);
-             },
-             [this](const DocumentChange& change) { return held(change.document.stringValue(idField)); }) {
+             [this](const DocumentChange& change, const QString& uid) { return prepare(change, uid); }) {
     m_retry.setSingleShot(true);
+    // What was opened is stored in batches, keeping the store's write lock short.
+    m_saveOpenedSoon.setSingleShot(true);
+    m_saveOpenedSoon.setInterval(saveOpenedMilliseconds);
+    connect(&m_saveOpenedSoon, &QTimer::timeout, this, &CloudRecordStore::saveOpened);
     connect(&m_retry, &QTimer::timeout, this, &CloudRecordStore::sendPendingChanges);
+    connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::deliveryApplied);
     connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::snapshotApplied);
     connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::sendPendingChanges);
     connect(&m_feed, &CloudChangeFeed::listenerFailed, this, &CloudRecordStore::listenerFailed);
@@ -76,7 +84,7 @@ void CloudRecordStore::send(const PendingChange& change) {
     }
     m_kind.fetchLocal(change.recordId, [this, change, uid](const data::Result<std::optional<core::OrderedFields>>& stored) {
         if (!stored.isSuccess())
-            return finished(change, {CloudCollection::Outcome::Kind::TryLater, stored.error()});
+            return finished(change, {CloudCollection::Outcome::Kind::TryLater, stored.error(), {}});
         if (!stored.value())
             return finished(change, {}); // gone since: its deletion is recorded on its own
         core::OrderedFields fields = *stored.value();
@@ -101,23 +109,32 @@ void CloudRecordStore::sendRecord(const PendingChange& change, const core::Order
                 problem = QStringLiteral("Error converting to dictionary: ") + SealedText::describe(*text.error);
             data.insert(key, text.text);
         }
-        return [this, change, data, problem, uid](std::function<void()> done) {
+        const Sent sent{uid, problem.isEmpty() ? digest(data) : QString()};
+        return [this, change, data, problem, sent](std::function<void()> done) {
             if (!problem.isEmpty())
-                finished(change, {CloudCollection::Outcome::Kind::Refused, core::Error::component(m_kind.logName, problem)});
+                finished(change, {CloudCollection::Outcome::Kind::Refused, core::Error::component(m_kind.logName, problem), {}});
             else
-                m_collection.upsert(change.recordId, uid, data, change.kind == PendingKind::Upload,
-                                    [this, change](const auto& outcome) { finished(change, outcome); });
+                m_collection.upsert(change.recordId, sent.uid, data, change.kind == PendingKind::Upload,
+                                    [this, change, sent](const auto& outcome) { finished(change, outcome, sent); });
             done();
         };
     });
 }
 
-void CloudRecordStore::finished(const PendingChange& change, const CloudCollection::Outcome& outcome) {
+void CloudRecordStore::finished(const PendingChange& change, const CloudCollection::Outcome& outcome, const Sent& sent) {
     core::Error error;
     switch (outcome.kind) {
     case CloudCollection::Outcome::Kind::Done:
-        if (!PendingChanges::shared().settle(change, &error))
+        if (!PendingChanges::shared().settle(change, &error)) {
             core::Log::line(m_kind.logName, QStringLiteral("The sent change could not be recorded: ") + error.localizedDescription());
+            break;
+        }
+        // The document now holds the record as stored, unless the record changed again since:
+        // when it comes back (at the next start), it needs no opening.
+        if (!outcome.path.isEmpty() && !sent.digest.isEmpty() && !held(change.recordId)) {
+            rememberOpened(outcome.path, sent.uid, change.recordId, {sent.digest, QString()});
+            saveOpened();
+        }
         break;
     case CloudCollection::Outcome::Kind::TryLater:
         // Tried again after a pause, or at once when a new token arrives.
@@ -142,8 +159,10 @@ void CloudRecordStore::finished(const PendingChange& change, const CloudCollecti
 
 void CloudRecordStore::startListening() {
     m_wantsListener = true;
-    if (m_collection.hasIdToken())
+    if (m_collection.hasIdToken() && !m_feed.isStarted()) {
+        m_firstDeliveryPending = true;
         m_feed.start(m_collection);
+    }
 }
 
 void CloudRecordStore::stop() {
@@ -155,8 +174,10 @@ void CloudRecordStore::stop() {
 
 void CloudRecordStore::tokenChanged() {
     if (m_collection.hasIdToken()) {
-        if (m_wantsListener)
+        if (m_wantsListener) {
+            m_firstDeliveryPending = true;
             m_feed.restart(m_collection);
+        }
         m_retry.stop();
         sendPendingChanges();
     }
@@ -164,6 +185,14 @@ void CloudRecordStore::tokenChanged() {
 
 bool CloudRecordStore::held(const QString& id) const {
     return PendingChanges::shared().isPending(m_kind.entity, id);
+}
+
+QString CloudRecordStore::digest(const firestore::DocumentData& data) {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream << data; // a map: its keys in order
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 CloudRecordStore::Opened CloudRecordStore::open(const firestore::DocumentSnapshot& document, const QStringList& sealedFields,
@@ -183,10 +212,19 @@ CloudRecordStore::Opened CloudRecordStore::open(const firestore::DocumentSnapsho
         opened.fields.insert(it.key(), document.stringValue(it.key()));
     if (removal)
         return opened;
+    // Fields that cannot open whatever the key refuse the document before any key is derived.
+    for (const QString& field : sealedFields) {
+        if (const std::optional<OpenError> problem = SealedText::formProblem(document.stringValue(field))) {
+            opened.problem = QStringLiteral("its sealed field \"%1\" does not open (not a sealed text: %2)")
+                                 .arg(field, SealedText::describe(*problem));
+            return opened;
+        }
+    }
     for (const QString& field : sealedFields) {
         const SealedText::Opened text = SealedText::open(document.stringValue(field), uid);
         if (!text.ok()) {
             opened.problem = QStringLiteral("its sealed field \"%1\" does not open (%2)").arg(field, SealedText::describe(*text.error));
+            opened.problemFromKeys = *text.error != OpenError::KeyDerivationFailure;
             return opened;
         }
         opened.fields.insert(field, text.text);
@@ -194,29 +232,67 @@ CloudRecordStore::Opened CloudRecordStore::open(const firestore::DocumentSnapsho
     return opened;
 }
 
-OrderedPipeline::Step CloudRecordStore::takeIn(const DocumentChange& change, const QString& uid, bool heldLocally) {
+OrderedPipeline::Work CloudRecordStore::prepare(const DocumentChange& change, const QString& uid) {
+    Delivered delivered{change, uid, held(change.document.stringValue(idField)), std::nullopt};
+    if (change.type != DocumentChange::Type::Removed && !uid.isEmpty())
+        delivered.opened = data::OpenedDocuments::shared().find(m_kind.entity, change.document.path(), uid);
+    return [this, delivered] { return takeIn(delivered); };
+}
+
+OrderedPipeline::Step CloudRecordStore::takeIn(const Delivered& delivered) {
     // Runs on a worker: opens the document; the repository work follows on the main thread.
-    const Opened opened = open(change.document, m_kind.sealedFields, uid, change.type == DocumentChange::Type::Removed);
+    const DocumentChange& change = delivered.change;
     const QString path = change.document.path();
+    const bool removal = change.type == DocumentChange::Type::Removed;
+    const QString dataDigest = removal ? QString() : digest(change.document.data());
+    if (delivered.opened && delivered.opened->digest == dataDigest) {
+        if (!delivered.opened->problem.isEmpty()) {
+            return [this, path, problem = delivered.opened->problem](std::function<void()> done) {
+                ++m_cost.documents;
+                ++m_cost.known;
+                core::Log::line(m_kind.logName, QStringLiteral("Document %1 is not taken over: %2").arg(path, problem));
+                done();
+            };
+        }
+        return [this, delivered, dataDigest](std::function<void()> done) {
+            ++m_cost.documents;
+            ++m_cost.known;
+            applyInOrder(delivered, delivered.change.document.data(), dataDigest, true, std::move(done));
+        };
+    }
+    const Opened opened = open(change.document, m_kind.sealedFields, delivered.uid, removal);
     if (!opened.problem.isEmpty()) {
-        return [logName = m_kind.logName, path, problem = opened.problem](std::function<void()> done) {
-            core::Log::line(logName, QStringLiteral("Document %1 is not taken over: %2").arg(path, problem));
+        return [this, delivered, path, opened, dataDigest](std::function<void()> done) {
+            ++m_cost.documents;
+            if (opened.problemFromKeys)
+                ++m_cost.opened;
+            core::Log::line(m_kind.logName, QStringLiteral("Document %1 is not taken over: %2").arg(path, opened.problem));
+            // Cheap refusals are told again; one that took deriving keys is remembered.
+            if (opened.problemFromKeys)
+                rememberOpened(path, delivered.uid, delivered.change.document.stringValue(idField), {dataDigest, opened.problem});
             done();
         };
     }
-    // This machine's own writes not yet acknowledged are in the local store already, possibly
-    // with later changes: their data never replaces what is stored.
-    const bool held = heldLocally || change.document.hasPendingWrites();
-    return [this, type = change.type, path, fields = opened.fields, held](std::function<void()> done) {
-        applyInOrder(type, path, fields, held, std::move(done));
+    return [this, delivered, fields = opened.fields, dataDigest, removal](std::function<void()> done) {
+        ++m_cost.documents;
+        if (!removal)
+            ++m_cost.opened;
+        applyInOrder(delivered, fields, dataDigest, false, std::move(done));
     };
 }
 
-void CloudRecordStore::applyInOrder(DocumentChange::Type type, const QString& path, const firestore::DocumentData& fields,
-                                    bool heldAtDelivery, std::function<void()> done) {
+void CloudRecordStore::applyInOrder(const Delivered& delivered, const firestore::DocumentData& fields, const QString& dataDigest,
+                                    bool alreadyHeld, std::function<void()> done) {
+    const DocumentChange::Type type = delivered.change.type;
+    const QString path = delivered.change.document.path();
     const QString id = fields.value(idField).toString();
     QSet<QString>& paths = m_paths[id];
     if (type == DocumentChange::Type::Removed) {
+        core::Error error;
+        if (!data::OpenedDocuments::shared().forget(m_kind.entity, path, &error))
+            core::Log::line(m_kind.logName, QStringLiteral("Cannot forget the removed document %1: %2").arg(path, error.localizedDescription()));
+        else if (!m_saveOpenedSoon.isActive())
+            m_saveOpenedSoon.start();
         paths.remove(path);
         if (!paths.isEmpty())
             return done(); // another document still stands for the record
@@ -230,9 +306,45 @@ void CloudRecordStore::applyInOrder(DocumentChange::Type type, const QString& pa
             return done();
         }
     }
-    if (heldAtDelivery || held(id))
+    // This machine's own writes not yet acknowledged are in the local store already, possibly
+    // with later changes: their data never replaces what is stored.
+    if (delivered.heldLocally || delivered.change.document.hasPendingWrites() || held(id))
         return done();
-    m_kind.apply(type, fields, std::move(done));
+    if (alreadyHeld)
+        return m_kind.confirm(type, std::move(done));
+    m_kind.apply(type, fields, [this, delivered, id, path, dataDigest, done = std::move(done)](bool holds) {
+        if (holds && delivered.change.type != DocumentChange::Type::Removed && !held(id))
+            rememberOpened(path, delivered.uid, id, {dataDigest, QString()});
+        done();
+    });
+}
+
+void CloudRecordStore::rememberOpened(const QString& path, const QString& uid, const QString& recordId,
+                                      const data::OpenedDocument& opened) {
+    core::Error error;
+    if (!data::OpenedDocuments::shared().remember(m_kind.entity, path, uid, recordId, opened, &error))
+        core::Log::line(m_kind.logName, QStringLiteral("Cannot remember the opened document %1: %2").arg(path, error.localizedDescription()));
+    else if (!m_saveOpenedSoon.isActive())
+        m_saveOpenedSoon.start();
+}
+
+void CloudRecordStore::deliveryApplied() {
+    saveOpened();
+    if (m_firstDeliveryPending) {
+        m_firstDeliveryPending = false;
+        core::Log::line(m_kind.logName, QStringLiteral("The listener's first delivery: documents %1, opened %2, known from before %3")
+                                            .arg(m_cost.documents)
+                                            .arg(m_cost.opened)
+                                            .arg(m_cost.known));
+    }
+    m_cost = {};
+}
+
+void CloudRecordStore::saveOpened() {
+    m_saveOpenedSoon.stop();
+    core::Error error;
+    if (!data::OpenedDocuments::shared().save(&error))
+        core::Log::line(m_kind.logName, QStringLiteral("Cannot store which documents were opened: ") + error.localizedDescription());
 }
 
 } // namespace tivra::sync

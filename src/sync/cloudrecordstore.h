@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/orderedjson.h"
+#include "data/openeddocuments.h"
 #include "data/pendingchanges.h"
 #include "data/result.h"
 #include "sync/cloudchangefeed.h"
@@ -37,9 +38,13 @@ struct CloudRecordKind {
     /// The stored record of an id in its encoded form (none: not stored).
     std::function<void(const QString& id, data::Completion<std::optional<core::OrderedFields>> done)> fetchLocal;
     /// Takes one delivered document, its sealed fields opened, into the repository; calls `done`
-    /// once the repository has finished. Main thread.
-    std::function<void(firestore::DocumentChange::Type type, const firestore::DocumentData& fields, std::function<void()> done)>
+    /// once the repository has finished, telling whether the stored record now holds what the
+    /// document carries. Main thread.
+    std::function<void(firestore::DocumentChange::Type type, const firestore::DocumentData& fields,
+                       std::function<void(bool holds)> done)>
         apply;
+    /// Posts what `apply` posts for a document whose record holds it already, then calls `done`. Main thread.
+    std::function<void(firestore::DocumentChange::Type type, std::function<void()> done)> confirm;
 };
 
 /// The cloud side of one kind of record, the same for folders and notes. It sends the local
@@ -52,7 +57,11 @@ struct CloudRecordKind {
 /// later. It also feeds the live listener's deliveries into the repository: a document is taken
 /// in only when its "id" is a non-empty text, its "userId" is the signed-in user and every sealed
 /// field opens, and never over a record with a local change the cloud has not acknowledged. Of
-/// several documents with one "id", the first in path order stands for the record. Main thread.
+/// several documents with one "id", the first in path order stands for the record. A document
+/// delivered again with the data it had when it was last opened (data::OpenedDocuments) is not
+/// opened again: its record holds it already, or it is refused again for the reason it was
+/// then. Sealed fields that are not sealed texts in form refuse a document before any is opened.
+/// Main thread.
 class CloudRecordStore final : public QObject {
     Q_OBJECT
 public:
@@ -78,13 +87,18 @@ public:
     bool isSending() const;
 
     /// The fields of a delivered document with its sealed fields opened with `uid`, or why it
-    /// is not taken over (`problem`). A removal needs only a good "id" and "userId". Pure; any thread.
+    /// is not taken over (`problem`). A removal needs only a good "id" and "userId". Every sealed
+    /// field's form is checked before any is opened. Pure; any thread.
     struct Opened {
         firestore::DocumentData fields;
         QString problem;
+        /// The problem came from opening with the keys, and stays while the data and the user do.
+        bool problemFromKeys = false;
     };
     static Opened open(const firestore::DocumentSnapshot& document, const QStringList& sealedFields, const QString& uid,
                        bool removal = false);
+    /// A digest of a document's data (SHA-256, hex): equal data, equal digest. Pure; any thread.
+    static QString digest(const firestore::DocumentData& data);
 
 signals:
     /// Every change of one delivery has been taken in and notified.
@@ -99,19 +113,51 @@ private:
     void sendNext();
     void send(const data::PendingChange& change);
     void sendRecord(const data::PendingChange& change, const core::OrderedFields& fields, const QString& uid);
-    void finished(const data::PendingChange& change, const CloudCollection::Outcome& outcome);
+    /// What a change sent to a document: for the user `uid`, data of digest `digest`.
+    struct Sent {
+        QString uid;
+        QString digest;
+    };
+    void finished(const data::PendingChange& change, const CloudCollection::Outcome& outcome, const Sent& sent = {});
     void stopSending();
+    /// Looks up on the main thread what is known of a delivered change and returns the work that
+    /// opens its document.
+    OrderedPipeline::Work prepare(const firestore::DocumentChange& change, const QString& uid);
+    /// A delivered document as the main thread hands it to `takeIn`.
+    struct Delivered {
+        firestore::DocumentChange change;
+        QString uid;
+        bool heldLocally = false;
+        std::optional<data::OpenedDocument> opened;
+    };
     /// Opens a delivered document (on a worker: reads only `m_kind`) and returns the step that takes it in.
-    OrderedPipeline::Step takeIn(const firestore::DocumentChange& change, const QString& uid, bool heldLocally);
-    void applyInOrder(firestore::DocumentChange::Type type, const QString& path, const firestore::DocumentData& fields,
-                      bool held, std::function<void()> done);
+    OrderedPipeline::Step takeIn(const Delivered& delivered);
+    /// Takes in a document whose sealed fields are opened (`fields`) or whose record holds it
+    /// already (`alreadyHeld`, `fields` as delivered).
+    void applyInOrder(const Delivered& delivered, const firestore::DocumentData& fields, const QString& digest, bool alreadyHeld,
+                      std::function<void()> done);
     bool held(const QString& id) const;
+    /// Remembers what was opened of the document at `path`; stored soon, with what follows it.
+    void rememberOpened(const QString& path, const QString& uid, const QString& recordId, const data::OpenedDocument& opened);
+    void saveOpened();
+    /// Counts what one delivery cost and, after a listener's first delivery, logs it.
+    void deliveryApplied();
+
+    /// What the documents of the delivery being taken in cost.
+    struct DeliveryCost {
+        int documents = 0;
+        int opened = 0; ///< opened with derived keys
+        int known = 0;  ///< known from before: no key derived
+    };
 
     CloudRecordKind m_kind;
     CloudCollection m_collection;
     OrderedPipeline m_sealing;
     CloudChangeFeed m_feed;
     QTimer m_retry;
+    QTimer m_saveOpenedSoon;
+    DeliveryCost m_cost;
+    bool m_firstDeliveryPending = false;
     bool m_sending = false;
     bool m_wantsListener = false;
     bool m_stopped = false;

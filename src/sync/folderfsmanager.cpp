@@ -36,7 +36,7 @@ FolderFSManager& FolderFSManager::shared() {
 FolderFSManager::FolderFSManager()
     : m_store({collectionName, data::FolderListCD::entityName, {QStringLiteral("name")}, QStringLiteral("FolderFSManager"),
                QStringLiteral("FolderFSManager >>> Folder Observer >>> Error >> "), QStringLiteral("FolderFSManager"),
-               folderRepository().localFetch(), folderRepository().applier()}) {}
+               folderRepository().localFetch(), folderRepository().applier(), folderRepository().confirmer()}) {}
 
 FolderModel FolderFSManager::folderFrom(const firestore::DocumentData& fields) {
     FolderModel folder;

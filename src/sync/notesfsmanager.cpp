@@ -38,7 +38,7 @@ NotesFSManager& NotesFSManager::shared() {
 NotesFSManager::NotesFSManager()
     : m_store({collectionName, data::NoteListCD::entityName, {QStringLiteral("title"), QStringLiteral("content")},
                QStringLiteral("NotesFSManager"), QStringLiteral("NoteFSManager >>> Note Observer >>> Error >> "),
-               QStringLiteral("NoteFSManager"), noteRepository().localFetch(), noteRepository().applier()}) {}
+               QStringLiteral("NoteFSManager"), noteRepository().localFetch(), noteRepository().applier(), noteRepository().confirmer()}) {}
 
 Note NotesFSManager::noteFrom(const firestore::DocumentData& fields) {
     Note note;

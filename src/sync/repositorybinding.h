@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mainqueue.h"
+#include "core/notificationcenter.h"
 #include "data/result.h"
 #include "sync/cloudchangefeed.h"
 #include "sync/cloudrecordstore.h"
@@ -45,31 +46,49 @@ struct RepositoryBinding {
     /// Takes one delivered document into the repository. A listener's first delivery lists every
     /// document as added, also those this machine already holds: one changed elsewhere while this
     /// machine was not listening is taken over as a modification is (an added one only with cloud
-    /// sync on). Records missing from the cloud are kept.
+    /// sync on). Records missing from the cloud are kept. `done` is told whether the stored record
+    /// now holds what the document carries.
     auto applier() const {
         return [binding = *this](firestore::DocumentChange::Type type, const firestore::DocumentData& fields,
-                                 std::function<void()> done) {
+                                 std::function<void(bool holds)> done) {
             const Record record = binding.fromFields(fields);
-            auto notify = [done](const QString& name) { return CloudChangeFeed::notifyThen(name, done); };
+            auto notify = [done](const QString& name, bool holds) -> data::Completion<bool> {
+                return [name, done, holds](const data::Result<bool>& result) {
+                    core::NotificationCenter::defaultCenter().post(name);
+                    done(holds && result.isSuccess());
+                };
+            };
             core::performOnMain([binding, type, record, notify] {
                 if (type == firestore::DocumentChange::Type::Removed)
-                    return binding.remove(record, notify(binding.removedNotification));
+                    return binding.remove(record, notify(binding.removedNotification, false));
                 binding.fetch(record.id, [binding, type, record, notify](const data::Result<std::optional<Record>>& stored) {
                     const bool isStored = stored.isSuccess() && stored.value();
-                    const bool takesOver = isStored && binding.differs(*stored.value(), record)
-                                           && (type == firestore::DocumentChange::Type::Modified || binding.cloudSync());
+                    const bool differs = isStored && binding.differs(*stored.value(), record);
+                    const bool takesOver = differs && (type == firestore::DocumentChange::Type::Modified || binding.cloudSync());
                     const QString unchanged = type == firestore::DocumentChange::Type::Modified
                                                   ? binding.modifiedNotification
                                                   : binding.addedNotification;
-                    core::performOnMain([binding, record, notify, takesOver, isStored, unchanged] {
+                    core::performOnMain([binding, record, notify, takesOver, isStored, differs, unchanged, fetched = stored.isSuccess()] {
                         if (takesOver)
-                            binding.takeOver(record, notify(binding.modifiedNotification));
+                            binding.takeOver(record, notify(binding.modifiedNotification, true));
                         else if (isStored)
-                            notify(unchanged)(data::Result<bool>::success(true));
+                            notify(unchanged, !differs)(data::Result<bool>::success(true));
                         else
-                            binding.add(record, notify(binding.addedNotification));
+                            binding.add(record, notify(binding.addedNotification, fetched));
                     });
                 });
+            });
+        };
+    }
+
+    /// Tells that a delivered document changes nothing, its record holding what it carries
+    /// already: posts what taking it in would have posted.
+    auto confirmer() const {
+        return [added = addedNotification, modified = modifiedNotification](firestore::DocumentChange::Type type,
+                                                                             std::function<void()> done) {
+            core::performOnMain([name = type == firestore::DocumentChange::Type::Modified ? modified : added, done] {
+                core::NotificationCenter::defaultCenter().post(name);
+                done();
             });
         };
     }

@@ -5,6 +5,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 
@@ -26,7 +27,10 @@ struct DerivedKey {
     ~DerivedKey() { OPENSSL_cleanse(bytes, sizeof bytes); }
 };
 
+std::atomic<quint64> derivedKeys{0};
+
 bool deriveKey(const QByteArray& password, const QByteArray& salt, DerivedKey& key) {
+    derivedKeys.fetch_add(1, std::memory_order_relaxed);
     // An empty QByteArray may hand out a null pointer; PBKDF2 wants a valid one even for length 0.
     static const char empty = 0;
     const char* passwordBytes = password.isEmpty() ? &empty : password.constData();
@@ -65,6 +69,26 @@ std::optional<SealParameters> SealedBytes::drawParameters() {
 
 qsizetype SealedBytes::sealedLength(qsizetype plaintextLength) {
     return kHeaderLength + 16 * (plaintextLength / 16 + 1) + kTagLength;
+}
+
+quint64 SealedBytes::keyDerivations() {
+    return derivedKeys.load(std::memory_order_relaxed);
+}
+
+std::optional<OpenError> SealedBytes::formProblem(const QByteArray& sealed) {
+    if (sealed.isEmpty() || sealed.at(0) != kVersion)
+        return OpenError::UnknownFormat;
+    if (sealed.size() < kHeaderLength)
+        return OpenError::MessageTooShort;
+    if (sealed.at(1) != kPasswordOption)
+        return OpenError::NotSealedWithPassword;
+    if (sealed.size() < kHeaderLength + kTagLength)
+        return OpenError::AuthenticationFailure;
+    // With the right keys such bytes fail to decrypt, with any others to authenticate.
+    const qsizetype ciphertextLength = sealed.size() - kHeaderLength - kTagLength;
+    if (ciphertextLength == 0 || ciphertextLength % 16 != 0)
+        return OpenError::DecryptionFailure;
+    return std::nullopt;
 }
 
 SealedBytes::Sealing SealedBytes::seal(const QByteArray& plaintext, const QByteArray& password,

@@ -57,6 +57,15 @@ public:
 
     /// The sealed length for a plaintext of `plaintextLength` bytes.
     static qsizetype sealedLength(qsizetype plaintextLength);
+
+    /// Why `sealed` cannot open whatever the password, told from its form alone (version,
+    /// options, a length that is the header, a whole number of cipher blocks and the tag), or
+    /// nothing when only the keys can tell. Derives no key.
+    static std::optional<OpenError> formProblem(const QByteArray& sealed);
+
+    /// How many keys this process has derived so far (every seal and every open that gets that
+    /// far derives two): what opening documents costs, for the log and the tests.
+    static quint64 keyDerivations();
 };
 
 } // namespace tivra::sync

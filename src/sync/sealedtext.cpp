@@ -63,6 +63,12 @@ SealedText::Opened SealedText::open(const QString& sealedText, const QString& pa
     return {text, std::nullopt};
 }
 
+std::optional<OpenError> SealedText::formProblem(const QString& sealedText) {
+    if (sealedText.size() > maxSealedLength)
+        return OpenError::UnknownFormat;
+    return SealedBytes::formProblem(decodeBase64(sealedText));
+}
+
 QByteArray SealedText::decodeBase64(const QString& text) {
     if (text.size() % 4 != 0)
         return {};

@@ -42,6 +42,11 @@ public:
     /// zero bytes and fails as an unknown format, before any key is derived.
     static Opened open(const QString& sealedText, const QString& password);
 
+    /// Why `sealedText` cannot open whatever the password, told from its length and bytes alone
+    /// (see SealedBytes::formProblem), or nothing when only the keys can tell. Derives no key:
+    /// check every field of a document this way before opening any of them.
+    static std::optional<OpenError> formProblem(const QString& sealedText);
+
     /// Decodes strict standard Base64; any other input gives empty bytes.
     static QByteArray decodeBase64(const QString& text);
 

@@ -136,6 +136,20 @@ struct Machine {
         return output.contains("\"current\"") ? std::move(process) : nullptr;
     }
 
+    /// What the last listener's first delivery of `store` ("NotesFSManager", "FolderFSManager")
+    /// cost, as the log tells it: "documents N, opened N, known from before N".
+    QString firstDeliveryCost(const QString& store) const {
+        QFile log(home.filePath(QStringLiteral("tivra-note.log")));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        const QString marker = store + QStringLiteral(" >>> The listener's first delivery: ");
+        QString cost;
+        for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')))
+            if (line.contains(marker))
+                cost = line.section(marker, 1);
+        return cost;
+    }
+
     /// The stored records of `listCommand` ("folders" or "notes") by id.
     QMap<QString, QJsonObject> records(const QString& listCommand) const {
         QMap<QString, QJsonObject> byId;
@@ -156,6 +170,7 @@ private slots:
     void changesOnOneMachineReachTheOther();
     void ownWritesComeBackWithoutDuplicates();
     void changesMadeWhileAwayArriveAtNextSync();
+    void nextStartOpensOnlyWhatChanged();
     void changesMadeWhileSyncWasOffAreSentWhenItIsOn();
     void writesTheCloudDoesNotAcknowledgeStayQueued();
     void noteWrittenWhileTheCloudIsDownReachesTheOtherMachine();
@@ -300,6 +315,45 @@ void TestCloudSync::changesMadeWhileAwayArriveAtNextSync() {
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
              QStringLiteral("<p>kept on B</p>"));
+}
+
+void TestCloudSync::nextStartOpensOnlyWhatChanged() {
+    // Every start's listeners list every document again; opening one costs two key derivations
+    // per sealed field, so only those that changed since are opened, and a machine knows the
+    // documents it wrote itself.
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>one</p>")));
+    Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Trips")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString folderId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("One"), QStringLiteral("--folder"), folderId,
+                    QStringLiteral("--content-file"), contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    QVERIFY(m_a->cli({QStringLiteral("add-note"), QStringLiteral("Two"), QStringLiteral("--content-file"), contentFile}).status == 0);
+
+    const QString notes = QStringLiteral("NotesFSManager");
+    const QString folders = QStringLiteral("FolderFSManager");
+    QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
+    QCOMPARE(m_b->firstDeliveryCost(notes), QStringLiteral("documents 2, opened 2, known from before 0"));
+    QCOMPARE(m_b->firstDeliveryCost(folders), QStringLiteral("documents 1, opened 1, known from before 0"));
+    QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
+    QCOMPARE(m_b->firstDeliveryCost(notes), QStringLiteral("documents 2, opened 0, known from before 2"));
+    QCOMPARE(m_b->firstDeliveryCost(folders), QStringLiteral("documents 1, opened 0, known from before 1"));
+
+    // A rewrites one note while B is away: B's next start opens that one only, and takes it over.
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>one, rewritten</p>")));
+    QVERIFY(m_a->cli({QStringLiteral("set-content"), noteId, contentFile}).status == 0);
+    QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
+    QCOMPARE(m_b->firstDeliveryCost(notes), QStringLiteral("documents 2, opened 1, known from before 1"));
+    QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
+             QStringLiteral("<p>one, rewritten</p>"));
+
+    // A wrote every document itself.
+    QVERIFY(m_a->cli({QStringLiteral("sync")}).status == 0);
+    QCOMPARE(m_a->firstDeliveryCost(notes), QStringLiteral("documents 2, opened 0, known from before 2"));
+    QCOMPARE(m_a->firstDeliveryCost(folders), QStringLiteral("documents 1, opened 0, known from before 1"));
 }
 
 void TestCloudSync::changesMadeWhileSyncWasOffAreSentWhenItIsOn() {

@@ -1,4 +1,4 @@
-// The Firestore client against the real Cloud Firestore emulator (with the ownership rules) and
+// The Firestore client against the real Cloud Firestore emulator (with the program's rules) and
 // ID tokens of the Firebase Auth emulator.
 #include "common/cloudemulators.h"
 #include "common/profilefixture.h"
@@ -17,6 +17,8 @@ namespace {
 constexpr int timeout = 20000;
 constexpr int permissionDenied = 7;
 constexpr int notFound = 5;
+const QString collectionName = QStringLiteral("FolderCollection");
+const QString notesCollectionName = QStringLiteral("NotesCollection");
 
 struct WriteOutcome {
     bool done = false;
@@ -49,6 +51,19 @@ DocumentData folder(const QString& id, const QString& userId, const QString& nam
             {QStringLiteral("createdDate"), QStringLiteral("2024-05-01T10:00:00Z")}};
 }
 
+DocumentData note(const QString& id, const QString& userId, const QString& content) {
+    return {{QStringLiteral("id"), id}, {QStringLiteral("title"), QStringLiteral("VGl0bGU=")},
+            {QStringLiteral("createdDate"), QStringLiteral("2024-05-01 10:00:00 +0000")}, {QStringLiteral("content"), content},
+            {QStringLiteral("folderId"), QStringLiteral("quick_notes")}, {QStringLiteral("userId"), userId}};
+}
+
+/// `data` with the fields of `changes` set over it.
+DocumentData changed(DocumentData data, const QVariantMap& changes) {
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        data.insert(it.key(), it.value());
+    return data;
+}
+
 } // namespace
 
 class TestFirestore : public QObject {
@@ -68,12 +83,15 @@ private slots:
     void listenerResumesAfterDroppedStream();
     void rulesRefuseAnotherUser_data();
     void rulesRefuseAnotherUser();
+    void rulesKeepDocumentsToTheirForm_data();
+    void rulesKeepDocumentsToTheirForm();
     void listenerOfAnotherUsersDocumentsIsRefused();
     void unconfiguredClientFailsClearly();
 
 private:
     std::unique_ptr<Client> clientFor(const CloudEmulators::Account& account);
-    std::shared_ptr<WriteOutcome> add(const Client& client, const DocumentData& data, QString* path = nullptr);
+    std::shared_ptr<WriteOutcome> add(const Client& client, const DocumentData& data, QString* path = nullptr,
+                                      const QString& collection = collectionName);
     std::shared_ptr<ReadOutcome> read(const Query& query);
     ListenerRegistration listen(const Query& query, std::shared_ptr<Deliveries> deliveries);
 
@@ -85,17 +103,16 @@ private:
     QList<ListenerRegistration> m_listeners;
 };
 
-const QString collectionName = QStringLiteral("FolderCollection");
-
 std::unique_ptr<Client> TestFirestore::clientFor(const CloudEmulators::Account& account) {
     auto client = std::make_unique<Client>(Configuration::load());
     client->setIdToken(account.idToken);
     return client;
 }
 
-std::shared_ptr<WriteOutcome> TestFirestore::add(const Client& client, const DocumentData& data, QString* path) {
+std::shared_ptr<WriteOutcome> TestFirestore::add(const Client& client, const DocumentData& data, QString* path,
+                                                 const QString& collection) {
     auto outcome = std::make_shared<WriteOutcome>();
-    DocumentReference reference = client.collection(collectionName).addDocument(data, [outcome](const auto& error) {
+    DocumentReference reference = client.collection(collection).addDocument(data, [outcome](const auto& error) {
         outcome->error = error;
         outcome->done = true;
     });
@@ -255,13 +272,17 @@ void TestFirestore::fieldsThatAreNotText_data() {
 }
 
 void TestFirestore::fieldsThatAreNotText() {
+    // The rules let no user write such a field (rulesKeepDocumentsToTheirForm): the emulator's
+    // administrator writes it, and the client reads what it finds.
     QFETCH(QVariant, value);
     QFETCH(QVariant, readBack);
     DocumentData data = folder(QStringLiteral("n"), m_alice.uid, QStringLiteral("N"));
     data.insert(QStringLiteral("name"), value);
-    auto added = add(*m_aliceClient, data);
+    Client administrator(Configuration::load());
+    administrator.setIdToken(QStringLiteral("owner"));
+    auto added = add(administrator, data);
     QTRY_VERIFY_WITH_TIMEOUT(added->done, timeout);
-    QVERIFY(!added->error);
+    QVERIFY2(!added->error, added->error ? qPrintable(added->error->description) : "");
     auto found = read(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid));
     QTRY_VERIFY_WITH_TIMEOUT(found->done, timeout);
     QCOMPARE(found->documents.size(), 1);
@@ -380,6 +401,97 @@ void TestFirestore::rulesRefuseAnotherUser() {
     QVERIFY(!mine->error);
     QCOMPARE(mine->documents.size(), 1);
     QCOMPARE(mine->documents.first().data(), folder(QStringLiteral("mine"), m_alice.uid, QStringLiteral("Mine")));
+}
+
+void TestFirestore::rulesKeepDocumentsToTheirForm_data() {
+    QTest::addColumn<QString>("collection");
+    QTest::addColumn<QVariantMap>("created");
+    QTest::addColumn<QVariantMap>("update"); // empty: only the creation is tried
+    QTest::addColumn<bool>("accepted");
+    // "uid" in a row stands for the signed-in user's uid, filled in by the test.
+    const QVariantMap folderDocument = folder(QStringLiteral("F1"), QStringLiteral("uid"), QStringLiteral("TmFtZQ=="));
+    const QVariantMap noteDocument = note(QStringLiteral("N1"), QStringLiteral("uid"), QStringLiteral("Q29udGVudA=="));
+    const QVariantMap none;
+
+    QTest::newRow("folder as the program writes it") << collectionName << folderDocument << none << true;
+    QTest::newRow("note as the program writes it") << notesCollectionName << noteDocument << none << true;
+    QTest::newRow("folder without createdDate")
+        << collectionName << QVariantMap{{"id", "F1"}, {"userId", "uid"}, {"name", "TmFtZQ=="}} << none << true;
+    QTest::newRow("note content at its largest")
+        << notesCollectionName << changed(noteDocument, {{"content", QString(976000, QLatin1Char('A'))}}) << none << true;
+    QTest::newRow("folder renamed") << collectionName << folderDocument << QVariantMap{{"name", "T3RoZXI="}} << true;
+    QTest::newRow("note content and title changed")
+        << notesCollectionName << noteDocument << QVariantMap{{"content", "TmV3"}, {"title", "TmV3"}} << true;
+
+    QTest::newRow("another collection") << QStringLiteral("Other") << folderDocument << none << false;
+    QTest::newRow("a collection inside a document") << collectionName + QStringLiteral("/F1/Notes") << folderDocument << none << false;
+    QTest::newRow("folder fields among the notes") << notesCollectionName << folderDocument << none << false;
+    QTest::newRow("note fields among the folders") << collectionName << noteDocument << none << false;
+    QTest::newRow("extra field") << collectionName << changed(folderDocument, {{"color", "red"}}) << none << false;
+    QTest::newRow("extra field on update") << notesCollectionName << noteDocument << QVariantMap{{"pinned", "yes"}} << false;
+    QTest::newRow("number") << collectionName << changed(folderDocument, {{"name", 42}}) << none << false;
+    QTest::newRow("Boolean content") << notesCollectionName << changed(noteDocument, {{"content", true}}) << none << false;
+    QTest::newRow("null id") << collectionName << changed(folderDocument, {{"id", QVariant()}}) << none << false;
+    QTest::newRow("list folderId")
+        << notesCollectionName << changed(noteDocument, {{"folderId", QVariantList{"quick_notes"}}}) << none << false;
+    QTest::newRow("number on update") << notesCollectionName << noteDocument << QVariantMap{{"title", 7}} << false;
+    QTest::newRow("oversized content")
+        << notesCollectionName << changed(noteDocument, {{"content", QString(976001, QLatin1Char('A'))}}) << none << false;
+    QTest::newRow("oversized title")
+        << notesCollectionName << changed(noteDocument, {{"title", QString(65537, QLatin1Char('A'))}}) << none << false;
+    QTest::newRow("oversized name")
+        << collectionName << folderDocument << QVariantMap{{"name", QString(65537, QLatin1Char('A'))}} << false;
+    QTest::newRow("oversized id") << collectionName << changed(folderDocument, {{"id", QString(257, QLatin1Char('x'))}}) << none << false;
+    QTest::newRow("oversized folderId")
+        << notesCollectionName << changed(noteDocument, {{"folderId", QString(257, QLatin1Char('x'))}}) << none << false;
+    QTest::newRow("oversized createdDate")
+        << collectionName << changed(folderDocument, {{"createdDate", QString(65, QLatin1Char('2'))}}) << none << false;
+    QTest::newRow("folder id changed") << collectionName << folderDocument << QVariantMap{{"id", "F2"}} << false;
+    QTest::newRow("note id changed") << notesCollectionName << noteDocument << QVariantMap{{"id", "N2"}} << false;
+}
+
+void TestFirestore::rulesKeepDocumentsToTheirForm() {
+    QFETCH(QString, collection);
+    QFETCH(QVariantMap, created);
+    QFETCH(QVariantMap, update);
+    QFETCH(bool, accepted);
+    created[QStringLiteral("userId")] = m_alice.uid;
+
+    QString path;
+    auto added = add(*m_aliceClient, created, &path, collection);
+    QTRY_VERIFY_WITH_TIMEOUT(added->done, timeout);
+    std::optional<core::Error> error = added->error;
+    if (!update.isEmpty()) {
+        QVERIFY2(!error, error ? qPrintable(error->description) : "");
+        auto updated = std::make_shared<WriteOutcome>();
+        m_aliceClient->collection(collection)
+            .document(path.section(QLatin1Char('/'), -1))
+            .updateData(update, [updated](const auto& e) {
+                updated->error = e;
+                updated->done = true;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(updated->done, timeout);
+        error = updated->error;
+    }
+    if (accepted) {
+        QVERIFY2(!error, error ? qPrintable(error->description) : "");
+    } else {
+        QVERIFY2(error, "the emulator accepted what the rules forbid");
+        QCOMPARE(error->code, permissionDenied);
+    }
+
+    // What is stored is what was accepted, and nothing else.
+    if (collection != collectionName && collection != notesCollectionName)
+        return;
+    auto found = read(m_aliceClient->collection(collection).whereField(QStringLiteral("userId"), m_alice.uid));
+    QTRY_VERIFY_WITH_TIMEOUT(found->done, timeout);
+    QVERIFY(!found->error);
+    if (update.isEmpty() && !accepted) {
+        QVERIFY(found->documents.isEmpty());
+        return;
+    }
+    QCOMPARE(found->documents.size(), 1);
+    QCOMPARE(found->documents.first().data(), accepted ? changed(created, update) : created);
 }
 
 void TestFirestore::listenerOfAnotherUsersDocumentsIsRefused() {

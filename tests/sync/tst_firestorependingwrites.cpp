@@ -28,7 +28,7 @@ struct WriteOutcome {
     std::optional<core::Error> error;
 };
 
-/// What a listener delivered: its changes as "added id=… name=…" lines (with " pending" while
+/// What a listener delivered: its changes as "added id=… name=<title>" lines (with " pending" while
 /// the document carries writes the server has not acknowledged).
 struct Deliveries {
     int snapshots = 0;
@@ -37,8 +37,8 @@ struct Deliveries {
     QList<core::Error> errors;
 };
 
-DocumentData note(const QString& id, const QString& userId, const QString& name) {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("userId"), userId}, {QStringLiteral("name"), name}};
+DocumentData note(const QString& id, const QString& userId, const QString& title) {
+    return {{QStringLiteral("id"), id}, {QStringLiteral("userId"), userId}, {QStringLiteral("title"), title}};
 }
 
 WriteCompletion recordInto(const std::shared_ptr<WriteOutcome>& outcome) {
@@ -92,7 +92,7 @@ private slots:
 private:
     ListenerRegistration listen(const Client& client, std::shared_ptr<Deliveries> deliveries);
     QList<DocumentSnapshot> readServer(const QString& userId);
-    /// The user's stored notes as "id=name", sorted.
+    /// The user's stored notes as "id=title", sorted.
     QStringList storedNames(const QString& userId);
 
     std::unique_ptr<ProfileFixture> m_profile;
@@ -118,7 +118,7 @@ ListenerRegistration TestFirestorePendingWrites::listen(const Client& client, st
                     deliveries->changes << QStringLiteral("%1 id=%2 name=%3%4")
                                                .arg(QLatin1String(names[int(change.type)]),
                                                     change.document.stringValue(QStringLiteral("id")),
-                                                    change.document.stringValue(QStringLiteral("name")),
+                                                    change.document.stringValue(QStringLiteral("title")),
                                                     change.document.hasPendingWrites() ? QStringLiteral(" pending") : QString());
             });
     m_listeners << registration;
@@ -145,7 +145,7 @@ QList<DocumentSnapshot> TestFirestorePendingWrites::readServer(const QString& us
 QStringList TestFirestorePendingWrites::storedNames(const QString& userId) {
     QStringList stored;
     for (const DocumentSnapshot& document : readServer(userId))
-        stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("name"));
+        stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("title"));
     stored.sort();
     return stored;
 }
@@ -191,7 +191,7 @@ void TestFirestorePendingWrites::ownWritesShowAtOnceAndOnce() {
     QVERIFY(!added->error);
 
     auto updated = std::make_shared<WriteOutcome>();
-    reference.updateData({{QStringLiteral("name"), QStringLiteral("Two")}}, recordInto(updated));
+    reference.updateData({{QStringLiteral("title"), QStringLiteral("Two")}}, recordInto(updated));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.size(), 2, timeout);
     QCOMPARE(deliveries->changes.last(), QStringLiteral("modified id=n1 name=Two pending"));
 
@@ -222,7 +222,7 @@ void TestFirestorePendingWrites::ownWritesShowAtOnceAndOnce() {
     auto remote = std::make_shared<WriteOutcome>();
     const QList<DocumentSnapshot> stored = readServer(m_alice.uid);
     QCOMPARE(stored.size(), 1);
-    elsewhere.collection(collectionName).document(stored.first().documentID()).updateData({{QStringLiteral("name"), QStringLiteral("Remote")}}, recordInto(remote));
+    elsewhere.collection(collectionName).document(stored.first().documentID()).updateData({{QStringLiteral("title"), QStringLiteral("Remote")}}, recordInto(remote));
     QTRY_VERIFY_WITH_TIMEOUT(remote->done, timeout);
     QVERIFY(!remote->error);
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.size(), 5, timeout);
@@ -300,7 +300,7 @@ void TestFirestorePendingWrites::offlineWritesSurviveRestartAndArriveInOrder() {
         for (int i = 0; i < 4; ++i)
             outcomes << std::make_shared<WriteOutcome>();
         const DocumentReference first = notes.addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("One")), recordInto(outcomes[0]));
-        first.updateData({{QStringLiteral("name"), QStringLiteral("Two")}}, recordInto(outcomes[1]));
+        first.updateData({{QStringLiteral("title"), QStringLiteral("Two")}}, recordInto(outcomes[1]));
         // Refused once sent (Alice may not create Bob's notes): dropped, and the rest goes on.
         notes.addDocument(note(QStringLiteral("b"), m_bob.uid, QStringLiteral("Bob's")), recordInto(outcomes[2]));
         const DocumentReference gone = notes.addDocument(note(QStringLiteral("c"), m_alice.uid, QStringLiteral("Gone")), recordInto(outcomes[3]));
@@ -325,7 +325,7 @@ void TestFirestorePendingWrites::offlineWritesSurviveRestartAndArriveInOrder() {
             });
         QTRY_VERIFY_WITH_TIMEOUT(read, timeout);
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found.first().stringValue(QStringLiteral("name")), QStringLiteral("Two"));
+        QCOMPARE(found.first().stringValue(QStringLiteral("title")), QStringLiteral("Two"));
         QVERIFY(found.first().hasPendingWrites());
 
         QTest::qWait(1500);
@@ -367,7 +367,7 @@ void TestFirestorePendingWrites::queuedWritesReachServerOnceItAnswers() {
     auto second = std::make_shared<WriteOutcome>();
     const DocumentReference reference =
         client.collection(collectionName).addDocument(note(QStringLiteral("late"), m_alice.uid, QStringLiteral("Late")), recordInto(first));
-    reference.updateData({{QStringLiteral("name"), QStringLiteral("Later")}}, recordInto(second));
+    reference.updateData({{QStringLiteral("title"), QStringLiteral("Later")}}, recordInto(second));
     QTest::qWait(2000);
     QVERIFY(!first->done);
 
@@ -401,7 +401,7 @@ void TestFirestorePendingWrites::queuedWritesReachServerOnceItAnswers() {
         });
     QTRY_VERIFY_WITH_TIMEOUT(read, timeout);
     QCOMPARE(found.size(), 1);
-    QCOMPARE(found.first().stringValue(QStringLiteral("name")), QStringLiteral("Later"));
+    QCOMPARE(found.first().stringValue(QStringLiteral("title")), QStringLiteral("Later"));
     QVERIFY(!found.first().hasPendingWrites());
 }
 
@@ -439,14 +439,14 @@ void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore
         offline.setIdToken(m_alice.idToken);
         const QList<DocumentSnapshot> found = readById(offline, QStringLiteral("b"));
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found.first().stringValue(QStringLiteral("name")), QStringLiteral("Old b"));
+        QCOMPARE(found.first().stringValue(QStringLiteral("title")), QStringLiteral("Old b"));
         QVERIFY(!found.first().hasPendingWrites());
-        offline.collection(collectionName).document(found.first().documentID()).updateData({{QStringLiteral("name"), QStringLiteral("New b")}});
-        QCOMPARE(readById(offline, QStringLiteral("b")).first().stringValue(QStringLiteral("name")), QStringLiteral("New b"));
+        offline.collection(collectionName).document(found.first().documentID()).updateData({{QStringLiteral("title"), QStringLiteral("New b")}});
+        QCOMPARE(readById(offline, QStringLiteral("b")).first().stringValue(QStringLiteral("title")), QStringLiteral("New b"));
         // "a" was never read back: its acknowledged write tells what the server holds.
         const QList<DocumentSnapshot> written = readById(offline, QStringLiteral("a"));
         QCOMPARE(written.size(), 1);
-        QCOMPARE(written.first().stringValue(QStringLiteral("name")), QStringLiteral("Old a"));
+        QCOMPARE(written.first().stringValue(QStringLiteral("title")), QStringLiteral("Old a"));
         QCOMPARE(offline.pendingWriteCount(), 1);
     }
     // Online again: the update reaches the server, and nothing else changed.
@@ -522,7 +522,7 @@ void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
     QVERIFY(settle(alice));
     const QList<DocumentSnapshot> stored = readServer(m_alice.uid);
     QCOMPARE(stored.size(), 1);
-    QCOMPARE(stored.first().stringValue(QStringLiteral("name")), QStringLiteral("Alice's"));
+    QCOMPARE(stored.first().stringValue(QStringLiteral("title")), QStringLiteral("Alice's"));
 }
 
 void TestFirestorePendingWrites::closedFilesAreNeverWrittenAgain() {

@@ -14,6 +14,7 @@
 #include "sync/firestore/client.h"
 #include "sync/folderfsmanager.h"
 #include "sync/notesfsmanager.h"
+#include "sync/sealedbytes.h"
 #include "sync/sealedtext.h"
 
 #include <QJsonArray>
@@ -120,6 +121,8 @@ private slots:
     void folderFromDocument();
     void noteFromDocument_data();
     void noteFromDocument();
+    void hostileDocumentsAreRefusedCheaply_data();
+    void hostileDocumentsAreRefusedCheaply();
 
     void folderWriteIsSealedAndComesBackOnce();
     void noteWriteIsSealedAndComesBackOnce();
@@ -134,10 +137,12 @@ private slots:
     void changesWaitForAUser();
     void refusedChangeDoesNotHoldUpLaterOnes();
     void anotherUserCannotReadOrChange();
+    void openedDocumentsAreNotOpenedAgain();
 
 private:
     int post(const QString& collection, const QVariantMap& fields, const QString& documentId = QString());
     void syncPoint();
+    bool restartListeners();
     QList<firestore::DocumentSnapshot> stored(const QString& collection, const QString& id);
     QString restPath(const QString& collection) const;
     int documentCount(const QString& collection);
@@ -328,6 +333,57 @@ void TestFSManagers::noteFromDocument() {
     QVERIFY2(problem.isEmpty() ? opened.problem.isEmpty() : opened.problem.contains(problem), qPrintable(opened.problem));
     if (problem.isEmpty())
         QCOMPARE(NotesFSManager::noteFrom(opened.fields), expected);
+}
+
+void TestFSManagers::hostileDocumentsAreRefusedCheaply_data() {
+    QTest::addColumn<QVariantMap>("fields");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<int>("derivations"); // keys derived before it was refused
+    const QString uid = QStringLiteral("uid-1");
+    const QString title = SealedText::seal(QStringLiteral("Groceries"), uid).text;
+    const QString content = SealedText::seal(QStringLiteral("<p>milk</p>"), uid).text;
+    const QVariantMap full{{"id", "N1"}, {"title", title}, {"createdDate", "2024-05-01 10:00:00 +0000"},
+                           {"content", content}, {"folderId", "quick_notes"}, {"userId", uid}};
+    const QByteArray sealed = SealedText::decodeBase64(content);
+    auto with = [&](const QString& field, const QVariant& value) {
+        QVariantMap fields = full;
+        fields.insert(field, value);
+        return fields;
+    };
+    auto bytes = [](const QByteArray& raw) { return QString::fromLatin1(raw.toBase64()); };
+
+    // Told from the form alone: no key is derived, not even for the good title before it.
+    QTest::newRow("content not Base64") << with("content", "<p>milk</p>") << "\"content\" does not open" << 0;
+    QTest::newRow("content not sealed") << with("content", "bm90IHNlYWxlZA==") << "\"content\" does not open" << 0;
+    QTest::newRow("content missing") << with("content", QVariant()) << "\"content\" does not open" << 0;
+    QTest::newRow("content a number") << with("content", qint64(7)) << "\"content\" does not open" << 0;
+    QTest::newRow("version 2") << with("content", bytes(QByteArray(1, 0x02) + sealed.mid(1))) << "unknown format" << 0;
+    QTest::newRow("keys not from a password")
+        << with("content", bytes(sealed.left(1) + QByteArray(1, 0x00) + sealed.mid(2))) << "not sealed with a password" << 0;
+    QTest::newRow("header and tag only") << with("content", bytes(sealed.left(34) + sealed.right(32))) << "\"content\"" << 0;
+    QTest::newRow("half a block") << with("content", bytes(sealed.left(34 + 8) + sealed.right(32))) << "\"content\"" << 0;
+    QTest::newRow("one byte short") << with("content", bytes(sealed.chopped(1))) << "\"content\"" << 0;
+    QTest::newRow("longer than a document holds")
+        << with("content", bytes(sealed + QByteArray(SealedText::maxSealedLength, 'x'))) << "unknown format" << 0;
+    // Sealed texts in form: only the keys tell, and opening stops at the first that fails.
+    QTest::newRow("title sealed with another key")
+        << with("title", SealedText::seal(QStringLiteral("Groceries"), QStringLiteral("uid-2")).text) << "authentication failure" << 2;
+    QTest::newRow("content changed")
+        << with("content", bytes(sealed.left(40) + QByteArray(1, char(sealed.at(40) ^ 1)) + sealed.mid(41)))
+        << "authentication failure" << 4;
+}
+
+void TestFSManagers::hostileDocumentsAreRefusedCheaply() {
+    QFETCH(QVariantMap, fields);
+    QFETCH(QString, problem);
+    QFETCH(int, derivations);
+    const firestore::DocumentSnapshot document(QStringLiteral("NotesCollection/x"), fields, {});
+    const quint64 before = SealedBytes::keyDerivations();
+    const auto opened = CloudRecordStore::open(document, {QStringLiteral("title"), QStringLiteral("content")}, "uid-1");
+    QCOMPARE(SealedBytes::keyDerivations() - before, quint64(derivations));
+    QVERIFY2(opened.problem.contains(problem), qPrintable(opened.problem));
+    // Only a refusal that took the keys to find is worth remembering.
+    QCOMPARE(opened.problemFromKeys, derivations > 0);
 }
 
 void TestFSManagers::folderWriteIsSealedAndComesBackOnce() {
@@ -697,6 +753,101 @@ void TestFSManagers::anotherUserCannotReadOrChange() {
     const auto after = stored(FolderFSManager::collectionName, folder.id);
     QCOMPARE(after.size(), 1);
     QCOMPARE(after.first().data(), documents.first().data());
+}
+
+/// Installs both listeners again, as the next start does, and waits until both first deliveries
+/// have been taken in; false when they were not in time.
+bool TestFSManagers::restartListeners() {
+    QSignalSpy folders(&FolderFSManager::shared().cloud(), &CloudRecordStore::snapshotApplied);
+    QSignalSpy notes(&NotesFSManager::shared().cloud(), &CloudRecordStore::snapshotApplied);
+    FolderFSManager::shared().cloud().tokenChanged();
+    NotesFSManager::shared().cloud().tokenChanged();
+    for (int waited = 0; (folders.isEmpty() || notes.isEmpty()) && waited < timeout; waited += 10)
+        QTest::qWait(10);
+    return !folders.isEmpty() && !notes.isEmpty();
+}
+
+void TestFSManagers::openedDocumentsAreNotOpenedAgain() {
+    // Every start's first delivery lists every document of the user: those opened before, and
+    // those this machine wrote, cost no key derivation; a changed one is opened again; garbage
+    // is refused without keys, or, when only the keys tell, once.
+    QVERIFY(CloudEmulators::wipeFirestore());
+    const QString folderId = newId();
+    const QString noteId = newId();
+    const QString other = m_bob.uid;
+    const QString garbageTitle = SealedText::seal("x", m_alice.uid).text;
+    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folderId}, {"userId", m_alice.uid},
+                                                    {"name", SealedText::seal("Trips", m_alice.uid).text},
+                                                    {"createdDate", "2024-06-01T08:00:00Z"}}),
+             200);
+    QCOMPARE(post(NotesFSManager::collectionName, {{"id", noteId}, {"title", SealedText::seal("Plan", m_alice.uid).text},
+                                                   {"createdDate", "2024-06-01 08:00:00 +0000"},
+                                                   {"content", SealedText::seal("<p>v1</p>", m_alice.uid).text},
+                                                   {"folderId", folderId}, {"userId", m_alice.uid}}),
+             200);
+    for (const QString& content : {SealedText::seal("y", other).text, QStringLiteral("bm90IHNlYWxlZA=="), garbageTitle.left(64)}) {
+        QCOMPARE(post(NotesFSManager::collectionName, {{"id", newId()}, {"title", garbageTitle},
+                                                       {"createdDate", "2024-06-01 08:00:00 +0000"}, {"content", content},
+                                                       {"folderId", "quick_notes"}, {"userId", m_alice.uid}}),
+                 200);
+    }
+    const Note mine{newId(), QStringLiteral("Mine"), QStringLiteral("2024-06-01 09:00:00 +0000"), QStringLiteral("<p>here</p>"),
+                    QStringLiteral("quick_notes"), m_alice.uid};
+    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(mine, true, done); })->isSuccess());
+    QTRY_COMPARE_WITH_TIMEOUT(stored(NotesFSManager::collectionName, mine.id).size(), 1, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
+    syncPoint();
+    QCOMPARE(countWithId(localNotes(), noteId), 1);
+
+    quint64 before = SealedBytes::keyDerivations();
+    QVERIFY(restartListeners());
+    QCOMPARE(SealedBytes::keyDerivations() - before, quint64(0));
+    QCOMPARE(countWithId(localNotes(), noteId), 1);
+    QCOMPARE(countWithId(localNotes(), mine.id), 1);
+    QCOMPARE(countWithId(localFolders(), folderId), 1);
+
+    // Changed elsewhere: opened (title and content), and then known again.
+    const auto documents = stored(NotesFSManager::collectionName, noteId);
+    QCOMPARE(documents.size(), 1);
+    const QString v2 = SealedText::seal("<p>v2</p>", m_alice.uid).text;
+    firestore::Client elsewhere(firestore::Configuration::load());
+    elsewhere.setIdToken(m_alice.idToken);
+    auto written = std::make_shared<int>(0);
+    before = SealedBytes::keyDerivations();
+    elsewhere.collection(NotesFSManager::collectionName).document(documents.first().documentID()).updateData({{"content", v2}}, [written](const auto& error) {
+        *written = error ? -1 : 1;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(*written, 1, timeout);
+    auto contentOf = [&] {
+        for (const Note& note : localNotes())
+            if (note.id == noteId)
+                return note.content;
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(), QStringLiteral("<p>v2</p>"), timeout);
+    QCOMPARE(SealedBytes::keyDerivations() - before, quint64(4));
+
+    // A record changed here (without a change for the cloud, as the cloud's own changes are
+    // stored) no longer holds what its document carries: the document is opened again.
+    Note edited = mine;
+    edited.content = QStringLiteral("<p>changed here</p>");
+    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().updateNoteContent(edited, false, done); })->isSuccess());
+
+    before = SealedBytes::keyDerivations();
+    QVERIFY(restartListeners());
+    QCOMPARE(SealedBytes::keyDerivations() - before, quint64(4));
+    // Cloud sync is on: the document's version replaces the stored one.
+    auto mineNow = [&] {
+        for (const Note& note : localNotes())
+            if (note.id == mine.id)
+                return note.content;
+        return QString();
+    };
+    QCOMPARE(mineNow(), mine.content);
+
+    before = SealedBytes::keyDerivations();
+    QVERIFY(restartListeners());
+    QCOMPARE(SealedBytes::keyDerivations() - before, quint64(0));
 }
 
 QTEST_MAIN(TestFSManagers)
