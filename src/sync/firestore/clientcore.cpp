@@ -10,6 +10,8 @@
 #include "sync/firestore/valuecodec.h"
 #include "sync/firestore/writequeue.h"
 
+#include "google/firestore/v1/write.pb.h"
+
 #include <google/protobuf/util/time_util.h>
 
 #include <QDir>

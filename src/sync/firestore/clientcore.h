@@ -6,13 +6,16 @@
 #include "sync/firestore/listenstream.h"
 #include "sync/firestore/querydescription.h"
 
-#include "google/firestore/v1/write.pb.h"
 
 #include <QList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace google::firestore::v1 {
+class Write;
+}
 
 namespace tivra::sync::firestore {
 
