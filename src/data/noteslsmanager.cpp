@@ -28,7 +28,7 @@ const QString listColumns = QStringLiteral("n.rowid, n.createdAt, n.folderId, n.
 /// Reads list rows selected with `listColumns`. The folder ids of one read share their text.
 class ListRows final {
 public:
-    StoredNote read(const Statement& row) {
+    StoredNote read(const core::Statement& row) {
         StoredNote stored;
         stored.rowId = row.integer(0);
         stored.note.createdDate = row.text(1);

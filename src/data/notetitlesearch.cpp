@@ -2,7 +2,7 @@
 
 #include "core/mainqueue.h"
 #include "data/notelistcd.h"
-#include "data/statement.h"
+#include "core/statement.h"
 
 #include <QHash>
 
@@ -137,7 +137,7 @@ NoteTitleSearch::Outcome NoteTitleSearch::execute(const Job& job, QList<NoteList
 }
 
 bool NoteTitleSearch::refresh() {
-    Statement bounds(m_db, QStringLiteral(
+    core::Statement bounds(m_db, QStringLiteral(
         "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'NoteListChangeLog'), 0),"
         " (SELECT MIN(seq) FROM NoteListChangeLog)"));
     if (!bounds.next())
@@ -149,7 +149,7 @@ bool NoteTitleSearch::refresh() {
     // The log must still reach back to what the table accounts for.
     if (!m_tableRead || last < m_tableSequence || first > m_tableSequence + 1)
         return readAll(last);
-    Statement changed(m_db, QStringLiteral(
+    core::Statement changed(m_db, QStringLiteral(
         "SELECT c.noteRowId, n.rowid, n.createdAt, n.folderId, n.id, n.title"
         " FROM (SELECT DISTINCT noteRowId FROM NoteListChangeLog WHERE seq > ? AND seq <= ?) c"
         " LEFT JOIN NoteListCD n ON n.rowid = c.noteRowId ORDER BY c.noteRowId"));
@@ -189,7 +189,7 @@ bool NoteTitleSearch::readAll(qint64 sequence) {
     m_lowered.clear();
     m_starts.clear();
     // The list columns come from the covering list index (no content read), then go in store order.
-    Statement rows(m_db, QStringLiteral("SELECT rowid, createdAt, folderId, id, title FROM NoteListCD"
+    core::Statement rows(m_db, QStringLiteral("SELECT rowid, createdAt, folderId, id, title FROM NoteListCD"
                                         " INDEXED BY NoteListCD_list"));
     struct Row {
         qint64 rowId;
