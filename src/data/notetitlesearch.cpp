@@ -18,64 +18,29 @@ namespace {
 constexpr int rowsBetweenChecks = 2048;
 } // namespace
 
-NoteTitleSearch::NoteTitleSearch(const QString& storePath) : m_storePath(storePath) {
-    m_worker = std::thread([this] { run(); });
-}
+NoteTitleSearch::NoteTitleSearch(const QString& storePath) : m_storePath(storePath) {}
 
 NoteTitleSearch::~NoteTitleSearch() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_queue.clear();
-        // Lets a running scan stop at its next check.
-        m_latest.store(m_nextTicket + 1, std::memory_order_relaxed);
-    }
-    m_wake.notify_one();
-    m_worker.join();
+    m_worker.stop();
     if (m_db)
         sqlite3_close(m_db);
 }
 
 quint64 NoteTitleSearch::search(const QString& query, Completion<QList<NoteListItem>> completion) {
-    quint64 ticket = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        ticket = ++m_nextTicket;
-        m_latest.store(ticket, std::memory_order_relaxed);
-        m_queue.push_back(Job{ticket, query, std::move(completion)});
-    }
-    m_wake.notify_one();
-    return ticket;
+    return m_worker.start([this, query, completion = std::move(completion)](quint64 ticket) { run(ticket, query, completion); });
 }
 
-void NoteTitleSearch::run() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping)
-                return;
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
-        if (superseded(job.ticket))
-            continue;
-        QList<NoteListItem> notes;
-        core::Error failure;
-        const Outcome outcome = execute(job, &notes, &failure);
-        if (outcome == Outcome::Superseded)
-            continue;
-        // Handed over in the order the searches ran, which is the order they were started.
-        if (outcome == Outcome::Done) {
-            core::performOnMain([completion = std::move(job.completion), notes = std::move(notes)] {
-                completion(Result<QList<NoteListItem>>::success(notes));
-            });
-        } else {
-            core::performOnMain([completion = std::move(job.completion), failure] {
-                completion(Result<QList<NoteListItem>>::failure(failure));
-            });
-        }
+void NoteTitleSearch::run(quint64 ticket, const QString& query, const Completion<QList<NoteListItem>>& completion) {
+    QList<NoteListItem> notes;
+    core::Error failure;
+    const Outcome outcome = execute(ticket, query, &notes, &failure);
+    if (outcome == Outcome::Superseded)
+        return;
+    // Handed over in the order the searches ran, which is the order they were started.
+    if (outcome == Outcome::Done) {
+        core::performOnMain([completion, notes = std::move(notes)] { completion(Result<QList<NoteListItem>>::success(notes)); });
+    } else {
+        core::performOnMain([completion, failure] { completion(Result<QList<NoteListItem>>::failure(failure)); });
     }
 }
 
@@ -85,8 +50,9 @@ core::Error NoteTitleSearch::lastError(const QString& what) const {
     return core::Error{QStringLiteral("SQLite"), code, what + QStringLiteral(": ") + message, {}};
 }
 
-NoteTitleSearch::Outcome NoteTitleSearch::execute(const Job& job, QList<NoteListItem>* notes, core::Error* failure) {
-    if (job.query.isEmpty())
+NoteTitleSearch::Outcome NoteTitleSearch::execute(quint64 ticket, const QString& query, QList<NoteListItem>* notes,
+                                                  core::Error* failure) {
+    if (query.isEmpty())
         return Outcome::Done;
     if (!m_db) {
         sqlite3* db = nullptr;
@@ -107,7 +73,7 @@ NoteTitleSearch::Outcome NoteTitleSearch::execute(const Job& job, QList<NoteList
         *failure = lastError(QStringLiteral("The notes could not be searched"));
         return Outcome::Failed;
     }
-    const QString needle = job.query.toLower();
+    const QString needle = query.toLower();
     const qsizetype count = m_items.size();
     if (needle.contains(QChar(0))) {
         // Never in a typed query; matched title by title so the separators cannot take part.
@@ -127,7 +93,7 @@ NoteTitleSearch::Outcome NoteTitleSearch::execute(const Job& job, QList<NoteList
         const qsizetype i = std::upper_bound(m_starts.cbegin(), m_starts.cend(), at) - m_starts.cbegin() - 1;
         if (!m_removed.at(i))
             notes->append(m_items.at(i));
-        if (++found % rowsBetweenChecks == 0 && superseded(job.ticket))
+        if (++found % rowsBetweenChecks == 0 && m_worker.superseded(ticket))
             return Outcome::Superseded;
         if (i + 1 >= count)
             break;

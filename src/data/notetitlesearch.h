@@ -1,17 +1,12 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/supersedingworker.h"
 #include "data/notelistitem.h"
 #include "data/result.h"
 
 #include <QList>
 #include <QString>
-
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 struct sqlite3;
 
@@ -46,20 +41,14 @@ public:
     quint64 search(const QString& query, Completion<QList<NoteListItem>> completion);
 
 private:
-    struct Job {
-        quint64 ticket = 0;
-        QString query;
-        Completion<QList<NoteListItem>> completion;
-    };
     enum class Outcome { Done, Superseded, Failed };
 
-    void run();
-    Outcome execute(const Job& job, QList<NoteListItem>* notes, core::Error* failure);
+    void run(quint64 ticket, const QString& query, const Completion<QList<NoteListItem>>& completion);
+    Outcome execute(quint64 ticket, const QString& query, QList<NoteListItem>* notes, core::Error* failure);
     bool refresh();
     bool readAll(qint64 sequence);
     void append(qint64 rowId, const NoteListItem& item);
     core::Error lastError(const QString& what) const;
-    bool superseded(quint64 ticket) const { return ticket < m_latest.load(std::memory_order_relaxed); }
 
     const QString m_storePath;
     sqlite3* m_db = nullptr; // used by the worker only
@@ -72,13 +61,7 @@ private:
     QList<bool> m_removed;
     QString m_lowered;
     QList<qsizetype> m_starts;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Job> m_queue;
-    bool m_stopping = false;
-    quint64 m_nextTicket = 0;
-    std::atomic<quint64> m_latest{0};
-    std::thread m_worker;
+    core::SupersedingWorker m_worker;
 };
 
 } // namespace tivra::data

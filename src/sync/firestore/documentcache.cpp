@@ -1,10 +1,10 @@
 #include "sync/firestore/documentcache.h"
 
 #include "core/log.h"
+#include "core/serialworker.h"
 #include "core/statement.h"
 #include "sync/firestore/clientfile.h"
 #include "core/mainqueue.h"
-#include "sync/firestore/serialworker.h"
 #include "sync/firestore/valuecodec.h"
 
 #include <sqlite3.h>
@@ -159,7 +159,7 @@ struct DocumentCache::Storage {
 };
 
 DocumentCache::DocumentCache(const QString& file, const QString& database)
-    : m_storage(std::make_shared<Storage>()), m_worker(std::make_unique<SerialWorker>()) {
+    : m_storage(std::make_shared<Storage>()), m_worker(std::make_unique<core::SerialWorker>()) {
     m_storage->database = database;
     m_worker->post([storage = m_storage, file] { storage->open(file); });
 }

@@ -1,11 +1,11 @@
 #include "sync/firestore/writequeue.h"
 
 #include "core/log.h"
+#include "core/serialworker.h"
 #include "core/mainqueue.h"
 #include "sync/firestore/connection.h"
 #include "sync/firestore/documentcache.h"
 #include "sync/firestore/livequery.h"
-#include "sync/firestore/serialworker.h"
 #include "sync/firestore/statuserror.h"
 #include "sync/firestore/writerlease.h"
 
@@ -33,7 +33,7 @@ bool worthRetrying(int code) {
 } // namespace
 
 WriteQueue::WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath, std::shared_ptr<DocumentCache> cache)
-    : m_connection(std::move(connection)), m_worker(std::make_unique<SerialWorker>()), m_cache(std::move(cache)),
+    : m_connection(std::move(connection)), m_worker(std::make_unique<core::SerialWorker>()), m_cache(std::move(cache)),
       m_storePath(storePath) {}
 
 WriteQueue::~WriteQueue() = default;

@@ -12,12 +12,15 @@
 #include <memory>
 #include <optional>
 
+namespace tivra::core {
+class SerialWorker;
+}
+
 namespace tivra::sync::firestore {
 
 class Connection;
 class DocumentCache;
 class LiveQuery;
-class SerialWorker;
 class WriterLease;
 
 /// The writes of one client, in the order they were made: kept in the pending writes file until
@@ -88,7 +91,7 @@ private:
     void settleWaiters();
 
     std::shared_ptr<Connection> m_connection;
-    std::unique_ptr<SerialWorker> m_worker;
+    std::unique_ptr<core::SerialWorker> m_worker;
     std::shared_ptr<DocumentCache> m_cache;
     std::unique_ptr<WriterLease> m_lease;
     PendingWriteStore m_store;
