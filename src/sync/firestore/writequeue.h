@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backoff.h"
 #include "sync/firestore/pendingwrite.h"
 #include "sync/firestore/pendingwritestore.h"
 
@@ -105,7 +106,7 @@ private:
     bool m_retryScheduled = false;
     bool m_reportedWaiting = false;
     int m_retryGeneration = 0;
-    int m_nextPauseMs = 0;
+    core::Backoff m_backoff;
     QList<std::weak_ptr<LiveQuery>> m_observers;
     QList<std::pair<qint64, std::function<void()>>> m_waiters;
     QHash<QString, std::optional<DocumentData>> m_known;
