@@ -147,7 +147,7 @@ private:
     bool m_showEnterNoteName = false;
     bool m_askForPrivacy = false;
     QString m_currentSelectedNote;
-    std::optional<QString> m_folderSelected = QStringLiteral("quick_notes");
+    std::optional<QString> m_folderSelected = data::quickNotesFolderId;
     data::SortedNotes m_sortedNotes;           ///< the notes as last read, with their rowids
     std::optional<qint64> m_noteSequence;      ///< the note change log's sequence they account for
     bool m_folderFetchCompleted = false;

@@ -7,6 +7,7 @@
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
+#include "data/foldermodel.h"
 #include "ui/home/customheaderbutton.h"
 #include "ui/home/emptynoteview.h"
 #include "ui/home/hometoolbar.h"
@@ -33,7 +34,6 @@ using app::StateValue;
 using app::Theme;
 
 namespace {
-const QString createFolderMarker = QStringLiteral("create_folder");
 constexpr int blurRadius = 10;
 constexpr int rowSpacing = 4;
 constexpr int settingsSlideMs = 250;
@@ -349,7 +349,7 @@ void HomeView::showEvent(QShowEvent* event) {
 
 void HomeView::openNewNotePrompt() {
     StateValue& state = StateValue::shared();
-    if (isToolbarReduced() || state.folderSelected() == createFolderMarker)
+    if (isToolbarReduced() || state.folderSelected() == data::createFolderMarker)
         return;
     state.setShowEnterNoteName(true);
 }
