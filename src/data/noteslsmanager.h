@@ -66,8 +66,9 @@ public:
     /// Deletes the stored note of `note.id`. An `id` not stored fails at once ("NotesLSManager",
     /// code 1). Posts "noteRemoved".
     void deleteNote(const Note& note, Completion<bool> completion, bool sync);
-    /// The notes, in store order, whose title lower-cased (full Unicode mapping) contains `query`
-    /// lower-cased; none for an empty query. Matching reads titles only, never contents.
+    /// The notes, in store order, whose titles match `query` as `TitleTable` matches (the title
+    /// lower-cased contains the query lower-cased; none for an empty query). Matching reads titles
+    /// only, never contents.
     void searchNotes(const QString& query, Completion<QList<Note>> completion);
 
 private:
