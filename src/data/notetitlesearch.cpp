@@ -1,8 +1,8 @@
 #include "data/notetitlesearch.h"
 
 #include "core/mainqueue.h"
-#include "data/notelistcd.h"
 #include "core/statement.h"
+#include "data/notelistcd.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
 #include "sync/firestore/clientcore.h"
 
 #include "core/log.h"
-#include "core/serialworker.h"
 #include "core/mainqueue.h"
+#include "core/serialworker.h"
 #include "sync/firestore/connection.h"
 #include "sync/firestore/documentcache.h"
 #include "sync/firestore/livequery.h"

@@ -7,7 +7,6 @@
 #include "sync/firestore/statuserror.h"
 #include "sync/firestore/watchview.h"
 
-
 namespace tivra::sync::firestore {
 
 namespace v1 = google::firestore::v1;
