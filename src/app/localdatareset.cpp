@@ -1,11 +1,11 @@
 #include "app/localdatareset.h"
 
+#include "app/account.h"
 #include "app/statevalue.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
 #include "data/lsmanager.h"
-#include "sync/cloudaccount.h"
 #include "sync/cloudconfiguration.h"
 
 #include <QPointer>
@@ -17,7 +17,7 @@ namespace {
 const QString component = QStringLiteral("Reset");
 } // namespace
 
-LocalDataReset::LocalDataReset(sync::CloudAccount& account, StateValue& state, std::function<void()> relaunch,
+LocalDataReset::LocalDataReset(Account& account, StateValue& state, std::function<void()> relaunch,
                                QObject* parent)
     : QObject(parent), m_account(account), m_state(state), m_relaunch(std::move(relaunch)),
       m_signOutLimit(new QTimer(this)) {

@@ -6,12 +6,9 @@
 
 class QTimer;
 
-namespace tivra::sync {
-class CloudAccount;
-}
-
 namespace tivra::app {
 
+class Account;
 class StateValue;
 
 /// Wipes this profile's local data and restarts the program, in this order: clears the lock keys;
@@ -30,7 +27,7 @@ public:
     static constexpr int signOutLimitMs = 10000;
 
     /// A reset signing `account` out, clearing `state`'s selection and ending with `relaunch`.
-    LocalDataReset(sync::CloudAccount& account, StateValue& state, std::function<void()> relaunch,
+    LocalDataReset(Account& account, StateValue& state, std::function<void()> relaunch,
                    QObject* parent = nullptr);
 
     /// Starts the reset; later calls do nothing.
@@ -49,7 +46,7 @@ private:
     void signedOut();
     void relaunchWhenDue();
 
-    sync::CloudAccount& m_account;
+    Account& m_account;
     StateValue& m_state;
     std::function<void()> m_relaunch;
     QTimer* m_signOutLimit;

@@ -165,7 +165,7 @@ private:
     bool m_showEnterNoteName = false;
     bool m_askForPrivacy = false;
     QString m_currentSelectedNote;
-    std::optional<QString> m_folderSelected = QStringLiteral("quick_notes");
+    std::optional<QString> m_folderSelected = data::quickNotesFolderId;
     QList<tivra::data::DeletedNote> m_recentlyDeletedList;
     bool m_selectedNoteDeleted = false;
     data::SortedNotes m_sortedNotes;           ///< the notes as last read, with their rowids

@@ -11,7 +11,6 @@ namespace tivra::cli {
 
 namespace {
 
-const QString quickNotesName = QStringLiteral("Quick Notes");
 const QString unfiledName = QStringLiteral("Unfiled");
 constexpr int maxNameBytes = 200; // leaves room for " (n).html" under the usual 255-byte limit
 
@@ -118,7 +117,7 @@ bool NoteExporter::run(const QList<data::FolderModel>& folders, const QList<data
     // Folder id -> sub-folder name; Quick Notes first, then the folders in store order.
     NamePicker folderNames;
     QHash<QString, QString> subFolders;
-    subFolders.insert(data::quickNotesFolderId, folderNames.pick(quickNotesName, QString()));
+    subFolders.insert(data::quickNotesFolderId, folderNames.pick(data::quickNotesFolderName, QString()));
     for (const data::FolderModel& folder : folders) {
         if (!subFolders.contains(folder.id))
             subFolders.insert(folder.id, folderNames.pick(safeName(folder.name, QStringLiteral("Untitled Folder")), {}));

@@ -2,7 +2,6 @@
 
 #include "core/error.h"
 #include "data/result.h"
-#include "data/statement.h"
 #include "data/storecontext.h"
 #include "data/writefinisher.h"
 

@@ -12,7 +12,7 @@ FolderListCD FolderListCD::fromRecord(const FolderModel& folder) {
     return object;
 }
 
-FolderListCD FolderListCD::fromRow(const Statement& row) {
+FolderListCD FolderListCD::fromRow(const core::Statement& row) {
     FolderListCD object;
     object.rowId = row.integer(0);
     object.createdAt = row.text(1);

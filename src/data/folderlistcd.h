@@ -5,10 +5,13 @@
 
 #include <QString>
 
+namespace tivra::core {
+class Statement;
+}
+
 namespace tivra::data {
 
 class StoreContext;
-class Statement;
 
 /// The stored form of a folder: one row of the table "FolderListCD". A null text is an absent
 /// attribute. `userId` is not stored.
@@ -25,7 +28,7 @@ struct FolderListCD {
     /// The stored form of a record.
     static FolderListCD fromRecord(const FolderModel& folder);
     /// Reads a row selected with `columns`.
-    static FolderListCD fromRow(const Statement& row);
+    static FolderListCD fromRow(const core::Statement& row);
     /// The record; absent attributes become empty text and `userId` is empty.
     FolderModel toRecord() const;
     /// Inserts this object into the context's pending changes.

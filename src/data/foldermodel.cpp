@@ -5,7 +5,7 @@
 namespace tivra::data {
 
 FolderModel FolderModel::quickNotes(const QString& userId) {
-    return FolderModel{quickNotesFolderId, userId, QStringLiteral("Quick Notes"), QString()};
+    return FolderModel{quickNotesFolderId, userId, quickNotesFolderName, QString()};
 }
 
 core::OrderedFields FolderModel::encoded() const {

@@ -11,6 +11,8 @@ namespace tivra::data {
 
 /// The identifier of the built-in Quick Notes folder; never stored as a folder.
 inline const QString quickNotesFolderId = QStringLiteral("quick_notes");
+/// The name the built-in Quick Notes folder shows.
+inline const QString quickNotesFolderName = QStringLiteral("Quick Notes");
 /// The value of the selected folder while the sidebar's Create Folder row is active.
 inline const QString createFolderMarker = QStringLiteral("create_folder");
 /// The id the shared state's selected folder takes while the sidebar's Recently Deleted row is

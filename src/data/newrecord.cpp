@@ -1,6 +1,7 @@
 #include "data/newrecord.h"
 
-#include <QTextBoundaryFinder>
+#include "data/textclusters.h"
+
 #include <QUuid>
 
 namespace tivra::data {
@@ -18,13 +19,7 @@ QString NewRecord::folderDate(const QDateTime& instant) {
 }
 
 QString NewRecord::cutTitle(const QString& typed) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, typed);
-    int clusters = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++clusters == maxTitleLength)
-            return typed.left(finder.position());
-    }
-    return typed;
+    return TextClusters::left(typed, maxTitleLength);
 }
 
 } // namespace tivra::data

@@ -1,5 +1,6 @@
 #include "data/notecontentindex.h"
 
+#include "core/statement.h"
 #include "data/notebodytext.h"
 
 #include <sqlite3.h>
@@ -8,58 +9,12 @@ namespace tivra::data {
 
 namespace {
 
+using core::Statement;
+
 // Notes, and characters of note text, indexed per write transaction at most, so the store's own
 // saves never wait long.
 constexpr int rowsPerTransaction = 200;
 constexpr qint64 charactersPerTransaction = 4'000'000;
-
-/// A prepared statement for this file's needs: integer and text binds, finalized on scope exit.
-class Query final {
-public:
-    Query(sqlite3* db, const char* sql) { m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK; }
-    ~Query() { sqlite3_finalize(m_stmt); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    Query& bind(int index, qint64 value) {
-        sqlite3_bind_int64(m_stmt, index, value);
-        return *this;
-    }
-    Query& bind(int index, const QString& text) {
-        if (text.isNull())
-            sqlite3_bind_null(m_stmt, index);
-        else
-            sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-        return *this;
-    }
-    /// True while a row is available; `failed()` tells the end from an error.
-    bool next() {
-        if (!m_ok)
-            return false;
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            m_ok = false;
-        return false;
-    }
-    bool run() {
-        while (next()) {
-        }
-        return m_ok;
-    }
-    bool failed() const { return !m_ok; }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    QString text(int column) const {
-        const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
-        if (!data)
-            return QString();
-        return QString::fromUtf16(data, sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(char16_t)));
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-    bool m_ok = false;
-};
 
 core::Error failure(sqlite3* db, const QString& what) {
     return core::Error{QStringLiteral("SQLite"), sqlite3_extended_errcode(db),
@@ -93,28 +48,28 @@ void containsIgnoringCase(sqlite3_context* context, int, sqlite3_value** values)
 
 /// Removes note row `rowid` from the index.
 bool removeRow(sqlite3* db, qint64 rowid) {
-    Query old(db, "SELECT title, body FROM NoteText WHERE rowid = ?");
+    Statement old(db, "SELECT title, body FROM NoteText WHERE rowid = ?");
     old.bind(1, rowid);
     if (!old.next())
         return !old.failed();
-    Query drop(db, "INSERT INTO NoteTextIndex (NoteTextIndex, rowid, title, body) VALUES ('delete', ?, ?, ?)");
+    Statement drop(db, "INSERT INTO NoteTextIndex (NoteTextIndex, rowid, title, body) VALUES ('delete', ?, ?, ?)");
     drop.bind(1, rowid).bind(2, old.text(0)).bind(3, old.text(1));
-    Query forget(db, "DELETE FROM NoteText WHERE rowid = ?");
+    Statement forget(db, "DELETE FROM NoteText WHERE rowid = ?");
     forget.bind(1, rowid);
     return drop.run() && forget.run();
 }
 
 /// Indexes the note row the query `note` stands on (rowid, id, title, createdAt, folderId, content)
 /// and adds the length of its content to `characters`.
-bool addRow(sqlite3* db, const Query& note, qint64* characters) {
+bool addRow(sqlite3* db, const Statement& note, qint64* characters) {
     const qint64 rowid = note.integer(0);
     const QString title = note.text(2).isNull() ? QString(QLatin1String("")) : note.text(2);
     const QString content = note.text(5);
     *characters += content.size();
     const QString body = NoteBodyText::fromHtml(content);
-    Query copy(db, "INSERT INTO NoteText (rowid, id, title, createdAt, folderId, body) VALUES (?, ?, ?, ?, ?, ?)");
+    Statement copy(db, "INSERT INTO NoteText (rowid, id, title, createdAt, folderId, body) VALUES (?, ?, ?, ?, ?, ?)");
     copy.bind(1, rowid).bind(2, note.text(1)).bind(3, title).bind(4, note.text(3)).bind(5, note.text(4)).bind(6, body);
-    Query index(db, "INSERT INTO NoteTextIndex (rowid, title, body) VALUES (?, ?, ?)");
+    Statement index(db, "INSERT INTO NoteTextIndex (rowid, title, body) VALUES (?, ?, ?)");
     index.bind(1, rowid).bind(2, title).bind(3, body);
     return copy.run() && index.run();
 }
@@ -177,7 +132,7 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
     bool started = false;
     bool complete = false;
     {
-        Query state(db, "SELECT complete FROM NoteTextBuild");
+        Statement state(db, "SELECT complete FROM NoteTextBuild");
         if (state.next()) {
             started = true;
             complete = state.integer(0) != 0;
@@ -202,7 +157,7 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
         qint64 total = 0;
         qint64 done = 0;
         {
-            Query count(db, "SELECT (SELECT count(*) FROM NoteListCD), (SELECT count(*) FROM NoteText)");
+            Statement count(db, "SELECT (SELECT count(*) FROM NoteListCD), (SELECT count(*) FROM NoteText)");
             if (count.next()) {
                 total = count.integer(0);
                 done = count.integer(1);
@@ -216,12 +171,12 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
             const bool ok = inTransaction(db, [&] {
                 qint64 from = 0;
                 {
-                    Query state(db, "SELECT builtUpTo FROM NoteTextBuild");
+                    Statement state(db, "SELECT builtUpTo FROM NoteTextBuild");
                     if (!state.next())
                         return false;
                     from = state.integer(0);
                 }
-                Query notes(db, "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD"
+                Statement notes(db, "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD"
                                 " WHERE rowid > ? ORDER BY rowid LIMIT ?");
                 notes.bind(1, from).bind(2, qint64(rowsPerTransaction));
                 int read = 0;
@@ -241,7 +196,7 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
                     return false;
                 done += read;
                 finished = !more && read < rowsPerTransaction;
-                Query mark(db, "UPDATE NoteTextBuild SET builtUpTo = ?, complete = ?");
+                Statement mark(db, "UPDATE NoteTextBuild SET builtUpTo = ?, complete = ?");
                 mark.bind(1, from).bind(2, qint64(finished ? 1 : 0));
                 return mark.run();
             });
@@ -259,7 +214,7 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
         if (stop && stop())
             return false;
         {
-            Query any(db, "SELECT EXISTS (SELECT 1 FROM NoteTextPending)");
+            Statement any(db, "SELECT EXISTS (SELECT 1 FROM NoteTextPending)");
             if (!any.next()) {
                 *error = failure(db, QStringLiteral("The search index could not be read"));
                 return false;
@@ -268,7 +223,7 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
                 return true;
         }
         const bool ok = inTransaction(db, [db] {
-            Query pending(db, "SELECT noteRowId FROM NoteTextPending ORDER BY noteRowId LIMIT ?");
+            Statement pending(db, "SELECT noteRowId FROM NoteTextPending ORDER BY noteRowId LIMIT ?");
             pending.bind(1, qint64(rowsPerTransaction));
             QList<qint64> rows;
             while (pending.next())
@@ -281,13 +236,13 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
                     break; // the rest in the next transaction
                 if (!removeRow(db, rowid))
                     return false;
-                Query note(db, "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD WHERE rowid = ?");
+                Statement note(db, "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD WHERE rowid = ?");
                 note.bind(1, rowid);
                 if (note.next() && !addRow(db, note, &characters))
                     return false;
                 if (note.failed())
                     return false;
-                Query clear(db, "DELETE FROM NoteTextPending WHERE noteRowId = ?");
+                Statement clear(db, "DELETE FROM NoteTextPending WHERE noteRowId = ?");
                 clear.bind(1, rowid);
                 if (!clear.run())
                     return false;
@@ -307,7 +262,7 @@ bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearc
     const QString pattern = QLatin1Char('%') + query + QLatin1Char('%');
     QList<qint64> rows;
     {
-        Query found(db, "SELECT t.rowid, t.id, t.title, t.createdAt, t.folderId, like(?1, t.title) AS inTitle"
+        Statement found(db, "SELECT t.rowid, t.id, t.title, t.createdAt, t.folderId, like(?1, t.title) AS inTitle"
                         " FROM NoteText t WHERE t.rowid IN (SELECT rowid FROM NoteTextIndex WHERE title LIKE ?1"
                         " UNION SELECT rowid FROM NoteTextIndex WHERE body LIKE ?1)"
                         " ORDER BY inTitle DESC, t.createdAt DESC LIMIT ?2");
@@ -329,7 +284,7 @@ bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearc
         }
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        Query text(db, "SELECT body FROM NoteText WHERE rowid = ?");
+        Statement text(db, "SELECT body FROM NoteText WHERE rowid = ?");
         text.bind(1, rows.at(i));
         makeSnippet(text.next() ? text.text(0) : QString(), query, &(*hits)[i]);
     }

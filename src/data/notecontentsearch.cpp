@@ -7,35 +7,19 @@
 
 namespace tivra::data {
 
-NoteContentSearch::NoteContentSearch(const QString& storePath) : m_storePath(storePath) {
-    m_worker = std::thread([this] { run(); });
-}
+NoteContentSearch::NoteContentSearch(const QString& storePath) : m_storePath(storePath) {}
 
 NoteContentSearch::~NoteContentSearch() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_queue.clear();
-        // Lets a running step stop at its next check.
-        m_latest.store(m_nextTicket + 1, std::memory_order_relaxed);
-    }
-    m_wake.notify_one();
-    m_worker.join();
+    m_worker.stop();
     if (m_db)
         sqlite3_close(m_db);
 }
 
 quint64 NoteContentSearch::search(const QString& query, Completion<QList<NoteSearchHit>> completion,
                                   Progress progress) {
-    quint64 ticket = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        ticket = ++m_nextTicket;
-        m_latest.store(ticket, std::memory_order_relaxed);
-        m_queue.push_back(Job{ticket, query, std::move(completion), std::move(progress)});
-    }
-    m_wake.notify_one();
-    return ticket;
+    return m_worker.start([this, query, completion = std::move(completion), progress = std::move(progress)](quint64 ticket) {
+        run(ticket, query, completion, progress);
+    });
 }
 
 bool NoteContentSearch::open(core::Error* failure) {
@@ -61,48 +45,32 @@ bool NoteContentSearch::open(core::Error* failure) {
     return true;
 }
 
-void NoteContentSearch::run() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping)
-                return;
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
+void NoteContentSearch::run(quint64 ticket, const QString& query, const Completion<QList<NoteSearchHit>>& completion,
+                            const Progress& report) {
+    const auto superseded = [this, ticket] { return m_worker.superseded(ticket); };
+    core::Error failure;
+    QList<NoteSearchHit> hits;
+    bool ok = open(&failure);
+    if (ok) {
+        NoteContentIndex::Progress progress;
+        if (report) {
+            progress = [report](qint64 done, qint64 total) {
+                core::performOnMain([report, done, total] { report(done, total); });
+            };
         }
-        if (superseded(job.ticket))
-            continue;
-        core::Error failure;
-        QList<NoteSearchHit> hits;
-        bool ok = open(&failure);
-        if (ok) {
-            const quint64 ticket = job.ticket;
-            NoteContentIndex::Progress progress;
-            if (job.progress) {
-                progress = [report = job.progress](qint64 done, qint64 total) {
-                    core::performOnMain([report, done, total] { report(done, total); });
-                };
-            }
-            ok = NoteContentIndex::catchUp(m_db, progress, [this, ticket] { return superseded(ticket); }, &failure);
-            if (!ok && superseded(ticket))
-                continue; // the newer search carries on from here
-            if (ok)
-                ok = NoteContentIndex::search(m_db, job.query, &hits, &failure);
-        }
-        if (superseded(job.ticket))
-            continue;
-        // Handed over in the order the searches ran, which is the order they were started.
-        if (ok) {
-            core::performOnMain([completion = std::move(job.completion), hits = std::move(hits)] {
-                completion(Result<QList<NoteSearchHit>>::success(hits));
-            });
-        } else {
-            core::performOnMain([completion = std::move(job.completion), failure] {
-                completion(Result<QList<NoteSearchHit>>::failure(failure));
-            });
-        }
+        ok = NoteContentIndex::catchUp(m_db, progress, superseded, &failure);
+        if (!ok && superseded())
+            return; // the newer search carries on from here
+        if (ok)
+            ok = NoteContentIndex::search(m_db, query, &hits, &failure);
+    }
+    if (superseded())
+        return;
+    // Handed over in the order the searches ran, which is the order they were started.
+    if (ok) {
+        core::performOnMain([completion, hits = std::move(hits)] { completion(Result<QList<NoteSearchHit>>::success(hits)); });
+    } else {
+        core::performOnMain([completion, failure] { completion(Result<QList<NoteSearchHit>>::failure(failure)); });
     }
 }
 

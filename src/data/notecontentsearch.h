@@ -1,18 +1,14 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/supersedingworker.h"
 #include "data/notesearchhit.h"
 #include "data/result.h"
 
 #include <QList>
 #include <QString>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 struct sqlite3;
 
@@ -44,26 +40,13 @@ public:
     quint64 search(const QString& query, Completion<QList<NoteSearchHit>> completion, Progress progress = {});
 
 private:
-    struct Job {
-        quint64 ticket = 0;
-        QString query;
-        Completion<QList<NoteSearchHit>> completion;
-        Progress progress;
-    };
-
-    void run();
+    void run(quint64 ticket, const QString& query, const Completion<QList<NoteSearchHit>>& completion,
+             const Progress& progress);
     bool open(core::Error* failure);
-    bool superseded(quint64 ticket) const { return ticket < m_latest.load(std::memory_order_relaxed); }
 
     const QString m_storePath;
     sqlite3* m_db = nullptr; // used by the worker only
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Job> m_queue;
-    bool m_stopping = false;
-    quint64 m_nextTicket = 0;
-    std::atomic<quint64> m_latest{0};
-    std::thread m_worker;
+    core::SupersedingWorker m_worker;
 };
 
 } // namespace tivra::data

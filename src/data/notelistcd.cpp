@@ -14,7 +14,7 @@ NoteListCD NoteListCD::fromRecord(const Note& note) {
     return object;
 }
 
-NoteListCD NoteListCD::fromRow(const Statement& row) {
+NoteListCD NoteListCD::fromRow(const core::Statement& row) {
     NoteListCD object;
     object.rowId = row.integer(0);
     object.content = row.text(1);

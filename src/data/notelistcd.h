@@ -5,10 +5,13 @@
 
 #include <QString>
 
+namespace tivra::core {
+class Statement;
+}
+
 namespace tivra::data {
 
 class StoreContext;
-class Statement;
 
 /// The stored form of a note: one row of the table "NoteListCD". A null text is an absent
 /// attribute. `userId` is not stored.
@@ -27,7 +30,7 @@ struct NoteListCD {
     /// The stored form of a record.
     static NoteListCD fromRecord(const Note& note);
     /// Reads a row selected with `columns`.
-    static NoteListCD fromRow(const Statement& row);
+    static NoteListCD fromRow(const core::Statement& row);
     /// The record; absent attributes become empty text and `userId` is empty.
     Note toRecord() const;
     /// Inserts this object into the context's pending changes.

@@ -9,6 +9,7 @@
 #include "data/recentlydeleted.h"
 #include "data/sortednotes.h"
 #include "data/storecontext.h"
+#include "data/titletable.h"
 #include "data/writefinisher.h"
 
 #include <QJsonArray>
@@ -31,7 +32,7 @@ const QString listColumns = QStringLiteral("n.rowid, n.createdAt, n.folderId, n.
 /// Reads list rows selected with `listColumns`. The folder ids of one read share their text.
 class ListRows final {
 public:
-    StoredNote read(const Statement& row) {
+    StoredNote read(const core::Statement& row) {
         StoredNote stored;
         stored.rowId = row.integer(0);
         stored.note.createdDate = row.text(1);
@@ -398,19 +399,19 @@ bool NotesLSManager::readByRowIds(const QList<qint64>& rowIds, QList<Note>* note
 void NotesLSManager::searchNotes(const QString& query, Completion<QList<Note>> completion) {
     if (query.isEmpty())
         return WriteFinisher::succeedLater(QList<Note>(), completion);
-    const QString needle = query.toLower();
     // Titles come from the covering list index, so matching never pages through note contents;
     // only the matching notes are then read whole.
-    auto rows = m_context.query(QStringLiteral("SELECT rowid, title FROM NoteListCD INDEXED BY NoteListCD_list"));
-    QList<qint64> matches;
-    while (rows->next()) {
-        if (rows->text(1).toLower().contains(needle))
-            matches.append(rows->integer(0));
-    }
-    core::Error error;
-    if (rows->failed())
+    TitleTable titles;
+    if (!titles.read(*m_context.query(TitleTable::listQuery)))
         return WriteFinisher::failLater(m_context.lastError(QStringLiteral("The notes could not be searched")),
                                         completion);
+    QList<qsizetype> found;
+    titles.find(query, &found);
+    QList<qint64> matches;
+    matches.reserve(found.size());
+    for (qsizetype i : std::as_const(found))
+        matches.append(titles.rowId(i));
+    core::Error error;
     QList<Note> notes;
     if (!matches.isEmpty() && !readByRowIds(matches, &notes, &error))
         return WriteFinisher::failLater(error, completion);

@@ -73,8 +73,9 @@ public:
     /// An id not in Recently Deleted fails at once ("RecentlyDeleted", code 1); one stored again
     /// meanwhile fails ("NotesLSManager", code 1). Posts "recentlyDeletedChanged" and "newNoteAdded".
     void restoreNote(const QString& id, bool sync, Completion<Note> completion);
-    /// The notes, in store order, whose title lower-cased (full Unicode mapping) contains `query`
-    /// lower-cased; none for an empty query. Matching reads titles only, never contents.
+    /// The notes, in store order, whose titles match `query` as `TitleTable` matches (the title
+    /// lower-cased contains the query lower-cased; none for an empty query). Matching reads titles
+    /// only, never contents.
     void searchNotes(const QString& query, Completion<QList<Note>> completion);
 
 private:

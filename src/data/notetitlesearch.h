@@ -1,31 +1,26 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/supersedingworker.h"
 #include "data/notelistitem.h"
 #include "data/result.h"
+#include "data/titletable.h"
 
 #include <QList>
 #include <QString>
-
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 struct sqlite3;
 
 namespace tivra::data {
 
 /// Title searches of the local store on a worker thread of its own, over a read-only connection
-/// of its own, so a search never holds up the main thread. Matching is that of
-/// `NotesLSManager::searchNotes`: titles only, Unicode lower case, a contiguous piece, store order,
-/// no note for an empty query; it sees what the store has saved. The matches come as list items
+/// of its own, so a search never holds up the main thread. Matching is that of `TitleTable`, as for
+/// `NotesLSManager::searchNotes`; it sees what the store has saved. The matches come as list items
 /// without preview: no content is read.
 ///
-/// The worker keeps a table of the notes' list columns and lower-cased titles in memory, read
-/// whole at the first search and then brought up to date from the store's note change log before
-/// each search, so a search scans memory instead of the store.
+/// The worker keeps a `TitleTable` in memory, read whole at the first search and then brought up
+/// to date from the store's note change log before each search, so a search scans memory instead
+/// of the store.
 ///
 /// Searches run one at a time in the order they were started, and their completions run on the
 /// main thread in that order. A search that a newer one supersedes before it has finished is
@@ -46,39 +41,21 @@ public:
     quint64 search(const QString& query, Completion<QList<NoteListItem>> completion);
 
 private:
-    struct Job {
-        quint64 ticket = 0;
-        QString query;
-        Completion<QList<NoteListItem>> completion;
-    };
     enum class Outcome { Done, Superseded, Failed };
 
-    void run();
-    Outcome execute(const Job& job, QList<NoteListItem>* notes, core::Error* failure);
+    void run(quint64 ticket, const QString& query, const Completion<QList<NoteListItem>>& completion);
+    Outcome execute(quint64 ticket, const QString& query, QList<NoteListItem>* notes, core::Error* failure);
     bool refresh();
     bool readAll(qint64 sequence);
-    void append(qint64 rowId, const NoteListItem& item);
     core::Error lastError(const QString& what) const;
-    bool superseded(quint64 ticket) const { return ticket < m_latest.load(std::memory_order_relaxed); }
 
     const QString m_storePath;
     sqlite3* m_db = nullptr; // used by the worker only
-    // The worker's table, in store (rowid) order: each note's list columns and rowid, and every
-    // lower-cased title, one after the other, each followed by a U+0000, with where each begins.
+    // The worker's table and the note change log sequence it accounts for.
     bool m_tableRead = false;
     qint64 m_tableSequence = 0;
-    QList<NoteListItem> m_items;
-    QList<qint64> m_rowIds;
-    QList<bool> m_removed;
-    QString m_lowered;
-    QList<qsizetype> m_starts;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Job> m_queue;
-    bool m_stopping = false;
-    quint64 m_nextTicket = 0;
-    std::atomic<quint64> m_latest{0};
-    std::thread m_worker;
+    TitleTable m_table;
+    core::SupersedingWorker m_worker;
 };
 
 } // namespace tivra::data

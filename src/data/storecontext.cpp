@@ -106,7 +106,7 @@ bool StoreContext::probe(core::Error* error) {
     // Reads the schema and the first page of every table: cheap, and what a file that is not a
     // database, or lost its pages, fails on. The full integrity check is left to a worker.
     for (const QString& entity : m_entities) {
-        Statement statement(m_db, QStringLiteral("SELECT rowid FROM \"%1\" LIMIT 1").arg(entity));
+        core::Statement statement(m_db, QStringLiteral("SELECT rowid FROM \"%1\" LIMIT 1").arg(entity));
         statement.next();
         if (statement.failed()) {
             if (error)
@@ -140,8 +140,8 @@ bool StoreContext::exec(const QString& sql, core::Error* error) {
     return true;
 }
 
-std::unique_ptr<Statement> StoreContext::query(const QString& sql) const {
-    return std::make_unique<Statement>(m_db, sql);
+std::unique_ptr<core::Statement> StoreContext::query(const QString& sql) const {
+    return std::make_unique<core::Statement>(m_db, sql);
 }
 
 bool StoreContext::write(const QString& sql, const QStringList& parameters, core::Error* error) {
@@ -150,7 +150,7 @@ bool StoreContext::write(const QString& sql, const QStringList& parameters, core
             return false;
         m_inTransaction = true;
     }
-    Statement statement(m_db, sql);
+    core::Statement statement(m_db, sql);
     for (int i = 0; i < parameters.size(); ++i)
         statement.bind(i + 1, parameters.at(i));
     if (!statement.run()) {
@@ -189,7 +189,7 @@ bool StoreContext::batchDelete(const QString& entity, core::Error* error) {
         return false;
     }
     // The name is one of the model's own entity names, never outside input.
-    Statement statement(m_db, QStringLiteral("DELETE FROM \"%1\"").arg(entity));
+    core::Statement statement(m_db, QStringLiteral("DELETE FROM \"%1\"").arg(entity));
     if (!statement.run()) {
         if (error)
             *error = lastError(QStringLiteral("The batch delete of %1 failed").arg(entity));

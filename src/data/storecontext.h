@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/error.h"
-#include "data/statement.h"
+#include "core/statement.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,7 +55,7 @@ public:
     QStringList entityNames() const { return m_entities; }
 
     /// A statement for reading. Reads see the pending changes.
-    std::unique_ptr<Statement> query(const QString& sql) const;
+    std::unique_ptr<core::Statement> query(const QString& sql) const;
     /// Runs a change (INSERT, UPDATE, DELETE) with text parameters as part of the pending
     /// changes. On failure every pending change is rolled back and `error` is filled.
     bool write(const QString& sql, const QStringList& parameters, core::Error* error);

@@ -1,8 +1,7 @@
 #include "sync/orderedpipeline.h"
 
+#include "core/background.h"
 #include "core/mainqueue.h"
-
-#include <QThreadPool>
 
 namespace tivra::sync {
 
@@ -28,16 +27,13 @@ void OrderedPipeline::enqueue(Work work) {
     auto job = std::make_shared<Job>();
     m_state->queue.append(job);
     std::weak_ptr<State> weakState = m_state;
-    QThreadPool::globalInstance()->start([job, work = std::move(work), weakState] {
-        Step step = work();
-        core::performOnMain([job, step = std::move(step), weakState]() mutable {
-            const std::shared_ptr<State> state = weakState.lock();
-            if (!state || state->stopped)
-                return;
-            job->step = std::move(step);
-            job->ready = true;
-            pump(state);
-        });
+    core::performInBackground(std::move(work), [job, weakState](Step step) {
+        const std::shared_ptr<State> state = weakState.lock();
+        if (!state || state->stopped)
+            return;
+        job->step = std::move(step);
+        job->ready = true;
+        pump(state);
     });
 }
 

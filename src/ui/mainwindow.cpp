@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "app/connectivity.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
@@ -45,7 +46,7 @@ QWidget* withOpeningNotice(QWidget* home) {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString());
-    auto* home = new home::HomeView(this);
+    auto* home = new home::HomeView(app::Connectivity::shared(), this);
     setCentralWidget(withOpeningNotice(home));
     home->setSidebar(new home::MyCustomSideBar);
     auto* notesList = new home::AllFilesScreen;

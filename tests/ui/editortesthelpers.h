@@ -3,7 +3,7 @@
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
 #include "data/notelistcd.h"
-#include "data/statement.h"
+#include "core/statement.h"
 #include "ui/editor/mymainview.h"
 #include "ui/editor/notecontentsaver.h"
 #include "ui/editor/richtexteditorview.h"

@@ -1,5 +1,6 @@
 // The Cloud Sync dialog, driven offscreen against the Firebase Auth emulator with a keychain of
 // the test's own; the relaunch is counted instead of run.
+#include "app/account.h"
 #include "common/cloudemulators.h"
 #include "common/profilefixture.h"
 #include "core/settings.h"
@@ -55,6 +56,7 @@ private:
 
     std::unique_ptr<ProfileFixture> m_profile;
     std::unique_ptr<sync::CloudAccount> m_account;
+    std::unique_ptr<app::Account> m_views; ///< the dialog's side of m_account
     std::unique_ptr<CloudSyncDialog> m_dialog;
     int m_relaunches = 0;
 };
@@ -68,6 +70,7 @@ void TestCloudSyncDialog::initTestCase() {
 void TestCloudSyncDialog::init() {
     core::Settings::shared().removeAll();
     m_account = std::make_unique<sync::CloudAccount>(sync::AuthEndpoints::load());
+    m_views = std::make_unique<app::Account>(*m_account);
     m_relaunches = 0;
 }
 
@@ -78,11 +81,12 @@ void TestCloudSyncDialog::cleanup() {
         m_account->signOut([&](const data::Result<bool>&) { done = true; });
         QTRY_VERIFY_WITH_TIMEOUT(done, timeout);
     }
+    m_views.reset();
     m_account.reset();
 }
 
 CloudSyncDialog* TestCloudSyncDialog::open() {
-    m_dialog = std::make_unique<CloudSyncDialog>(*m_account, [this] { ++m_relaunches; });
+    m_dialog = std::make_unique<CloudSyncDialog>(*m_views, [this] { ++m_relaunches; });
     m_dialog->show();
     return m_dialog.get();
 }

@@ -10,7 +10,7 @@
 #include "data/notelistcd.h"
 #include "data/noteslsmanager.h"
 #include "data/pendingchanges.h"
-#include "data/statement.h"
+#include "core/statement.h"
 #include "sync/cloudconfiguration.h"
 #include "ui/home/customheaderbutton.h"
 #include "ui/home/emptynoteview.h"

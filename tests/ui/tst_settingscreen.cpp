@@ -1,5 +1,6 @@
 // The settings panel: its rows, the lock switch, the lock chooser's entry, the reset's Cancel,
 // the cloud row and the appearance choice, driven in the real window under Xvfb.
+#include "app/account.h"
 #include "app/appearancesetting.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
@@ -8,7 +9,6 @@
 #include "core/settings.h"
 #include "data/lsmanager.h"
 #include "data/notelistcd.h"
-#include "sync/cloudaccount.h"
 #include "ui/editor/mymainview.h"
 #include "ui/editor/richtexteditorview.h"
 #include "ui/home/formattingiconbutton.h"
@@ -126,7 +126,7 @@ void TestSettingScreen::cleanup() {
 }
 
 std::unique_ptr<SettingScreen> TestSettingScreen::makeScreen() {
-    auto screen = std::make_unique<SettingScreen>(app::StateValue::shared(), sync::CloudAccount::shared(),
+    auto screen = std::make_unique<SettingScreen>(app::StateValue::shared(), app::Account::shared(),
                                                   [this] { ++m_relaunches; });
     screen->resize(333, 900);
     screen->show();

@@ -3,6 +3,7 @@
 // The relaunch is counted instead of run. After the test functions, the application object is
 // destroyed (which is when the cloud client used to store its document cache) and the cloud files
 // must still be gone.
+#include "app/account.h"
 #include "app/localdatareset.h"
 #include "app/statevalue.h"
 #include "common/cloudemulators.h"
@@ -115,7 +116,7 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     state.setSelectedNotes(data::Note{"N-1", "Title N-1", "2024-05-02 10:00:00 +0000", "<p>body</p>", "F-reset", account.uid()});
 
     // Reset, then Ok.
-    ui::settings::SettingScreen screen(state, account, [this] { ++m_relaunches; });
+    ui::settings::SettingScreen screen(state, app::Account::shared(), [this] { ++m_relaunches; });
     screen.resize(333, 900);
     screen.show();
     QTest::mouseClick(screen.resetButton(), Qt::LeftButton);

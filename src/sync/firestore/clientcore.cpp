@@ -2,13 +2,15 @@
 
 #include "core/log.h"
 #include "core/mainqueue.h"
+#include "core/serialworker.h"
 #include "sync/firestore/connection.h"
 #include "sync/firestore/documentcache.h"
 #include "sync/firestore/livequery.h"
-#include "sync/firestore/serialworker.h"
 #include "sync/firestore/statuserror.h"
 #include "sync/firestore/valuecodec.h"
 #include "sync/firestore/writequeue.h"
+
+#include "google/firestore/v1/write.pb.h"
 
 #include <google/protobuf/util/time_util.h>
 
@@ -37,7 +39,7 @@ ClientCore::ClientCore(Configuration configuration, const QString& pendingWrites
     : m_configuration(std::move(configuration)) {
     if (m_configuration.isUsable()) {
         m_connection = std::make_shared<Connection>(m_configuration);
-        m_worker = std::make_unique<SerialWorker>();
+        m_worker = std::make_unique<core::SerialWorker>();
         const QString cacheFile = pendingWritesFile.isEmpty()
                                       ? QString()
                                       : QFileInfo(pendingWritesFile).dir().filePath(DocumentCache::fileName);

@@ -6,7 +6,6 @@
 #include "sync/firestore/listenstream.h"
 #include "sync/firestore/querydescription.h"
 
-#include "google/firestore/v1/write.pb.h"
 
 #include <QList>
 
@@ -14,11 +13,18 @@
 #include <memory>
 #include <optional>
 
+namespace google::firestore::v1 {
+class Write;
+}
+
+namespace tivra::core {
+class SerialWorker;
+}
+
 namespace tivra::sync::firestore {
 
 class Connection;
 class DocumentCache;
-class SerialWorker;
 class WriteQueue;
 
 /// Reports a write's outcome on the main thread: no error when the server accepted it.
@@ -62,7 +68,7 @@ public:
 private:
     Configuration m_configuration;
     std::shared_ptr<Connection> m_connection;
-    std::unique_ptr<SerialWorker> m_worker;
+    std::unique_ptr<core::SerialWorker> m_worker;
     std::shared_ptr<DocumentCache> m_cache;
     std::shared_ptr<WriteQueue> m_writes;
 };

@@ -2,6 +2,8 @@
 
 #include "sync/firestore/valuecodec.h"
 
+#include "google/firestore/v1/write.pb.h"
+
 #include <QRandomGenerator>
 
 namespace tivra::sync::firestore {

@@ -1,9 +1,10 @@
 #include "sync/firestore/documentcache.h"
 
 #include "core/log.h"
+#include "core/serialworker.h"
+#include "core/statement.h"
 #include "sync/firestore/clientfile.h"
 #include "core/mainqueue.h"
-#include "sync/firestore/serialworker.h"
 #include "sync/firestore/valuecodec.h"
 
 #include <sqlite3.h>
@@ -15,6 +16,8 @@ namespace tivra::sync::firestore {
 namespace v1 = google::firestore::v1;
 
 namespace {
+
+using core::Statement;
 
 const QString component = QStringLiteral("Firestore");
 
@@ -29,32 +32,6 @@ const char* const schema =
     " database TEXT NOT NULL, path TEXT NOT NULL, field TEXT NOT NULL, value BLOB NOT NULL);"
     "CREATE INDEX IF NOT EXISTS known_fields_by_value ON known_fields (database, field, value);"
     "CREATE INDEX IF NOT EXISTS known_fields_by_document ON known_fields (database, path);";
-
-/// A prepared statement finalized at the end of its scope.
-struct Prepared {
-    Prepared(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
-    ~Prepared() { sqlite3_finalize(statement); }
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-    void reset() {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
-    void bind(int index, const QString& text) {
-        const QByteArray bytes = text.toUtf8();
-        sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    void bind(int index, const std::string& bytes) {
-        sqlite3_bind_blob(statement, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    bool run() { return sqlite3_step(statement) == SQLITE_DONE; }
-    sqlite3_stmt* statement = nullptr;
-};
-
-QString columnText(sqlite3_stmt* statement, int column) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                             sqlite3_column_bytes(statement, column));
-}
 
 } // namespace
 
@@ -92,39 +69,39 @@ struct DocumentCache::Storage {
             core::Log::line(component, QStringLiteral("Cannot store %1 cloud documents in the cache: %2").arg(documents.size()).arg(error()));
             return;
         }
-        Prepared forgetFields(db, "DELETE FROM known_fields WHERE database = ?1 AND path = ?2");
-        Prepared forgetDocument(db, "DELETE FROM known_documents WHERE database = ?1 AND path = ?2");
-        Prepared storeDocument(db, "INSERT OR REPLACE INTO known_documents (database, path, data) VALUES (?1, ?2, ?3)");
-        Prepared storeField(db, "INSERT INTO known_fields (database, path, field, value) VALUES (?1, ?2, ?3, ?4)");
+        Statement forgetFields(db, "DELETE FROM known_fields WHERE database = ?1 AND path = ?2");
+        Statement forgetDocument(db, "DELETE FROM known_documents WHERE database = ?1 AND path = ?2");
+        Statement storeDocument(db, "INSERT OR REPLACE INTO known_documents (database, path, data) VALUES (?1, ?2, ?3)");
+        Statement storeField(db, "INSERT INTO known_fields (database, path, field, value) VALUES (?1, ?2, ?3, ?4)");
         bool ok = true;
         for (auto it = documents.cbegin(); it != documents.cend() && ok; ++it) {
             forgetFields.reset();
-            forgetFields.bind(1, database);
-            forgetFields.bind(2, it.key());
+            forgetFields.bindText(1, database);
+            forgetFields.bindText(2, it.key());
             ok = forgetFields.run();
             if (!it.value()) {
                 forgetDocument.reset();
-                forgetDocument.bind(1, database);
-                forgetDocument.bind(2, it.key());
+                forgetDocument.bindText(1, database);
+                forgetDocument.bindText(2, it.key());
                 ok = ok && forgetDocument.run();
                 continue;
             }
             v1::MapValue fields;
             ValueCodec::fill(*it.value(), fields.mutable_fields());
             storeDocument.reset();
-            storeDocument.bind(1, database);
-            storeDocument.bind(2, it.key());
-            storeDocument.bind(3, fields.SerializeAsString());
+            storeDocument.bindText(1, database);
+            storeDocument.bindText(2, it.key());
+            storeDocument.bindBlob(3, fields.SerializeAsString());
             ok = ok && storeDocument.run();
             for (auto field = fields.fields().cbegin(); field != fields.fields().cend() && ok; ++field) {
                 const std::string value = field->second.SerializeAsString();
                 if (value.size() > std::size_t(longestIndexedValue))
                     continue;
                 storeField.reset();
-                storeField.bind(1, database);
-                storeField.bind(2, it.key());
-                storeField.bind(3, QString::fromStdString(field->first));
-                storeField.bind(4, value);
+                storeField.bindText(1, database);
+                storeField.bindText(2, it.key());
+                storeField.bindText(3, QString::fromStdString(field->first));
+                storeField.bindBlob(4, value);
                 ok = storeField.run();
             }
         }
@@ -147,27 +124,27 @@ struct DocumentCache::Storage {
                 break;
             }
         }
-        std::unique_ptr<Prepared> select;
+        std::unique_ptr<Statement> select;
         if (indexed) {
-            select = std::make_unique<Prepared>(
+            select = std::make_unique<Statement>(
                 db, "SELECT d.path, d.data FROM known_fields f JOIN known_documents d"
                     " ON d.database = f.database AND d.path = f.path"
                     " WHERE f.database = ?1 AND f.field = ?2 AND f.value = ?3");
-            select->bind(2, indexed->first);
-            select->bind(3, indexed->second);
+            select->bindText(2, indexed->first);
+            select->bindBlob(3, indexed->second);
         } else {
             // Every path of the collection lies between "Name/" and "Name0" ('0' follows '/').
-            select = std::make_unique<Prepared>(
+            select = std::make_unique<Statement>(
                 db, "SELECT path, data FROM known_documents WHERE database = ?1 AND path > ?2 AND path < ?3");
-            select->bind(2, query.collection + QLatin1Char('/'));
-            select->bind(3, query.collection + QLatin1Char('0'));
+            select->bindText(2, query.collection + QLatin1Char('/'));
+            select->bindText(3, query.collection + QLatin1Char('0'));
         }
-        select->bind(1, database);
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(select->statement)) == SQLITE_ROW) {
-            const QString path = columnText(select->statement, 0);
+        select->bindText(1, database);
+        while (select->next()) {
+            const QString path = select->text(0);
+            const QByteArrayView data = select->blob(1);
             v1::MapValue fields;
-            if (!fields.ParseFromArray(sqlite3_column_blob(select->statement, 1), sqlite3_column_bytes(select->statement, 1))) {
+            if (!fields.ParseFromArray(data.data(), int(data.size()))) {
                 core::Log::line(component, QStringLiteral("The cached copy of %1 is unreadable and is skipped").arg(path));
                 continue;
             }
@@ -175,14 +152,14 @@ struct DocumentCache::Storage {
             if (query.matches(document))
                 found << document;
         }
-        if (step != SQLITE_DONE)
+        if (select->failed())
             core::Log::line(component, QStringLiteral("Cannot read the cache of cloud documents: %1").arg(error()));
         return found;
     }
 };
 
 DocumentCache::DocumentCache(const QString& file, const QString& database)
-    : m_storage(std::make_shared<Storage>()), m_worker(std::make_unique<SerialWorker>()) {
+    : m_storage(std::make_shared<Storage>()), m_worker(std::make_unique<core::SerialWorker>()) {
     m_storage->database = database;
     m_worker->post([storage = m_storage, file] { storage->open(file); });
 }

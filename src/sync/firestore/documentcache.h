@@ -12,9 +12,12 @@
 #include <memory>
 #include <optional>
 
+namespace tivra::core {
+class SerialWorker;
+}
+
 namespace tivra::sync::firestore {
 
-class SerialWorker;
 
 /// The last server version of every document this client has seen, kept in an SQLite file so
 /// that a read made while the server cannot be reached is answered from it, also after a restart
@@ -54,7 +57,7 @@ private:
     void flush();
 
     std::shared_ptr<Storage> m_storage;
-    std::unique_ptr<SerialWorker> m_worker;
+    std::unique_ptr<core::SerialWorker> m_worker;
     QHash<QString, std::optional<DocumentData>> m_unwritten;
     bool m_flushScheduled = false;
     bool m_closed = false;

@@ -2,6 +2,8 @@
 
 #include "sync/firestore/valuecodec.h"
 
+#include "google/firestore/v1/write.pb.h"
+
 namespace tivra::sync::firestore {
 
 DocumentReference::DocumentReference(std::shared_ptr<ClientCore> core, QString path)

@@ -1,12 +1,11 @@
 #include "sync/firestore/listenstream.h"
 
+#include "core/backoff.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "sync/firestore/connection.h"
 #include "sync/firestore/statuserror.h"
 #include "sync/firestore/watchview.h"
-
-#include <random>
 
 namespace tivra::sync::firestore {
 
@@ -14,8 +13,6 @@ namespace v1 = google::firestore::v1;
 
 namespace {
 constexpr int targetId = 1;
-constexpr std::chrono::milliseconds firstPause(1000);
-constexpr std::chrono::milliseconds longestPause(60000);
 } // namespace
 
 ListenStream::ListenStream(std::shared_ptr<Connection> connection, QueryDescription query, ServerSnapshotHandler handler)
@@ -64,8 +61,7 @@ void ListenStream::deliver(std::optional<QuerySnapshot> snapshot, std::optional<
 
 void ListenStream::run() {
     WatchView view(m_connection->documentsRoot(), targetId);
-    std::chrono::milliseconds nextPause = firstPause;
-    std::mt19937 random(std::random_device{}());
+    core::Backoff backoff;
     bool reportedLoss = false;
     bool resetNext = true;
 
@@ -96,7 +92,7 @@ void ListenStream::run() {
             while (stream->Read(&response)) {
                 WatchView::Outcome outcome = view.apply(response);
                 if (outcome.snapshot) {
-                    nextPause = firstPause;
+                    backoff.reset();
                     if (reportedLoss)
                         core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Listener connected again"));
                     reportedLoss = false;
@@ -111,7 +107,7 @@ void ListenStream::run() {
                 }
                 if (outcome.restartWithoutToken) {
                     resetNext = true;
-                    nextPause = std::chrono::milliseconds(0);
+                    backoff.retryAtOnce();
                     break;
                 }
             }
@@ -137,13 +133,9 @@ void ListenStream::run() {
                 deliver(std::nullopt, StatusError::fromStatus(status));
             }
         }
-        // Wait before the next try, longer each time, with some jitter so that many clients do
-        // not come back at once.
-        const auto jitter = std::chrono::milliseconds(
-            std::uniform_int_distribution<int>(0, int(nextPause.count() / 4))(random));
-        if (!pause(nextPause + jitter))
+        // Wait before the next try, longer each time.
+        if (!pause(backoff.next()))
             return;
-        nextPause = std::min(longestPause, std::max(firstPause, nextPause * 3 / 2));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "sync/firestore/pendingwritestore.h"
 
 #include "core/log.h"
+#include "core/statement.h"
 #include "sync/firestore/clientfile.h"
 
 #include <sqlite3.h>
@@ -8,6 +9,8 @@
 namespace tivra::sync::firestore {
 
 namespace {
+
+using core::Statement;
 
 const char* const schema =
     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
@@ -24,18 +27,6 @@ const char* const addedColumns[][2] = {
     {"owner", "ALTER TABLE pending_writes ADD COLUMN owner TEXT NOT NULL DEFAULT ''"},
     {"user_id", "ALTER TABLE pending_writes ADD COLUMN user_id TEXT NOT NULL DEFAULT ''"},
 };
-
-/// A prepared statement finalized at the end of its scope.
-struct Prepared {
-    Prepared(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
-    ~Prepared() { sqlite3_finalize(statement); }
-    sqlite3_stmt* statement = nullptr;
-};
-
-void bindText(sqlite3_stmt* statement, int index, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-}
 
 } // namespace
 
@@ -54,9 +45,9 @@ QString PendingWriteStore::lastError() const {
 
 bool PendingWriteStore::addMissingColumns() {
     for (const auto& column : addedColumns) {
-        Prepared exists(m_db, "SELECT 1 FROM pragma_table_info('pending_writes') WHERE name = ?1");
-        sqlite3_bind_text(exists.statement, 1, column[0], -1, SQLITE_STATIC);
-        if (sqlite3_step(exists.statement) == SQLITE_ROW)
+        Statement exists(m_db, "SELECT 1 FROM pragma_table_info('pending_writes') WHERE name = ?1");
+        exists.bindText(1, QString::fromUtf8(column[0]));
+        if (exists.next())
             continue;
         // Another process may have added it meanwhile.
         if (sqlite3_exec(m_db, column[1], nullptr, nullptr, nullptr) != SQLITE_OK && !QString::fromUtf8(sqlite3_errmsg(m_db)).contains(QStringLiteral("duplicate column")))
@@ -83,11 +74,10 @@ QStringList PendingWriteStore::otherOwners() {
     QStringList owners;
     if (!m_db)
         return owners;
-    Prepared query(m_db, "SELECT DISTINCT owner FROM pending_writes WHERE database = ?1 AND owner != ?2");
-    bindText(query.statement, 1, m_database);
-    bindText(query.statement, 2, m_owner);
-    while (sqlite3_step(query.statement) == SQLITE_ROW)
-        owners << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query.statement, 0)));
+    Statement query(m_db, "SELECT DISTINCT owner FROM pending_writes WHERE database = ?1 AND owner != ?2");
+    query.bindText(1, m_database).bindText(2, m_owner);
+    while (query.next())
+        owners << query.text(0);
     return owners;
 }
 
@@ -102,20 +92,17 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const Q
     }
     QList<qint64> unreadable;
     {
-        Prepared query(m_db, "SELECT id, path, write, attempted, user_id FROM pending_writes"
-                             " WHERE database = ?1 AND owner = ?2 AND (?3 = '' OR user_id = '' OR user_id = ?3) ORDER BY id");
-        bindText(query.statement, 1, m_database);
-        bindText(query.statement, 2, formerOwner);
-        bindText(query.statement, 3, userId);
-        while (sqlite3_step(query.statement) == SQLITE_ROW) {
+        Statement query(m_db, "SELECT id, path, write, attempted, user_id FROM pending_writes"
+                              " WHERE database = ?1 AND owner = ?2 AND (?3 = '' OR user_id = '' OR user_id = ?3) ORDER BY id");
+        query.bindText(1, m_database).bindText(2, formerOwner).bindText(3, userId);
+        while (query.next()) {
             PendingWrite write;
-            write.id = sqlite3_column_int64(query.statement, 0);
-            write.path = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query.statement, 1)));
-            const void* bytes = sqlite3_column_blob(query.statement, 2);
-            const int size = sqlite3_column_bytes(query.statement, 2);
-            write.attempted = sqlite3_column_int(query.statement, 3) != 0;
-            write.userId = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query.statement, 4)));
-            if (!write.write.ParseFromArray(bytes, size)) {
+            write.id = query.integer(0);
+            write.path = query.text(1);
+            const QByteArrayView bytes = query.blob(2);
+            write.attempted = query.integer(3) != 0;
+            write.userId = query.text(4);
+            if (!write.write.ParseFromArray(bytes.data(), int(bytes.size()))) {
                 core::Log::line(QStringLiteral("Firestore"),
                                 QStringLiteral("Pending write %1 to %2 is unreadable and is dropped").arg(write.id).arg(write.path));
                 unreadable << write.id;
@@ -123,13 +110,10 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const Q
             }
             writes << write;
         }
-        Prepared claim(m_db, "UPDATE pending_writes SET owner = ?4 WHERE database = ?1 AND owner = ?2"
-                             " AND (?3 = '' OR user_id = '' OR user_id = ?3)");
-        bindText(claim.statement, 1, m_database);
-        bindText(claim.statement, 2, formerOwner);
-        bindText(claim.statement, 3, userId);
-        bindText(claim.statement, 4, m_owner);
-        sqlite3_step(claim.statement);
+        Statement claim(m_db, "UPDATE pending_writes SET owner = ?4 WHERE database = ?1 AND owner = ?2"
+                              " AND (?3 = '' OR user_id = '' OR user_id = ?3)");
+        claim.bindText(1, m_database).bindText(2, formerOwner).bindText(3, userId).bindText(4, m_owner);
+        claim.run();
     }
     for (qint64 id : std::as_const(unreadable))
         remove(id);
@@ -145,13 +129,9 @@ QString PendingWriteStore::append(PendingWrite& write) {
     if (!m_db)
         return QStringLiteral("the pending writes file is not open");
     const std::string bytes = write.write.SerializeAsString();
-    Prepared insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted, owner, user_id) VALUES (?1, ?2, ?3, 0, ?4, ?5)");
-    bindText(insert.statement, 1, m_database);
-    bindText(insert.statement, 2, write.path);
-    sqlite3_bind_blob(insert.statement, 3, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-    bindText(insert.statement, 4, m_owner);
-    bindText(insert.statement, 5, write.userId);
-    if (sqlite3_step(insert.statement) != SQLITE_DONE)
+    Statement insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted, owner, user_id) VALUES (?1, ?2, ?3, 0, ?4, ?5)");
+    insert.bindText(1, m_database).bindText(2, write.path).bindBlob(3, bytes).bindText(4, m_owner).bindText(5, write.userId);
+    if (!insert.run())
         return lastError();
     write.id = sqlite3_last_insert_rowid(m_db);
     return {};
@@ -160,25 +140,20 @@ QString PendingWriteStore::append(PendingWrite& write) {
 void PendingWriteStore::markAttempted(qint64 id) {
     if (!m_db)
         return;
-    Prepared update(m_db, "UPDATE pending_writes SET attempted = 1 WHERE id = ?1");
-    sqlite3_bind_int64(update.statement, 1, id);
-    sqlite3_step(update.statement);
+    Statement(m_db, "UPDATE pending_writes SET attempted = 1 WHERE id = ?1").bind(1, id).run();
 }
 
 void PendingWriteStore::release(qint64 id) {
     if (!m_db)
         return;
-    Prepared update(m_db, "UPDATE pending_writes SET owner = '' WHERE id = ?1");
-    sqlite3_bind_int64(update.statement, 1, id);
-    sqlite3_step(update.statement);
+    Statement(m_db, "UPDATE pending_writes SET owner = '' WHERE id = ?1").bind(1, id).run();
 }
 
 void PendingWriteStore::remove(qint64 id) {
     if (!m_db)
         return;
-    Prepared erase(m_db, "DELETE FROM pending_writes WHERE id = ?1");
-    sqlite3_bind_int64(erase.statement, 1, id);
-    if (sqlite3_step(erase.statement) != SQLITE_DONE)
+    Statement erase(m_db, "DELETE FROM pending_writes WHERE id = ?1");
+    if (!erase.bind(1, id).run())
         core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Cannot forget pending write %1: %2").arg(id).arg(lastError()));
 }
 

@@ -2,6 +2,8 @@
 
 #include "sync/firestore/valuecodec.h"
 
+#include "google/firestore/v1/query.pb.h"
+
 namespace tivra::sync::firestore {
 
 namespace v1 = google::firestore::v1;

@@ -2,7 +2,9 @@
 
 #include "sync/firestore/documentsnapshot.h"
 
-#include "google/firestore/v1/query.pb.h"
+namespace google::firestore::v1 {
+class StructuredQuery;
+}
 
 #include <QList>
 #include <QPair>

@@ -2,16 +2,15 @@
 
 #include "core/log.h"
 #include "core/mainqueue.h"
+#include "core/serialworker.h"
 #include "sync/firestore/connection.h"
 #include "sync/firestore/documentcache.h"
 #include "sync/firestore/livequery.h"
-#include "sync/firestore/serialworker.h"
 #include "sync/firestore/statuserror.h"
 #include "sync/firestore/writerlease.h"
 
 #include <QDateTime>
 #include <QMap>
-#include <QRandomGenerator>
 
 namespace tivra::sync::firestore {
 
@@ -20,8 +19,6 @@ namespace v1 = google::firestore::v1;
 namespace {
 const QString component = QStringLiteral("Firestore");
 constexpr std::chrono::seconds callDeadline(30);
-constexpr int firstPauseMs = 1000;
-constexpr int longestPauseMs = 60000;
 constexpr qint64 adoptionIntervalMs = 30000;
 
 /// Failures that may go away by themselves: the write is tried again later.
@@ -33,7 +30,7 @@ bool worthRetrying(int code) {
 } // namespace
 
 WriteQueue::WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath, std::shared_ptr<DocumentCache> cache)
-    : m_connection(std::move(connection)), m_worker(std::make_unique<SerialWorker>()), m_cache(std::move(cache)),
+    : m_connection(std::move(connection)), m_worker(std::make_unique<core::SerialWorker>()), m_cache(std::move(cache)),
       m_storePath(storePath) {}
 
 WriteQueue::~WriteQueue() = default;
@@ -157,7 +154,7 @@ void WriteQueue::tokenChanged(bool hasToken) {
     if (m_retryScheduled) {
         ++m_retryGeneration;
         m_retryScheduled = false;
-        m_nextPauseMs = 0;
+        m_backoff.reset();
     }
     sendNext();
 }
@@ -170,7 +167,7 @@ void WriteQueue::serverReachable() {
         return;
     ++m_retryGeneration;
     m_retryScheduled = false;
-    m_nextPauseMs = 0;
+    m_backoff.reset();
     sendNext();
 }
 
@@ -241,10 +238,8 @@ void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& mes
                                            .arg(it->path, message));
             m_reportedWaiting = true;
         }
-        m_nextPauseMs = std::min(longestPauseMs, std::max(firstPauseMs, m_nextPauseMs * 3 / 2));
-        const int pause = m_nextPauseMs + int(QRandomGenerator::global()->bounded(m_nextPauseMs / 4 + 1));
         m_retryScheduled = true;
-        core::performOnMainAfter(pause, [weak = weak_from_this(), generation = ++m_retryGeneration] {
+        core::performOnMainAfter(int(m_backoff.next().count()), [weak = weak_from_this(), generation = ++m_retryGeneration] {
             auto self = weak.lock();
             if (!self || generation != self->m_retryGeneration)
                 return;
@@ -254,7 +249,7 @@ void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& mes
         return;
     }
 
-    m_nextPauseMs = 0;
+    m_backoff.reset();
     if (m_reportedWaiting) {
         core::Log::line(component, QStringLiteral("The server answers again; queued writes are being sent"));
         m_reportedWaiting = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backoff.h"
 #include "sync/firestore/pendingwrite.h"
 #include "sync/firestore/pendingwritestore.h"
 
@@ -12,12 +13,15 @@
 #include <memory>
 #include <optional>
 
+namespace tivra::core {
+class SerialWorker;
+}
+
 namespace tivra::sync::firestore {
 
 class Connection;
 class DocumentCache;
 class LiveQuery;
-class SerialWorker;
 class WriterLease;
 
 /// The writes of one client, in the order they were made: kept in the pending writes file until
@@ -88,7 +92,7 @@ private:
     void settleWaiters();
 
     std::shared_ptr<Connection> m_connection;
-    std::unique_ptr<SerialWorker> m_worker;
+    std::unique_ptr<core::SerialWorker> m_worker;
     std::shared_ptr<DocumentCache> m_cache;
     std::unique_ptr<WriterLease> m_lease;
     PendingWriteStore m_store;
@@ -102,7 +106,7 @@ private:
     bool m_retryScheduled = false;
     bool m_reportedWaiting = false;
     int m_retryGeneration = 0;
-    int m_nextPauseMs = 0;
+    core::Backoff m_backoff;
     QList<std::weak_ptr<LiveQuery>> m_observers;
     QList<std::pair<qint64, std::function<void()>>> m_waiters;
     QHash<QString, std::optional<DocumentData>> m_known;

@@ -1,12 +1,13 @@
 #include "ui/home/homeview.h"
 
+#include "app/connectivity.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
-#include "sync/networkreachibility.h"
+#include "data/foldermodel.h"
 #include "ui/home/customheaderbutton.h"
 #include "ui/home/emptynoteview.h"
 #include "ui/home/hometoolbar.h"
@@ -33,7 +34,6 @@ using app::StateValue;
 using app::Theme;
 
 namespace {
-const QString createFolderMarker = QStringLiteral("create_folder");
 constexpr int blurRadius = 10;
 constexpr int rowSpacing = 4;
 constexpr int settingsSlideMs = 250;
@@ -48,14 +48,16 @@ QGraphicsBlurEffect* makeBlur(QWidget* target) {
 }
 } // namespace
 
-HomeView::HomeView(QWidget* parent)
+HomeView::HomeView(QWidget* parent) : HomeView(app::Connectivity::shared(), parent) {}
+
+HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
     : QWidget(parent), m_toolbar(new HomeToolbar(this)), m_stack(new QWidget(this)), m_mainRow(new QWidget(m_stack)),
       m_rowLayout(new QHBoxLayout(m_mainRow)), m_settingsHolder(new QWidget(m_mainRow)),
       m_syncingPanel(new QLabel(QStringLiteral("Syncing in progress..."), m_stack)), m_rowBlur(makeBlur(m_mainRow)),
       m_stackBlur(makeBlur(m_stack)), m_settingsSlide(new QPropertyAnimation(m_settingsHolder, "maximumWidth", this)),
       m_prompt(new NoteNamePrompt), m_promptPopover(new Popover(Popover::Kind::Interactive, this)),
       m_deleteMessage(new MessagePopover(QStringLiteral("Note Deleted Successfully"), this)),
-      m_reachability(new sync::NetworkReachibility(this)) {
+      m_connectivity(connectivity) {
     setObjectName(QStringLiteral("HomeView"));
     setAutoFillBackground(true);
 
@@ -179,9 +181,9 @@ void HomeView::buildActions() {
     connect(m_toolbar, &HomeToolbar::settingsToggleRequested, this, &HomeView::toggleSettings);
     connect(m_prompt, &NoteNamePrompt::createRequested, this, &HomeView::createNote);
     connect(m_promptPopover, &Popover::dismissed, this, [] { StateValue::shared().setShowEnterNoteName(false); });
-    connect(m_reachability, &sync::NetworkReachibility::isConnectedChanged, this,
-            [this] { m_toolbar->setConnected(m_reachability->isConnected()); });
-    m_toolbar->setConnected(m_reachability->isConnected());
+    connect(&m_connectivity, &app::Connectivity::isConnectedChanged, this,
+            [this] { m_toolbar->setConnected(m_connectivity.isConnected()); });
+    m_toolbar->setConnected(m_connectivity.isConnected());
 }
 
 void HomeView::connectState() {
@@ -350,7 +352,7 @@ void HomeView::showEvent(QShowEvent* event) {
 
 void HomeView::openNewNotePrompt() {
     StateValue& state = StateValue::shared();
-    if (isToolbarReduced() || state.folderSelected() == createFolderMarker)
+    if (isToolbarReduced() || state.folderSelected() == data::createFolderMarker)
         return;
     // Notes are not made in Recently Deleted.
     if (state.isRecentlyDeletedShown())

@@ -12,8 +12,8 @@ class QHBoxLayout;
 class QPropertyAnimation;
 class QStackedWidget;
 
-namespace tivra::sync {
-class NetworkReachibility;
+namespace tivra::app {
+class Connectivity;
 }
 
 namespace tivra::ui::home {
@@ -43,6 +43,9 @@ public:
     /// How long "Note Deleted Successfully" stays.
     static constexpr int deleteMessageMs = 1000;
 
+    /// A home screen whose toolbar follows `connectivity`.
+    explicit HomeView(app::Connectivity& connectivity, QWidget* parent = nullptr);
+    /// The home screen of the shared connectivity.
     explicit HomeView(QWidget* parent = nullptr);
     ~HomeView() override;
 
@@ -95,7 +98,6 @@ public:
     NoteNamePrompt* notePrompt() const { return m_prompt; }
     Popover* notePromptPopover() const { return m_promptPopover; }
     MessagePopover* deleteMessagePopover() const { return m_deleteMessage; }
-    sync::NetworkReachibility* reachability() const { return m_reachability; }
     QWidget* mainRow() const { return m_mainRow; }
     QWidget* syncingPanel() const { return m_syncingPanel; }
     QWidget* sidebarRegion() const { return m_sidebar; }
@@ -160,7 +162,7 @@ private:
     NoteNamePrompt* m_prompt;
     Popover* m_promptPopover;
     MessagePopover* m_deleteMessage;
-    sync::NetworkReachibility* m_reachability;
+    app::Connectivity& m_connectivity;
     QAction* m_newNoteAction = nullptr;
     QAction* m_findAction = nullptr;
     QAction* m_settingsAction = nullptr;

@@ -44,7 +44,7 @@ MyCustomSideBar::MyCustomSideBar(QWidget* parent) : MyCustomSideBar(app::StateVa
 
 MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     : QWidget(parent), m_state(state),
-      m_quickNotes(new SplitViewButton(quickNotesImage, QStringLiteral("Quick Notes"), {}, this)),
+      m_quickNotes(new SplitViewButton(quickNotesImage, data::quickNotesFolderName, {}, this)),
       m_createFolder(new SplitViewButton(createFolderImage, QStringLiteral("Create Folder"), {}, this)),
       m_recentlyDeleted(new SplitViewButton(recentlyDeletedImage, QStringLiteral("Recently Deleted"), {}, this)),
       m_heading(new QLabel(this)), m_scroll(new QScrollArea(this)), m_rowsLayout(nullptr) {

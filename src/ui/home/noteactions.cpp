@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
+#include "data/foldermodel.h"
 #include "data/newrecord.h"
 #include "data/noteslsmanager.h"
 #include "data/recentlydeleted.h"
@@ -35,7 +36,7 @@ data::Note NoteActions::makeNote(const QString& name, const QString& selectedFol
     note.title = data::NewRecord::cutTitle(name);
     note.createdDate = data::NewRecord::noteDate();
     note.content = QString();
-    note.folderId = selectedFolderId.isEmpty() ? QStringLiteral("quick_notes") : selectedFolderId;
+    note.folderId = selectedFolderId.isEmpty() ? data::quickNotesFolderId : selectedFolderId;
     note.userId = userId;
     return note;
 }

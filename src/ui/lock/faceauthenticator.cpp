@@ -1,5 +1,6 @@
 #include "ui/lock/faceauthenticator.h"
 
+#include "core/background.h"
 #include "core/mainqueue.h"
 #include "ui/lock/authenticationdialog.h"
 #include "ui/lock/pamrequest.h"
@@ -7,7 +8,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace tivra::ui::lock {
 
@@ -85,11 +85,11 @@ void FaceAuthenticator::check(const std::shared_ptr<Request>& request, const QSt
         return;
     if (request->dialog)
         request->dialog->setBusy(true);
-    QThreadPool::globalInstance()->start(
-        [this, request, service = request->service, user = request->user, password = password.toUtf8()]() mutable {
-            const PamRequest::Outcome outcome = PamRequest::authenticate(service, user, std::move(password));
-            core::performOnMain([this, request, outcome] { finish(request, outcome); });
-        });
+    core::performInBackground(
+        [service = request->service, user = request->user, password = password.toUtf8()]() mutable {
+            return PamRequest::authenticate(service, user, std::move(password));
+        },
+        [this, request](const PamRequest::Outcome& outcome) { finish(request, outcome); });
 }
 
 void FaceAuthenticator::finish(const std::shared_ptr<Request>& request, const Outcome& outcome) {

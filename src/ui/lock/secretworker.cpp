@@ -1,8 +1,6 @@
 #include "ui/lock/secretworker.h"
 
-#include "core/mainqueue.h"
-
-#include <QThreadPool>
+#include "core/background.h"
 
 namespace tivra::ui::lock {
 
@@ -10,14 +8,10 @@ namespace {
 
 template <typename Work, typename Done>
 void runOffMain(QObject* context, Work work, Done done) {
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)]() mutable {
-        auto outcome = work();
-        // The guard is only read on the main thread, where the context lives and dies.
-        core::performOnMain([guard, done = std::move(done), outcome = std::move(outcome)] {
-            if (guard)
-                done(outcome);
-        });
+    // The guard is only read on the main thread, where the context lives and dies.
+    core::performInBackground(std::move(work), [guard = QPointer<QObject>(context), done = std::move(done)](const auto& outcome) {
+        if (guard)
+            done(outcome);
     });
 }
 

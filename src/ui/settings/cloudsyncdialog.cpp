@@ -1,8 +1,7 @@
 #include "ui/settings/cloudsyncdialog.h"
 
+#include "app/account.h"
 #include "app/relaunch.h"
-#include "sync/cloudaccount.h"
-#include "sync/cloudsyncswitch.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -16,9 +15,9 @@
 namespace tivra::ui::settings {
 
 CloudSyncDialog::CloudSyncDialog(QWidget* parent)
-    : CloudSyncDialog(sync::CloudAccount::shared(), app::relaunchApplication, parent) {}
+    : CloudSyncDialog(app::Account::shared(), app::relaunchApplication, parent) {}
 
-CloudSyncDialog::CloudSyncDialog(sync::CloudAccount& account, std::function<void()> relaunch, QWidget* parent)
+CloudSyncDialog::CloudSyncDialog(app::Account& account, std::function<void()> relaunch, QWidget* parent)
     : QDialog(parent), m_account(account), m_relaunch(std::move(relaunch)) {
     setWindowTitle(QStringLiteral("Cloud Sync"));
     setModal(true);
@@ -46,7 +45,7 @@ CloudSyncDialog::CloudSyncDialog(sync::CloudAccount& account, std::function<void
 
     m_syncSwitch = new QCheckBox(QStringLiteral("Sync notes and folders with the cloud"), this);
     m_syncSwitch->setObjectName(QStringLiteral("cloudSyncSwitch"));
-    m_syncSwitch->setChecked(sync::CloudSyncSwitch::shared().isOn());
+    m_syncSwitch->setChecked(m_account.isSyncOn());
 
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("messageLabel"));
@@ -72,11 +71,10 @@ CloudSyncDialog::CloudSyncDialog(sync::CloudAccount& account, std::function<void
     connect(m_signIn, &QPushButton::clicked, this, [this] { authenticate(false); });
     connect(m_signOut, &QPushButton::clicked, this, &CloudSyncDialog::signOut);
     connect(m_syncSwitch, &QCheckBox::toggled, this, [this](bool on) {
-        sync::CloudSyncSwitch& cloudSwitch = sync::CloudSyncSwitch::shared();
         if (!on)
-            return cloudSwitch.turnOff();
+            return m_account.turnSyncOff();
         QString why;
-        if (!cloudSwitch.turnOn(&why)) {
+        if (!m_account.turnSyncOn(&why)) {
             const QSignalBlocker blocker(m_syncSwitch);
             m_syncSwitch->setChecked(false);
             showError(why);

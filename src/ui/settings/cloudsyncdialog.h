@@ -9,8 +9,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace tivra::sync {
-class CloudAccount;
+namespace tivra::app {
+class Account;
 }
 
 namespace tivra::ui::settings {
@@ -23,7 +23,7 @@ class CloudSyncDialog final : public QDialog {
 public:
     /// `relaunch` ends this instance and starts a new one (the app's relaunch unless a test gives
     /// its own).
-    explicit CloudSyncDialog(sync::CloudAccount& account, std::function<void()> relaunch,
+    explicit CloudSyncDialog(app::Account& account, std::function<void()> relaunch,
                              QWidget* parent = nullptr);
     /// The dialog of the shared account, relaunching the app.
     explicit CloudSyncDialog(QWidget* parent = nullptr);
@@ -40,7 +40,7 @@ private:
     void setBusy(const QString& message);
     void showError(const QString& message);
 
-    sync::CloudAccount& m_account;
+    app::Account& m_account;
     std::function<void()> m_relaunch;
     QLabel* m_status;
     QLineEdit* m_email;

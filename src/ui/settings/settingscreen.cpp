@@ -1,5 +1,6 @@
 #include "ui/settings/settingscreen.h"
 
+#include "app/account.h"
 #include "app/appearancesetting.h"
 #include "app/localdatareset.h"
 #include "app/relaunch.h"
@@ -7,8 +8,6 @@
 #include "app/theme.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
-#include "sync/cloudaccount.h"
-#include "sync/cloudsyncswitch.h"
 #include "ui/home/popover.h"
 #include "ui/settings/cloudsyncdialog.h"
 #include "ui/settings/textbutton.h"
@@ -37,20 +36,6 @@ constexpr int spacing = 20;
 constexpr int lockMessagePadding = 15;
 constexpr int resetPadding = 10;
 
-// The cloud switch reads and writes `cloudSyncActive` only here. Sync counts as on only while an
-// account is signed in.
-bool cloudSyncShownOn(const sync::CloudAccount&) {
-    return sync::CloudSyncSwitch::shared().isOn();
-}
-
-void writeCloudSync(bool on) {
-    // Sync is on only while an account is signed in; the switch is disabled without one.
-    if (on)
-        sync::CloudSyncSwitch::shared().turnOn();
-    else
-        sync::CloudSyncSwitch::shared().turnOff();
-}
-
 QUrl makerPage(const QString& path, const QString& fragment = QString()) {
     QUrl site(core::Settings::shared().textValue(core::SettingsKey::makerSite), QUrl::StrictMode);
     const QString scheme = site.scheme().toLower();
@@ -76,9 +61,9 @@ QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
 } // namespace
 
 SettingScreen::SettingScreen(QWidget* parent)
-    : SettingScreen(app::StateValue::shared(), sync::CloudAccount::shared(), app::relaunchApplication, parent) {}
+    : SettingScreen(app::StateValue::shared(), app::Account::shared(), app::relaunchApplication, parent) {}
 
-SettingScreen::SettingScreen(app::StateValue& state, sync::CloudAccount& account, std::function<void()> relaunch,
+SettingScreen::SettingScreen(app::StateValue& state, app::Account& account, std::function<void()> relaunch,
                              QWidget* parent)
     : QWidget(parent), m_state(state), m_account(account), m_relaunch(std::move(relaunch)),
       m_opacity(new QGraphicsOpacityEffect(this)), m_fade(new QPropertyAnimation(this, "opacityValue", this)) {
@@ -109,7 +94,7 @@ SettingScreen::SettingScreen(app::StateValue& state, sync::CloudAccount& account
         if (m_state.isSettingOpen())
             refresh();
     });
-    connect(&m_account, &sync::CloudAccount::accountChanged, this, &SettingScreen::showAccount);
+    connect(&m_account, &app::Account::accountChanged, this, &SettingScreen::showAccount);
     connect(&app::AppearanceSetting::shared(), &app::AppearanceSetting::choiceChanged, this, &SettingScreen::refresh);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &SettingScreen::applyTheme);
     applyTheme();
@@ -199,7 +184,13 @@ void SettingScreen::buildCloudSync(QVBoxLayout* column) {
     column->addLayout(cloud);
     connect(m_cloudButton, &QAbstractButton::clicked, this, &SettingScreen::openCloudSync);
     connect(m_cloudStatus, &QAbstractButton::clicked, this, &SettingScreen::openCloudSync);
-    connect(m_cloudSwitch, &QAbstractButton::toggled, this, [](bool on) { writeCloudSync(on); });
+    // Sync is on only while an account is signed in; the switch is disabled without one.
+    connect(m_cloudSwitch, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on)
+            m_account.turnSyncOn();
+        else
+            m_account.turnSyncOff();
+    });
 }
 
 void SettingScreen::buildAppearance(QVBoxLayout* column) {
@@ -294,7 +285,7 @@ void SettingScreen::showAccount() {
     m_cloudStatus->setText(signedIn ? m_account.email() : QStringLiteral("Not signed in"));
     m_cloudStatus->setAccessibleName(m_cloudStatus->text());
     const QSignalBlocker blocker(m_cloudSwitch);
-    m_cloudSwitch->setChecked(cloudSyncShownOn(m_account));
+    m_cloudSwitch->setChecked(m_account.isSyncOn());
     // Without an account there is nothing to sync with: sign in first, in the dialog.
     m_cloudSwitch->setEnabled(signedIn);
     m_userId->setText(core::Settings::shared().userID());

@@ -12,13 +12,10 @@ class QPropertyAnimation;
 class QVBoxLayout;
 
 namespace tivra::app {
+class Account;
 class LocalDataReset;
 class StateValue;
 } // namespace tivra::app
-
-namespace tivra::sync {
-class CloudAccount;
-}
 
 namespace tivra::ui::home {
 class Popover;
@@ -44,7 +41,7 @@ public:
     static inline const QString defaultMakerSite = QStringLiteral("https://tivranote.com");
 
     /// A panel over `state` and `account`; `relaunch` ends the program and starts it again.
-    SettingScreen(app::StateValue& state, sync::CloudAccount& account, std::function<void()> relaunch,
+    SettingScreen(app::StateValue& state, app::Account& account, std::function<void()> relaunch,
                   QWidget* parent = nullptr);
     /// The panel of the shared state and account, relaunching the app.
     explicit SettingScreen(QWidget* parent = nullptr);
@@ -97,7 +94,7 @@ private:
     void applyTheme();
 
     app::StateValue& m_state;
-    sync::CloudAccount& m_account;
+    app::Account& m_account;
     std::function<void()> m_relaunch;
     QGraphicsOpacityEffect* m_opacity;
     QPropertyAnimation* m_fade;

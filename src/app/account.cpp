@@ -1,0 +1,49 @@
+#include "app/account.h"
+
+#include "sync/cloudaccount.h"
+#include "sync/cloudsyncswitch.h"
+
+namespace tivra::app {
+
+Account& Account::shared() {
+    static Account* account = new Account(sync::CloudAccount::shared());
+    return *account;
+}
+
+Account::Account(sync::CloudAccount& account, QObject* parent) : QObject(parent), m_account(account) {
+    connect(&m_account, &sync::CloudAccount::accountChanged, this, &Account::accountChanged);
+}
+
+bool Account::isSignedIn() const {
+    return m_account.isSignedIn();
+}
+
+QString Account::email() const {
+    return m_account.email();
+}
+
+void Account::signUp(const QString& email, const QString& password, data::Completion<bool> done) {
+    m_account.signUp(email, password, std::move(done));
+}
+
+void Account::signIn(const QString& email, const QString& password, data::Completion<bool> done) {
+    m_account.signIn(email, password, std::move(done));
+}
+
+void Account::signOut(data::Completion<bool> done) {
+    m_account.signOut(std::move(done));
+}
+
+bool Account::isSyncOn() const {
+    return sync::CloudSyncSwitch::shared().isOn();
+}
+
+bool Account::turnSyncOn(QString* why) {
+    return sync::CloudSyncSwitch::shared().turnOn(why);
+}
+
+void Account::turnSyncOff() {
+    sync::CloudSyncSwitch::shared().turnOff();
+}
+
+} // namespace tivra::app
