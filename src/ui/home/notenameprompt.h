@@ -12,7 +12,7 @@ class MessagePopover;
 
 /// The add-note prompt's content: a heading, the "Note Name" field and the "Create" button.
 /// A rejected name shows "Please enter the note name" under the button; every rejected press
-/// hides it again `validationMessageMs` later on its own, none cancelling another. An accepted
+/// hides it again `validationMessageMs` (by default) later on its own, none cancelling another. An accepted
 /// name is handed on through `createRequested`; the prompt itself creates nothing.
 class NoteNamePrompt final : public QWidget {
     Q_OBJECT
@@ -35,6 +35,8 @@ public:
     void pressCreate();
     /// Gives the name field keyboard focus.
     void focusName();
+    /// How long the validation message stays from now on (`validationMessageMs` by default).
+    void setValidationMessageMs(int milliseconds) { m_validationMessageMs = milliseconds; }
 
     QLineEdit* nameField() const { return m_name; }
     QPushButton* createButton() const { return m_create; }
@@ -57,6 +59,7 @@ private:
     QPushButton* m_create;
     MessagePopover* m_validation;
     bool m_noteNameValidation = false;
+    int m_validationMessageMs = validationMessageMs;
 };
 
 } // namespace tivra::ui::home
