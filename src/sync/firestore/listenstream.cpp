@@ -15,7 +15,6 @@ namespace v1 = google::firestore::v1;
 namespace {
 constexpr int targetId = 1;
 constexpr std::chrono::milliseconds firstPause(1000);
-constexpr std::chrono::milliseconds longestPause(60000);
 } // namespace
 
 ListenStream::ListenStream(std::shared_ptr<Connection> connection, QueryDescription query, ServerSnapshotHandler handler)
@@ -64,6 +63,7 @@ void ListenStream::deliver(std::optional<QuerySnapshot> snapshot, std::optional<
 
 void ListenStream::run() {
     WatchView view(m_connection->documentsRoot(), targetId);
+    const std::chrono::milliseconds longestPause = m_connection->configuration().longestRetryPause;
     std::chrono::milliseconds nextPause = firstPause;
     std::mt19937 random(std::random_device{}());
     bool reportedLoss = false;

@@ -21,7 +21,6 @@ namespace {
 const QString component = QStringLiteral("Firestore");
 constexpr std::chrono::seconds callDeadline(30);
 constexpr int firstPauseMs = 1000;
-constexpr int longestPauseMs = 60000;
 constexpr qint64 adoptionIntervalMs = 30000;
 
 /// Failures that may go away by themselves: the write is tried again later.
@@ -241,6 +240,7 @@ void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& mes
                                            .arg(it->path, message));
             m_reportedWaiting = true;
         }
+        const int longestPauseMs = int(m_connection->configuration().longestRetryPause.count());
         m_nextPauseMs = std::min(longestPauseMs, std::max(firstPauseMs, m_nextPauseMs * 3 / 2));
         const int pause = m_nextPauseMs + int(QRandomGenerator::global()->bounded(m_nextPauseMs / 4 + 1));
         m_retryScheduled = true;
