@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <limits>
 #include <sqlite3.h>
 #include <thread>
 
@@ -49,7 +48,7 @@ private slots:
     void killedQueuedCloudWritesLoseNothingReported();
 
 private:
-    /// How long one write of the tool takes when left alone, in microseconds (the shortest of a
+    /// How long one write of the tool takes when left alone, in microseconds (the longest of a
     /// few, on a profile of their own).
     qint64 runLife();
     /// Runs the tool, kills it after `killAfter` unless it ended before; its JSON output when it
@@ -80,7 +79,7 @@ std::optional<QJsonObject> TestCrashSafety::run(const QStringList& arguments, st
 
 qint64 TestCrashSafety::runLife() {
     QTemporaryDir home;
-    qint64 shortest = std::numeric_limits<qint64>::max();
+    qint64 longest = 0;
     for (int i = 0; i < 3; ++i) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -90,9 +89,9 @@ qint64 TestCrashSafety::runLife() {
         clock.start();
         process.start(TIVRA_NOTE_CLI, {"add-note", QStringLiteral("timed %1").arg(i)});
         process.waitForFinished(20000);
-        shortest = qMin(shortest, clock.nsecsElapsed() / 1000);
+        longest = qMax(longest, clock.nsecsElapsed() / 1000);
     }
-    return shortest;
+    return longest;
 }
 
 void TestCrashSafety::killedWritesLoseNothingReported() {
