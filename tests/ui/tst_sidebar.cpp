@@ -210,7 +210,8 @@ private slots:
     void builtInRowsAreNeverCut() {
         QList<data::FolderModel> folders;
         for (int i = 0; i < 120; ++i)
-            folders << folder(QStringLiteral("F%1").arg(i), QStringLiteral("A folder with a rather long name %1").arg(i),
+            folders << folder(QStringLiteral("F%1").arg(i),
+                              QStringLiteral("A folder with a rather long name %1").arg(i),
                               QStringLiteral("2024-05-01T10:%1:%2Z")
                                   .arg(i / 60, 2, 10, QLatin1Char('0'))
                                   .arg(i % 60, 2, 10, QLatin1Char('0')));

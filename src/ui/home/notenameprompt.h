@@ -12,7 +12,7 @@ class MessagePopover;
 
 /// The add-note prompt's content: a heading, the "Note Name" field and the "Create" button.
 /// A rejected name shows "Please enter the note name" under the button; every rejected press
-/// hides it again `validationMessageMs` (by default) later on its own, none cancelling another. An accepted
+/// hides it again `validationMessageMs` later on its own, none cancelling another. An accepted
 /// name is handed on through `createRequested`; the prompt itself creates nothing.
 class NoteNamePrompt final : public QWidget {
     Q_OBJECT
