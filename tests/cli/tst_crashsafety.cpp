@@ -48,8 +48,8 @@ private slots:
     void killedQueuedCloudWritesLoseNothingReported();
 
 private:
-    /// How long one write of the tool takes when left alone, in microseconds (the longest of a
-    /// few, on a profile of their own).
+    /// How long one write of the tool takes when left alone, in microseconds (the middle one of
+    /// three, on a profile of their own).
     qint64 runLife();
     /// Runs the tool, kills it after `killAfter` unless it ended before; its JSON output when it
     /// ended by itself with status 0.
@@ -79,7 +79,7 @@ std::optional<QJsonObject> TestCrashSafety::run(const QStringList& arguments, st
 
 qint64 TestCrashSafety::runLife() {
     QTemporaryDir home;
-    qint64 longest = 0;
+    QList<qint64> lives;
     for (int i = 0; i < 3; ++i) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -89,9 +89,10 @@ qint64 TestCrashSafety::runLife() {
         clock.start();
         process.start(TIVRA_NOTE_CLI, {"add-note", QStringLiteral("timed %1").arg(i)});
         process.waitForFinished(20000);
-        longest = qMax(longest, clock.nsecsElapsed() / 1000);
+        lives << clock.nsecsElapsed() / 1000;
     }
-    return longest;
+    std::sort(lives.begin(), lives.end());
+    return lives.at(1);
 }
 
 void TestCrashSafety::killedWritesLoseNothingReported() {
