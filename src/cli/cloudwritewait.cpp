@@ -25,9 +25,18 @@ bool nothingWaiting() {
 
 } // namespace
 
+std::chrono::milliseconds CloudWriteWait::acknowledgementWaitHere() {
+    bool ok = false;
+    const int milliseconds = qEnvironmentVariableIntValue(testAcknowledgementWaitVariable, &ok);
+    const sync::firestore::Configuration& configuration = sync::firestore::Client::shared().configuration();
+    if (!ok || milliseconds < 0 || !configuration.isUsable() || !configuration.usesEmulator())
+        return acknowledgementWait;
+    return std::chrono::milliseconds(milliseconds);
+}
+
 CloudWriteWait::Outcome CloudWriteWait::await(const std::function<void(data::Completion<bool>)>& start) {
     if (!m_deadline)
-        m_deadline = QDeadlineTimer(acknowledgementWait, Qt::PreciseTimer);
+        m_deadline = QDeadlineTimer(acknowledgementWaitHere(), Qt::PreciseTimer);
 
     // Shared with the completion and the refusal handler, which may outlive this call.
     struct State {

@@ -19,6 +19,12 @@ class CloudWriteWait final {
 public:
     /// How long a command waits for the cloud to acknowledge its writes.
     static constexpr std::chrono::milliseconds acknowledgementWait{3000};
+    /// The environment variable that shortens (or lengthens) that wait for the tests, in
+    /// milliseconds; honoured only while the traffic goes to the emulator.
+    static constexpr const char* testAcknowledgementWaitVariable = "TIVRA_NOTE_TEST_ACKNOWLEDGEMENT_WAIT_MS";
+
+    /// The wait this command uses: `acknowledgementWait`, or the test's against the emulator.
+    static std::chrono::milliseconds acknowledgementWaitHere();
 
     /// What became of one write: its result (a refusal by the cloud included), or none when it is
     /// stored here and left for a later run to send.

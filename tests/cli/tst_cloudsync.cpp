@@ -47,12 +47,12 @@ public:
         if (!m_process.waitForStarted())
             return false;
         const QUrl url(QStringLiteral("http://%1/").arg(m_host));
-        for (int attempt = 0; attempt < 180; ++attempt) {
+        for (int attempt = 0; attempt < 900; ++attempt) {
             if (CloudEmulators::send("GET", url, {}).first == 200)
                 return true;
             if (m_process.state() == QProcess::NotRunning)
                 return false;
-            QTest::qWait(500);
+            QTest::qWait(100);
         }
         return false;
     }
@@ -85,6 +85,21 @@ struct Machine {
     QString token;
     /// Where this machine's traffic to the Firestore emulator goes; empty: the test run's emulator.
     QString firestoreHost;
+    /// How long a store command waits for the cloud's acknowledgement, in milliseconds; 0: as long
+    /// as the program waits by default. Shortened while the cloud is out of reach, where the
+    /// wait can only run out.
+    int acknowledgementWaitMs = 0;
+
+    /// The cloud is out of reach: at `host`, or at an address where nothing listens.
+    void goOffline(const QString& host = unreachableHost()) {
+        firestoreHost = host;
+        acknowledgementWaitMs = 300;
+    }
+    /// The cloud is back: at `host`, or the test run's emulator.
+    void goOnline(const QString& host = QString()) {
+        firestoreHost = host;
+        acknowledgementWaitMs = 0;
+    }
 
     /// Writes the user's identifier and the sync switch into the profile's settings.
     void signIn(const CloudEmulators::Account& account, bool cloudSyncActive) {
@@ -102,6 +117,9 @@ struct Machine {
         environment.insert(QStringLiteral("TIVRA_NOTE_EMULATOR_ID_TOKEN"), token);
         if (!firestoreHost.isEmpty())
             environment.insert(QStringLiteral("FIRESTORE_EMULATOR_HOST"), firestoreHost);
+        if (acknowledgementWaitMs > 0)
+            environment.insert(QStringLiteral("TIVRA_NOTE_TEST_ACKNOWLEDGEMENT_WAIT_MS"),
+                               QString::number(acknowledgementWaitMs));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(TIVRA_NOTE_CLI), arguments);
         Run run;
@@ -404,7 +422,7 @@ void TestCloudSync::writesTheCloudDoesNotAcknowledgeStayQueued() {
     QVERIFY(writeFile(contentFile, QStringLiteral("<p>written offline</p>")));
 
     // With the cloud out of reach, each command ends once its writes are queued on disk.
-    m_a->firestoreHost = unreachableHost();
+    m_a->goOffline();
     Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Trip")});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QVERIFY2(run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
@@ -424,7 +442,7 @@ void TestCloudSync::writesTheCloudDoesNotAcknowledgeStayQueued() {
 
     // Back in reach: `sync` ends only once the server has taken every queued write, so the other
     // machine finds them all at once.
-    m_a->firestoreHost.clear();
+    m_a->goOnline();
     run = m_a->cli({QStringLiteral("sync")});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     run = m_b->cli({QStringLiteral("sync")});
@@ -454,6 +472,7 @@ void TestCloudSync::noteWrittenWhileTheCloudIsDownReachesTheOtherMachine() {
 
     // With the emulator stopped, a note written on A is kept: stored, listed, queued for the cloud.
     emulator.stop();
+    m_a->goOffline(emulator.host());
     QTemporaryDir scratch;
     const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
     QVERIFY(writeFile(contentFile, QStringLiteral("<p>an idea on the train 🚆</p>")));
@@ -466,6 +485,7 @@ void TestCloudSync::noteWrittenWhileTheCloudIsDownReachesTheOtherMachine() {
 
     // The emulator is back (empty: it kept nothing): A's next sync sends the note, and B gets it.
     QVERIFY2(emulator.start(), "the test's own Firestore emulator did not start again");
+    m_a->goOnline(emulator.host());
     run = m_a->cli({QStringLiteral("sync")});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     run = m_b->cli({QStringLiteral("sync")});
@@ -490,14 +510,14 @@ void TestCloudSync::offlineEditOfASyncedNoteIsSentLater() {
     QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
 
     // Out of reach, a later run of A edits the note: the write is queued for its own document.
-    m_a->firestoreHost = unreachableHost();
+    m_a->goOffline();
     QVERIFY(writeFile(contentFile, QStringLiteral("<p>agenda and minutes</p>")));
     run = m_a->cli({QStringLiteral("set-content"), noteId, contentFile});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QVERIFY2(run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
 
     // Back online, A's start neither loses its edit to the cloud's older copy nor skips sending it.
-    m_a->firestoreHost.clear();
+    m_a->goOnline();
     QVERIFY(m_a->cli({QStringLiteral("sync")}).status == 0);
     QCOMPARE(m_a->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
              QStringLiteral("<p>agenda and minutes</p>"));

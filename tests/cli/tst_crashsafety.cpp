@@ -48,6 +48,9 @@ private slots:
     void killedQueuedCloudWritesLoseNothingReported();
 
 private:
+    /// How long one write of the tool takes when left alone, in microseconds (the middle one of
+    /// three, on a profile of their own).
+    qint64 runLife();
     /// Runs the tool, kills it after `killAfter` unless it ended before; its JSON output when it
     /// ended by itself with status 0.
     std::optional<QJsonObject> run(const QStringList& arguments, std::chrono::microseconds killAfter);
@@ -74,6 +77,24 @@ std::optional<QJsonObject> TestCrashSafety::run(const QStringList& arguments, st
     return QJsonDocument::fromJson(process.readAllStandardOutput().split('\n').first()).object();
 }
 
+qint64 TestCrashSafety::runLife() {
+    QTemporaryDir home;
+    QList<qint64> lives;
+    for (int i = 0; i < 3; ++i) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TIVRA_NOTE_HOME", home.path());
+        process.setProcessEnvironment(environment);
+        QElapsedTimer clock;
+        clock.start();
+        process.start(TIVRA_NOTE_CLI, {"add-note", QStringLiteral("timed %1").arg(i)});
+        process.waitForFinished(20000);
+        lives << clock.nsecsElapsed() / 1000;
+    }
+    std::sort(lives.begin(), lives.end());
+    return lives.at(1);
+}
+
 void TestCrashSafety::killedWritesLoseNothingReported() {
     auto* random = QRandomGenerator::global();
     const quint32 seed = random->generate();
@@ -84,10 +105,13 @@ void TestCrashSafety::killedWritesLoseNothingReported() {
     int reported = 0;
     int killed = 0;
     const QString contentFile = m_home.filePath("content.html");
+    // A run's whole life, timed on one left alone (about 40 ms on an idle machine, several times
+    // that on a busy one): the kill moments spread over it, some after its end.
+    const quint32 lifeUs = quint32(qMax<qint64>(40000, runLife()));
+    qInfo("a run takes %u us here", lifeUs);
 
     for (int round = 0; round < 150; ++round) {
-        // Kill moments spread over a run's whole life (about 40 ms here), some after its end.
-        const auto killAfter = std::chrono::microseconds(pick.bounded(60000));
+        const auto killAfter = std::chrono::microseconds(pick.bounded(lifeUs * 3 / 2));
         const QString content = QStringLiteral("<div>round %1 %2</div>").arg(round).arg(QString(int(pick.bounded(3000)), u'x'));
         QFile file(contentFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -184,13 +208,17 @@ void TestCrashSafety::killedQueuedCloudWritesLoseNothingReported() {
     m_cloud.insert("FIRESTORE_EMULATOR_HOST", unreachable);
     m_cloud.insert("TIVRA_NOTE_EMULATOR_ID_TOKEN", account.idToken);
     m_cloud.insert("TIVRA_NOTE_HOME", home.path());
+    // How long a command waits for the server before it reports its write queued (3 s in the app).
+    constexpr int acknowledgementWaitMs = 600;
+    m_cloud.insert("TIVRA_NOTE_TEST_ACKNOWLEDGEMENT_WAIT_MS", QString::number(acknowledgementWaitMs));
 
     QRandomGenerator pick(QRandomGenerator::global()->generate());
     QStringList reported;
     int killed = 0;
-    // A queued write is reported after the command has waited about three seconds for the server.
+    // A queued write is reported after the command has waited for the server: kill moments spread
+    // over that wait and past it.
     for (int round = 0; round < 30 && (reported.size() < 3 || killed < 3); ++round) {
-        const auto killAfter = std::chrono::milliseconds(pick.bounded(5000));
+        const auto killAfter = std::chrono::milliseconds(pick.bounded(acknowledgementWaitMs * 5 / 3));
         if (const auto output = run({"add-note", QStringLiteral("queued %1").arg(round)}, killAfter))
             reported << output->value("id").toString();
         else

@@ -360,6 +360,9 @@ void TestFirestorePendingWrites::queuedWritesReachServerOnceItAnswers() {
     const quint16 port = freePort();
     Configuration configuration = Configuration::load();
     configuration.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(port);
+    // Tried again at least every half second (a minute in the app), so that the test does not sit
+    // through a long pause once the server is up.
+    configuration.longestRetryPause = std::chrono::milliseconds(500);
     Client client(configuration, m_profile->file(Client::pendingWritesFileName));
     client.setIdToken(m_alice.idToken);
 
@@ -368,7 +371,7 @@ void TestFirestorePendingWrites::queuedWritesReachServerOnceItAnswers() {
     const DocumentReference reference =
         client.collection(collectionName).addDocument(note(QStringLiteral("late"), m_alice.uid, QStringLiteral("Late")), recordInto(first));
     reference.updateData({{QStringLiteral("title"), QStringLiteral("Later")}}, recordInto(second));
-    QTest::qWait(2000);
+    QTest::qWait(1500); // a few tries
     QVERIFY(!first->done);
 
     // A second emulator comes up on the port the client was pointed at.

@@ -70,6 +70,8 @@ class TestEditor : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
+    void cleanupTestCase();
     void showsEmptyStateWithoutNote();
     void placeholderUntilFirstCharacter();
     void commandsChangeTheDocument_data();
@@ -91,15 +93,48 @@ private slots:
 
 private:
     QString fixture(const QString& name, QSize pixels, int dotsPerMeter);
+    /// The editor screen the tests share (made and loaded once: a web engine page is slow to
+    /// start); every test starts on it with no note selected. Tests about what a screen reads
+    /// when it is made, or that replace one of its handlers, make their own.
+    MyMainView* sharedEditor();
+    /// A new editor screen of the test's own; the shared one is closed first, so that only one
+    /// screen follows the shared state.
+    std::unique_ptr<MyMainView> ownEditor();
+
     QTemporaryDir m_files;
+    std::unique_ptr<MyMainView> m_shared;
 };
+
+MyMainView* TestEditor::sharedEditor() {
+    if (!m_shared)
+        m_shared = editortest::shownEditor();
+    return m_shared.get();
+}
+
+std::unique_ptr<MyMainView> TestEditor::ownEditor() {
+    m_shared.reset();
+    return editortest::shownEditor();
+}
 
 void TestEditor::init() {
     editortest::resetState();
 }
 
+void TestEditor::cleanup() {
+    editortest::resetState();
+    if (m_shared) {
+        // Whatever the test left running in the page is done before the next one starts.
+        runJs(m_shared->editorView(), QStringLiteral("getSelection().removeAllRanges(); true"));
+        QCoreApplication::processEvents();
+    }
+}
+
+void TestEditor::cleanupTestCase() {
+    m_shared.reset();
+}
+
 void TestEditor::showsEmptyStateWithoutNote() {
-    auto view = editortest::shownEditor();
+    MyMainView* view = sharedEditor();
     QVERIFY(view->editorView()->isReady());
     QSignalSpy saves(view->saver(), &NoteContentSaver::saveCompleted);
     auto& state = app::StateValue::shared();
@@ -118,7 +153,7 @@ void TestEditor::showsEmptyStateWithoutNote() {
 
 void TestEditor::placeholderUntilFirstCharacter() {
     editortest::storeNote(editortest::note(QStringLiteral("fresh"), QString()));
-    auto view = editortest::shownEditor();
+    MyMainView* view = sharedEditor();
     app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("fresh"), QString()));
     QVERIFY(view->isPlaceholderShown());
     runJs(view->editorView(), caretAtEnd);
@@ -219,9 +254,11 @@ void TestEditor::commandsChangeTheDocument() {
     QFETCH(Messages, messages);
     QFETCH(QString, check);
 
-    auto view = editortest::shownEditor();
+    MyMainView* view = sharedEditor();
     QVERIFY(view->editorView()->isReady());
-    app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("cmd"), html));
+    // A note of its own per row: nothing a row typed can reach the next row's note.
+    app::StateValue::shared().setSelectedNotes(
+        editortest::note(QStringLiteral("cmd-%1").arg(QLatin1String(QTest::currentDataTag())), html));
     QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), html);
     QVERIFY(runJs(view->editorView(), selection).toBool());
     post(messages);
@@ -232,7 +269,7 @@ void TestEditor::commandsChangeTheDocument() {
 }
 
 void TestEditor::highlightTogglesBetweenYellowAndBackground() {
-    auto view = editortest::shownEditor();
+    MyMainView* view = sharedEditor();
     app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("hl"), QStringLiteral("<div>mark</div>")));
     QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
                  QStringLiteral("<div>mark</div>"));
@@ -253,7 +290,7 @@ void TestEditor::highlightTogglesBetweenYellowAndBackground() {
 }
 
 void TestEditor::caretMovesUpdateToolbarState() {
-    auto view = editortest::shownEditor();
+    MyMainView* view = sharedEditor();
     auto& state = app::StateValue::shared();
     state.setSelectedArray({QStringLiteral("boldimage"), QStringLiteral("keep"), QStringLiteral("boldimage")});
     state.setSelectedNotes(
@@ -274,7 +311,7 @@ void TestEditor::caretMovesUpdateToolbarState() {
 void TestEditor::fiveEditsMakeFiveSavesInOrder() {
     core::Settings::shared().setUserID(QStringLiteral("user-1"));
     editortest::storeNote(editortest::note(QStringLiteral("five"), QStringLiteral("<div>x</div>")));
-    auto view = editortest::shownEditor();
+    auto view = ownEditor();
     QCOMPARE(view->userId(), QStringLiteral("user-1"));
     QSignalSpy saves(view->saver(), &NoteContentSaver::saveCompleted);
     auto& state = app::StateValue::shared();
@@ -307,7 +344,7 @@ void TestEditor::selectingAnotherNoteSavesItOnlyWhenContentDiffers() {
     editortest::storeNote(editortest::note(QStringLiteral("first"), QStringLiteral("<div>one</div>")));
     editortest::storeNote(editortest::note(QStringLiteral("second"), QStringLiteral("<div>two</div>")));
     editortest::storeNote(editortest::note(QStringLiteral("third"), QStringLiteral("<div>two</div>")));
-    auto view = editortest::shownEditor();
+    MyMainView* view = sharedEditor();
     QSignalSpy saves(view->saver(), &NoteContentSaver::saveCompleted);
     auto& state = app::StateValue::shared();
     state.setSelectedNotes(editortest::note(QStringLiteral("first"), QStringLiteral("<div>one</div>")));
@@ -324,7 +361,7 @@ void TestEditor::selectingAnotherNoteSavesItOnlyWhenContentDiffers() {
 void TestEditor::switchingRightAfterTypingSavesIntoTheTypedNote() {
     editortest::storeNote(editortest::note(QStringLiteral("left"), QStringLiteral("<div>L</div>")));
     editortest::storeNote(editortest::note(QStringLiteral("right"), QStringLiteral("<div>R</div>")));
-    auto view = editortest::shownEditor();
+    MyMainView* view = sharedEditor();
     auto& state = app::StateValue::shared();
     state.setSelectedNotes(editortest::note(QStringLiteral("left"), QStringLiteral("<div>L</div>")));
     QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), QStringLiteral("<div>L</div>"));
@@ -346,7 +383,7 @@ void TestEditor::switchingRightAfterTypingSavesIntoTheTypedNote() {
 }
 
 void TestEditor::clickClosesSettingsAndActivationFocuses() {
-    auto view = editortest::shownEditor();
+    MyMainView* view = sharedEditor();
     auto& state = app::StateValue::shared();
     state.setSelectedNotes(editortest::note(QStringLiteral("click"), QStringLiteral("<div>text</div>")));
     state.setIsSettingOpen(true);
@@ -378,7 +415,7 @@ void TestEditor::followedLinkIsOpenedOnlyForWebAndMail() {
     UrlCatcher catcher;
     for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "handle");
-    auto view = editortest::shownEditor();
+    MyMainView* view = sharedEditor();
     app::StateValue::shared().setSelectedNotes(
         editortest::note(QStringLiteral("link"), QStringLiteral("<div><a href=\"%1\">go</a></div>").arg(href)));
     QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("!!document.querySelector('#editor a')")).toBool());
@@ -441,7 +478,7 @@ void TestEditor::pictureIsRedrawnAtItsSizeInPoints() {
 void TestEditor::chosenPictureIsEmbeddedInTheNote() {
     const QString path = fixture(QStringLiteral("embed.png"), QSize(302, 151), 8504);
     editortest::storeNote(editortest::note(QStringLiteral("pic"), QStringLiteral("<div>pic</div>")));
-    auto view = editortest::shownEditor();
+    MyMainView* view = sharedEditor();
     app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("pic"), QStringLiteral("<div>pic</div>")));
     QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString().contains("pic"));
     runJs(view->editorView(), caretAtEnd);
@@ -480,7 +517,7 @@ void TestEditor::cancelledPanelSendsNothing() {
 void TestEditor::crashedRendererComesBackWithTheNote() {
     const QString content = QStringLiteral("<div>survives the <b>crash</b></div>");
     editortest::storeNote(editortest::note(QStringLiteral("crash"), content));
-    auto view = editortest::shownEditor();
+    auto view = ownEditor();
     app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("crash"), content));
     RichTextEditorView* editor = view->editorView();
     QTRY_VERIFY(runJs(editor, QStringLiteral("tivraEditor.html()")).toString().contains("survives"));
@@ -500,7 +537,7 @@ void TestEditor::crashedRendererComesBackWithTheNote() {
 }
 
 void TestEditor::answerThatIsNotAnObjectIsAFailure() {
-    auto view = editortest::shownEditor();
+    auto view = ownEditor();
     RichTextEditorView* editor = view->editorView();
     QStringList failures;
     editor->setScriptFailureHandler([&](const QString& error, const QString& function) { failures << function + ": " + error; });

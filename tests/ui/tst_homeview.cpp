@@ -279,23 +279,26 @@ void TestHomeView::everyRejectedPressSchedulesItsOwnClearing() {
     m_view = makeView();
     m_view->openNewNotePrompt();
     NoteNamePrompt* prompt = m_view->notePrompt();
+    // The message stays for d = 1 s here (4 s in the app); the times below are in d.
+    constexpr int d = 1000;
+    prompt->setValidationMessageMs(d);
     QTRY_VERIFY(prompt->isVisible());
 
     QElapsedTimer clock;
     clock.start();
     prompt->pressCreate(); // t = 0
     QVERIFY(prompt->noteNameValidation());
-    QTest::qWait(2000);
-    prompt->pressCreate(); // t = 2: must not push the first clearing back
+    QTest::qWait(d / 2);
+    prompt->pressCreate(); // t = 0.5: must not push the first clearing back
     QVERIFY(prompt->noteNameValidation());
-    QTRY_VERIFY_WITH_TIMEOUT(!prompt->noteNameValidation(), 3500);
-    QVERIFY(clock.elapsed() < 5500); // cleared by the first press's own timer, about t = 4
+    QTRY_VERIFY_WITH_TIMEOUT(!prompt->noteNameValidation(), d);
+    QVERIFY(clock.elapsed() < d * 11 / 8); // cleared by the first press's own timer, about t = 1
 
-    prompt->pressCreate(); // about t = 4: the second press's clearing (t = 6) hides this one early
+    prompt->pressCreate(); // about t = 1: the second press's clearing (t = 1.5) hides this one early
     QVERIFY(prompt->noteNameValidation());
     const qint64 third = clock.elapsed();
-    QTRY_VERIFY_WITH_TIMEOUT(!prompt->noteNameValidation(), 3500);
-    QVERIFY(clock.elapsed() - third < NoteNamePrompt::validationMessageMs - 500);
+    QTRY_VERIFY_WITH_TIMEOUT(!prompt->noteNameValidation(), d);
+    QVERIFY(clock.elapsed() - third < d * 7 / 8);
     QVERIFY(!prompt->validationPopover()->isVisible());
 }
 
@@ -353,6 +356,7 @@ void TestHomeView::deletionFlow() {
     StateValue& state = StateValue::shared();
     state.setSelectedNotes(note);
     m_view = makeView();
+    m_view->setDeleteMessageMs(500);
     PostCounter removed(core::Notification::noteRemoved);
     QVERIFY(!m_view->findChild<EmptyNoteView*>()->isVisible());
 

@@ -39,10 +39,17 @@ data::NoteListItem noteIn(const QString& folderId, int i) {
     return data::NoteListItem{QStringLiteral("N%1").arg(i), QStringLiteral("t"), QStringLiteral("2024-05-01 09:30:05 +0000"),
                               folderId, QString()};
 }
+// Stores the folders through the repository, in order, and waits until every one is stored.
+void addStored(const QList<data::FolderModel>& folders) {
+    qsizetype done = 0;
+    core::performOnMain([&] {
+        for (const data::FolderModel& f : folders)
+            data::FolderLSManager::shared().addFolder(f, false, [&](const auto&) { ++done; });
+    });
+    QTRY_COMPARE(done, folders.size());
+}
 void addStored(const data::FolderModel& f) {
-    bool done = false;
-    core::performOnMain([&] { data::FolderLSManager::shared().addFolder(f, false, [&](const auto&) { done = true; }); });
-    QTRY_VERIFY(done);
+    addStored(QList<data::FolderModel>{f});
 }
 // The tooltip on screen, if any.
 QLabel* tooltipLabel() {
@@ -75,13 +82,14 @@ class SidebarTest : public QObject {
 
     void clearStore() {
         const QList<data::FolderModel> folders = m_state->folderList();
-        for (const data::FolderModel& f : folders) {
-            bool done = false;
-            core::performOnMain([&] {
-                data::FolderLSManager::shared().deleteFolder(f, [&](const auto&) { done = true; }, false);
-            });
-            QTRY_VERIFY(done);
-        }
+        if (folders.isEmpty())
+            return;
+        qsizetype done = 0;
+        core::performOnMain([&] {
+            for (const data::FolderModel& f : folders)
+                data::FolderLSManager::shared().deleteFolder(f, [&](const auto&) { ++done; }, false);
+        });
+        QTRY_COMPARE(done, folders.size());
     }
 
 private slots:
@@ -220,12 +228,14 @@ private slots:
     // The built-in rows keep their labels whole however narrow the sidebar gets, with counts of
     // any size; a long folder name is cut and its whole name goes to the tooltip.
     void builtInRowsAreNeverCut() {
+        QList<data::FolderModel> folders;
         for (int i = 0; i < 120; ++i)
-            addStored(folder(QStringLiteral("F%1").arg(i),
-                             QStringLiteral("A folder with a rather long name %1").arg(i),
-                             QStringLiteral("2024-05-01T10:%1:%2Z")
-                                 .arg(i / 60, 2, 10, QLatin1Char('0'))
-                                 .arg(i % 60, 2, 10, QLatin1Char('0'))));
+            folders << folder(QStringLiteral("F%1").arg(i),
+                              QStringLiteral("A folder with a rather long name %1").arg(i),
+                              QStringLiteral("2024-05-01T10:%1:%2Z")
+                                  .arg(i / 60, 2, 10, QLatin1Char('0'))
+                                  .arg(i % 60, 2, 10, QLatin1Char('0')));
+        addStored(folders);
         QTRY_COMPARE(m_bar->folderRows().size(), 120);
         QList<data::NoteListItem> notes;
         for (int i = 0; i < 150; ++i)
@@ -283,13 +293,14 @@ private slots:
     }
 
     void createFolderGuard() {
+        m_bar->setCreateGuardMilliseconds(500);
         SplitViewButton* create = m_bar->createFolderRow();
         QTest::mouseClick(create->mainButton(), Qt::LeftButton);
         QVERIFY(m_bar->isButtonDisabled());
         QVERIFY(m_bar->createFolderOpen());
         m_bar->setCreateFolderOpen(false);
         m_state->setFolderSelected(QStringLiteral("quick_notes"));
-        QTest::mouseClick(create->mainButton(), Qt::LeftButton); // within the second: ignored
+        QTest::mouseClick(create->mainButton(), Qt::LeftButton); // within the guard: ignored
         QVERIFY(!m_bar->createFolderOpen());
         QCOMPARE(m_state->folderSelected().value_or(QString()), QStringLiteral("quick_notes"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_bar->isButtonDisabled(), 3000);
@@ -327,9 +338,11 @@ private slots:
     }
 
     void newFolderScrollsToTop() {
+        QList<data::FolderModel> folders;
         for (int i = 0; i < 30; ++i)
-            addStored(folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i),
-                             QStringLiteral("2024-05-01T10:%1:00Z").arg(i, 2, 10, QLatin1Char('0'))));
+            folders << folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i),
+                              QStringLiteral("2024-05-01T10:%1:00Z").arg(i, 2, 10, QLatin1Char('0')));
+        addStored(folders);
         QTRY_COMPARE(m_bar->folderRows().size(), 30);
         QScrollBar* bar = m_bar->folderList()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
@@ -357,6 +370,7 @@ private slots:
             list << noteIn("F1", i);
         m_state->setNotesList(list);
         SplitViewButton* row = m_bar->folderRows().first();
+        row->setAlertMilliseconds(1000); // 3 s in the app
         QTest::mouseClick(row->editButton(), Qt::LeftButton);
         QVERIFY(row->showPopOver());
         QVERIFY(row->editMenu()->isVisible());
@@ -369,7 +383,7 @@ private slots:
         QVERIFY(row->alertFirstDeleteNote());
         QVERIFY(row->alertPopover()->isVisible());
         QCOMPARE(row->alertPopover()->text(), QStringLiteral("First delete all notes in this folder"));
-        QTest::qWait(2500);
+        QTest::qWait(500);
         QVERIFY(row->alertFirstDeleteNote());
         QTRY_VERIFY_WITH_TIMEOUT(!row->alertFirstDeleteNote(), 2000);
         QVERIFY(!row->alertPopover()->isVisible());

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace tivra::sync::firestore {
 
 /// Where the cloud database is and how to reach it. Read from the configuration shipped with the
@@ -16,6 +18,9 @@ struct Configuration {
     QString emulatorHost;
     /// Why the configuration cannot be used (empty when it can).
     QString problem;
+    /// The longest pause before a write or a listener tries the server again (the pause grows
+    /// from a second up to this while the server cannot be reached).
+    std::chrono::milliseconds longestRetryPause{60000};
 
     /// Reads the configuration from the resource, the profile and the environment.
     static Configuration load();

@@ -61,7 +61,7 @@ void ListenStream::deliver(std::optional<QuerySnapshot> snapshot, std::optional<
 
 void ListenStream::run() {
     WatchView view(m_connection->documentsRoot(), targetId);
-    core::Backoff backoff;
+    core::Backoff backoff(std::chrono::seconds(1), m_connection->configuration().longestRetryPause);
     bool reportedLoss = false;
     bool resetNext = true;
 

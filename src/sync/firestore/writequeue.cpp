@@ -31,7 +31,7 @@ bool worthRetrying(int code) {
 
 WriteQueue::WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath, std::shared_ptr<DocumentCache> cache)
     : m_connection(std::move(connection)), m_worker(std::make_unique<core::SerialWorker>()), m_cache(std::move(cache)),
-      m_storePath(storePath) {}
+      m_storePath(storePath), m_backoff(std::chrono::seconds(1), m_connection->configuration().longestRetryPause) {}
 
 WriteQueue::~WriteQueue() = default;
 

@@ -406,7 +406,7 @@ void HomeView::deleteSelectedNote() {
             return;
         self->setDeleteSuccess(true);
         StateValue::shared().setSelectedNotes(data::Note{});
-        core::performOnMainAfter(deleteMessageMs, [self] {
+        core::performOnMainAfter(self->m_deleteMessageMs, [self] {
             if (self)
                 self->setDeleteSuccess(false);
         });

@@ -81,6 +81,8 @@ public:
     void deleteSelectedNote();
     /// True while "Note Deleted Successfully" is shown.
     bool deleteSuccess() const { return m_deleteSuccess; }
+    /// How long "Note Deleted Successfully" stays from now on (`deleteMessageMs` by default).
+    void setDeleteMessageMs(int milliseconds) { m_deleteMessageMs = milliseconds; }
 
     /// True while only the logo and title are in the toolbar.
     bool isToolbarReduced() const;
@@ -137,6 +139,7 @@ private:
     bool m_isAuthenticated = false;
     bool m_systemAuthenticationAvailable = true;
     bool m_deleteSuccess = false;
+    int m_deleteMessageMs = deleteMessageMs;
     data::Note m_shownNote;
     bool m_shownNoteDeleted = false;
 

@@ -170,7 +170,7 @@ void MyCustomSideBar::createFolderClicked() {
     m_createFolder->setClickEnabled(false);
     setCreateFolderOpen(true);
     m_state.setSelectedNotes(data::Note());
-    QTimer::singleShot(createGuardMilliseconds, this, [this] {
+    QTimer::singleShot(m_createGuardMilliseconds, this, [this] {
         m_isButtonDisabled = false;
         m_createFolder->setClickEnabled(true);
         core::Log::line(QStringLiteral("MyCustomSideBar"), QStringLiteral("isButtonDisabled >>> false"));

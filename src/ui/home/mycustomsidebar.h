@@ -40,6 +40,9 @@ public:
 
     /// The Create Folder row ignores clicks.
     bool isButtonDisabled() const { return m_isButtonDisabled; }
+    /// How long the Create Folder row ignores clicks after one from now on
+    /// (`createGuardMilliseconds` by default).
+    void setCreateGuardMilliseconds(int milliseconds) { m_createGuardMilliseconds = milliseconds; }
     /// The create-folder form is open.
     bool createFolderOpen() const { return m_createFolderOpen; }
     /// Opens or closes the create-folder form.
@@ -84,6 +87,7 @@ private:
 
     app::StateValue& m_state;
     bool m_isButtonDisabled = false;
+    int m_createGuardMilliseconds = createGuardMilliseconds;
     bool m_createFolderOpen = false;
     SplitViewButton* m_quickNotes;
     SplitViewButton* m_createFolder;

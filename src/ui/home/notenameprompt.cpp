@@ -73,7 +73,7 @@ void NoteNamePrompt::pressCreate() {
     setNoteNameValidation(true);
     // Each press clears the message on its own schedule; a later press does not extend an earlier one.
     QPointer<NoteNamePrompt> self(this);
-    core::performOnMainAfter(validationMessageMs, [self] {
+    core::performOnMainAfter(m_validationMessageMs, [self] {
         if (self)
             self->setNoteNameValidation(false);
     });

@@ -35,6 +35,8 @@ public:
     void pressCreate();
     /// Gives the name field keyboard focus.
     void focusName();
+    /// How long the validation message stays from now on (`validationMessageMs` by default).
+    void setValidationMessageMs(int milliseconds) { m_validationMessageMs = milliseconds; }
 
     QLineEdit* nameField() const { return m_name; }
     QPushButton* createButton() const { return m_create; }
@@ -57,6 +59,7 @@ private:
     QPushButton* m_create;
     MessagePopover* m_validation;
     bool m_noteNameValidation = false;
+    int m_validationMessageMs = validationMessageMs;
 };
 
 } // namespace tivra::ui::home

@@ -25,7 +25,6 @@ namespace {
 constexpr int iconSize = 21;
 constexpr int labelSize = 17;
 constexpr int countSize = 16;
-constexpr int alertMilliseconds = 3000;
 } // namespace
 
 SplitViewButton::SplitViewButton(const QString& image, const QString& folderNameText,
@@ -243,7 +242,7 @@ void SplitViewButton::deleteClicked() {
         return;
     }
     setAlertFirstDeleteNote(true);
-    QTimer::singleShot(alertMilliseconds, this, [this] { setAlertFirstDeleteNote(false); });
+    QTimer::singleShot(m_alertMilliseconds, this, [this] { setAlertFirstDeleteNote(false); });
 }
 
 } // namespace tivra::ui::home

@@ -28,6 +28,8 @@ public:
     static constexpr int rowHeight = 44;
     /// The message shown when deleting a folder that still holds notes.
     static inline const QString firstDeleteMessage = QStringLiteral("First delete all notes in this folder");
+    /// How long that message stays, in milliseconds.
+    static constexpr int alertMilliseconds = 3000;
 
     /// A row labelled `folderNameText` with the theme image `image`; clicking the label runs `action`.
     SplitViewButton(const QString& image, const QString& folderNameText, std::function<void()> action,
@@ -68,6 +70,8 @@ public:
     bool renameShow() const { return m_renameShow; }
     /// The "First delete all notes in this folder" message is shown.
     bool alertFirstDeleteNote() const { return m_alertFirstDeleteNote; }
+    /// How long that message stays from now on (`alertMilliseconds` by default).
+    void setAlertMilliseconds(int milliseconds) { m_alertMilliseconds = milliseconds; }
 
     /// The clickable label part.
     QToolButton* mainButton() const { return m_main; }
@@ -116,6 +120,7 @@ private:
     bool m_showPopOver = false;
     bool m_renameShow = false;
     bool m_alertFirstDeleteNote = false;
+    int m_alertMilliseconds = alertMilliseconds;
 
     QToolButton* m_main;
     QLabel* m_plus;
