@@ -4,7 +4,8 @@
 //
 // Each keystroke runs what the editor screen runs on the main thread when the page reports an
 // edit: the new content goes into the shared selected note and one save is queued through the
-// note repository; then the main thread handles what follows (the save, the list's catch-up).
+// note repository; then the main thread handles what follows (the save, the lists' catch-up in
+// the shared state, the sidebar and the notes list shown beside the editor).
 // Prints "key value" lines: main_thread_p99_ms and main_thread_median_ms per keystroke,
 // durable_write_ms (median time from a save to its report of success), raw_update_ms (median of
 // one plain SQLite UPDATE of the note's row on the store's own connection, for reference).
@@ -16,6 +17,8 @@
 #include "data/note.h"
 #include "data/noteslsmanager.h"
 #include "ui/editor/notecontentsaver.h"
+#include "ui/home/allfilesscreen.h"
+#include "ui/home/mycustomsidebar.h"
 #include "timedapplication.h"
 
 #include <QApplication>
@@ -59,6 +62,13 @@ int main(int argc, char* argv[]) {
     while (state.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     state.setSelectedNotes(open);
+    // The lists beside the editor, showing the open note's folder, as in the window.
+    state.setSelectedFolder(data::FolderModel::quickNotes(QString()));
+    ui::home::MyCustomSideBar sidebar(state);
+    ui::home::AllFilesScreen list(state);
+    sidebar.show();
+    list.show();
+    QCoreApplication::processEvents();
 
     ui::editor::NoteContentSaver saver;
     int completed = 0;

@@ -150,7 +150,9 @@ void StateValue::applyNoteChanges(std::optional<qint64> since, const data::NoteC
     m_notesList = QList<data::NoteListItem>();
     m_sortedNotes.apply(changes);
     m_notesList = m_sortedNotes.notes();
+    m_notesReplacedInPlace = m_sortedNotes.replacedInPlace();
     emit notesListChanged();
+    m_notesReplacedInPlace.reset();
 }
 
 void StateValue::setIsDrawerOpen(bool value) {

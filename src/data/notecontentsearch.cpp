@@ -1,7 +1,10 @@
 #include "data/notecontentsearch.h"
 
 #include "core/mainqueue.h"
+#include "core/notificationcenter.h"
 #include "data/notecontentindex.h"
+
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -12,6 +15,7 @@ NoteContentSearch::NoteContentSearch(const QString& storePath) : m_storePath(sto
 }
 
 NoteContentSearch::~NoteContentSearch() {
+    m_idle.reset();
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -36,6 +40,28 @@ quint64 NoteContentSearch::search(const QString& query, Completion<QList<NoteSea
     }
     m_wake.notify_one();
     return ticket;
+}
+
+void NoteContentSearch::catchUpWhenIdle(int idleMilliseconds) {
+    if (!m_idle) {
+        m_idle = std::make_unique<QTimer>();
+        QObject::connect(m_idle.get(), &QTimer::timeout, [this] {
+            std::lock_guard lock(m_mutex);
+            if (m_catchUpQueued)
+                return;
+            m_catchUpQueued = true;
+            // Ticketed as the latest search: any search started after it makes it give way.
+            m_queue.push_back(Job{m_latest.load(std::memory_order_relaxed), QString(), {}, {}, true});
+            m_wake.notify_one();
+        });
+        // A change of this program's own starts the idle time again, so typing never waits for it.
+        for (const QString& name : {core::Notification::newNoteAdded, core::Notification::noteModified,
+                                    core::Notification::noteRemoved}) {
+            core::NotificationCenter::defaultCenter().addObserver(name, m_idle.get(),
+                                                                  [timer = m_idle.get()](const QVariantMap&) { timer->start(); });
+        }
+    }
+    m_idle->start(idleMilliseconds);
 }
 
 bool NoteContentSearch::open(core::Error* failure) {
@@ -71,6 +97,18 @@ void NoteContentSearch::run() {
                 return;
             job = std::move(m_queue.front());
             m_queue.pop_front();
+        }
+        if (job.catchUpOnly) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_catchUpQueued = false;
+            }
+            core::Error failure;
+            // A failure here shows with the next search, which catches up again.
+            if (!superseded(job.ticket) && open(&failure))
+                NoteContentIndex::catchUp(m_db, {}, [this, ticket = job.ticket] { return superseded(ticket); }, &failure,
+                                          false);
+            continue;
         }
         if (superseded(job.ticket))
             continue;

@@ -11,10 +11,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 struct sqlite3;
+class QTimer;
 
 namespace tivra::data {
 
@@ -43,12 +45,20 @@ public:
     /// `progress`, when given, reports the first build of the index.
     quint64 search(const QString& query, Completion<QList<NoteSearchHit>> completion, Progress progress = {});
 
+    /// Keeps the index caught up while the program is idle too (main thread): once no note
+    /// change has been announced here for `idleMilliseconds`, and every `idleMilliseconds` after
+    /// that, the worker catches the index up from its record of changed notes, so notes changed
+    /// here or by another program are indexed before a search asks for them. It never builds the
+    /// index for the first time (a search does, showing its progress), and gives way to a search.
+    void catchUpWhenIdle(int idleMilliseconds);
+
 private:
     struct Job {
         quint64 ticket = 0;
         QString query;
         Completion<QList<NoteSearchHit>> completion;
         Progress progress;
+        bool catchUpOnly = false;
     };
 
     void run();
@@ -63,6 +73,8 @@ private:
     bool m_stopping = false;
     quint64 m_nextTicket = 0;
     std::atomic<quint64> m_latest{0};
+    bool m_catchUpQueued = false;
+    std::unique_ptr<QTimer> m_idle;
     std::thread m_worker;
 };
 

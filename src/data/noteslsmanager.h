@@ -61,7 +61,8 @@ public:
     void addNote(const Note& note, bool sync, Completion<bool> completion);
     /// Writes the record's `content` over the stored note of `note.id`; nothing else of the stored
     /// note changes. An `id` not stored changes nothing and still succeeds. Posts "noteModified";
-    /// the cloud gets the whole stored record.
+    /// the cloud gets the whole stored record. The write runs on the store's writer thread, in
+    /// order with every other change; the completion comes once it is durable.
     void updateNoteContent(const Note& note, bool sync, Completion<bool> completion);
     /// Deletes the stored note of `note.id`. An `id` not stored fails at once ("NotesLSManager",
     /// code 1). Posts "noteRemoved".
@@ -78,7 +79,9 @@ private:
     bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error);
     void completePreviews(QList<StoredNote>* notes);
     void completePreviews(QList<StoredNote>* notes, const QList<qsizetype>& positions);
-    bool storePreview(const QString& rowId, const QString& content, core::Error* error);
+    static bool storePreview(StoreContext& context, const QString& rowId, const QString& content, core::Error* error);
+    static bool writeContent(StoreContext& context, const QString& id, const QString& content, bool sync, bool* found,
+                             core::Error* error);
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
 
     StoreContext& m_context;

@@ -9,7 +9,7 @@
 namespace tivra::ui::home {
 
 NoteListModel::NoteListModel(app::StateValue& state, QObject* parent) : QAbstractListModel(parent), m_state(state) {
-    connect(&m_state, &app::StateValue::notesListChanged, this, &NoteListModel::rebuild);
+    connect(&m_state, &app::StateValue::notesListChanged, this, &NoteListModel::notesChanged);
     connect(&m_state, &app::StateValue::selectedFolderChanged, this, &NoteListModel::rebuild);
     connect(&m_state, &app::StateValue::currentSelectedNoteChanged, this, &NoteListModel::currentChanged);
     m_current = m_state.currentSelectedNote();
@@ -29,17 +29,37 @@ void NoteListModel::readRefusals() {
 
 void NoteListModel::rebuild() {
     beginResetModel();
-    m_notes = m_state.notesList();
+    const QList<data::NoteListItem>& notes = m_state.notesList();
+    m_noteCount = notes.size();
     m_current = m_state.currentSelectedNote();
     const QString folderId = m_state.selectedFolder().id;
     m_rows.clear();
-    for (int i = 0; i < m_notes.size(); ++i) {
-        if (m_notes.at(i).folderId == folderId)
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        if (notes.at(i).folderId == folderId)
             m_rows.append(i);
     }
     m_dates = QVector<std::optional<QString>>(m_rows.size());
     readRefusals();
     endResetModel();
+}
+
+void NoteListModel::notesChanged() {
+    const std::optional<QList<qsizetype>>& replaced = m_state.notesReplacedInPlace();
+    if (!replaced || m_state.notesList().size() != m_noteCount)
+        return rebuild();
+    // Notes that kept their place and folder (a saved content): only their rows change.
+    for (const qsizetype position : *replaced) {
+        const auto row = std::lower_bound(m_rows.cbegin(), m_rows.cend(), position);
+        if (row == m_rows.cend() || *row != position)
+            continue;
+        const int at = int(row - m_rows.cbegin());
+        m_dates[at].reset();
+        emit dataChanged(index(at), index(at));
+    }
+    const QSet<QString> refused = m_refused;
+    readRefusals(); // a note edited again leaves the refused ones
+    if (refused != m_refused && !m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {NotSyncedRole, Qt::ToolTipRole});
 }
 
 void NoteListModel::currentChanged() {
@@ -57,10 +77,10 @@ int NoteListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant NoteListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.size() || m_rows.at(index.row()) >= m_state.notesList().size())
         return QVariant();
     const int row = index.row();
-    const data::NoteListItem& note = m_notes.at(m_rows.at(row));
+    const data::NoteListItem& note = m_state.notesList().at(m_rows.at(row));
     switch (role) {
     case TitleRole:
         return note.title;
@@ -89,16 +109,16 @@ QHash<int, QByteArray> NoteListModel::roleNames() const {
 }
 
 data::NoteListItem NoteListModel::note(int row) const {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row) >= m_state.notesList().size())
         return data::NoteListItem();
-    return m_notes.at(m_rows.at(row));
+    return m_state.notesList().at(m_rows.at(row));
 }
 
 int NoteListModel::rowOf(const QString& id) const {
     if (id.isEmpty())
         return -1;
     for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_notes.at(m_rows.at(row)).id == id)
+        if (m_rows.at(row) < m_state.notesList().size() && m_state.notesList().at(m_rows.at(row)).id == id)
             return row;
     }
     return -1;

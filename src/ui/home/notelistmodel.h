@@ -50,12 +50,15 @@ public:
 
 private:
     void rebuild();
+    void notesChanged();
     void currentChanged();
     void readRefusals();
 
     app::StateValue& m_state;
-    QList<data::NoteListItem> m_notes; // a shared copy of the state's list, so rows stay valid between changes
-    QVector<int> m_rows;       // indexes into m_notes
+    // The rows index the state's list as it was at the last rebuild, which is its list until it
+    // announces a change: holding no copy of it lets the state change a note in place.
+    QVector<qsizetype> m_rows; // positions in the state's notesList, ascending
+    qsizetype m_noteCount = 0; // the size of the state's list then
     mutable QVector<std::optional<QString>> m_dates;
     QString m_current;
     QSet<QString> m_refused;
