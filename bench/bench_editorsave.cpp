@@ -8,7 +8,8 @@
 // the shared state, the sidebar and the notes list shown beside the editor).
 // Prints "key value" lines: main_thread_p99_ms and main_thread_median_ms per keystroke,
 // durable_write_ms (median time from a save to its report of success), raw_update_ms (median of
-// one plain SQLite UPDATE of the note's row on the store's own connection, for reference).
+// one plain SQLite UPDATE of the note's row on the store's own connection, writing the content
+// one character longer each time as a keystroke does, for reference).
 #include "app/statevalue.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -98,7 +99,8 @@ int main(int argc, char* argv[]) {
         mainThread << direct + application.busy;
     }
 
-    // The reference: one plain UPDATE of the same row on the same connection.
+    // The reference: one plain UPDATE of the same row on the store's own connection, writing what
+    // a keystroke writes (the content one character longer each time, as typed).
     sqlite3* db = data::LSManager::shared().viewContext().handle();
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "UPDATE NoteListCD SET content = ? WHERE id = ?", -1, &update, nullptr);
@@ -106,7 +108,7 @@ int main(int argc, char* argv[]) {
     QByteArray content = state.selectedNotes().content.toUtf8();
     const QByteArray id = open.id.toUtf8();
     for (int i = 0; i < 50; ++i) {
-        content[content.size() - 7] = char('a' + i % 26);
+        content.insert(content.size() - 6, char('a' + i % 26));
         QElapsedTimer timer;
         timer.start();
         sqlite3_bind_text(update, 1, content.constData(), int(content.size()), SQLITE_TRANSIENT);

@@ -126,7 +126,7 @@ void StateValue::handleNewNoteAdded() {
         if (!self)
             return;
         const std::optional<qint64> since = self->m_noteSequence;
-        data::NotesLSManager::shared().fetchNoteChanges(since, [self, since](const data::Result<data::NoteChanges>& result) {
+        data::NotesLSManager::shared().fetchNoteChangesOnWriter(since, [self, since](const data::Result<data::NoteChanges>& result) {
             if (self && result.isSuccess())
                 self->applyNoteChanges(since, result.value());
         });

@@ -230,6 +230,19 @@ void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<No
     WriteFinisher::succeedLater(std::move(changes), completion);
 }
 
+void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since, Completion<NoteChanges> completion) {
+    auto changes = std::make_shared<NoteChanges>();
+    m_context.writeInBackground(
+        [since, changes](StoreContext& context, core::Error* error) {
+            return NotesLSManager(context).readNoteChanges(since, changes.get(), error);
+        },
+        [changes, completion = std::move(completion)](bool ok, const core::Error& error) {
+            if (!ok)
+                return completion(Result<NoteChanges>::failure(error));
+            completion(Result<NoteChanges>::success(std::move(*changes)));
+        });
+}
+
 void NotesLSManager::fetchAllNoteChangesInBackground(Completion<NoteChanges> completion) {
     QThreadPool::globalInstance()->start(
         [path = m_context.path(), entities = m_context.entityNames(), completion = std::move(completion)] {
@@ -316,14 +329,19 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<b
 
 bool NotesLSManager::writeContent(StoreContext& context, const QString& id, const QString& content, bool sync,
                                   bool* found, core::Error* error) {
-    std::optional<NoteListCD> stored;
-    if (!EntityRows<NoteListCD>(context, QStringLiteral("note")).findFirst(id, &stored, error))
+    // The first row of the id, found in the id index alone: its content is not read.
+    auto rows = context.query(QStringLiteral("SELECT rowid FROM NoteListCD WHERE id = ? ORDER BY rowid LIMIT 1"));
+    rows->bind(1, id.isNull() ? QStringLiteral("") : id);
+    *found = rows->next();
+    if (rows->failed()) {
+        *error = context.lastError(QStringLiteral("The note could not be looked up"));
         return false;
-    *found = stored.has_value();
+    }
     // A note not stored has nothing to write or send.
-    if (!stored)
+    if (!*found)
         return true;
-    const QString rowId = QString::number(stored->rowId);
+    const QString rowId = QString::number(rows->integer(0));
+    rows.reset();
     return context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"), {content, rowId}, error)
            && storePreview(context, rowId, content, error)
            && WriteFinisher::recordPending(context, sync, NoteListCD::entityName, id, PendingKind::Upsert, error);

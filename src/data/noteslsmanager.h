@@ -45,6 +45,10 @@ public:
     /// The notes come as list items: no content is read, except once for a note whose preview
     /// is not stored yet.
     void fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion);
+    /// `fetchNoteChanges` read on the store's writer thread, in order with the writes handed to
+    /// it and over its connection (which has just written what changed), so that the main
+    /// thread only takes the changes over. The completion runs on the main thread.
+    void fetchNoteChangesOnWriter(std::optional<qint64> since, Completion<NoteChanges> completion);
     /// `fetchNoteChanges` without `since` (every stored note, here already in the lists' order),
     /// read on a worker thread over a connection of its own, so that the main thread goes on
     /// meanwhile. The completion runs on the main thread.

@@ -48,7 +48,9 @@ void NoteListModel::notesChanged() {
     if (!replaced || m_state.notesList().size() != m_noteCount)
         return rebuild();
     // Notes that kept their place and folder (a saved content): only their rows change.
+    bool refusedChanged = false;
     for (const qsizetype position : *replaced) {
+        refusedChanged = refusedChanged || m_refused.contains(m_state.notesList().at(position).id);
         const auto row = std::lower_bound(m_rows.cbegin(), m_rows.cend(), position);
         if (row == m_rows.cend() || *row != position)
             continue;
@@ -56,8 +58,10 @@ void NoteListModel::notesChanged() {
         m_dates[at].reset();
         emit dataChanged(index(at), index(at));
     }
+    if (!refusedChanged)
+        return;
     const QSet<QString> refused = m_refused;
-    readRefusals(); // a note edited again leaves the refused ones
+    readRefusals(); // a refused note edited again is tried again
     if (refused != m_refused && !m_rows.isEmpty())
         emit dataChanged(index(0), index(int(m_rows.size()) - 1), {NotSyncedRole, Qt::ToolTipRole});
 }
