@@ -89,7 +89,7 @@ QJsonObject text(const QString& value) {
 bool seed(const Account& account, int count) {
     const QString content = QStringLiteral("<div>") + QString(2000, QLatin1Char('n')) + QStringLiteral("</div>");
     // Sealed on every core: this is the other client's work, not what is measured.
-    std::vector<QJsonObject> documents(size_t(count), QJsonObject());
+    std::vector<QJsonObject> documents(static_cast<size_t>(count));
     const auto make = [&](int i) {
         const QString id = data::NewRecord::identifier();
         const QDateTime date = QDateTime::fromString(QStringLiteral("2024-01-01T00:00:00Z"), Qt::ISODate).addSecs(i * 60);
