@@ -9,7 +9,7 @@
 // Prints "key value" lines: main_thread_p99_ms and main_thread_median_ms per keystroke,
 // durable_write_ms (median time from a save to its report of success), raw_update_ms (median of
 // one plain SQLite UPDATE of the note's row on the store's own connection, writing the content
-// one character longer each time as a keystroke does, for reference).
+// one character longer as a keystroke does, run between the saves, for reference).
 #include "app/statevalue.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -79,6 +79,15 @@ int main(int argc, char* argv[]) {
         ++completed;
     });
 
+    // The reference: one plain UPDATE of the same row on the store's own connection, writing what
+    // a keystroke writes (the content one character longer than stored), run after every fourth
+    // save so that both see the same machine.
+    sqlite3* db = data::LSManager::shared().viewContext().handle();
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE NoteListCD SET content = ? WHERE id = ?", -1, &update, nullptr);
+    const QByteArray id = open.id.toUtf8();
+    QList<double> raw;
+
     QList<double> mainThread;
     QList<double> durable;
     for (int i = 0; i < keystrokes; ++i) {
@@ -97,25 +106,19 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         mainThread << direct + application.busy;
-    }
 
-    // The reference: one plain UPDATE of the same row on the store's own connection, writing what
-    // a keystroke writes (the content one character longer each time, as typed).
-    sqlite3* db = data::LSManager::shared().viewContext().handle();
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE NoteListCD SET content = ? WHERE id = ?", -1, &update, nullptr);
-    QList<double> raw;
-    QByteArray content = state.selectedNotes().content.toUtf8();
-    const QByteArray id = open.id.toUtf8();
-    for (int i = 0; i < 50; ++i) {
-        content.insert(content.size() - 6, char('a' + i % 26));
-        QElapsedTimer timer;
-        timer.start();
-        sqlite3_bind_text(update, 1, content.constData(), int(content.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(update, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        sqlite3_step(update);
-        sqlite3_reset(update);
-        raw << timer.nsecsElapsed() / 1e6;
+        if (i % 4 == 3) {
+            data::LSManager::shared().viewContext().waitForWriter();
+            QByteArray content = state.selectedNotes().content.toUtf8();
+            content.insert(content.size() - 6, 'z');
+            QElapsedTimer rawTimer;
+            rawTimer.start();
+            sqlite3_bind_text(update, 1, content.constData(), int(content.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(update, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+            sqlite3_step(update);
+            sqlite3_reset(update);
+            raw << rawTimer.nsecsElapsed() / 1e6;
+        }
     }
     sqlite3_finalize(update);
 
