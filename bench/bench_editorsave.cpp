@@ -4,10 +4,12 @@
 //
 // Each keystroke runs what the editor screen runs on the main thread when the page reports an
 // edit: the new content goes into the shared selected note and one save is queued through the
-// note repository; then the main thread handles what follows (the save, the list's catch-up).
+// note repository; then the main thread handles what follows (the save, the lists' catch-up in
+// the shared state, the sidebar and the notes list shown beside the editor).
 // Prints "key value" lines: main_thread_p99_ms and main_thread_median_ms per keystroke,
 // durable_write_ms (median time from a save to its report of success), raw_update_ms (median of
-// one plain SQLite UPDATE of the note's row on the store's own connection, for reference).
+// one plain SQLite UPDATE of the note's row on the store's own connection, writing the content
+// one character longer as a keystroke does, run between the saves, for reference).
 #include "app/statevalue.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -16,6 +18,8 @@
 #include "data/note.h"
 #include "data/noteslsmanager.h"
 #include "ui/editor/notecontentsaver.h"
+#include "ui/home/allfilesscreen.h"
+#include "ui/home/mycustomsidebar.h"
 #include "timedapplication.h"
 
 #include <QApplication>
@@ -59,6 +63,13 @@ int main(int argc, char* argv[]) {
     while (state.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     state.setSelectedNotes(open);
+    // The lists beside the editor, showing the open note's folder, as in the window.
+    state.setSelectedFolder(data::FolderModel::quickNotes(QString()));
+    ui::home::MyCustomSideBar sidebar(state);
+    ui::home::AllFilesScreen list(state);
+    sidebar.show();
+    list.show();
+    QCoreApplication::processEvents();
 
     ui::editor::NoteContentSaver saver;
     int completed = 0;
@@ -67,6 +78,15 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "save failed\n");
         ++completed;
     });
+
+    // The reference: one plain UPDATE of the same row on the store's own connection, writing what
+    // a keystroke writes (the content one character longer than stored), run after every fourth
+    // save so that both see the same machine.
+    sqlite3* db = data::LSManager::shared().viewContext().handle();
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE NoteListCD SET content = ? WHERE id = ?", -1, &update, nullptr);
+    const QByteArray id = open.id.toUtf8();
+    QList<double> raw;
 
     QList<double> mainThread;
     QList<double> durable;
@@ -86,24 +106,19 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         mainThread << direct + application.busy;
-    }
 
-    // The reference: one plain UPDATE of the same row on the same connection.
-    sqlite3* db = data::LSManager::shared().viewContext().handle();
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE NoteListCD SET content = ? WHERE id = ?", -1, &update, nullptr);
-    QList<double> raw;
-    QByteArray content = state.selectedNotes().content.toUtf8();
-    const QByteArray id = open.id.toUtf8();
-    for (int i = 0; i < 50; ++i) {
-        content[content.size() - 7] = char('a' + i % 26);
-        QElapsedTimer timer;
-        timer.start();
-        sqlite3_bind_text(update, 1, content.constData(), int(content.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(update, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        sqlite3_step(update);
-        sqlite3_reset(update);
-        raw << timer.nsecsElapsed() / 1e6;
+        if (i % 4 == 3) {
+            data::LSManager::shared().viewContext().waitForWriter();
+            QByteArray content = state.selectedNotes().content.toUtf8();
+            content.insert(content.size() - 6, 'z');
+            QElapsedTimer rawTimer;
+            rawTimer.start();
+            sqlite3_bind_text(update, 1, content.constData(), int(content.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(update, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+            sqlite3_step(update);
+            sqlite3_reset(update);
+            raw << rawTimer.nsecsElapsed() / 1e6;
+        }
     }
     sqlite3_finalize(update);
 

@@ -143,7 +143,7 @@ void StateValue::handleNewNoteAdded() {
         if (!self)
             return;
         const std::optional<qint64> since = self->m_noteSequence;
-        data::NotesLSManager::shared().fetchNoteChanges(since, [self, since](const data::Result<data::NoteChanges>& result) {
+        data::NotesLSManager::shared().fetchNoteChangesOnWriter(since, [self, since](const data::Result<data::NoteChanges>& result) {
             if (self && result.isSuccess())
                 self->applyNoteChanges(since, result.value());
         });
@@ -167,7 +167,9 @@ void StateValue::applyNoteChanges(std::optional<qint64> since, const data::NoteC
     m_notesList = QList<data::NoteListItem>();
     m_sortedNotes.apply(changes);
     m_notesList = m_sortedNotes.notes();
+    m_notesReplacedInPlace = m_sortedNotes.replacedInPlace();
     emit notesListChanged();
+    m_notesReplacedInPlace.reset();
 }
 
 void StateValue::setIsDrawerOpen(bool value) {

@@ -64,6 +64,10 @@ public:
     /// Every stored note as the lists show it (no contents), newest first.
     const QList<tivra::data::NoteListItem>& notesList() const { return m_notesList; }
     void setNotesList(const QList<tivra::data::NoteListItem>& value);
+    /// While `notesListChanged` is emitted: the positions of the notes the change replaced where
+    /// they were, each keeping its date and folder (a saved content, say), when that is all it
+    /// did; none otherwise. Lists that show the notes update just those rows then.
+    const std::optional<QList<qsizetype>>& notesReplacedInPlace() const { return m_notesReplacedInPlace; }
     const QStringList& selectedArray() const { return m_selectedArray; }
     void setSelectedArray(const QStringList& value);
     bool isLoading() const { return m_isLoading; }
@@ -154,6 +158,7 @@ private:
     tivra::data::Note m_selectedNotes;
     QList<tivra::data::FolderModel> m_folderList;
     QList<tivra::data::NoteListItem> m_notesList;
+    std::optional<QList<qsizetype>> m_notesReplacedInPlace;
     QStringList m_selectedArray;
     bool m_isLoading = true;
     bool m_lockTypePopover = false;

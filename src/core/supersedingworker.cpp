@@ -15,6 +15,14 @@ quint64 SupersedingWorker::start(Job job) {
     return ticket;
 }
 
+void SupersedingWorker::startBehind(Job job) {
+    const quint64 ticket = m_latest.load(std::memory_order_relaxed);
+    m_worker.post([this, ticket, job = std::move(job)] {
+        if (!superseded(ticket))
+            job(ticket);
+    });
+}
+
 void SupersedingWorker::stop() {
     m_latest.fetch_add(1, std::memory_order_relaxed);
     m_worker.stop();

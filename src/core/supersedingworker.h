@@ -27,6 +27,9 @@ public:
 
     /// Starts a job and returns its ticket (1 for the first, then increasing); callable from any thread.
     quint64 start(Job job);
+    /// Starts a job that supersedes nothing: it runs after the jobs started before it, with the
+    /// newest ticket, and gives way to any job started after it; callable from any thread.
+    void startBehind(Job job);
     /// True once a newer job has started (or the worker is stopping); callable from any thread.
     bool superseded(quint64 ticket) const { return ticket < m_latest.load(std::memory_order_relaxed); }
     /// Drops the jobs not started yet, lets the running one see itself superseded, and ends the

@@ -12,6 +12,7 @@
 #include "data/pendingchanges.h"
 #include "data/recentlydeleted.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 namespace tivra::data {
@@ -112,6 +113,27 @@ std::unique_ptr<StoreContext> openRecovering() {
                               {FolderListCD::entityName, NoteListCD::entityName}, &error);
 }
 
+/// Writes what the store's writer was handed before the program ends.
+void finishWrites() {
+    if (sharedManager)
+        sharedManager->viewContext().waitForWriter();
+}
+
+/// Large writes go to a writer thread; a store in memory has no second connection, and then
+/// they run on the main context as everything else.
+void startWriter(StoreContext& context) {
+    if (context.path() == QLatin1String(":memory:"))
+        return;
+    core::Error error;
+    if (!context.startWriter(LSManager::schema(), &error)) {
+        core::Log::line(QStringLiteral("LSManager"),
+                        QStringLiteral("No writer thread (%1); large writes run on the main thread")
+                            .arg(error.localizedDescription()));
+        return;
+    }
+    qAddPostRoutine(finishWrites);
+}
+
 } // namespace
 
 bool LSManager::open(Opening opening, core::Error* error) {
@@ -126,8 +148,10 @@ bool LSManager::open(Opening opening, core::Error* error) {
         if (!context)
             return false;
     }
-    if (opening != Opening::ReadOnly)
+    if (opening != Opening::ReadOnly) {
         core::Log::line(QStringLiteral("LSManager Initialized"));
+        startWriter(*context);
+    }
     sharedManager = new LSManager(std::move(context));
     return true;
 }

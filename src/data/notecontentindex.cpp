@@ -128,7 +128,8 @@ bool NoteContentIndex::attach(sqlite3* db, core::Error* error) {
     return true;
 }
 
-bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop& stop, core::Error* error) {
+bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop& stop, core::Error* error,
+                               bool build) {
     bool started = false;
     bool complete = false;
     {
@@ -141,6 +142,8 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
             return false;
         }
     }
+    if (!complete && !build)
+        return true;
     if (!started) {
         // Everything pending is covered by the build, which reads every note.
         const bool begun = inTransaction(db, [db] {

@@ -1,7 +1,10 @@
 #include "data/notecontentsearch.h"
 
 #include "core/mainqueue.h"
+#include "core/notificationcenter.h"
 #include "data/notecontentindex.h"
+
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -10,6 +13,7 @@ namespace tivra::data {
 NoteContentSearch::NoteContentSearch(const QString& storePath) : m_storePath(storePath) {}
 
 NoteContentSearch::~NoteContentSearch() {
+    m_idle.reset();
     m_worker.stop();
     if (m_db)
         sqlite3_close(m_db);
@@ -20,6 +24,32 @@ quint64 NoteContentSearch::search(const QString& query, Completion<QList<NoteSea
     return m_worker.start([this, query, completion = std::move(completion), progress = std::move(progress)](quint64 ticket) {
         run(ticket, query, completion, progress);
     });
+}
+
+void NoteContentSearch::catchUpWhenIdle(int idleMilliseconds) {
+    if (!m_idle) {
+        m_idle = std::make_unique<QTimer>();
+        QObject::connect(m_idle.get(), &QTimer::timeout, [this] {
+            if (m_catchUpQueued.exchange(true))
+                return;
+            // Behind the searches started so far; any search started after it makes it give way.
+            m_worker.startBehind([this](quint64 ticket) {
+                m_catchUpQueued = false;
+                core::Error failure;
+                // A failure here shows with the next search, which catches up again.
+                if (open(&failure))
+                    NoteContentIndex::catchUp(m_db, {}, [this, ticket] { return m_worker.superseded(ticket); }, &failure,
+                                              false);
+            });
+        });
+        // A change of this program's own starts the idle time again, so typing never waits for it.
+        for (const QString& name : {core::Notification::newNoteAdded, core::Notification::noteModified,
+                                    core::Notification::noteRemoved}) {
+            core::NotificationCenter::defaultCenter().addObserver(name, m_idle.get(),
+                                                                  [timer = m_idle.get()](const QVariantMap&) { timer->start(); });
+        }
+    }
+    m_idle->start(idleMilliseconds);
 }
 
 bool NoteContentSearch::open(core::Error* failure) {

@@ -8,9 +8,12 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
+class QTimer;
 
 namespace tivra::data {
 
@@ -39,6 +42,13 @@ public:
     /// `progress`, when given, reports the first build of the index.
     quint64 search(const QString& query, Completion<QList<NoteSearchHit>> completion, Progress progress = {});
 
+    /// Keeps the index caught up while the program is idle too (main thread): once no note
+    /// change has been announced here for `idleMilliseconds`, and every `idleMilliseconds` after
+    /// that, the worker catches the index up from its record of changed notes, so notes changed
+    /// here or by another program are indexed before a search asks for them. It never builds the
+    /// index for the first time (a search does, showing its progress), and gives way to a search.
+    void catchUpWhenIdle(int idleMilliseconds);
+
 private:
     void run(quint64 ticket, const QString& query, const Completion<QList<NoteSearchHit>>& completion,
              const Progress& progress);
@@ -46,6 +56,8 @@ private:
 
     const QString m_storePath;
     sqlite3* m_db = nullptr; // used by the worker only
+    std::atomic<bool> m_catchUpQueued{false};
+    std::unique_ptr<QTimer> m_idle;
     core::SupersedingWorker m_worker;
 };
 

@@ -88,7 +88,7 @@ void NotesLSManager::fetchAllNotes(Completion<QList<Note>> completion) {
 
 bool NotesLSManager::readChangeLogBounds(qint64* last, qint64* first, core::Error* error) const {
     // The last sequence handed out stays in sqlite_sequence even when the log is pruned empty.
-    auto rows = m_context.query(QStringLiteral(
+    auto rows = m_context.queryStored(QStringLiteral(
         "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'NoteListChangeLog'), 0),"
         " (SELECT MIN(seq) FROM NoteListChangeLog)"));
     if (!rows->next() || rows->failed()) {
@@ -111,12 +111,12 @@ bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) {
     // from the covering list index, each row finding its preview by rowid.
     QList<qint64> previewRows;
     QList<QString> previews;
-    auto stored = m_context.query(QStringLiteral("SELECT noteRowId, preview FROM NoteListPreview ORDER BY noteRowId"));
+    auto stored = m_context.queryStored(QStringLiteral("SELECT noteRowId, preview FROM NoteListPreview ORDER BY noteRowId"));
     while (stored->next()) {
         previewRows.append(stored->integer(0));
         previews.append(stored->text(1));
     }
-    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD n INDEXED BY NoteListCD_list"
+    auto rows = m_context.queryStored(QStringLiteral("SELECT %1 FROM NoteListCD n INDEXED BY NoteListCD_list"
                                                " LEFT JOIN (SELECT NULL AS preview) p")
                                     .arg(listColumns));
     ListRows reader;
@@ -156,7 +156,7 @@ void NotesLSManager::completePreviews(QList<StoredNote>* notes, const QList<qsiz
         byRow.insert(notes->at(i).rowId, i);
         (*notes)[i].note.preview = QStringLiteral(""); // a row gone meanwhile shows none
     }
-    auto rows = m_context.query(
+    auto rows = m_context.queryStored(
         QStringLiteral("SELECT rowid, content FROM NoteListCD WHERE rowid IN (SELECT value FROM json_each(?))"));
     rows->bind(1, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
     QHash<qint64, QString> contents;
@@ -182,7 +182,7 @@ void NotesLSManager::completePreviews(QList<StoredNote>* notes, const QList<qsiz
 
 bool NotesLSManager::readChangedSince(qint64 since, NoteChanges* changes, core::Error* error) {
     // Each changed rowid once, with the row as stored now (no row: deleted).
-    auto rows = m_context.query(
+    auto rows = m_context.queryStored(
         QStringLiteral("SELECT %1, c.noteRowId"
                        " FROM (SELECT DISTINCT noteRowId FROM NoteListChangeLog WHERE seq > ? AND seq <= ?) c"
                        " LEFT JOIN NoteListCD n ON n.rowid = c.noteRowId"
@@ -238,6 +238,19 @@ void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<No
     WriteFinisher::succeedLater(std::move(changes), completion);
 }
 
+void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since, Completion<NoteChanges> completion) {
+    auto changes = std::make_shared<NoteChanges>();
+    m_context.writeInBackground(
+        [since, changes](StoreContext& context, core::Error* error) {
+            return NotesLSManager(context).readNoteChanges(since, changes.get(), error);
+        },
+        [changes, completion = std::move(completion)](bool ok, const core::Error& error) {
+            if (!ok)
+                return completion(Result<NoteChanges>::failure(error));
+            completion(Result<NoteChanges>::success(std::move(*changes)));
+        });
+}
+
 void NotesLSManager::fetchAllNoteChangesInBackground(Completion<NoteChanges> completion) {
     QThreadPool::globalInstance()->start(
         [path = m_context.path(), entities = m_context.entityNames(), completion = std::move(completion)] {
@@ -282,8 +295,9 @@ bool NotesLSManager::readNoteAt(qint64 rowId, std::optional<Note>* note, core::E
     return true;
 }
 
-bool NotesLSManager::storePreview(const QString& rowId, const QString& content, core::Error* error) {
-    return m_context.write(QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview) VALUES (%1, ?)")
+bool NotesLSManager::storePreview(StoreContext& context, const QString& rowId, const QString& content,
+                                  core::Error* error) {
+    return context.write(QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview) VALUES (%1, ?)")
                                .arg(rowId),
                            {nonNull(NotePreview::text(content))}, error);
 }
@@ -297,7 +311,7 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
         return completion(Result<bool>::success(true));
     bool wasDeleted = false;
     if (!NoteListCD::fromRecord(note).insert(m_context, &error)
-        || !storePreview(QStringLiteral("last_insert_rowid()"), note.content, &error)
+        || !storePreview(m_context, QStringLiteral("last_insert_rowid()"), note.content, &error)
         || !RecentlyDeleted(m_context).forget(note.id, &wasDeleted, &error)
         || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert, &error)
         || !m_context.save(&error))
@@ -308,22 +322,41 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
 }
 
 void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<bool> completion) {
-    std::optional<NoteListCD> found;
-    core::Error error;
-    if (!m_rows.findFirst(note.id, &found, &error))
-        return WriteFinisher::failLater(error, completion);
-    if (found && (!m_context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"),
-                                   {note.content.isNull() ? QStringLiteral("") : note.content,
-                                    QString::number(found->rowId)},
-                                   &error)
-                  || !storePreview(QString::number(found->rowId), note.content, &error)))
-        return WriteFinisher::failLater(error, completion);
-    // A note not stored has nothing to send.
-    if ((found && !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert, &error))
-        || !m_context.save(&error))
-        return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(sync && found, core::Notification::noteModified, WriteFinisher::sender(m_cloudStore),
-                          std::move(completion));
+    // Writing a large content takes milliseconds: it runs on the store's writer, in order with
+    // every other change, and completes once it is saved.
+    auto found = std::make_shared<bool>(false);
+    m_context.writeInBackground(
+        [id = note.id, content = nonNull(note.content), sync, found](StoreContext& context, core::Error* error) {
+            return writeContent(context, id, content, sync, found.get(), error);
+        },
+        [this, sync, found, completion = std::move(completion)](bool ok, const core::Error& error) {
+            if (!ok)
+                return completion(Result<bool>::failure(error));
+            // Already on the main queue in the writer's order: finished now, so the outcome
+            // comes before that of any change asked for after it.
+            WriteFinisher::finishNow(sync && *found, core::Notification::noteModified,
+                                     WriteFinisher::sender(m_cloudStore), completion);
+        });
+}
+
+bool NotesLSManager::writeContent(StoreContext& context, const QString& id, const QString& content, bool sync,
+                                  bool* found, core::Error* error) {
+    // The first row of the id, found in the id index alone: its content is not read.
+    auto rows = context.query(QStringLiteral("SELECT rowid FROM NoteListCD WHERE id = ? ORDER BY rowid LIMIT 1"));
+    rows->bind(1, id.isNull() ? QStringLiteral("") : id);
+    *found = rows->next();
+    if (rows->failed()) {
+        *error = context.lastError(QStringLiteral("The note could not be looked up"));
+        return false;
+    }
+    // A note not stored has nothing to write or send.
+    if (!*found)
+        return true;
+    const QString rowId = QString::number(rows->integer(0));
+    rows.reset();
+    return context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"), {content, rowId}, error)
+           && storePreview(context, rowId, content, error)
+           && WriteFinisher::recordPending(context, sync, NoteListCD::entityName, id, PendingKind::Upsert, error);
 }
 
 void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, bool sync) {
@@ -364,7 +397,7 @@ void NotesLSManager::restoreNote(const QString& id, bool sync, Completion<Note> 
             note->folderId = quickNotesFolderId;
     }
     if (!NoteListCD::fromRecord(*note).insert(m_context, &error)
-        || !storePreview(QStringLiteral("last_insert_rowid()"), note->content, &error)
+        || !storePreview(m_context, QStringLiteral("last_insert_rowid()"), note->content, &error)
         || !trash.forget(note->id, nullptr, &error)
         || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note->id, PendingKind::Upsert, &error)
         || !m_context.save(&error))

@@ -45,6 +45,10 @@ public:
     /// The notes come as list items: no content is read, except once for a note whose preview
     /// is not stored yet.
     void fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion);
+    /// `fetchNoteChanges` read on the store's writer thread, in order with the writes handed to
+    /// it and over its connection (which has just written what changed), so that the main
+    /// thread only takes the changes over. The completion runs on the main thread.
+    void fetchNoteChangesOnWriter(std::optional<qint64> since, Completion<NoteChanges> completion);
     /// `fetchNoteChanges` without `since` (every stored note, here already in the lists' order),
     /// read on a worker thread over a connection of its own, so that the main thread goes on
     /// meanwhile. The completion runs on the main thread.
@@ -61,7 +65,8 @@ public:
     void addNote(const Note& note, bool sync, Completion<bool> completion);
     /// Writes the record's `content` over the stored note of `note.id`; nothing else of the stored
     /// note changes. An `id` not stored changes nothing and still succeeds. Posts "noteModified";
-    /// the cloud gets the whole stored record.
+    /// the cloud gets the whole stored record. The write runs on the store's writer thread, in
+    /// order with every other change; the completion comes once it is durable.
     void updateNoteContent(const Note& note, bool sync, Completion<bool> completion);
     /// Deletes the stored note of `note.id` and keeps it in Recently Deleted, in the same save.
     /// An `id` not stored fails at once ("NotesLSManager", code 1). Posts "recentlyDeletedChanged"
@@ -86,7 +91,9 @@ private:
     bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error);
     void completePreviews(QList<StoredNote>* notes);
     void completePreviews(QList<StoredNote>* notes, const QList<qsizetype>& positions);
-    bool storePreview(const QString& rowId, const QString& content, core::Error* error);
+    static bool storePreview(StoreContext& context, const QString& rowId, const QString& content, core::Error* error);
+    static bool writeContent(StoreContext& context, const QString& id, const QString& content, bool sync, bool* found,
+                             core::Error* error);
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
 
     StoreContext& m_context;

@@ -83,7 +83,7 @@ bool PendingChanges::refuse(const PendingChange& change, const QString& reason, 
 }
 
 QSet<QString> PendingChanges::refusedIds(const QString& entity) const {
-    auto rows = m_context.query(QStringLiteral("SELECT recordId FROM CloudPendingChange WHERE entity = ? AND refused IS NOT NULL"));
+    auto rows = m_context.queryStored(QStringLiteral("SELECT recordId FROM CloudPendingChange WHERE entity = ? AND refused IS NOT NULL"));
     rows->bind(1, entity);
     QSet<QString> ids;
     while (rows->next())

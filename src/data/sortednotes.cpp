@@ -15,8 +15,26 @@ bool before(const QString& dateA, qint64 rowA, const QString& dateB, qint64 rowB
 } // namespace
 
 void SortedNotes::apply(const NoteChanges& changes) {
+    m_replacedInPlace.reset();
     if (changes.complete)
         return rebuild(changes.notes);
+    if (changes.removedRowIds.isEmpty()) {
+        // The common case of a save: notes that stay where they are, in their folders.
+        QList<qsizetype> positions;
+        for (const StoredNote& stored : changes.notes) {
+            const qsizetype found = m_rowIds.indexOf(stored.rowId);
+            if (found < 0 || m_notes.at(found).createdDate != stored.note.createdDate
+                || m_notes.at(found).folderId != stored.note.folderId)
+                break;
+            positions.append(found);
+        }
+        if (positions.size() == changes.notes.size()) {
+            for (qsizetype i = 0; i < positions.size(); ++i)
+                m_notes[positions.at(i)] = changes.notes.at(i).note;
+            m_replacedInPlace = positions;
+            return;
+        }
+    }
     const qsizetype count = changes.notes.size() + changes.removedRowIds.size();
     if (count > 64 + m_notes.size() / 16) {
         // Many changes: moving notes one at a time would cost more than sorting them all again.

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace tivra::data {
 
 /// The notes in the lists' order (newest first by the date text, store order for equal dates),
@@ -20,6 +22,9 @@ public:
     static void sortForLists(QList<StoredNote>& notes);
     /// The rowids of `notes()`, position for position.
     const QList<qint64>& rowIds() const { return m_rowIds; }
+    /// When the last `apply` only replaced notes where they were, each keeping its folder (a
+    /// content change, say): the positions it replaced. None when it moved, added or removed any.
+    const std::optional<QList<qsizetype>>& replacedInPlace() const { return m_replacedInPlace; }
 
 private:
     void rebuild(QList<StoredNote> stored);
@@ -29,6 +34,7 @@ private:
 
     QList<NoteListItem> m_notes;
     QList<qint64> m_rowIds;
+    std::optional<QList<qsizetype>> m_replacedInPlace;
 };
 
 } // namespace tivra::data

@@ -1,5 +1,7 @@
 #include "data/storecontext.h"
 
+#include "core/mainqueue.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -121,6 +123,7 @@ StoreContext::StoreContext(sqlite3* db, QString path, QStringList entities)
     : m_db(db), m_path(std::move(path)), m_entities(std::move(entities)) {}
 
 StoreContext::~StoreContext() {
+    m_writer.reset(); // writes what it was handed first
     if (m_inTransaction)
         rollback();
     sqlite3_close(m_db);
@@ -141,11 +144,42 @@ bool StoreContext::exec(const QString& sql, core::Error* error) {
 }
 
 std::unique_ptr<core::Statement> StoreContext::query(const QString& sql) const {
+    // Inside a transaction of this context the writer's earlier jobs are already in (they were
+    // waited for when it began) and later ones wait for it.
+    if (!m_inTransaction)
+        waitForWriter();
     return std::make_unique<core::Statement>(m_db, sql);
+}
+
+std::unique_ptr<core::Statement> StoreContext::queryStored(const QString& sql) const {
+    return std::make_unique<core::Statement>(m_db, sql);
+}
+
+bool StoreContext::startWriter(const QString& schema, core::Error* error) {
+    if (m_writer)
+        return true;
+    m_writer = StoreWriter::open(m_path, schema, m_entities, error);
+    return m_writer != nullptr;
+}
+
+void StoreContext::writeInBackground(StoreWriter::Job job, StoreWriter::Done done) {
+    if (m_writer)
+        return m_writer->enqueue(std::move(job), std::move(done));
+    core::Error error;
+    const bool ok = job(*this, &error) && save(&error);
+    if (!ok)
+        rollback();
+    core::performOnMain([done = std::move(done), ok, error] { done(ok, error); });
+}
+
+void StoreContext::waitForWriter() const {
+    if (m_writer)
+        m_writer->waitUntilIdle();
 }
 
 bool StoreContext::write(const QString& sql, const QStringList& parameters, core::Error* error) {
     if (!m_inTransaction) {
+        waitForWriter();
         if (!exec(QStringLiteral("BEGIN IMMEDIATE"), error))
             return false;
         m_inTransaction = true;
@@ -188,6 +222,8 @@ bool StoreContext::batchDelete(const QString& entity, core::Error* error) {
                                  QStringLiteral("No entity named \"%1\" in the model").arg(entity), {}};
         return false;
     }
+    if (!m_inTransaction)
+        waitForWriter();
     // The name is one of the model's own entity names, never outside input.
     core::Statement statement(m_db, QStringLiteral("DELETE FROM \"%1\"").arg(entity));
     if (!statement.run()) {

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/statement.h"
+#include "data/storewriter.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,11 +55,28 @@ public:
     /// The model's entity names, in model order.
     QStringList entityNames() const { return m_entities; }
 
-    /// A statement for reading. Reads see the pending changes.
+    /// A statement for reading. Reads see the pending changes, and the changes handed to the
+    /// writer before (waiting for them when they are still being written).
     std::unique_ptr<core::Statement> query(const QString& sql) const;
+    /// A statement for reading what is stored now, without waiting for changes the writer is
+    /// still writing: for reads that the notification of such a change asks for again.
+    std::unique_ptr<core::Statement> queryStored(const QString& sql) const;
     /// Runs a change (INSERT, UPDATE, DELETE) with text parameters as part of the pending
-    /// changes. On failure every pending change is rolled back and `error` is filled.
+    /// changes, after the changes handed to the writer before. On failure every pending change
+    /// is rolled back and `error` is filled.
     bool write(const QString& sql, const QStringList& parameters, core::Error* error);
+
+    /// Starts the store's writer: a second connection on a thread of its own that
+    /// `writeInBackground` hands its jobs to. False with `error` when it cannot open the store;
+    /// the jobs then run on this context.
+    bool startWriter(const QString& schema, core::Error* error);
+    /// Runs `job` in a transaction of its own after every change asked for before, on the
+    /// writer's thread when it runs (on this context otherwise), and then `done` on the main
+    /// thread, later, once the transaction is saved or rolled back. Nothing of this context may
+    /// be pending (`hasChanges()` false).
+    void writeInBackground(StoreWriter::Job job, StoreWriter::Done done);
+    /// Blocks until every job handed to the writer so far is saved or has failed.
+    void waitForWriter() const;
     /// True when changes wait for `save`.
     bool hasChanges() const { return m_inTransaction; }
     /// Commits the pending changes; on failure rolls them back and fills `error`.
@@ -86,6 +104,7 @@ private:
     QString m_path;
     QStringList m_entities;
     bool m_inTransaction = false;
+    std::unique_ptr<StoreWriter> m_writer;
 };
 
 } // namespace tivra::data

@@ -22,6 +22,10 @@ public:
     static void finish(bool sync, const QString& notification,
                        std::function<void()> sendPending, Completion<bool> completion);
 
+    /// `finish` for a caller already on the main queue: posts, completes and sends now.
+    static void finishNow(bool sync, const QString& notification, const std::function<void()>& sendPending,
+                          const Completion<bool>& completion);
+
     /// Records the pending cloud change of a user's write (`sync` true) in the context's pending
     /// changes, to be saved with the write; nothing when `sync` is false (a change that came from
     /// the cloud).

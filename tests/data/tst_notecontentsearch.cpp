@@ -28,6 +28,23 @@ void storeElsewhere(const Note& note) {
                            quoted(note.content)));
 }
 
+/// The indexed words of the note `id`, read through a connection of its own ("<none>" when the
+/// index holds none).
+QString indexedWords(const QString& id) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(LSManager::storePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT body FROM NoteText WHERE id = ?", -1, &statement, nullptr);
+    const QByteArray key = id.toUtf8();
+    sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    QString words = QStringLiteral("<none>");
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        words = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return words;
+}
+
 QStringList ids(const QList<NoteSearchHit>& hits) {
     QStringList out;
     for (const NoteSearchHit& hit : hits)
@@ -146,6 +163,23 @@ private slots:
         execElsewhere(QStringLiteral("DELETE FROM NoteListCD WHERE id = 'N2'"));
         QCOMPARE(ids(find(QStringLiteral("nut"))), QStringList{});
         QCOMPARE(ids(find(QStringLiteral("pecan"))), QStringList{"N1"});
+    }
+
+    void catchesUpWhileIdle() {
+        // Once built, the index catches up on its own while the program is idle: notes changed
+        // by another connection are indexed without a search being run.
+        store(Note{"N1", "First", "2024-01-01 00:00:00 +0000", "<p>walnut</p>", "F1", ""});
+        QCOMPARE(ids(find(QStringLiteral("walnut"))), QStringList{"N1"});
+        m_search->catchUpWhenIdle(20);
+
+        execElsewhere(QStringLiteral("UPDATE NoteListCD SET content = '<p>pecan</p>' WHERE id = 'N1'"));
+        QTRY_COMPARE(indexedWords(QStringLiteral("N1")), QStringLiteral("pecan"));
+        storeElsewhere(Note{"N2", "Second", "2024-01-02 00:00:00 +0000", "<p>hazel<b>nut</b></p>", "F1", ""});
+        QTRY_COMPARE(indexedWords(QStringLiteral("N2")), QStringLiteral("hazelnut"));
+        execElsewhere(QStringLiteral("DELETE FROM NoteListCD WHERE id = 'N1'"));
+        QTRY_COMPARE(indexedWords(QStringLiteral("N1")), QStringLiteral("<none>"));
+        // Searches still run and see the same index.
+        QCOMPARE(ids(find(QStringLiteral("nut"))), QStringList{"N2"});
     }
 
     void buildsForAnExistingStoreWithProgress() {

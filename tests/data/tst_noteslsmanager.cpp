@@ -65,6 +65,27 @@ NoteChanges catchUp(SortedNotes& mirror, std::optional<qint64> since) {
     return outcome.result->value();
 }
 
+/// The content of the note `id` as another connection reads it from the store file now
+/// ("<none>" when the note is not stored).
+QString contentElsewhere(const QString& id) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(LSManager::storePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT content FROM NoteListCD WHERE id = ?", -1, &statement, nullptr);
+    const QByteArray key = id.toUtf8();
+    sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    QString content = QStringLiteral("<none>");
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+        content = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    else if (rc != SQLITE_DONE)
+        content = QStringLiteral("<unreadable: %1>").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return content;
+}
+
 template <typename Record>
 QStringList ids(const QList<Record>& notes) {
     QStringList out;
@@ -87,6 +108,7 @@ private slots:
     void contentUpdateWritesOnlyContent_data();
     void contentUpdateWritesOnlyContent();
     void contentUpdateOfUnknownIdSucceeds();
+    void contentSavesStayInOrderAndAreStoredWhenReported();
     void deleteOfUnknownIdFails();
     void findByIdTakesFirstInStoreOrder();
     void searchMatchesTitlesOnly_data();
@@ -230,6 +252,78 @@ void TestNotesLSManager::contentUpdateOfUnknownIdSucceeds() {
     QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
     // Nothing to send for a note that is not stored.
     QCOMPARE(pendingChanges(), QStringList());
+}
+
+void TestNotesLSManager::contentSavesStayInOrderAndAreStoredWhenReported() {
+    storeDirectly(hello);
+    const Note other{"N2", "Other", "2024-05-02 09:30:05 +0000", "<p>other</p>", "F1", "U1"};
+    PostedNames posted;
+    QStringList reported;
+    QList<int> storedWhenReported; // which save of N1 another connection reads at each report
+    const auto storedSave = [] {
+        const QString stored = contentElsewhere("N1");
+        [&] { QVERIFY2(stored.startsWith(QStringLiteral("<p>")), qPrintable(stored.left(60))); }();
+        return stored.section(QLatin1Char(' '), 0, 0).mid(3).toInt();
+    };
+    const auto edited = [](int save) {
+        Note note = hello;
+        note.content = QStringLiteral("<p>%1 %2</p>").arg(save).arg(QString(200000, QLatin1Char('x')));
+        return note;
+    };
+    constexpr int saves = 12;
+    tivra::core::performOnMain([&] {
+        // Saves typed one after another, with a note added from the main context in the middle
+        // of them, all asked for at once.
+        for (int i = 0; i < saves; ++i) {
+            NotesLSManager::shared().updateNoteContent(edited(i), true, [&, i](const Result<bool>& result) {
+                reported << (result.isSuccess() ? QString::number(i) : QStringLiteral("failed"));
+                storedWhenReported << storedSave();
+            });
+            if (i == saves / 2) {
+                NotesLSManager::shared().addNote(other, true, [&](const Result<bool>& result) {
+                    reported << (result.isSuccess() && contentElsewhere("N2") == other.content ? "added" : "not added");
+                    storedWhenReported << storedSave();
+                });
+            }
+        }
+    });
+    QTRY_COMPARE(reported.size(), saves + 1);
+    QStringList expected;
+    QStringList notifications;
+    for (int i = 0; i < saves; ++i) {
+        expected << QString::number(i);
+        notifications << "noteModified";
+        if (i == saves / 2) {
+            expected << "added";
+            notifications << "newNoteAdded";
+        }
+    }
+    QCOMPARE(reported, expected);
+    QCOMPARE(posted.names, notifications);
+    // A save reported done is stored (a later one may be stored already); the addition asked for
+    // after save 6 is reported after it.
+    for (int at = 0; at < storedWhenReported.size(); ++at) {
+        const int save = at <= saves / 2 ? at : at - 1;
+        QVERIFY2(storedWhenReported.at(at) >= save,
+                 qPrintable(QStringLiteral("report %1 read save %2").arg(at).arg(storedWhenReported.at(at))));
+    }
+    QCOMPARE(contentElsewhere("N1"), edited(saves - 1).content);
+
+    // A deletion asked for right after a save comes after it, whatever the writer still does.
+    reported.clear();
+    posted.names.clear();
+    tivra::core::performOnMain([&] {
+        NotesLSManager::shared().updateNoteContent(edited(saves), true, [&](const Result<bool>& result) {
+            reported << (result.isSuccess() ? "saved" : "failed");
+        });
+        NotesLSManager::shared().deleteNote(hello, [&](const Result<bool>& result) {
+            reported << (result.isSuccess() && contentElsewhere("N1") == "<none>" ? "deleted" : "not deleted");
+        }, true);
+    });
+    QTRY_COMPARE(reported.size(), 2);
+    QCOMPARE(reported, (QStringList{"saved", "deleted"}));
+    QCOMPARE(posted.names, (QStringList{"noteModified", "noteRemoved"}));
+    QCOMPARE(pendingChanges(), (QStringList{"upsert:N2", "delete:N1"}));
 }
 
 void TestNotesLSManager::deleteOfUnknownIdFails() {

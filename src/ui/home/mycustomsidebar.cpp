@@ -263,6 +263,8 @@ void MyCustomSideBar::markRefusedRows() {
 }
 
 void MyCustomSideBar::updateCounts() {
+    if (m_state.notesReplacedInPlace())
+        return; // the same notes in the same folders
     QHash<QString, int> counts;
     for (const data::NoteListItem& note : m_state.notesList())
         ++counts[note.folderId];

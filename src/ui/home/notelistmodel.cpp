@@ -6,10 +6,12 @@
 #include "data/pendingchanges.h"
 #include "data/imoportantfunctions.h"
 
+#include <algorithm>
+
 namespace tivra::ui::home {
 
 NoteListModel::NoteListModel(app::StateValue& state, QObject* parent) : QAbstractListModel(parent), m_state(state) {
-    connect(&m_state, &app::StateValue::notesListChanged, this, &NoteListModel::rebuild);
+    connect(&m_state, &app::StateValue::notesListChanged, this, &NoteListModel::notesChanged);
     connect(&m_state, &app::StateValue::selectedFolderChanged, this, &NoteListModel::rebuild);
     connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, [this] {
         if (m_state.isRecentlyDeletedShown())
@@ -35,26 +37,57 @@ void NoteListModel::rebuild() {
     beginResetModel();
     m_current = m_state.currentSelectedNote();
     m_rows.clear();
+    m_deleted.clear();
     m_deletedDates.clear();
-    if (m_state.isRecentlyDeletedShown()) {
+    m_noteCount = m_state.notesList().size();
+    m_showingDeleted = m_state.isRecentlyDeletedShown();
+    if (m_showingDeleted) {
         // Every note of Recently Deleted, whichever folder it came from.
-        m_notes.clear();
         for (const data::DeletedNote& deleted : m_state.recentlyDeletedList()) {
-            m_rows.append(int(m_notes.size()));
-            m_notes.append(deleted.note);
+            m_rows.append(m_deleted.size());
+            m_deleted.append(deleted.note);
             m_deletedDates.append(deleted.deletedDate);
         }
     } else {
-        m_notes = m_state.notesList();
+        const QList<data::NoteListItem>& notes = m_state.notesList();
         const QString folderId = m_state.selectedFolder().id;
-        for (int i = 0; i < m_notes.size(); ++i) {
-            if (m_notes.at(i).folderId == folderId)
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            if (notes.at(i).folderId == folderId)
                 m_rows.append(i);
         }
     }
     m_dates = QVector<std::optional<QString>>(m_rows.size());
     readRefusals();
     endResetModel();
+}
+
+void NoteListModel::notesChanged() {
+    if (m_showingDeleted)
+        return; // the notes of Recently Deleted are not in the list
+    const std::optional<QList<qsizetype>>& replaced = m_state.notesReplacedInPlace();
+    if (!replaced || m_state.notesList().size() != m_noteCount)
+        return rebuild();
+    // Notes that kept their place and folder (a saved content): only their rows change.
+    bool refusedChanged = false;
+    for (const qsizetype position : *replaced) {
+        refusedChanged = refusedChanged || m_refused.contains(m_state.notesList().at(position).id);
+        const auto row = std::lower_bound(m_rows.cbegin(), m_rows.cend(), position);
+        if (row == m_rows.cend() || *row != position)
+            continue;
+        const int at = int(row - m_rows.cbegin());
+        m_dates[at].reset();
+        emit dataChanged(index(at), index(at));
+    }
+    if (!refusedChanged)
+        return;
+    const QSet<QString> refused = m_refused;
+    readRefusals(); // a refused note edited again is tried again
+    if (refused != m_refused && !m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {NotSyncedRole, Qt::ToolTipRole});
+}
+
+const QList<data::NoteListItem>& NoteListModel::shownNotes() const {
+    return m_showingDeleted ? m_deleted : m_state.notesList();
 }
 
 void NoteListModel::currentChanged() {
@@ -72,10 +105,10 @@ int NoteListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant NoteListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.size() || m_rows.at(index.row()) >= shownNotes().size())
         return QVariant();
     const int row = index.row();
-    const data::NoteListItem& note = m_notes.at(m_rows.at(row));
+    const data::NoteListItem& note = shownNotes().at(m_rows.at(row));
     switch (role) {
     case TitleRole:
         return note.title;
@@ -108,16 +141,16 @@ QHash<int, QByteArray> NoteListModel::roleNames() const {
 }
 
 data::NoteListItem NoteListModel::note(int row) const {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row) >= shownNotes().size())
         return data::NoteListItem();
-    return m_notes.at(m_rows.at(row));
+    return shownNotes().at(m_rows.at(row));
 }
 
 int NoteListModel::rowOf(const QString& id) const {
     if (id.isEmpty())
         return -1;
     for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_notes.at(m_rows.at(row)).id == id)
+        if (m_rows.at(row) < shownNotes().size() && shownNotes().at(m_rows.at(row)).id == id)
             return row;
     }
     return -1;

@@ -54,13 +54,21 @@ public:
 
 private:
     void rebuild();
+    void notesChanged();
     void currentChanged();
     void readRefusals();
 
+    /// The list the rows index: the state's `notesList`, or `m_deleted` while Recently Deleted is shown.
+    const QList<data::NoteListItem>& shownNotes() const;
+
     app::StateValue& m_state;
-    QList<data::NoteListItem> m_notes; // a shared copy of the state's list, so rows stay valid between changes
-    QVector<int> m_rows;       // indexes into m_notes
-    QStringList m_deletedDates; // per row, while Recently Deleted is shown
+    // For a folder the rows index the state's list as it was at the last rebuild, which is its list
+    // until it announces a change: holding no copy of it lets the state change a note in place.
+    QVector<qsizetype> m_rows;  // positions in shownNotes(), ascending
+    qsizetype m_noteCount = 0;  // the size of the state's list then
+    bool m_showingDeleted = false;
+    QList<data::NoteListItem> m_deleted; // the notes of Recently Deleted while it is shown
+    QStringList m_deletedDates;          // per row, while Recently Deleted is shown
     mutable QVector<std::optional<QString>> m_dates;
     QString m_current;
     QSet<QString> m_refused;

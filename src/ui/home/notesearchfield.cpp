@@ -35,7 +35,7 @@ NoteSearchField::NoteSearchField(QWidget* parent)
 NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePath, QWidget* parent)
     : QWidget(parent), m_state(state), m_storePath(storePath),
       m_search(std::make_unique<data::NoteTitleSearch>(storePath)),
-      m_icon(new QLabel(this)), m_field(new QLineEdit(this)) {
+      m_contentSearch(std::make_unique<data::NoteContentSearch>(storePath)), m_icon(new QLabel(this)), m_field(new QLineEdit(this)) {
     setObjectName(QStringLiteral("searchBox"));
     setAttribute(Qt::WA_StyledBackground);
     // Its full width where the toolbar has room; down to half of it in a narrow window.
@@ -57,6 +57,7 @@ NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePat
     layout->addWidget(m_field, 1);
 
     connect(m_field, &QLineEdit::textChanged, this, &NoteSearchField::textChanged);
+    m_contentSearch->catchUpWhenIdle(indexIdleMilliseconds);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &NoteSearchField::applyTheme);
     applyTheme();
 }
@@ -121,8 +122,6 @@ void NoteSearchField::startSearch(const QString& text) {
         });
         return;
     }
-    if (!m_contentSearch)
-        m_contentSearch = std::make_unique<data::NoteContentSearch>(m_storePath);
     m_contentSearch->search(
         text,
         [self, ticket, text](const data::Result<QList<data::NoteSearchHit>>& result) {

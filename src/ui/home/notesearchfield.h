@@ -36,6 +36,8 @@ class NoteSearchField final : public QWidget {
 public:
     /// Shortest text that starts a search, in user-perceived characters.
     static constexpr int minimumQueryLength = 3;
+    /// How long no note may change before the content index catches up on its own.
+    static constexpr int indexIdleMilliseconds = 5000;
     static inline const QString placeholder = QStringLiteral("Search by : Note Title");
 
     /// A search field over `state` (which must outlive it) and the store file at `storePath`.
@@ -100,7 +102,7 @@ private:
     app::StateValue& m_state;
     const QString m_storePath;
     std::unique_ptr<data::NoteTitleSearch> m_search;
-    std::unique_ptr<data::NoteContentSearch> m_contentSearch; // made on first use
+    std::unique_ptr<data::NoteContentSearch> m_contentSearch;
     SearchResultsPopover::Scope m_scope = SearchResultsPopover::Scope::Titles;
     QLabel* m_icon;
     QLineEdit* m_field;
