@@ -322,7 +322,7 @@ void TestNotesLSManager::contentSavesStayInOrderAndAreStoredWhenReported() {
     });
     QTRY_COMPARE(reported.size(), 2);
     QCOMPARE(reported, (QStringList{"saved", "deleted"}));
-    QCOMPARE(posted.names, (QStringList{"noteModified", "noteRemoved"}));
+    QCOMPARE(posted.names, (QStringList{"noteModified", "recentlyDeletedChanged", "noteRemoved"}));
     QCOMPARE(pendingChanges(), (QStringList{"upsert:N2", "delete:N1"}));
 }
 
