@@ -10,7 +10,7 @@
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
 #include "ui/home/notesearchfield.h"
-#include "timedapplication.h"
+#include "typedsearch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,12 +25,8 @@ using namespace tivra;
 
 namespace {
 
+using bench::median;
 using bench::TimedApplication;
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
 
 double sqliteScan(const QString& query) {
     sqlite3* db = data::LSManager::shared().viewContext().handle();
@@ -70,26 +66,7 @@ int main(int argc, char* argv[]) {
     ui::home::NoteSearchField field(state, data::LSManager::storePath());
     field.show();
 
-    QList<double> latencies;
-    for (int round = 0; round < 2; ++round) {
-        application.measuring = round > 0; // the first round warms the caches
-        for (const QString& query : queries) {
-            field.lineEdit()->clear();
-            for (qsizetype length = 1; length <= query.size(); ++length) {
-                const quint64 started = field.searchesStarted();
-                QElapsedTimer timer;
-                timer.start();
-                field.lineEdit()->insert(query.mid(length - 1, 1));
-                if (field.searchesStarted() == started)
-                    continue; // too short to search
-                while (field.appliedQuery() != query.left(length))
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                if (round > 0)
-                    latencies << timer.nsecsElapsed() / 1e6;
-            }
-        }
-    }
-    application.measuring = false;
+    const QList<double> latencies = bench::typeQueries(application, field, queries);
     std::printf("results_ms %.2f\nresults_median_ms %.2f\nmain_thread_ms %.2f\nsqlite_scan_ms %.2f\n",
                 *std::max_element(latencies.cbegin(), latencies.cend()), median(latencies), application.longest,
                 median(scans));
