@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace tivra::data {
 
@@ -48,6 +49,42 @@ void containsIgnoringCase(sqlite3_context* context, int, sqlite3_value** values)
     }
     sqlite3_result_int(context, argument(values[1]).contains(piece, Qt::CaseInsensitive) ? 1 : 0);
 }
+
+/// Finds a query in UTF-8 text ignoring case in every script, as QString::contains does; ASCII
+/// text is searched for an ASCII query as it is stored, without converting it.
+class Occurrence {
+public:
+    explicit Occurrence(const QString& query) : m_query(query) {
+        m_ascii = std::all_of(query.cbegin(), query.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (m_ascii)
+            m_folded = query.toLatin1().toLower();
+    }
+
+    bool in(QByteArrayView text) const {
+        if (m_ascii && std::all_of(text.cbegin(), text.cend(), [](char c) { return (c & 0x80) == 0; }))
+            return inAscii(text);
+        return QString::fromUtf8(text).contains(m_query, Qt::CaseInsensitive);
+    }
+
+private:
+    static char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
+    bool inAscii(QByteArrayView text) const {
+        const qsizetype length = m_folded.size();
+        for (qsizetype at = 0; at + length <= text.size(); ++at) {
+            qsizetype i = 0;
+            while (i < length && lower(text[at + i]) == m_folded[i])
+                ++i;
+            if (i == length)
+                return true;
+        }
+        return false;
+    }
+
+    QString m_query;
+    bool m_ascii = false;
+    QByteArray m_folded;
+};
 
 /// Removes note row `rowid` from the index.
 bool removeRow(sqlite3* db, qint64 rowid) {
@@ -267,7 +304,7 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
 bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearchHit>* hits, core::Error* error) {
     if (query.isEmpty())
         return true;
-    const auto contains = [&query](const QString& text) { return text.contains(query, Qt::CaseInsensitive); };
+    const Occurrence occurrence(query);
 
     // Title matches newest first, then the other notes whose words match, newest first: the
     // notes to show, by rowid.
@@ -284,7 +321,7 @@ bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearc
         words.reset();
         words.bind(1, rowid);
         if (words.next())
-            return contains(words.text(0));
+            return occurrence.in(words.blob(0));
         if (words.failed())
             return std::nullopt;
         return false;
@@ -293,7 +330,8 @@ bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearc
     // The notes holding every trigram of the query: few of them are sorted by date; when there
     // are many, the notes are read newest first instead, and the walk stops early.
     std::optional<QList<qint64>> candidates;
-    if (const QString trigrams = trigramQuery(query); !trigrams.isEmpty()) {
+    const QString trigrams = trigramQuery(query);
+    if (!trigrams.isEmpty()) {
         Statement found(db, "SELECT rowid FROM NoteTextIndex WHERE NoteTextIndex MATCH ? LIMIT ?");
         found.bind(1, trigrams).bind(2, qint64(sortedCandidates + 1));
         QList<qint64> rows;
@@ -319,8 +357,8 @@ bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearc
             note.reset();
             note.bind(1, rowid);
             if (note.next()) {
-                const QString title = note.text(1);
-                rows.append({rowid, note.text(0), title.toUtf8(), contains(title)});
+                const QByteArrayView title = note.blob(1);
+                rows.append({rowid, note.text(0), title.toByteArray(), occurrence.in(title)});
             } else if (note.failed()) {
                 return fail();
             }
@@ -351,11 +389,34 @@ bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearc
     } else {
         Statement newest(db, "SELECT rowid, title FROM NoteText INDEXED BY NoteText_newest"
                          " ORDER BY createdAt DESC, title DESC, rowid DESC");
+        // Reading the words of every note is slow when many hold the query's trigrams but few the
+        // query: when the hits come too slowly, only the notes holding them are read from then on.
+        std::vector<qint64> holding;
+        bool restricted = false;
+        int read = 0;
         while (titled.size() < maximumHits && newest.next()) {
             const qint64 rowid = newest.integer(0);
-            if (contains(newest.text(1))) {
+            if (restricted && !std::binary_search(holding.cbegin(), holding.cend(), rowid))
+                continue;
+            if (occurrence.in(newest.blob(1))) {
                 titled.append(rowid);
             } else if (worded.size() < maximumHits) {
+                const auto slow = [&] {
+                    const qint64 missing = maximumHits - titled.size() - worded.size();
+                    return missing * read / (worded.size() + 1) > 4 * wordsReadUnrestricted;
+                };
+                if (++read == wordsReadUnrestricted && !trigrams.isEmpty() && slow()) {
+                    Statement found(db, "SELECT rowid FROM NoteTextIndex WHERE NoteTextIndex MATCH ?");
+                    found.bind(1, trigrams);
+                    while (found.next())
+                        holding.push_back(found.integer(0));
+                    if (found.failed())
+                        return fail();
+                    std::sort(holding.begin(), holding.end());
+                    restricted = true;
+                    if (!std::binary_search(holding.cbegin(), holding.cend(), rowid))
+                        continue;
+                }
                 const std::optional<bool> match = inWords(rowid);
                 if (!match)
                     return fail();

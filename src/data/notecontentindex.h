@@ -37,6 +37,8 @@ public:
     /// Most notes holding a query's trigrams that a search sorts by date; with more, it reads the
     /// notes newest first and stops once it has its hits.
     static constexpr int sortedCandidates = 3000;
+    /// Notes whose words such a search reads before it reads only those holding the trigrams.
+    static constexpr int wordsReadUnrestricted = 1000;
 
     /// Reports the first build's progress: notes indexed so far out of `total`.
     using Progress = std::function<void(qint64 done, qint64 total)>;
