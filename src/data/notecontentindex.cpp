@@ -5,6 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace tivra::data {
 
 namespace {
@@ -45,6 +49,42 @@ void containsIgnoringCase(sqlite3_context* context, int, sqlite3_value** values)
     }
     sqlite3_result_int(context, argument(values[1]).contains(piece, Qt::CaseInsensitive) ? 1 : 0);
 }
+
+/// Finds a query in UTF-8 text ignoring case in every script, as QString::contains does; ASCII
+/// text is searched for an ASCII query as it is stored, without converting it.
+class Occurrence {
+public:
+    explicit Occurrence(const QString& query) : m_query(query) {
+        m_ascii = std::all_of(query.cbegin(), query.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (m_ascii)
+            m_folded = query.toLatin1().toLower();
+    }
+
+    bool in(QByteArrayView text) const {
+        if (m_ascii && std::all_of(text.cbegin(), text.cend(), [](char c) { return (c & 0x80) == 0; }))
+            return inAscii(text);
+        return QString::fromUtf8(text).contains(m_query, Qt::CaseInsensitive);
+    }
+
+private:
+    static char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
+    bool inAscii(QByteArrayView text) const {
+        const qsizetype length = m_folded.size();
+        for (qsizetype at = 0; at + length <= text.size(); ++at) {
+            qsizetype i = 0;
+            while (i < length && lower(text[at + i]) == m_folded[i])
+                ++i;
+            if (i == length)
+                return true;
+        }
+        return false;
+    }
+
+    QString m_query;
+    bool m_ascii = false;
+    QByteArray m_folded;
+};
 
 /// Removes note row `rowid` from the index.
 bool removeRow(sqlite3* db, qint64 rowid) {
@@ -107,6 +147,8 @@ QString NoteContentIndex::schema() {
         // The words of each indexed note (by the note's rowid) and the index over them.
         "CREATE TABLE IF NOT EXISTS NoteText (rowid INTEGER PRIMARY KEY, id TEXT, title TEXT, createdAt TEXT,"
         " folderId TEXT, body TEXT);"
+        // Newest first, with the titles at hand for checking.
+        "CREATE INDEX IF NOT EXISTS NoteText_newest ON NoteText (createdAt, title);"
         "CREATE VIRTUAL TABLE IF NOT EXISTS NoteTextIndex USING fts5(title, body, content='NoteText',"
         " content_rowid='rowid', tokenize='trigram', detail=none);"
         // How far the first build got: no row until it starts.
@@ -262,36 +304,167 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
 bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearchHit>* hits, core::Error* error) {
     if (query.isEmpty())
         return true;
-    const QString pattern = QLatin1Char('%') + query + QLatin1Char('%');
-    QList<qint64> rows;
-    {
-        Statement found(db, "SELECT t.rowid, t.id, t.title, t.createdAt, t.folderId, like(?1, t.title) AS inTitle"
-                        " FROM NoteText t WHERE t.rowid IN (SELECT rowid FROM NoteTextIndex WHERE title LIKE ?1"
-                        " UNION SELECT rowid FROM NoteTextIndex WHERE body LIKE ?1)"
-                        " ORDER BY inTitle DESC, t.createdAt DESC LIMIT ?2");
-        found.bind(1, pattern).bind(2, qint64(maximumHits));
-        while (found.next()) {
-            NoteSearchHit hit;
-            hit.id = found.text(1);
-            hit.title = found.text(2);
-            hit.createdDate = found.text(3);
-            hit.folderId = found.text(4);
-            hit.titleMatch = found.integer(5) != 0;
+    const Occurrence occurrence(query);
+
+    // Title matches newest first, then the other notes whose words match, newest first: the
+    // notes to show, by rowid.
+    QList<qint64> titled;
+    QList<qint64> worded;
+    const auto fail = [&] {
+        *error = failure(db, QStringLiteral("The notes could not be searched"));
+        hits->clear();
+        return false;
+    };
+    Statement words(db, "SELECT body FROM NoteText WHERE rowid = ?");
+    // Whether the words of note `rowid` contain the query; nullopt on failure.
+    const auto inWords = [&](qint64 rowid) -> std::optional<bool> {
+        words.reset();
+        words.bind(1, rowid);
+        if (words.next())
+            return occurrence.in(words.blob(0));
+        if (words.failed())
+            return std::nullopt;
+        return false;
+    };
+
+    // The notes holding every trigram of the query: few of them are sorted by date; when there
+    // are many, the notes are read newest first instead, and the walk stops early.
+    std::optional<QList<qint64>> candidates;
+    const QString trigrams = trigramQuery(query);
+    if (!trigrams.isEmpty()) {
+        Statement found(db, "SELECT rowid FROM NoteTextIndex WHERE NoteTextIndex MATCH ? LIMIT ?");
+        found.bind(1, trigrams).bind(2, qint64(sortedCandidates + 1));
+        QList<qint64> rows;
+        while (found.next())
             rows.append(found.integer(0));
+        if (found.failed())
+            return fail();
+        if (rows.size() <= sortedCandidates)
+            candidates = rows;
+    }
+
+    if (candidates) {
+        struct Candidate {
+            qint64 rowid;
+            QString createdAt;
+            QByteArray title;
+            bool titleMatch;
+        };
+        QList<Candidate> rows;
+        rows.reserve(candidates->size());
+        Statement note(db, "SELECT createdAt, title FROM NoteText WHERE rowid = ?");
+        for (const qint64 rowid : *candidates) {
+            note.reset();
+            note.bind(1, rowid);
+            if (note.next()) {
+                const QByteArrayView title = note.blob(1);
+                rows.append({rowid, note.text(0), title.toByteArray(), occurrence.in(title)});
+            } else if (note.failed()) {
+                return fail();
+            }
+        }
+        // The order of the walk below: newest first, ties by title and rowid (all descending).
+        std::sort(rows.begin(), rows.end(), [](const Candidate& a, const Candidate& b) {
+            if (a.createdAt != b.createdAt)
+                return a.createdAt.toUtf8() > b.createdAt.toUtf8();
+            if (a.title != b.title)
+                return a.title > b.title;
+            return a.rowid > b.rowid;
+        });
+        for (const Candidate& row : rows) {
+            if (row.titleMatch && titled.size() < maximumHits)
+                titled.append(row.rowid);
+        }
+        for (const Candidate& row : rows) {
+            if (titled.size() + worded.size() >= maximumHits)
+                break;
+            if (row.titleMatch)
+                continue;
+            const std::optional<bool> match = inWords(row.rowid);
+            if (!match)
+                return fail();
+            if (*match)
+                worded.append(row.rowid);
+        }
+    } else {
+        Statement newest(db, "SELECT rowid, title FROM NoteText INDEXED BY NoteText_newest"
+                         " ORDER BY createdAt DESC, title DESC, rowid DESC");
+        // Reading the words of every note is slow when many hold the query's trigrams but few the
+        // query: when the hits come too slowly, only the notes holding them are read from then on.
+        std::vector<qint64> holding;
+        bool restricted = false;
+        int read = 0;
+        while (titled.size() < maximumHits && newest.next()) {
+            const qint64 rowid = newest.integer(0);
+            if (restricted && !std::binary_search(holding.cbegin(), holding.cend(), rowid))
+                continue;
+            if (occurrence.in(newest.blob(1))) {
+                titled.append(rowid);
+            } else if (worded.size() < maximumHits) {
+                const auto slow = [&] {
+                    const qint64 missing = maximumHits - titled.size() - worded.size();
+                    return missing * read / (worded.size() + 1) > 4 * wordsReadUnrestricted;
+                };
+                if (++read == wordsReadUnrestricted && !trigrams.isEmpty() && slow()) {
+                    Statement found(db, "SELECT rowid FROM NoteTextIndex WHERE NoteTextIndex MATCH ?");
+                    found.bind(1, trigrams);
+                    while (found.next())
+                        holding.push_back(found.integer(0));
+                    if (found.failed())
+                        return fail();
+                    std::sort(holding.begin(), holding.end());
+                    restricted = true;
+                    if (!std::binary_search(holding.cbegin(), holding.cend(), rowid))
+                        continue;
+                }
+                const std::optional<bool> match = inWords(rowid);
+                if (!match)
+                    return fail();
+                if (*match)
+                    worded.append(rowid);
+            }
+        }
+        if (newest.failed())
+            return fail();
+        worded.resize(std::min<qsizetype>(worded.size(), maximumHits - titled.size()));
+    }
+
+    Statement note(db, "SELECT id, title, createdAt, folderId, body FROM NoteText WHERE rowid = ?");
+    for (const QList<qint64>* group : {&titled, &worded}) {
+        for (const qint64 rowid : *group) {
+            note.reset();
+            note.bind(1, rowid);
+            if (!note.next()) {
+                if (note.failed())
+                    return fail();
+                continue;
+            }
+            NoteSearchHit hit;
+            hit.id = note.text(0);
+            hit.title = note.text(1);
+            hit.createdDate = note.text(2);
+            hit.folderId = note.text(3);
+            hit.titleMatch = group == &titled;
+            makeSnippet(note.text(4), query, &hit);
             hits->append(hit);
         }
-        if (found.failed()) {
-            *error = failure(db, QStringLiteral("The notes could not be searched"));
-            hits->clear();
-            return false;
-        }
-    }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        Statement text(db, "SELECT body FROM NoteText WHERE rowid = ?");
-        text.bind(1, rows.at(i));
-        makeSnippet(text.next() ? text.text(0) : QString(), query, &(*hits)[i]);
     }
     return true;
+}
+
+QString NoteContentIndex::trigramQuery(const QString& query) {
+    // The index splits text into runs of three characters (code points), ignoring case; every
+    // run of the query has to be in a matching note.
+    const QList<uint> points = query.toUcs4();
+    QStringList runs;
+    for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
+        const QString run = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + i), 3);
+        const QString quoted = QLatin1Char('"') + QString(run).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+            + QLatin1Char('"');
+        if (!runs.contains(quoted))
+            runs.append(quoted);
+    }
+    return runs.join(QStringLiteral(" AND "));
 }
 
 void NoteContentIndex::makeSnippet(const QString& text, const QString& query, NoteSearchHit* hit) {

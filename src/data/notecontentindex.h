@@ -34,6 +34,11 @@ public:
     /// Characters of text shown before and after a match in a snippet.
     static constexpr int snippetLead = 40;
     static constexpr int snippetLength = 140;
+    /// Most notes holding a query's trigrams that a search sorts by date; with more, it reads the
+    /// notes newest first and stops once it has its hits.
+    static constexpr int sortedCandidates = 3000;
+    /// Notes whose words such a search reads before it reads only those holding the trigrams.
+    static constexpr int wordsReadUnrestricted = 1000;
 
     /// Reports the first build's progress: notes indexed so far out of `total`.
     using Progress = std::function<void(qint64 done, qint64 total)>;
@@ -49,6 +54,9 @@ public:
     /// The notes whose title or words contain `query` (three characters or more): title matches
     /// first, then newest first; at most `maximumHits`. Run `catchUp` first.
     static bool search(sqlite3* db, const QString& query, QList<NoteSearchHit>* hits, core::Error* error);
+    /// The full-text query that finds the notes holding every three-character run of `query`
+    /// (empty when it has fewer than three characters).
+    static QString trigramQuery(const QString& query);
     /// The snippet of `text` around the first occurrence of `query` (ignoring case), or its
     /// start when it has none.
     static void makeSnippet(const QString& text, const QString& query, NoteSearchHit* hit);

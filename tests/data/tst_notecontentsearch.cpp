@@ -2,6 +2,7 @@
 #include "common/storeelsewhere.h"
 #include "data/lsmanager.h"
 #include "data/notebodytext.h"
+#include "data/notecontentindex.h"
 #include "data/notecontentsearch.h"
 #include "data/notelistcd.h"
 
@@ -145,6 +146,68 @@ private slots:
         const QList<NoteSearchHit> hits = find(QStringLiteral("kiwi"));
         QCOMPARE(ids(hits), (QStringList{"new-title", "old-title", "new-body", "old-body"}));
         QVERIFY(hits.at(0).titleMatch && hits.at(1).titleMatch && !hits.at(2).titleMatch);
+    }
+
+    void manyMatchesKeepTheOrder_data() {
+        // Every `titleEvery`th note has the query in its title, every `wordsEvery`th in its
+        // words; the other even notes hold all its pieces but not the query, the odd ones nothing.
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<int>("titleEvery");
+        QTest::addColumn<int>("wordsEvery");
+        const int many = 2 * NoteContentIndex::sortedCandidates + 400;
+        QTest::newRow("few notes hold the pieces") << 400 << 3 << 2;
+        QTest::newRow("many notes hold the pieces") << many << 3 << 2;
+        QTest::newRow("many hold the pieces, few the query") << many << 1000 << 700;
+    }
+    void manyMatchesKeepTheOrder() {
+        // Title matches come first, newest first, then the other matches, newest first, up to the
+        // most a search shows; old and new notes are mixed.
+        QFETCH(int, notes);
+        QFETCH(int, titleEvery);
+        QFETCH(int, wordsEvery);
+        const auto date = [notes](int i) { return 1'600'000'000 + qint64((i * 7919) % notes) * 20'000; };
+        execElsewhere(QStringLiteral(
+            "INSERT INTO NoteListCD (id, title, createdAt, folderId, content)"
+            " WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1)"
+            " SELECT 'N' || i, CASE WHEN i % %2 = 0 THEN 'Plum ' || i ELSE 'Note ' || i END,"
+            " strftime('%Y-%m-%d %H:%M:%S +0000', 1600000000 + ((i * 7919) % %1) * 20000, 'unixepoch'), 'F1',"
+            " CASE WHEN i % %3 = 0 THEN '<p>ripe PLUM ' || i || '</p>'"
+            " WHEN i % 2 = 0 THEN '<p class=\"plum\">plu lum</p>' ELSE '<p class=\"plum\">pear</p>' END"
+            " FROM n").arg(notes).arg(titleEvery).arg(wordsEvery));
+        const auto newestFirst = [&date](int a, int b) { return date(a) > date(b); };
+        // The hits expected when the notes in `titled` match in their titles.
+        const auto expected = [&](const QList<int>& titled) {
+            QList<int> worded;
+            for (int i = 0; i < notes; ++i) {
+                if (i % wordsEvery == 0 && !titled.contains(i))
+                    worded << i;
+            }
+            std::sort(worded.begin(), worded.end(), newestFirst);
+            QStringList out;
+            for (const int i : (titled + worded).mid(0, NoteContentIndex::maximumHits))
+                out << QStringLiteral("N%1").arg(i);
+            return out;
+        };
+        const auto titleMatches = [](const QList<NoteSearchHit>& hits) {
+            return std::count_if(hits.cbegin(), hits.cend(), [](const NoteSearchHit& hit) { return hit.titleMatch; });
+        };
+
+        QList<int> titled;
+        for (int i = 0; i < notes; i += titleEvery)
+            titled << i;
+        std::sort(titled.begin(), titled.end(), newestFirst);
+        const QList<NoteSearchHit> hits = find(QStringLiteral("plum"));
+        QCOMPARE(ids(hits), expected(titled));
+        QCOMPARE(titleMatches(hits), std::min<qsizetype>(titled.size(), NoteContentIndex::maximumHits));
+        QVERIFY(std::is_partitioned(hits.cbegin(), hits.cend(), [](const NoteSearchHit& hit) { return hit.titleMatch; }));
+
+        // Only the newest and the oldest title match: the other matches follow them.
+        const int newest = titled.first();
+        execElsewhere(QStringLiteral("UPDATE NoteListCD SET title = 'Note' WHERE id NOT IN ('N0', 'N%1')").arg(newest));
+        const QList<NoteSearchHit> mixed = find(QStringLiteral("plum"));
+        QCOMPARE(ids(mixed), expected({newest, 0}));
+        QCOMPARE(titleMatches(mixed), 2);
+        QVERIFY(mixed.at(1).titleMatch && !mixed.at(2).titleMatch);
     }
 
     void followsChangesFromElsewhere() {
