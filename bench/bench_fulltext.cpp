@@ -37,18 +37,7 @@ sqlite3* store() {
 }
 
 double contentScan(const QString& query) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(store(), "SELECT rowid FROM NoteListCD WHERE content LIKE ?", -1, &statement, nullptr);
-    const QByteArray pattern = ('%' + query + '%').toUtf8();
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_bind_text(statement, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-    int rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        ++rows;
-    const double ms = timer.nsecsElapsed() / 1e6;
-    sqlite3_finalize(statement);
-    return ms;
+    return bench::likeScanMilliseconds("SELECT rowid FROM NoteListCD WHERE content LIKE ?", query);
 }
 
 double megabytes(const char* sql) {

@@ -29,20 +29,7 @@ using bench::median;
 using bench::TimedApplication;
 
 double sqliteScan(const QString& query) {
-    sqlite3* db = data::LSManager::shared().viewContext().handle();
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid FROM NoteListCD INDEXED BY NoteListCD_list WHERE title LIKE ?", -1, &statement,
-                       nullptr);
-    const QByteArray pattern = ('%' + query + '%').toUtf8();
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_bind_text(statement, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-    int rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        ++rows;
-    const double ms = timer.nsecsElapsed() / 1e6;
-    sqlite3_finalize(statement);
-    return ms;
+    return bench::likeScanMilliseconds("SELECT rowid FROM NoteListCD INDEXED BY NoteListCD_list WHERE title LIKE ?", query);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Typing queries into the toolbar's search field, as the search benchmarks do.
 #pragma once
 
+#include "data/lsmanager.h"
+#include "data/storecontext.h"
 #include "timedapplication.h"
 #include "ui/home/notesearchfield.h"
 
@@ -10,6 +12,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace tivra::bench {
@@ -17,6 +21,22 @@ namespace tivra::bench {
 inline double median(QList<double> values) {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+/// How long SQLite's own scan `sql` (one `LIKE ?` parameter) takes over the store for `query`
+/// inside `%…%`, reading every row it returns, in milliseconds: the reference the searches meet.
+inline double likeScanMilliseconds(const char* sql, const QString& query) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(data::LSManager::shared().viewContext().handle(), sql, -1, &statement, nullptr);
+    const QByteArray pattern = ('%' + query + '%').toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_bind_text(statement, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_finalize(statement);
+    return ms;
 }
 
 /// Types each of `queries` into `field` a character at a time, twice (the first round warms the
