@@ -9,8 +9,8 @@
 //   event on the main thread while typing), sqlite_scan_ms (median scan of the titles).
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
-#include "ui/home/notesearchfield.h"
 #include "typedsearch.h"
+#include "ui/home/notesearchfield.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,8 +31,8 @@ using bench::TimedApplication;
 double sqliteScan(const QString& query) {
     sqlite3* db = data::LSManager::shared().viewContext().handle();
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid FROM NoteListCD INDEXED BY NoteListCD_list WHERE title LIKE ?", -1, &statement,
-                       nullptr);
+    sqlite3_prepare_v2(db, "SELECT rowid FROM NoteListCD INDEXED BY NoteListCD_list WHERE title LIKE ?", -1,
+                       &statement, nullptr);
     const QByteArray pattern = ('%' + query + '%').toUtf8();
     QElapsedTimer timer;
     timer.start();
@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
 
     const QList<double> latencies = bench::typeQueries(application, field, queries);
     std::printf("results_ms %.2f\nresults_median_ms %.2f\nmain_thread_ms %.2f\nsqlite_scan_ms %.2f\n",
-                *std::max_element(latencies.cbegin(), latencies.cend()), median(latencies), application.longest,
-                median(scans));
+                *std::max_element(latencies.cbegin(), latencies.cend()), median(latencies),
+                application.longest, median(scans));
     return 0;
 }
