@@ -17,10 +17,10 @@
 #include "data/newrecord.h"
 #include "data/note.h"
 #include "data/noteslsmanager.h"
+#include "timedapplication.h"
 #include "ui/editor/notecontentsaver.h"
 #include "ui/home/allfilesscreen.h"
 #include "ui/home/mycustomsidebar.h"
-#include "timedapplication.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,11 +51,15 @@ int main(int argc, char* argv[]) {
     const int keystrokes = argc > 2 ? std::atoi(argv[2]) : 200;
     core::Settings::shared().setCloudSyncActive(false);
 
-    data::Note open{data::NewRecord::identifier(), QStringLiteral("Big note"), QStringLiteral("2024-06-01 09:00:00 +0000"),
+    data::Note open{data::NewRecord::identifier(),
+                    QStringLiteral("Big note"),
+                    QStringLiteral("2024-06-01 09:00:00 +0000"),
                     QStringLiteral("<div>") + QString(noteBytes, QLatin1Char('y')) + QStringLiteral("</div>"),
-                    QStringLiteral("quick_notes"), QString()};
+                    QStringLiteral("quick_notes"),
+                    QString()};
     bool added = false;
-    core::performOnMain([&] { data::NotesLSManager::shared().addNote(open, false, [&](const auto&) { added = true; }); });
+    core::performOnMain(
+        [&] { data::NotesLSManager::shared().addNote(open, false, [&](const auto&) { added = true; }); });
     while (!added)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
@@ -122,8 +126,9 @@ int main(int argc, char* argv[]) {
     }
     sqlite3_finalize(update);
 
-    std::printf("main_thread_p99_ms %.2f\nmain_thread_median_ms %.2f\ndurable_write_ms %.2f\nraw_update_ms %.2f\n",
-                percentile(mainThread, 0.99), percentile(mainThread, 0.5), percentile(durable, 0.5),
-                percentile(raw, 0.5));
+    std::printf(
+        "main_thread_p99_ms %.2f\nmain_thread_median_ms %.2f\ndurable_write_ms %.2f\nraw_update_ms %.2f\n",
+        percentile(mainThread, 0.99), percentile(mainThread, 0.5), percentile(durable, 0.5),
+        percentile(raw, 0.5));
     return 0;
 }

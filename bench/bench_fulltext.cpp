@@ -13,8 +13,8 @@
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
 #include "data/notecontentindex.h"
-#include "ui/home/notesearchfield.h"
 #include "typedsearch.h"
+#include "ui/home/notesearchfield.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,7 +57,8 @@ int build() {
     core::Error error;
     QElapsedTimer timer;
     timer.start();
-    const bool ok = data::NoteContentIndex::attach(db, &error) && data::NoteContentIndex::catchUp(db, {}, {}, &error);
+    const bool ok =
+        data::NoteContentIndex::attach(db, &error) && data::NoteContentIndex::catchUp(db, {}, {}, &error);
     sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (!ok) {
@@ -94,9 +95,10 @@ int main(int argc, char* argv[]) {
     field.show();
 
     const QList<double> latencies = bench::typeQueries(application, field, queries);
-    std::printf("results_ms %.2f\nresults_median_ms %.2f\nmain_thread_ms %.2f\ncontent_scan_ms %.2f\nindex_mb %.2f\n"
-                "contents_mb %.2f\n",
-                *std::max_element(latencies.cbegin(), latencies.cend()), median(latencies), application.longest,
-                median(scans), index, contents);
+    std::printf(
+        "results_ms %.2f\nresults_median_ms %.2f\nmain_thread_ms %.2f\ncontent_scan_ms %.2f\nindex_mb %.2f\n"
+        "contents_mb %.2f\n",
+        *std::max_element(latencies.cbegin(), latencies.cend()), median(latencies), application.longest,
+        median(scans), index, contents);
     return 0;
 }

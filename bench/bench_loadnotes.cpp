@@ -17,8 +17,7 @@ using namespace tivra;
 
 namespace {
 
-template <typename Start>
-qint64 timed(Start start) {
+template <typename Start> qint64 timed(Start start) {
     QElapsedTimer timer;
     bool done = false;
     timer.start();
@@ -48,7 +47,8 @@ int main(int argc, char* argv[]) {
     std::printf("fetchAllNotes: %lld ms\n", fetch);
 
     const qint64 search = timed([](bool& done) {
-        data::NotesLSManager::shared().searchNotes(QStringLiteral("NUMBER 9999"), [&done](const auto&) { done = true; });
+        data::NotesLSManager::shared().searchNotes(QStringLiteral("NUMBER 9999"),
+                                                   [&done](const auto&) { done = true; });
     });
     std::printf("searchNotes (titles only): %lld ms\n", search);
 

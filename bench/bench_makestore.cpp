@@ -20,14 +20,16 @@ using namespace tivra;
 namespace {
 
 const QStringList words{
-    "meeting", "notes", "plan", "ideas", "project", "budget", "recipe", "travel", "groceries", "weekly",
-    "review", "draft", "report", "summary", "book", "reading", "list", "garden", "house", "repairs",
-    "call", "with", "team", "client", "design", "launch", "trip", "to", "Lisbon", "Berlin",
-    "birthday", "gift", "workout", "routine", "journal", "morning", "evening", "thoughts", "questions", "answers",
-    "school", "homework", "math", "history", "lecture", "research", "paper", "outline", "todo", "errands",
-    "car", "insurance", "taxes", "invoice", "receipts", "doctor", "appointment", "dentist", "family", "dinner",
-    "party", "guest", "music", "playlist", "movie", "night", "podcast", "episode", "interview", "hiring",
-    "roadmap", "quarter", "goals", "retro", "standup", "sprint", "backlog", "bugs", "release", "checklist"};
+    "meeting",     "notes",    "plan",    "ideas",     "project",   "budget",   "recipe",    "travel",
+    "groceries",   "weekly",   "review",  "draft",     "report",    "summary",  "book",      "reading",
+    "list",        "garden",   "house",   "repairs",   "call",      "with",     "team",      "client",
+    "design",      "launch",   "trip",    "to",        "Lisbon",    "Berlin",   "birthday",  "gift",
+    "workout",     "routine",  "journal", "morning",   "evening",   "thoughts", "questions", "answers",
+    "school",      "homework", "math",    "history",   "lecture",   "research", "paper",     "outline",
+    "todo",        "errands",  "car",     "insurance", "taxes",     "invoice",  "receipts",  "doctor",
+    "appointment", "dentist",  "family",  "dinner",    "party",     "guest",    "music",     "playlist",
+    "movie",       "night",    "podcast", "episode",   "interview", "hiring",   "roadmap",   "quarter",
+    "goals",       "retro",    "standup", "sprint",    "backlog",   "bugs",     "release",   "checklist"};
 
 QString sentence(QRandomGenerator& random, int count) {
     QStringList picked;
@@ -43,7 +45,8 @@ QString body(QRandomGenerator& random) {
         html += QStringLiteral("<p>%1 <b>%2</b> %3.</p>")
                     .arg(sentence(random, 14), sentence(random, 2), sentence(random, 12));
         if (random.bounded(4) == 0)
-            html += QStringLiteral("<ul><li>%1</li><li>%2</li></ul>").arg(sentence(random, 4), sentence(random, 5));
+            html += QStringLiteral("<ul><li>%1</li><li>%2</li></ul>")
+                        .arg(sentence(random, 4), sentence(random, 5));
     }
     return html;
 }
@@ -85,9 +88,11 @@ int main(int argc, char* argv[]) {
         bench::BenchStore store;
         for (int i = 0; i < count; ++i) {
             const QString title = sentence(random, 1 + int(random.bounded(3))) + QStringLiteral(" %1").arg(i);
-            const QString date = data::NewRecord::noteDate(start.addSecs(qint64(random.bounded(4 * 365 * 86400))));
+            const QString date =
+                data::NewRecord::noteDate(start.addSecs(qint64(random.bounded(4 * 365 * 86400))));
             store.add(body(random).toUtf8(), date.toUtf8(), folderIds.at(i % 50).toUtf8(),
-                      data::NewRecord::identifier().toUtf8(), title.left(data::NewRecord::maxTitleLength).toUtf8());
+                      data::NewRecord::identifier().toUtf8(),
+                      title.left(data::NewRecord::maxTitleLength).toUtf8());
         }
     }
     // The whole store in its main file, as after any ordinary run.

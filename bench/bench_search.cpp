@@ -9,8 +9,8 @@
 //   event on the main thread while typing), sqlite_scan_ms (median scan of the titles).
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
-#include "ui/home/notesearchfield.h"
 #include "typedsearch.h"
+#include "ui/home/notesearchfield.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,8 @@ using bench::median;
 using bench::TimedApplication;
 
 double sqliteScan(const QString& query) {
-    return bench::likeScanMilliseconds("SELECT rowid FROM NoteListCD INDEXED BY NoteListCD_list WHERE title LIKE ?", query);
+    return bench::likeScanMilliseconds(
+        "SELECT rowid FROM NoteListCD INDEXED BY NoteListCD_list WHERE title LIKE ?", query);
 }
 
 } // namespace
@@ -55,7 +56,7 @@ int main(int argc, char* argv[]) {
 
     const QList<double> latencies = bench::typeQueries(application, field, queries);
     std::printf("results_ms %.2f\nresults_median_ms %.2f\nmain_thread_ms %.2f\nsqlite_scan_ms %.2f\n",
-                *std::max_element(latencies.cbegin(), latencies.cend()), median(latencies), application.longest,
-                median(scans));
+                *std::max_element(latencies.cbegin(), latencies.cend()), median(latencies),
+                application.longest, median(scans));
     return 0;
 }

@@ -45,7 +45,8 @@ namespace {
 
 constexpr const char* project = "demo-tivra-note";
 
-QByteArray post(const QUrl& url, const QByteArray& body, const QByteArray& token = {}, int* status = nullptr) {
+QByteArray post(const QUrl& url, const QByteArray& body, const QByteArray& token = {},
+                int* status = nullptr) {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -74,11 +75,14 @@ struct Account {
 Account signUp() {
     const QUrl url(QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/accounts:signUp?key=any")
                        .arg(environment("FIREBASE_AUTH_EMULATOR_HOST")));
-    const QJsonObject body{{QStringLiteral("email"), data::NewRecord::identifier().toLower() + QStringLiteral("@bench.test")},
-                           {QStringLiteral("password"), QStringLiteral("bench-secret")},
-                           {QStringLiteral("returnSecureToken"), true}};
-    const QJsonObject answer = QJsonDocument::fromJson(post(url, QJsonDocument(body).toJson(QJsonDocument::Compact))).object();
-    return {answer.value(QStringLiteral("localId")).toString(), answer.value(QStringLiteral("idToken")).toString()};
+    const QJsonObject body{
+        {QStringLiteral("email"), data::NewRecord::identifier().toLower() + QStringLiteral("@bench.test")},
+        {QStringLiteral("password"), QStringLiteral("bench-secret")},
+        {QStringLiteral("returnSecureToken"), true}};
+    const QJsonObject answer =
+        QJsonDocument::fromJson(post(url, QJsonDocument(body).toJson(QJsonDocument::Compact))).object();
+    return {answer.value(QStringLiteral("localId")).toString(),
+            answer.value(QStringLiteral("idToken")).toString()};
 }
 
 QJsonObject text(const QString& value) {
@@ -87,19 +91,23 @@ QJsonObject text(const QString& value) {
 
 /// Writes `count` sealed notes of the account as another client would (the REST API).
 bool seed(const Account& account, int count) {
-    const QString content = QStringLiteral("<div>") + QString(2000, QLatin1Char('n')) + QStringLiteral("</div>");
+    const QString content =
+        QStringLiteral("<div>") + QString(2000, QLatin1Char('n')) + QStringLiteral("</div>");
     // Sealed on every core: this is the other client's work, not what is measured.
     std::vector<QJsonObject> documents(static_cast<size_t>(count));
     const auto make = [&](int i) {
         const QString id = data::NewRecord::identifier();
-        const QDateTime date = QDateTime::fromString(QStringLiteral("2024-01-01T00:00:00Z"), Qt::ISODate).addSecs(i * 60);
+        const QDateTime date =
+            QDateTime::fromString(QStringLiteral("2024-01-01T00:00:00Z"), Qt::ISODate).addSecs(i * 60);
         return QJsonObject{
-            {QStringLiteral("name"), QStringLiteral("projects/%1/databases/(default)/documents/%2/%3")
-                                         .arg(QLatin1String(project), sync::NotesFSManager::collectionName, id)},
+            {QStringLiteral("name"),
+             QStringLiteral("projects/%1/databases/(default)/documents/%2/%3")
+                 .arg(QLatin1String(project), sync::NotesFSManager::collectionName, id)},
             {QStringLiteral("fields"),
              QJsonObject{{QStringLiteral("id"), text(id)},
                          {QStringLiteral("userId"), text(account.uid)},
-                         {QStringLiteral("title"), text(sync::SealedText::seal(QStringLiteral("Note %1").arg(i), account.uid).text)},
+                         {QStringLiteral("title"),
+                          text(sync::SealedText::seal(QStringLiteral("Note %1").arg(i), account.uid).text)},
                          {QStringLiteral("content"), text(sync::SealedText::seal(content, account.uid).text)},
                          {QStringLiteral("createdDate"), text(data::NewRecord::noteDate(date))},
                          {QStringLiteral("folderId"), text(QStringLiteral("quick_notes"))}}}};
@@ -121,8 +129,10 @@ bool seed(const Account& account, int count) {
         for (size_t i = from; i < std::min(documents.size(), from + 400); ++i)
             writes.append(QJsonObject{{QStringLiteral("update"), documents[i]}});
         int status = 0;
-        const QByteArray answer = post(commit, QJsonDocument(QJsonObject{{QStringLiteral("writes"), writes}}).toJson(QJsonDocument::Compact),
-                                       account.idToken.toUtf8(), &status);
+        const QByteArray answer = post(
+            commit,
+            QJsonDocument(QJsonObject{{QStringLiteral("writes"), writes}}).toJson(QJsonDocument::Compact),
+            account.idToken.toUtf8(), &status);
         if (status != 200) {
             std::fprintf(stderr, "seeding failed (%d): %s\n", status, answer.left(400).constData());
             return false;
@@ -144,8 +154,8 @@ double derivationFloor(int derivations, int cores) {
             unsigned char key[sync::SealedBytes::kKeyLength];
             while (left.fetch_sub(1) > 0) {
                 PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
-                                       reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                                       sync::SealedBytes::kIterations, sizeof key, key);
+                                       reinterpret_cast<const unsigned char*>(salt.constData()),
+                                       int(salt.size()), sync::SealedBytes::kIterations, sizeof key, key);
             }
         });
     }
@@ -172,7 +182,8 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::TimedApplication application(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
-    if (environment("FIRESTORE_EMULATOR_HOST").isEmpty() || environment("FIREBASE_AUTH_EMULATOR_HOST").isEmpty()) {
+    if (environment("FIRESTORE_EMULATOR_HOST").isEmpty() ||
+        environment("FIREBASE_AUTH_EMULATOR_HOST").isEmpty()) {
         std::fprintf(stderr, "the emulators' addresses are not in the environment\n");
         return 2;
     }
@@ -222,7 +233,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%lld of %d notes stored\n", stored, count);
         return 1;
     }
-    std::printf("delivery_ms %.1f\nderivations_ms %.1f\ncores %d\nmain_thread_longest_ms %.2f\nidle_main_thread_longest_ms %.2f\n",
+    std::printf("delivery_ms %.1f\nderivations_ms %.1f\ncores %d\nmain_thread_longest_ms "
+                "%.2f\nidle_main_thread_longest_ms %.2f\n",
                 elapsed, floor, cores, application.longest, idleLongest);
     std::fflush(stdout);
     sync::CloudConfiguration::stopCloud();

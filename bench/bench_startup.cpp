@@ -44,7 +44,8 @@ int main(int argc, char* argv[]) {
     tivra::data::LSManager::shared();
     tivra::ui::MainWindow window;
     window.show();
-    QTimer::singleShot(0, &window, [&] { app.appDelegate().applicationDidFinishLaunching(window.menuBar()); });
+    QTimer::singleShot(0, &window,
+                       [&] { app.appDelegate().applicationDidFinishLaunching(window.menuBar()); });
 
     qint64 mapped = -1;
     QTimer poll;

@@ -20,10 +20,13 @@ class BenchStore final {
 public:
     BenchStore() : m_db(data::LSManager::shared().viewContext().handle()) {
         sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(m_db, "INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES (?, ?, ?, ?, ?)",
-                           -1, &m_insert, nullptr);
-        sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview) VALUES (last_insert_rowid(), ?)",
-                           -1, &m_preview, nullptr);
+        sqlite3_prepare_v2(
+            m_db, "INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES (?, ?, ?, ?, ?)",
+            -1, &m_insert, nullptr);
+        sqlite3_prepare_v2(
+            m_db,
+            "INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview) VALUES (last_insert_rowid(), ?)", -1,
+            &m_preview, nullptr);
     }
     ~BenchStore() {
         sqlite3_finalize(m_insert);
@@ -33,18 +36,20 @@ public:
     BenchStore(const BenchStore&) = delete;
     BenchStore& operator=(const BenchStore&) = delete;
 
-    void add(const QByteArray& content, const QByteArray& date, const QByteArray& folderId, const QByteArray& id,
-             const QByteArray& title) {
+    void add(const QByteArray& content, const QByteArray& date, const QByteArray& folderId,
+             const QByteArray& id, const QByteArray& title) {
         const QByteArray* values[] = {&content, &date, &folderId, &id, &title};
         for (int i = 0; i < 5; ++i)
-            sqlite3_bind_text(m_insert, i + 1, values[i]->constData(), int(values[i]->size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_insert, i + 1, values[i]->constData(), int(values[i]->size()),
+                              SQLITE_TRANSIENT);
         sqlite3_step(m_insert);
         sqlite3_reset(m_insert);
         if (content != m_previewOf) {
             m_previewOf = content;
             m_previewText = data::NotePreview::text(QString::fromUtf8(content)).toUtf8();
         }
-        sqlite3_bind_text(m_preview, 1, m_previewText.constData(), int(m_previewText.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_preview, 1, m_previewText.constData(), int(m_previewText.size()),
+                          SQLITE_TRANSIENT);
         sqlite3_step(m_preview);
         sqlite3_reset(m_preview);
     }
@@ -58,7 +63,8 @@ public:
         for (int i = 0; i < count; ++i) {
             store.add(content, data::NewRecord::noteDate(start.addSecs(i * 37 % 86400000)).toUtf8(),
                       i % 10 == 0 ? QByteArray("quick_notes") : "F" + QByteArray::number(i % 50),
-                      data::NewRecord::identifier().toUtf8(), QStringLiteral("Note number %1 about things").arg(i).toUtf8());
+                      data::NewRecord::identifier().toUtf8(),
+                      QStringLiteral("Note number %1 about things").arg(i).toUtf8());
         }
     }
 

@@ -25,7 +25,8 @@ public:
     static inline const QString key = QStringLiteral("color-scheme");
 
     /// Asks the portal on `bus` (the session bus unless a test gives another) and listens for changes.
-    explicit ColorSchemePortal(const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    explicit ColorSchemePortal(const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                               QObject* parent = nullptr);
 
     /// The appearance the desktop prefers; none while unknown or without preference.
     std::optional<Appearance> preferred() const { return m_preferred; }

@@ -9,8 +9,10 @@ Connectivity& Connectivity::shared() {
     return *connectivity;
 }
 
-Connectivity::Connectivity(QObject* parent) : QObject(parent), m_reachability(new sync::NetworkReachibility(this)) {
-    connect(m_reachability, &sync::NetworkReachibility::isConnectedChanged, this, &Connectivity::isConnectedChanged);
+Connectivity::Connectivity(QObject* parent)
+    : QObject(parent), m_reachability(new sync::NetworkReachibility(this)) {
+    connect(m_reachability, &sync::NetworkReachibility::isConnectedChanged, this,
+            &Connectivity::isConnectedChanged);
 }
 
 bool Connectivity::isConnected() const {

@@ -66,8 +66,10 @@ void LocalDataReset::signedOut() {
     QPointer<LocalDataReset> self(this);
     core::performOnMain([self] {
         data::LSManager::shared().resetLocalStore([self](bool ok, std::optional<core::Error> error) {
-            core::Log::line(QStringLiteral("Local Store Clear >>> ") + (ok ? QStringLiteral("true") : QStringLiteral("false"))
-                            + QStringLiteral(" Error >>> ") + (error ? error->localizedDescription() : QString()));
+            core::Log::line(QStringLiteral("Local Store Clear >>> ") +
+                            (ok ? QStringLiteral("true") : QStringLiteral("false")) +
+                            QStringLiteral(" Error >>> ") +
+                            (error ? error->localizedDescription() : QString()));
             if (!self)
                 return;
             self->m_storeResetDone = true;

@@ -30,11 +30,14 @@ int main(int argc, char* argv[]) {
         tivra::core::Log::line(QStringLiteral("RecentlyDeleted"),
                                QStringLiteral("Purge failed: ") + purgeError.localizedDescription());
     else if (purged > 0)
-        tivra::core::Log::line(QStringLiteral("RecentlyDeleted"), QStringLiteral("%1 expired notes purged").arg(purged));
+        tivra::core::Log::line(QStringLiteral("RecentlyDeleted"),
+                               QStringLiteral("%1 expired notes purged").arg(purged));
     tivra::ui::MainWindow window;
     window.show();
 
-    QTimer::singleShot(0, &window, [&] { app.appDelegate().applicationDidFinishLaunching(window.menuBar()); });
-    QObject::connect(&application, &QApplication::aboutToQuit, [&] { app.appDelegate().applicationWillTerminate(); });
+    QTimer::singleShot(0, &window,
+                       [&] { app.appDelegate().applicationDidFinishLaunching(window.menuBar()); });
+    QObject::connect(&application, &QApplication::aboutToQuit,
+                     [&] { app.appDelegate().applicationWillTerminate(); });
     return QApplication::exec();
 }

@@ -42,12 +42,13 @@ void StateValue::startLoading() {
     // first, then folders.
     QPointer<StateValue> self(this);
     m_firstNoteLoadRunning = true;
-    data::NotesLSManager::shared().fetchAllNoteChangesInBackground([self](const data::Result<data::NoteChanges>& result) {
-        if (!self)
-            return;
-        self->noteLoadFinished(result.isSuccess() ? &result.value() : nullptr);
-        self->startFolderLoad();
-    });
+    data::NotesLSManager::shared().fetchAllNoteChangesInBackground(
+        [self](const data::Result<data::NoteChanges>& result) {
+            if (!self)
+                return;
+            self->noteLoadFinished(result.isSuccess() ? &result.value() : nullptr);
+            self->startFolderLoad();
+        });
 }
 
 void StateValue::startFolderLoad() {
@@ -55,10 +56,11 @@ void StateValue::startFolderLoad() {
     core::performOnMain([self] {
         if (!self)
             return;
-        data::FolderLSManager::shared().fetchAllFolders([self](const data::Result<QList<data::FolderModel>>& result) {
-            if (self)
-                self->folderLoadFinished(result.isSuccess() ? &result.value() : nullptr);
-        });
+        data::FolderLSManager::shared().fetchAllFolders(
+            [self](const data::Result<QList<data::FolderModel>>& result) {
+                if (self)
+                    self->folderLoadFinished(result.isSuccess() ? &result.value() : nullptr);
+            });
     });
     // Recently Deleted is small and read apart from the first load: it never holds up the lists.
     handleRecentlyDeletedChanged();
@@ -69,10 +71,11 @@ void StateValue::handleRecentlyDeletedChanged() {
     core::performOnMain([self] {
         if (!self)
             return;
-        data::RecentlyDeleted::shared().fetchAll([self](const data::Result<QList<data::DeletedNote>>& result) {
-            if (self && result.isSuccess())
-                self->setRecentlyDeletedList(result.value());
-        });
+        data::RecentlyDeleted::shared().fetchAll(
+            [self](const data::Result<QList<data::DeletedNote>>& result) {
+                if (self && result.isSuccess())
+                    self->setRecentlyDeletedList(result.value());
+            });
     });
 }
 
@@ -124,13 +127,14 @@ void StateValue::handleNewFolderAdded() {
     core::performOnMain([self] {
         if (!self)
             return;
-        data::FolderLSManager::shared().fetchAllFolders([self](const data::Result<QList<data::FolderModel>>& result) {
-            if (!self || !result.isSuccess())
-                return;
-            QList<data::FolderModel> sorted = result.value();
-            sortNewestFirst(sorted);
-            self->setFolderList(sorted);
-        });
+        data::FolderLSManager::shared().fetchAllFolders(
+            [self](const data::Result<QList<data::FolderModel>>& result) {
+                if (!self || !result.isSuccess())
+                    return;
+                QList<data::FolderModel> sorted = result.value();
+                sortNewestFirst(sorted);
+                self->setFolderList(sorted);
+            });
     });
 }
 
@@ -143,10 +147,11 @@ void StateValue::handleNewNoteAdded() {
         if (!self)
             return;
         const std::optional<qint64> since = self->m_noteSequence;
-        data::NotesLSManager::shared().fetchNoteChangesOnWriter(since, [self, since](const data::Result<data::NoteChanges>& result) {
-            if (self && result.isSuccess())
-                self->applyNoteChanges(since, result.value());
-        });
+        data::NotesLSManager::shared().fetchNoteChangesOnWriter(
+            since, [self, since](const data::Result<data::NoteChanges>& result) {
+                if (self && result.isSuccess())
+                    self->applyNoteChanges(since, result.value());
+            });
     });
 }
 

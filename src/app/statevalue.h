@@ -29,17 +29,26 @@ class StateValue final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isDrawerOpen READ isDrawerOpen WRITE setIsDrawerOpen NOTIFY isDrawerOpenChanged)
     Q_PROPERTY(bool isSettingOpen READ isSettingOpen WRITE setIsSettingOpen NOTIFY isSettingOpenChanged)
-    Q_PROPERTY(QStringList selectedArray READ selectedArray WRITE setSelectedArray NOTIFY selectedArrayChanged)
+    Q_PROPERTY(
+        QStringList selectedArray READ selectedArray WRITE setSelectedArray NOTIFY selectedArrayChanged)
     Q_PROPERTY(bool isLoading READ isLoading WRITE setIsLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool lockTypePopover READ lockTypePopover WRITE setLockTypePopover NOTIFY lockTypePopoverChanged)
-    Q_PROPERTY(bool setPinScreenPopover READ setPinScreenPopover WRITE setSetPinScreenPopover NOTIFY setPinScreenPopoverChanged)
-    Q_PROPERTY(bool setPatternScreenPopover READ setPatternScreenPopover WRITE setSetPatternScreenPopover NOTIFY setPatternScreenPopoverChanged)
-    Q_PROPERTY(bool loginPinScreenShow READ loginPinScreenShow WRITE setLoginPinScreenShow NOTIFY loginPinScreenShowChanged)
-    Q_PROPERTY(bool loginPatternScreenShow READ loginPatternScreenShow WRITE setLoginPatternScreenShow NOTIFY loginPatternScreenShowChanged)
-    Q_PROPERTY(bool defaultLockScreenShow READ defaultLockScreenShow WRITE setDefaultLockScreenShow NOTIFY defaultLockScreenShowChanged)
-    Q_PROPERTY(bool showEnterNoteName READ showEnterNoteName WRITE setShowEnterNoteName NOTIFY showEnterNoteNameChanged)
+    Q_PROPERTY(
+        bool lockTypePopover READ lockTypePopover WRITE setLockTypePopover NOTIFY lockTypePopoverChanged)
+    Q_PROPERTY(bool setPinScreenPopover READ setPinScreenPopover WRITE setSetPinScreenPopover NOTIFY
+                   setPinScreenPopoverChanged)
+    Q_PROPERTY(bool setPatternScreenPopover READ setPatternScreenPopover WRITE setSetPatternScreenPopover
+                   NOTIFY setPatternScreenPopoverChanged)
+    Q_PROPERTY(bool loginPinScreenShow READ loginPinScreenShow WRITE setLoginPinScreenShow NOTIFY
+                   loginPinScreenShowChanged)
+    Q_PROPERTY(bool loginPatternScreenShow READ loginPatternScreenShow WRITE setLoginPatternScreenShow NOTIFY
+                   loginPatternScreenShowChanged)
+    Q_PROPERTY(bool defaultLockScreenShow READ defaultLockScreenShow WRITE setDefaultLockScreenShow NOTIFY
+                   defaultLockScreenShowChanged)
+    Q_PROPERTY(bool showEnterNoteName READ showEnterNoteName WRITE setShowEnterNoteName NOTIFY
+                   showEnterNoteNameChanged)
     Q_PROPERTY(bool askForPrivacy READ askForPrivacy WRITE setAskForPrivacy NOTIFY askForPrivacyChanged)
-    Q_PROPERTY(QString currentSelectedNote READ currentSelectedNote WRITE setCurrentSelectedNote NOTIFY currentSelectedNoteChanged)
+    Q_PROPERTY(QString currentSelectedNote READ currentSelectedNote WRITE setCurrentSelectedNote NOTIFY
+                   currentSelectedNoteChanged)
 
 public:
     /// The shared state, created (and its first loads started) on first use.
@@ -173,8 +182,8 @@ private:
     std::optional<QString> m_folderSelected = data::quickNotesFolderId;
     QList<tivra::data::DeletedNote> m_recentlyDeletedList;
     bool m_selectedNoteDeleted = false;
-    data::SortedNotes m_sortedNotes;           ///< the notes as last read, with their rowids
-    std::optional<qint64> m_noteSequence;      ///< the note change log's sequence they account for
+    data::SortedNotes m_sortedNotes;      ///< the notes as last read, with their rowids
+    std::optional<qint64> m_noteSequence; ///< the note change log's sequence they account for
     bool m_folderFetchCompleted = false;
     bool m_noteFetchCompleted = false;
     bool m_loadingEndQueued = false;

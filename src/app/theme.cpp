@@ -40,7 +40,8 @@ const QHash<QString, ColorPair>& colorTable() {
 // Pictures in full colour; every other image is a template.
 const QStringList& colourPictures() {
     static const QStringList names{QStringLiteral("IconEmptyNote"), QStringLiteral("iconappwithmodespng"),
-                                   QStringLiteral("IconTivraWhiteLogo"), QStringLiteral("ActivationScreenBg")};
+                                   QStringLiteral("IconTivraWhiteLogo"),
+                                   QStringLiteral("ActivationScreenBg")};
     return names;
 }
 
@@ -128,7 +129,8 @@ bool Theme::hasImage(const QString& name) {
 
 QStringList Theme::imageNames() {
     QStringList names;
-    for (const QString& file : QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files))
+    for (const QString& file :
+         QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files))
         names << file.chopped(4);
     names.sort();
     return names;

@@ -15,14 +15,17 @@ namespace tivra::app {
 
 /// Names of the colours every view uses. No view spells a literal colour.
 namespace ColorAsset {
-inline const QString darkbgcolor = QStringLiteral("darkbgcolor");             ///< background of the window's regions
-inline const QString darkbgcolormain = QStringLiteral("darkbgcolormain");     ///< background of panels and popovers
-inline const QString textColorBlack = QStringLiteral("textColorBlack");       ///< ordinary text and tinted icons
-inline const QString gray = QStringLiteral("gray");                           ///< soft fills (used at 20 % opacity)
-inline const QString isHighlightedBG = QStringLiteral("isHighlightedBG");     ///< action text on the lock screens
-inline const QString gradientLightBlue = QStringLiteral("gradientLightBlue"); ///< one end of the lock gradient
-inline const QString gradientDarkBlue = QStringLiteral("gradientDarkBlue");   ///< the other end; "Confirm" button
-inline const QString systemBlue = QStringLiteral("systemBlue");               ///< whatever is selected
+inline const QString darkbgcolor = QStringLiteral("darkbgcolor"); ///< background of the window's regions
+inline const QString darkbgcolormain =
+    QStringLiteral("darkbgcolormain");                                  ///< background of panels and popovers
+inline const QString textColorBlack = QStringLiteral("textColorBlack"); ///< ordinary text and tinted icons
+inline const QString gray = QStringLiteral("gray");                     ///< soft fills (used at 20 % opacity)
+inline const QString isHighlightedBG = QStringLiteral("isHighlightedBG"); ///< action text on the lock screens
+inline const QString gradientLightBlue =
+    QStringLiteral("gradientLightBlue"); ///< one end of the lock gradient
+inline const QString gradientDarkBlue =
+    QStringLiteral("gradientDarkBlue");                         ///< the other end; "Confirm" button
+inline const QString systemBlue = QStringLiteral("systemBlue"); ///< whatever is selected
 inline const QString systemYellow = QStringLiteral("systemYellow");
 inline const QString systemGreen = QStringLiteral("systemGreen");
 inline const QString systemRed = QStringLiteral("systemRed");

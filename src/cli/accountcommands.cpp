@@ -45,7 +45,8 @@ data::Result<bool> await(const std::function<void(data::Completion<bool>)>& star
 int printStatus() {
     const CloudAccount& account = CloudAccount::shared();
     const QByteArray line = core::toOrderedJson({{QStringLiteral("email"), account.email()},
-                                                 {QStringLiteral("uid"), account.uid()}}) + '\n';
+                                                 {QStringLiteral("uid"), account.uid()}}) +
+                            '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     return account.isSignedIn() ? 0 : 1;
 }
@@ -80,16 +81,16 @@ int runAccount(const QStringList& arguments) {
     if (action == QStringLiteral("status"))
         return printStatus();
     if (action == QStringLiteral("sign-out")) {
-        const data::Result<bool> result = await([](data::Completion<bool> done) {
-            CloudAccount::shared().signOut(std::move(done));
-        });
+        const data::Result<bool> result =
+            await([](data::Completion<bool> done) { CloudAccount::shared().signOut(std::move(done)); });
         return result.isSuccess() ? 0 : fail(result.error().localizedDescription());
     }
     return usageError(accountUsage);
 }
 
 int runCloud(const QStringList& arguments) {
-    if (arguments.size() != 1 || (arguments.first() != QStringLiteral("on") && arguments.first() != QStringLiteral("off")))
+    if (arguments.size() != 1 ||
+        (arguments.first() != QStringLiteral("on") && arguments.first() != QStringLiteral("off")))
         return usageError(cloudUsage);
     sync::CloudSyncSwitch& cloudSwitch = sync::CloudSyncSwitch::shared();
     if (arguments.first() == QStringLiteral("off")) {

@@ -20,7 +20,8 @@ namespace {
 
 bool nothingWaiting() {
     const data::PendingChanges& pending = data::PendingChanges::shared();
-    return pending.waiting(data::FolderListCD::entityName).isEmpty() && pending.waiting(data::NoteListCD::entityName).isEmpty();
+    return pending.waiting(data::FolderListCD::entityName).isEmpty() &&
+           pending.waiting(data::NoteListCD::entityName).isEmpty();
 }
 
 } // namespace
@@ -46,16 +47,17 @@ CloudWriteWait::Outcome CloudWriteWait::await(const std::function<void(data::Com
     auto state = std::make_shared<State>();
     QEventLoop loop;
     QObject context;
-    QObject::connect(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted, &context,
-                     [state, &loop](const QString& name, const QVariantMap& info) {
-                         if (name != core::Notification::cloudChangeRefused)
-                             return;
-                         state->refused = core::Error::component(
-                             QStringLiteral("CloudSync"),
-                             QStringLiteral("the cloud refused the change of %1 for good; it is kept here only")
-                                 .arg(info.value(QStringLiteral("id")).toString()));
-                         loop.quit();
-                     });
+    QObject::connect(
+        &core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted, &context,
+        [state, &loop](const QString& name, const QVariantMap& info) {
+            if (name != core::Notification::cloudChangeRefused)
+                return;
+            state->refused = core::Error::component(
+                QStringLiteral("CloudSync"),
+                QStringLiteral("the cloud refused the change of %1 for good; it is kept here only")
+                    .arg(info.value(QStringLiteral("id")).toString()));
+            loop.quit();
+        });
     core::performOnMain([start, state, &loop] {
         start([state, &loop](const data::Result<bool>& result) {
             state->local = result;

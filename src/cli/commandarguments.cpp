@@ -10,7 +10,8 @@ CommandArguments::CommandArguments(const QStringList& arguments, const QStringLi
             m_positional << argument;
         } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (optionsWithValue.contains(argument) && i + 1 < arguments.size() && !m_options.contains(argument)) {
+        } else if (optionsWithValue.contains(argument) && i + 1 < arguments.size() &&
+                   !m_options.contains(argument)) {
             m_options.insert(argument, arguments.at(++i));
         } else {
             m_valid = false;

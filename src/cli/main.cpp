@@ -50,14 +50,16 @@ bool openStore(const CliCommand& command) {
         return true;
     using Opening = tivra::data::LSManager::Opening;
     tivra::core::Error error;
-    const Opening opening = command.store == CliCommand::Store::Reads ? Opening::ReadOnly : Opening::ReportDamage;
+    const Opening opening =
+        command.store == CliCommand::Store::Reads ? Opening::ReadOnly : Opening::ReportDamage;
     if (tivra::data::LSManager::open(opening, &error))
         return true;
     if (tivra::data::StoreContext::isDamage(error))
-        std::fprintf(stderr,
-                     "tivra-note-cli: the notes store %s is damaged (%s); nothing was changed. Tivra Note keeps a "
-                     "damaged store aside and starts a new one when it is opened next.\n",
-                     qPrintable(tivra::data::LSManager::storePath()), qPrintable(error.localizedDescription()));
+        std::fprintf(
+            stderr,
+            "tivra-note-cli: the notes store %s is damaged (%s); nothing was changed. Tivra Note keeps a "
+            "damaged store aside and starts a new one when it is opened next.\n",
+            qPrintable(tivra::data::LSManager::storePath()), qPrintable(error.localizedDescription()));
     else
         std::fprintf(stderr, "tivra-note-cli: %s\n", qPrintable(error.localizedDescription()));
     return false;

@@ -44,7 +44,8 @@ QString NoteExporter::safeName(const QString& text, const QString& fallback) {
                              c == QChar::ParagraphSeparator;
         // Direction marks, embeddings, overrides and isolates would make a name read as another.
         const char16_t u = c.unicode();
-        if (u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069))
+        if (u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
+            (u >= 0x2066 && u <= 0x2069))
             continue;
         name += (control || reserved.contains(c)) ? QChar(u'_') : c;
     }
@@ -120,7 +121,8 @@ bool NoteExporter::run(const QList<data::FolderModel>& folders, const QList<data
     subFolders.insert(data::quickNotesFolderId, folderNames.pick(data::quickNotesFolderName, QString()));
     for (const data::FolderModel& folder : folders) {
         if (!subFolders.contains(folder.id))
-            subFolders.insert(folder.id, folderNames.pick(safeName(folder.name, QStringLiteral("Untitled Folder")), {}));
+            subFolders.insert(folder.id,
+                              folderNames.pick(safeName(folder.name, QStringLiteral("Untitled Folder")), {}));
     }
     QString unfiled;
 

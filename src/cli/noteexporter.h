@@ -30,8 +30,8 @@ public:
              QString* error);
 
     /// A file-system-safe name for `text`: separators, reserved and control characters become
-    /// "_", bidirectional controls go, leading dots and surrounding spaces go, at most 120 characters; `fallback` when
-    /// nothing is left.
+    /// "_", bidirectional controls go, leading dots and surrounding spaces go, at most 120 characters;
+    /// `fallback` when nothing is left.
     static QString safeName(const QString& text, const QString& fallback);
     /// The page written for a note: its title and sanitized content inside a document that runs
     /// no script, loads nothing from elsewhere and sends no referrer.

@@ -9,12 +9,12 @@
 #include "core/settings.h"
 #include "data/folderlsmanager.h"
 #include "data/htmlsanitizer.h"
+#include "data/lsmanager.h"
 #include "data/newestfirst.h"
 #include "data/newrecord.h"
 #include "data/notebodytext.h"
 #include "data/notecontentindex.h"
 #include "data/notecontentsearch.h"
-#include "data/lsmanager.h"
 #include "data/noteslsmanager.h"
 #include "data/recentlydeleted.h"
 #include "data/sortednotes.h"
@@ -39,8 +39,7 @@ using data::Result;
 
 /// Runs `start` inside a main-queue block (the store context's perform) and waits for the
 /// completion it is handed.
-template <typename T>
-Result<T> await(const std::function<void(data::Completion<T>)>& start) {
+template <typename T> Result<T> await(const std::function<void(data::Completion<T>)>& start) {
     std::optional<Result<T>> outcome;
     QEventLoop loop;
     core::performOnMain([&] {
@@ -98,7 +97,8 @@ Result<QList<Note>> allNotes() {
 }
 
 Result<std::optional<FolderModel>> folderById(const QString& id) {
-    return await<std::optional<FolderModel>>([id](auto done) { FolderLSManager::shared().fetchFolder(id, done); });
+    return await<std::optional<FolderModel>>(
+        [id](auto done) { FolderLSManager::shared().fetchFolder(id, done); });
 }
 
 Result<std::optional<Note>> noteById(const QString& id) {
@@ -118,7 +118,8 @@ int finished(const Result<bool>& result, const QString& what) {
 /// Makes one write of this command (its writes share `wait`) and returns its exit status. A write
 /// the cloud has not acknowledged in time but keeps queued on disk counts as done: it is stored
 /// here and sent to the cloud later.
-int write(CloudWriteWait& wait, const std::function<void(data::Completion<bool>)>& start, const QString& what) {
+int write(CloudWriteWait& wait, const std::function<void(data::Completion<bool>)>& start,
+          const QString& what) {
     const CloudWriteWait::Outcome outcome = wait.await(start);
     if (outcome)
         return finished(*outcome, what);
@@ -189,7 +190,8 @@ int searchContents(const QString& query) {
     while (count < 3 && clusters.toNextBoundary() > 0)
         ++count;
     if (count < 3) {
-        auto result = await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
+        auto result =
+            await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
         if (!result.isSuccess())
             return fail(result.error().localizedDescription());
         QList<Note> notes = result.value();
@@ -216,7 +218,8 @@ int searchContents(const QString& query) {
         return fail(outcome->error().localizedDescription());
     // Each hit's note is read on its own, so the answer never holds every content at once.
     for (const data::NoteSearchHit& hit : outcome->value()) {
-        auto stored = await<std::optional<Note>>([id = hit.id](auto done) { NotesLSManager::shared().fetchNote(id, done); });
+        auto stored = await<std::optional<Note>>(
+            [id = hit.id](auto done) { NotesLSManager::shared().fetchNote(id, done); });
         if (!stored.isSuccess())
             return fail(stored.error().localizedDescription());
         if (stored.value())
@@ -234,7 +237,8 @@ int search(const QStringList& given) {
         return searchContents(*content);
     const QStringList arguments = parsed.positional();
     const QString query = arguments.first();
-    auto result = await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
+    auto result =
+        await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
     if (!result.isSuccess())
         return fail(result.error().localizedDescription());
     for (const Note& note : result.value())
@@ -249,8 +253,8 @@ int addFolder(const QStringList& given) {
         return usageError(QStringLiteral("add-folder NAME"));
     if (arguments.first().isEmpty())
         return fail(QStringLiteral("a folder needs a name"));
-    const FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(), arguments.first(),
-                             data::NewRecord::folderDate()};
+    const FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(),
+                             arguments.first(), data::NewRecord::folderDate()};
     CloudWriteWait wait;
     const int status = write(
         wait, [folder](auto done) { FolderLSManager::shared().addFolder(folder, true, done); },
@@ -319,11 +323,16 @@ int addNote(const QStringList& given) {
     }
 
     // One write: the note is stored with its content or not at all.
-    const Note note{data::NewRecord::identifier(), data::NewRecord::cutTitle(arguments.positional().first()),
-                    data::NewRecord::noteDate(), content, folder, core::Settings::shared().userID()};
+    const Note note{data::NewRecord::identifier(),
+                    data::NewRecord::cutTitle(arguments.positional().first()),
+                    data::NewRecord::noteDate(),
+                    content,
+                    folder,
+                    core::Settings::shared().userID()};
     CloudWriteWait wait;
     const int status = write(
-        wait, [note](auto done) { NotesLSManager::shared().addNote(note, true, done); }, QStringLiteral("add-note"));
+        wait, [note](auto done) { NotesLSManager::shared().addNote(note, true, done); },
+        QStringLiteral("add-note"));
     if (status == 0)
         print(note.encoded());
     return status;
@@ -372,7 +381,8 @@ int listTrash(const QStringList& given) {
     bool valid = false;
     if (!plain(given, &valid).isEmpty() || !valid)
         return usageError(QStringLiteral("trash"));
-    auto result = await<QList<data::DeletedNote>>([](auto done) { data::RecentlyDeleted::shared().fetchAll(done); });
+    auto result =
+        await<QList<data::DeletedNote>>([](auto done) { data::RecentlyDeleted::shared().fetchAll(done); });
     if (!result.isSuccess())
         return fail(result.error().localizedDescription());
     // Each note's content is read on its own, as `notes` does.
@@ -422,8 +432,10 @@ int purgeTrash(const QStringList& given) {
         return usageError(QStringLiteral("purge [ID]"));
     // Nothing here concerns the cloud: Recently Deleted is this machine's own.
     const auto result = arguments.isEmpty()
-        ? await<bool>([](auto done) { data::RecentlyDeleted::shared().deleteAll(done); })
-        : await<bool>([id = arguments.first()](auto done) { data::RecentlyDeleted::shared().deleteNow(id, done); });
+                            ? await<bool>([](auto done) { data::RecentlyDeleted::shared().deleteAll(done); })
+                            : await<bool>([id = arguments.first()](auto done) {
+                                  data::RecentlyDeleted::shared().deleteNow(id, done);
+                              });
     return finished(result, QStringLiteral("purge"));
 }
 
@@ -459,7 +471,8 @@ QList<CliCommand> storeCommands() {
         {QStringLiteral("add-folder"), QStringLiteral("add-folder NAME"), addFolder, writes},
         {QStringLiteral("rename-folder"), QStringLiteral("rename-folder ID NAME"), renameFolder, writes},
         {QStringLiteral("delete-folder"), QStringLiteral("delete-folder ID"), deleteFolder, writes},
-        {QStringLiteral("add-note"), QStringLiteral("add-note TITLE [--folder ID] [--content-file FILE]"), addNote, writes},
+        {QStringLiteral("add-note"), QStringLiteral("add-note TITLE [--folder ID] [--content-file FILE]"),
+         addNote, writes},
         {QStringLiteral("set-content"), QStringLiteral("set-content ID FILE"), setContent, writes},
         {QStringLiteral("delete-note"), QStringLiteral("delete-note ID"), deleteNote, writes},
         {QStringLiteral("export"), QStringLiteral("export DIR"), exportNotes, reads},

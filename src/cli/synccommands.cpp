@@ -106,14 +106,17 @@ int runSync(const QStringList& arguments) {
     for (sync::CloudRecordStore* store : {&folders, &notes}) {
         QObject::connect(store, &sync::CloudRecordStore::snapshotApplied, &loop, finishWhenSettled);
         QObject::connect(store, &sync::CloudRecordStore::sendingSettled, &loop, finishWhenSettled);
-        QObject::connect(store, &sync::CloudRecordStore::listenerFailed, &loop,
-                         [&, store](const core::Error& error) { failEarly(error, store->firstSnapshotApplied()); });
+        QObject::connect(
+            store, &sync::CloudRecordStore::listenerFailed, &loop,
+            [&, store](const core::Error& error) { failEarly(error, store->firstSnapshotApplied()); });
     }
     // A timer waits at most about 24 days at once: longer runs wait in steps until the deadline.
     const QDeadlineTimer deadline(std::chrono::seconds(seconds.value_or(0)));
     QTimer stop;
     stop.setSingleShot(true);
-    auto waitForDeadline = [&] { stop.start(std::chrono::milliseconds(qMin<qint64>(deadline.remainingTime(), 86'400'000))); };
+    auto waitForDeadline = [&] {
+        stop.start(std::chrono::milliseconds(qMin<qint64>(deadline.remainingTime(), 86'400'000)));
+    };
     QObject::connect(&stop, &QTimer::timeout, &loop, [&] {
         if (deadline.hasExpired())
             loop.quit();

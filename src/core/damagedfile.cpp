@@ -42,7 +42,8 @@ bool anyExists(const QString& base) {
 } // namespace
 
 QString DamagedFile::keepAside(const QString& path, QString* error, const QDateTime& when) {
-    const QString stem = path + QStringLiteral(".damaged-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem =
+        path + QStringLiteral(".damaged-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt < 1000; ++attempt) {
         const QString target = attempt == 1 ? stem : stem + QStringLiteral("-%1").arg(attempt);
         if (anyExists(target))
@@ -51,7 +52,8 @@ QString DamagedFile::keepAside(const QString& path, QString* error, const QDateT
             if (errno == EEXIST)
                 continue;
             if (error)
-                *error = QStringLiteral("cannot rename %1 to %2: %3").arg(path, target, QString::fromLocal8Bit(std::strerror(errno)));
+                *error = QStringLiteral("cannot rename %1 to %2: %3")
+                             .arg(path, target, QString::fromLocal8Bit(std::strerror(errno)));
             return {};
         }
         for (const char* suffix : companions) {

@@ -15,7 +15,8 @@ struct Error {
 
     /// An error of this program: the component's name as domain, code 1, no user information.
     static Error component(const QString& domain, const QString& description = {}) {
-        return Error{domain, 1, description.isEmpty() ? domain + QStringLiteral(" error 1") : description, {}};
+        return Error{
+            domain, 1, description.isEmpty() ? domain + QStringLiteral(" error 1") : description, {}};
     }
     /// The text the log shows for this error.
     QString localizedDescription() const { return description; }

@@ -23,8 +23,13 @@ QString customDirectory() {
 /// True for the names of the files this program keeps in a profile directory (with their -wal,
 /// -shm, rotated and kept-aside forms).
 bool isProfileFile(const QString& name) {
-    static const char* const prefixes[] = {"tivra_notes_cd.sqlite", "Tivra_Notes_mac.sqlite", "cloud_pending.sqlite",
-                                           "cloud_documents.sqlite", "tivra-note.log", "settings.ini", "cloud.json"};
+    static const char* const prefixes[] = {"tivra_notes_cd.sqlite",
+                                           "Tivra_Notes_mac.sqlite",
+                                           "cloud_pending.sqlite",
+                                           "cloud_documents.sqlite",
+                                           "tivra-note.log",
+                                           "settings.ini",
+                                           "cloud.json"};
     for (const char* prefix : prefixes) {
         if (name.startsWith(QLatin1String(prefix)))
             return true;
@@ -60,8 +65,8 @@ void makePrivate(const QString& dir) {
         if (!isProfileFile(file.fileName()))
             continue;
         const QByteArray name = QFile::encodeName(file.absoluteFilePath());
-        if (::lstat(name.constData(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) != 0 &&
-            status.st_uid == ::geteuid())
+        if (::lstat(name.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+            (status.st_mode & 077) != 0 && status.st_uid == ::geteuid())
             ::chmod(name.constData(), status.st_mode & 0700);
     }
 }

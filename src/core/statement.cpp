@@ -42,7 +42,8 @@ Statement& Statement::bind(int index, qint64 value) {
 }
 
 Statement& Statement::bindBlob(int index, QByteArrayView bytes) {
-    if (m_stmt && sqlite3_bind_blob(m_stmt, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (m_stmt &&
+        sqlite3_bind_blob(m_stmt, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         m_failed = true;
     return *this;
 }

@@ -13,8 +13,7 @@ namespace tivra::data {
 
 /// The rows of one entity table as the repositories look them up: `Row` is the stored form
 /// (FolderListCD or NoteListCD), with its `entityName`, `columns`, `fromRow` and `toRecord`.
-template <typename Row>
-class EntityRows final {
+template <typename Row> class EntityRows final {
 public:
     using Record = decltype(std::declval<Row>().toRecord());
 

@@ -10,8 +10,9 @@ namespace tivra::data {
 
 namespace {
 core::Error notStored() {
-    return core::Error::component(FolderLSManager::errorDomain,
-                                  QStringLiteral("The operation couldn't be completed. (FolderLSManager error 1.)"));
+    return core::Error::component(
+        FolderLSManager::errorDomain,
+        QStringLiteral("The operation couldn't be completed. (FolderLSManager error 1.)"));
 }
 } // namespace
 
@@ -25,12 +26,14 @@ bool FolderLSManager::cloudSync() const {
 }
 
 void FolderLSManager::fetchAllFolders(Completion<QList<FolderModel>> completion) {
-    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM FolderListCD ORDER BY rowid").arg(FolderListCD::columns));
+    auto rows = m_context.query(
+        QStringLiteral("SELECT %1 FROM FolderListCD ORDER BY rowid").arg(FolderListCD::columns));
     QList<FolderModel> folders;
     while (rows->next())
         folders.append(FolderListCD::fromRow(*rows).toRecord());
     if (rows->failed())
-        return WriteFinisher::failLater(m_context.lastError(QStringLiteral("The folders could not be read")), completion);
+        return WriteFinisher::failLater(m_context.lastError(QStringLiteral("The folders could not be read")),
+                                        completion);
     WriteFinisher::succeedLater(std::move(folders), completion);
 }
 
@@ -45,17 +48,21 @@ void FolderLSManager::addFolder(const FolderModel& folder, bool sync, Completion
         return WriteFinisher::failLater(error, completion);
     if (found)
         return completion(Result<bool>::success(true));
-    if (!FolderListCD::fromRecord(folder).insert(m_context, &error)
-        || !WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id, PendingKind::Upsert, &error)
-        || !m_context.save(&error))
+    if (!FolderListCD::fromRecord(folder).insert(m_context, &error) ||
+        !WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id,
+                                      PendingKind::Upsert, &error) ||
+        !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(sync, core::Notification::newFolderAdded, WriteFinisher::sender(m_cloudStore), std::move(completion));
+    WriteFinisher::finish(sync, core::Notification::newFolderAdded, WriteFinisher::sender(m_cloudStore),
+                          std::move(completion));
 }
 
-bool FolderLSManager::replace(const FolderListCD& old, const FolderModel& folder, bool sync, core::Error* error) {
-    return m_rows.erase(old.rowId, error) && FolderListCD::fromRecord(folder).insert(m_context, error)
-        && WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id, PendingKind::Upsert, error)
-        && m_context.save(error);
+bool FolderLSManager::replace(const FolderListCD& old, const FolderModel& folder, bool sync,
+                              core::Error* error) {
+    return m_rows.erase(old.rowId, error) && FolderListCD::fromRecord(folder).insert(m_context, error) &&
+           WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id,
+                                        PendingKind::Upsert, error) &&
+           m_context.save(error);
 }
 
 void FolderLSManager::updateFolder(const FolderModel& folder, bool sync, Completion<bool> completion) {
@@ -67,7 +74,8 @@ void FolderLSManager::updateFolder(const FolderModel& folder, bool sync, Complet
         return completion(Result<bool>::failure(notStored()));
     if (!replace(*found, folder, sync, &error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(sync, core::Notification::folderModified, WriteFinisher::sender(m_cloudStore), std::move(completion));
+    WriteFinisher::finish(sync, core::Notification::folderModified, WriteFinisher::sender(m_cloudStore),
+                          std::move(completion));
 }
 
 void FolderLSManager::deleteFolder(const FolderModel& folder, Completion<bool> completion, bool sync) {
@@ -77,11 +85,13 @@ void FolderLSManager::deleteFolder(const FolderModel& folder, Completion<bool> c
         return WriteFinisher::failLater(error, completion);
     if (!found)
         return completion(Result<bool>::failure(notStored()));
-    if (!m_rows.erase(found->rowId, &error)
-        || !WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id, PendingKind::Delete, &error)
-        || !m_context.save(&error))
+    if (!m_rows.erase(found->rowId, &error) ||
+        !WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id,
+                                      PendingKind::Delete, &error) ||
+        !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(sync, core::Notification::folderRemoved, WriteFinisher::sender(m_cloudStore), std::move(completion));
+    WriteFinisher::finish(sync, core::Notification::folderRemoved, WriteFinisher::sender(m_cloudStore),
+                          std::move(completion));
 }
 
 } // namespace tivra::data

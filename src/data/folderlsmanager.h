@@ -52,7 +52,8 @@ public:
     void deleteFolder(const FolderModel& folder, Completion<bool> completion, bool sync);
 
 private:
-    explicit FolderLSManager(StoreContext& context) : m_context(context), m_rows(context, QStringLiteral("folder")) {}
+    explicit FolderLSManager(StoreContext& context)
+        : m_context(context), m_rows(context, QStringLiteral("folder")) {}
     bool replace(const FolderListCD& old, const FolderModel& folder, bool sync, core::Error* error);
 
     StoreContext& m_context;

@@ -54,18 +54,28 @@ struct Rules {
     }
 };
 
-const QSet<QString> voidElements{QStringLiteral("br"), QStringLiteral("hr"), QStringLiteral("img"), QStringLiteral("col")};
+const QSet<QString> voidElements{QStringLiteral("br"), QStringLiteral("hr"), QStringLiteral("img"),
+                                 QStringLiteral("col")};
 
 QString escapeText(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case 0xa0: out += QLatin1String("&nbsp;"); break;
-        default: out += c;
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case 0xa0:
+            out += QLatin1String("&nbsp;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -79,7 +89,8 @@ QString escapeAttribute(const QString& text) {
 
 /// Markup inside an attribute is never rich text; it is how mutation tricks smuggle tags.
 bool holdsMarkup(const QString& value) {
-    static const QRegularExpression markup(QStringLiteral("</?[a-z!?]"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression markup(QStringLiteral("</?[a-z!?]"),
+                                           QRegularExpression::CaseInsensitiveOption);
     return markup.match(value).hasMatch();
 }
 
@@ -133,7 +144,8 @@ private:
         }
         const Rules& rules = Rules::shared();
         // Only HTML elements: an <svg> or <math> subtree is dropped whole, whatever it holds.
-        if (element.tag_namespace != GUMBO_NAMESPACE_HTML || rules.dropped.contains(name) || element.tag == GUMBO_TAG_TEMPLATE)
+        if (element.tag_namespace != GUMBO_NAMESPACE_HTML || rules.dropped.contains(name) ||
+            element.tag == GUMBO_TAG_TEMPLATE)
             return;
         if (!rules.elements.contains(name)) {
             children(element.children); // unknown or unwanted: its content stays
@@ -146,7 +158,8 @@ private:
         for (unsigned i = 0; i < element.attributes.length; ++i) {
             const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
             const QString attributeName = QString::fromUtf8(attribute->name).toLower();
-            if ((!common.contains(attributeName) && !own.contains(attributeName)) || written.contains(attributeName))
+            if ((!common.contains(attributeName) && !own.contains(attributeName)) ||
+                written.contains(attributeName))
                 continue;
             const QString value = attributeValue(name, attributeName, QString::fromUtf8(attribute->value));
             if (value.isEmpty())
@@ -178,7 +191,8 @@ namespace {
 QString sanitizeOnce(const QString& html) {
     // Parsed as the body of a document, so that head-only elements stay where they were written.
     const QByteArray document = "<!DOCTYPE html><html><head></head><body>" + html.toUtf8();
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, document.constData(), size_t(document.size()));
+    GumboOutput* output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, document.constData(), size_t(document.size()));
     Writer writer;
     const GumboNode* root = output->root;
     for (unsigned i = 0; i < root->v.element.children.length; ++i) {
@@ -218,8 +232,8 @@ QString HtmlSanitizer::sanitizeStyle(const QString& style) {
             continue;
         const QString name = declaration.left(colon).trimmed().toLower();
         const QString value = declaration.mid(colon + 1).trimmed();
-        if (value.isEmpty() || !propertyName.match(name).hasMatch() || !rules.styleProperties.contains(name) ||
-            forbidden.match(value).hasMatch())
+        if (value.isEmpty() || !propertyName.match(name).hasMatch() ||
+            !rules.styleProperties.contains(name) || forbidden.match(value).hasMatch())
             continue;
         // Every parenthesis must open a call of an allowed function: "url (", "(" alone and
         // nested parentheses are refused with the functions not listed.

@@ -25,46 +25,51 @@ QString LSManager::schema() {
     // Rows keep insertion order (rowid). Lookups by id and the lists read through indexes, so
     // listing and finding notes never pages through note contents.
     return QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS FolderListCD (createdAt TEXT, id TEXT, name TEXT);"
-        "CREATE TABLE IF NOT EXISTS NoteListCD (content TEXT, createdAt TEXT, folderId TEXT, id TEXT, title TEXT);"
-        "CREATE INDEX IF NOT EXISTS FolderListCD_id ON FolderListCD (id);"
-        "CREATE INDEX IF NOT EXISTS NoteListCD_id ON NoteListCD (id);"
-        "CREATE INDEX IF NOT EXISTS NoteListCD_list ON NoteListCD (folderId, createdAt, id, title);"
-        // A change log derived from the note rows: every insert, update and delete appends the
-        // row's rowid, whichever connection or process wrote it, so readers can catch up on what
-        // changed since the last sequence number they saw instead of rereading every note. The
-        // log prunes itself every 1,000 entries, keeping at least the last 10,000.
-        "CREATE TABLE IF NOT EXISTS NoteListChangeLog (seq INTEGER PRIMARY KEY AUTOINCREMENT, noteRowId INTEGER);"
-        "CREATE TRIGGER IF NOT EXISTS NoteListCD_logInsert AFTER INSERT ON NoteListCD"
-        " BEGIN INSERT INTO NoteListChangeLog (noteRowId) VALUES (NEW.rowid); END;"
-        "CREATE TRIGGER IF NOT EXISTS NoteListCD_logUpdate AFTER UPDATE ON NoteListCD BEGIN"
-        " INSERT INTO NoteListChangeLog (noteRowId) VALUES (OLD.rowid);"
-        " INSERT INTO NoteListChangeLog (noteRowId) SELECT NEW.rowid WHERE NEW.rowid <> OLD.rowid; END;"
-        "CREATE TRIGGER IF NOT EXISTS NoteListCD_logDelete AFTER DELETE ON NoteListCD"
-        " BEGIN INSERT INTO NoteListChangeLog (noteRowId) VALUES (OLD.rowid); END;"
-        "CREATE TRIGGER IF NOT EXISTS NoteListChangeLog_prune AFTER INSERT ON NoteListChangeLog"
-        " WHEN NEW.seq % 1000 = 0"
-        " BEGIN DELETE FROM NoteListChangeLog WHERE seq <= NEW.seq - 10000; END;"
-        // The lists' preview of each note's content, so that listing notes never reads a content.
-        // Whoever writes a note row, a content change or a delete drops its preview (a row whose
-        // rowid is used again starts without one); the note repository stores the new preview in
-        // the same save, and a note found without one gets it from its content when next read.
-        "CREATE TABLE IF NOT EXISTS NoteListPreview (noteRowId INTEGER PRIMARY KEY, preview TEXT NOT NULL);"
-        "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewInsert AFTER INSERT ON NoteListCD"
-        " BEGIN DELETE FROM NoteListPreview WHERE noteRowId = NEW.rowid; END;"
-        "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewUpdate AFTER UPDATE OF content ON NoteListCD BEGIN"
-        " DELETE FROM NoteListPreview WHERE noteRowId = OLD.rowid;"
-        " DELETE FROM NoteListPreview WHERE noteRowId = NEW.rowid; END;"
-        "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewDelete AFTER DELETE ON NoteListCD"
-        " BEGIN DELETE FROM NoteListPreview WHERE noteRowId = OLD.rowid; END;")
-        // The local changes the cloud has not acknowledged yet.
-        + PendingChanges::schema()
-        // The cloud documents opened already, so that they are not opened again.
-        + OpenedDocuments::schema()
-        // Which notes the content search has to index again, and its index.
-        + NoteContentIndex::schema()
-        // The deleted notes, kept for a while.
-        + RecentlyDeleted::schema();
+               "CREATE TABLE IF NOT EXISTS FolderListCD (createdAt TEXT, id TEXT, name TEXT);"
+               "CREATE TABLE IF NOT EXISTS NoteListCD (content TEXT, createdAt TEXT, folderId TEXT, id TEXT, "
+               "title TEXT);"
+               "CREATE INDEX IF NOT EXISTS FolderListCD_id ON FolderListCD (id);"
+               "CREATE INDEX IF NOT EXISTS NoteListCD_id ON NoteListCD (id);"
+               "CREATE INDEX IF NOT EXISTS NoteListCD_list ON NoteListCD (folderId, createdAt, id, title);"
+               // A change log derived from the note rows: every insert, update and delete appends the
+               // row's rowid, whichever connection or process wrote it, so readers can catch up on what
+               // changed since the last sequence number they saw instead of rereading every note. The
+               // log prunes itself every 1,000 entries, keeping at least the last 10,000.
+               "CREATE TABLE IF NOT EXISTS NoteListChangeLog (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+               "noteRowId INTEGER);"
+               "CREATE TRIGGER IF NOT EXISTS NoteListCD_logInsert AFTER INSERT ON NoteListCD"
+               " BEGIN INSERT INTO NoteListChangeLog (noteRowId) VALUES (NEW.rowid); END;"
+               "CREATE TRIGGER IF NOT EXISTS NoteListCD_logUpdate AFTER UPDATE ON NoteListCD BEGIN"
+               " INSERT INTO NoteListChangeLog (noteRowId) VALUES (OLD.rowid);"
+               " INSERT INTO NoteListChangeLog (noteRowId) SELECT NEW.rowid WHERE NEW.rowid <> OLD.rowid; "
+               "END;"
+               "CREATE TRIGGER IF NOT EXISTS NoteListCD_logDelete AFTER DELETE ON NoteListCD"
+               " BEGIN INSERT INTO NoteListChangeLog (noteRowId) VALUES (OLD.rowid); END;"
+               "CREATE TRIGGER IF NOT EXISTS NoteListChangeLog_prune AFTER INSERT ON NoteListChangeLog"
+               " WHEN NEW.seq % 1000 = 0"
+               " BEGIN DELETE FROM NoteListChangeLog WHERE seq <= NEW.seq - 10000; END;"
+               // The lists' preview of each note's content, so that listing notes never reads a content.
+               // Whoever writes a note row, a content change or a delete drops its preview (a row whose
+               // rowid is used again starts without one); the note repository stores the new preview in
+               // the same save, and a note found without one gets it from its content when next read.
+               "CREATE TABLE IF NOT EXISTS NoteListPreview (noteRowId INTEGER PRIMARY KEY, preview TEXT NOT "
+               "NULL);"
+               "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewInsert AFTER INSERT ON NoteListCD"
+               " BEGIN DELETE FROM NoteListPreview WHERE noteRowId = NEW.rowid; END;"
+               "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewUpdate AFTER UPDATE OF content ON NoteListCD "
+               "BEGIN"
+               " DELETE FROM NoteListPreview WHERE noteRowId = OLD.rowid;"
+               " DELETE FROM NoteListPreview WHERE noteRowId = NEW.rowid; END;"
+               "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewDelete AFTER DELETE ON NoteListCD"
+               " BEGIN DELETE FROM NoteListPreview WHERE noteRowId = OLD.rowid; END;")
+           // The local changes the cloud has not acknowledged yet.
+           + PendingChanges::schema()
+           // The cloud documents opened already, so that they are not opened again.
+           + OpenedDocuments::schema()
+           // Which notes the content search has to index again, and its index.
+           + NoteContentIndex::schema()
+           // The deleted notes, kept for a while.
+           + RecentlyDeleted::schema();
 }
 
 namespace {
@@ -75,7 +80,8 @@ QString notice;
 std::unique_ptr<StoreContext> openStore(StoreContext::Access access, core::Error* error,
                                         const std::function<void(const core::Error&)>& whileDamaged = {}) {
     return StoreContext::open(LSManager::storePath(), LSManager::schema(),
-                              {FolderListCD::entityName, NoteListCD::entityName}, error, access, whileDamaged);
+                              {FolderListCD::entityName, NoteListCD::entityName}, error, access,
+                              whileDamaged);
 }
 
 /// The app's opening: never fails, never stops the program.
@@ -85,14 +91,17 @@ std::unique_ptr<StoreContext> openRecovering() {
         QString moveError;
         kept = core::DamagedFile::keepAside(LSManager::storePath(), &moveError);
         if (kept.isEmpty()) {
-            core::Log::line(QStringLiteral("LSManager"), QStringLiteral("Damaged store %1 (%2) could not be kept aside: %3")
-                                                             .arg(LSManager::storePath(), damage.localizedDescription(), moveError));
+            core::Log::line(QStringLiteral("LSManager"),
+                            QStringLiteral("Damaged store %1 (%2) could not be kept aside: %3")
+                                .arg(LSManager::storePath(), damage.localizedDescription(), moveError));
             return;
         }
-        core::Log::line(QStringLiteral("LSManager"), QStringLiteral("Damaged store kept as %1 (%2); starting with an empty store")
-                                                         .arg(kept, damage.localizedDescription()));
-        notice = QObject::tr("Your notes store could not be read. It was kept as %1 and Tivra Note started with an "
-                             "empty store.")
+        core::Log::line(QStringLiteral("LSManager"),
+                        QStringLiteral("Damaged store kept as %1 (%2); starting with an empty store")
+                            .arg(kept, damage.localizedDescription()));
+        notice = QObject::tr(
+                     "Your notes store could not be read. It was kept as %1 and Tivra Note started with an "
+                     "empty store.")
                      .arg(kept);
     };
     core::Error error;
@@ -103,9 +112,10 @@ std::unique_ptr<StoreContext> openRecovering() {
             return context;
     }
     // Nothing on disk can be used: this run keeps its notes in memory and the file stays as it is.
-    core::Log::line(QStringLiteral("LSManager"),
-                    QStringLiteral("Unable to load LSManager >>>> %1; notes are kept in memory until the app quits")
-                        .arg(error.localizedDescription()));
+    core::Log::line(
+        QStringLiteral("LSManager"),
+        QStringLiteral("Unable to load LSManager >>>> %1; notes are kept in memory until the app quits")
+            .arg(error.localizedDescription()));
     notice = QObject::tr("Your notes store %1 could not be opened (%2). Notes written now are not kept after "
                          "Tivra Note quits.")
                  .arg(LSManager::storePath(), error.localizedDescription());
@@ -143,7 +153,8 @@ bool LSManager::open(Opening opening, core::Error* error) {
     if (opening == Opening::RecoverDamage) {
         context = openRecovering();
     } else {
-        const auto access = opening == Opening::ReadOnly ? StoreContext::Access::ReadOnly : StoreContext::Access::ReadWrite;
+        const auto access =
+            opening == Opening::ReadOnly ? StoreContext::Access::ReadOnly : StoreContext::Access::ReadWrite;
         context = openStore(access, error);
         if (!context)
             return false;
@@ -179,8 +190,8 @@ void LSManager::resetLocalStore(ResetCompletion completion) {
     }
     core::Error error;
     // Nothing is left to send for records that are gone.
-    if (!m_context->write(QStringLiteral("DELETE FROM CloudPendingChange"), {}, &error)
-        || !m_context->write(OpenedDocuments::clearStatement(), {}, &error))
+    if (!m_context->write(QStringLiteral("DELETE FROM CloudPendingChange"), {}, &error) ||
+        !m_context->write(OpenedDocuments::clearStatement(), {}, &error))
         return finish(false, error);
     // Nor any copy of their words for searching, nor any deleted note.
     for (const QString& sql : NoteContentIndex::clearStatements() + RecentlyDeleted::clearStatements()) {

@@ -41,8 +41,8 @@ public:
     StoreContext& viewContext() { return *m_context; }
 
     using ResetCompletion = std::function<void(bool, std::optional<core::Error>)>;
-    /// Deletes every folder and note (Recently Deleted too), then removes every setting. The completion runs once, on
-    /// the main thread, later. A failure stops at once and leaves the settings untouched.
+    /// Deletes every folder and note (Recently Deleted too), then removes every setting. The completion runs
+    /// once, on the main thread, later. A failure stops at once and leaves the settings untouched.
     void resetLocalStore(ResetCompletion completion);
 
     /// The path of the store file in the profile directory.

@@ -10,13 +10,15 @@ void NewestFirst::sort(QList<Note>& notes) {
 }
 
 void NewestFirst::sort(QList<NoteListItem>& notes) {
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const NoteListItem& a, const NoteListItem& b) { return a.createdDate > b.createdDate; });
+    std::stable_sort(notes.begin(), notes.end(), [](const NoteListItem& a, const NoteListItem& b) {
+        return a.createdDate > b.createdDate;
+    });
 }
 
 void NewestFirst::sort(QList<FolderModel>& folders) {
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const FolderModel& a, const FolderModel& b) { return a.createdDate > b.createdDate; });
+    std::stable_sort(folders.begin(), folders.end(), [](const FolderModel& a, const FolderModel& b) {
+        return a.createdDate > b.createdDate;
+    });
 }
 
 } // namespace tivra::data

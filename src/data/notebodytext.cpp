@@ -10,14 +10,16 @@ namespace {
 // Elements that end a line or a cell: their tags separate words.
 const QSet<QString>& separatingTags() {
     static const QSet<QString> tags{
-        QStringLiteral("p"),     QStringLiteral("div"),  QStringLiteral("br"),    QStringLiteral("li"),
-        QStringLiteral("ul"),    QStringLiteral("ol"),   QStringLiteral("tr"),    QStringLiteral("td"),
-        QStringLiteral("th"),    QStringLiteral("table"), QStringLiteral("tbody"), QStringLiteral("thead"),
-        QStringLiteral("h1"),    QStringLiteral("h2"),   QStringLiteral("h3"),    QStringLiteral("h4"),
-        QStringLiteral("h5"),    QStringLiteral("h6"),   QStringLiteral("blockquote"), QStringLiteral("pre"),
-        QStringLiteral("hr"),    QStringLiteral("img"),  QStringLiteral("section"), QStringLiteral("article"),
-        QStringLiteral("header"), QStringLiteral("footer"), QStringLiteral("dd"), QStringLiteral("dt"),
-        QStringLiteral("caption"), QStringLiteral("figure"),
+        QStringLiteral("p"),          QStringLiteral("div"),     QStringLiteral("br"),
+        QStringLiteral("li"),         QStringLiteral("ul"),      QStringLiteral("ol"),
+        QStringLiteral("tr"),         QStringLiteral("td"),      QStringLiteral("th"),
+        QStringLiteral("table"),      QStringLiteral("tbody"),   QStringLiteral("thead"),
+        QStringLiteral("h1"),         QStringLiteral("h2"),      QStringLiteral("h3"),
+        QStringLiteral("h4"),         QStringLiteral("h5"),      QStringLiteral("h6"),
+        QStringLiteral("blockquote"), QStringLiteral("pre"),     QStringLiteral("hr"),
+        QStringLiteral("img"),        QStringLiteral("section"), QStringLiteral("article"),
+        QStringLiteral("header"),     QStringLiteral("footer"),  QStringLiteral("dd"),
+        QStringLiteral("dt"),         QStringLiteral("caption"), QStringLiteral("figure"),
     };
     return tags;
 }
@@ -25,17 +27,18 @@ const QSet<QString>& separatingTags() {
 QString decodeReference(const QString& name) {
     if (name.startsWith(QLatin1Char('#'))) {
         bool ok = false;
-        const uint code = name.startsWith(QStringLiteral("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
-                                                                                      : name.mid(1).toUInt(&ok, 10);
+        const uint code = name.startsWith(QStringLiteral("#x"), Qt::CaseInsensitive)
+                              ? name.mid(2).toUInt(&ok, 16)
+                              : name.mid(1).toUInt(&ok, 10);
         if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return QString();
         const char32_t ch = code;
         return QString::fromUcs4(&ch, 1);
     }
     static const QHash<QString, QString> named{
-        {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QStringLiteral(" ")},
+        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QStringLiteral(" ")},
     };
     return named.value(name.toLower());
 }
@@ -117,7 +120,8 @@ QString NoteBodyText::fromHtml(const QString& html) {
         }
         if (ch == QLatin1Char('&')) {
             qsizetype j = i + 1;
-            while (j < size && j - i <= 10 && (html.at(j).isLetterOrNumber() || html.at(j) == QLatin1Char('#')))
+            while (j < size && j - i <= 10 &&
+                   (html.at(j).isLetterOrNumber() || html.at(j) == QLatin1Char('#')))
                 ++j;
             if (j < size && html.at(j) == QLatin1Char(';') && j > i + 1) {
                 const QString decoded = decodeReference(html.mid(i + 1, j - i - 1));

@@ -21,8 +21,10 @@ constexpr int rowsPerTransaction = 200;
 constexpr qint64 charactersPerTransaction = 4'000'000;
 
 core::Error failure(sqlite3* db, const QString& what) {
-    return core::Error{QStringLiteral("SQLite"), sqlite3_extended_errcode(db),
-                       what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)), {}};
+    return core::Error{QStringLiteral("SQLite"),
+                       sqlite3_extended_errcode(db),
+                       what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)),
+                       {}};
 }
 
 bool exec(sqlite3* db, const char* sql) {
@@ -31,7 +33,8 @@ bool exec(sqlite3* db, const char* sql) {
 
 QString argument(sqlite3_value* value) {
     const auto* data = static_cast<const char16_t*>(sqlite3_value_text16(value));
-    return data ? QString::fromUtf16(data, sqlite3_value_bytes16(value) / qsizetype(sizeof(char16_t))) : QString();
+    return data ? QString::fromUtf16(data, sqlite3_value_bytes16(value) / qsizetype(sizeof(char16_t)))
+                : QString();
 }
 
 /// LIKE for the searching connection: "%piece%" holds when the text contains the piece, ignoring
@@ -92,7 +95,8 @@ bool removeRow(sqlite3* db, qint64 rowid) {
     old.bind(1, rowid);
     if (!old.next())
         return !old.failed();
-    Statement drop(db, "INSERT INTO NoteTextIndex (NoteTextIndex, rowid, title, body) VALUES ('delete', ?, ?, ?)");
+    Statement drop(
+        db, "INSERT INTO NoteTextIndex (NoteTextIndex, rowid, title, body) VALUES ('delete', ?, ?, ?)");
     drop.bind(1, rowid).bind(2, old.text(0)).bind(3, old.text(1));
     Statement forget(db, "DELETE FROM NoteText WHERE rowid = ?");
     forget.bind(1, rowid);
@@ -107,16 +111,21 @@ bool addRow(sqlite3* db, const Statement& note, qint64* characters) {
     const QString content = note.text(5);
     *characters += content.size();
     const QString body = NoteBodyText::fromHtml(content);
-    Statement copy(db, "INSERT INTO NoteText (rowid, id, title, createdAt, folderId, body) VALUES (?, ?, ?, ?, ?, ?)");
-    copy.bind(1, rowid).bind(2, note.text(1)).bind(3, title).bind(4, note.text(3)).bind(5, note.text(4)).bind(6, body);
+    Statement copy(
+        db, "INSERT INTO NoteText (rowid, id, title, createdAt, folderId, body) VALUES (?, ?, ?, ?, ?, ?)");
+    copy.bind(1, rowid)
+        .bind(2, note.text(1))
+        .bind(3, title)
+        .bind(4, note.text(3))
+        .bind(5, note.text(4))
+        .bind(6, body);
     Statement index(db, "INSERT INTO NoteTextIndex (rowid, title, body) VALUES (?, ?, ?)");
     index.bind(1, rowid).bind(2, title).bind(3, body);
     return copy.run() && index.run();
 }
 
 /// Runs `work` in one write transaction; rolls back when it fails.
-template <typename Work>
-bool inTransaction(sqlite3* db, Work work) {
+template <typename Work> bool inTransaction(sqlite3* db, Work work) {
     if (!exec(db, "BEGIN IMMEDIATE"))
         return false;
     if (!work()) {
@@ -222,7 +231,7 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
                     from = state.integer(0);
                 }
                 Statement notes(db, "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD"
-                                " WHERE rowid > ? ORDER BY rowid LIMIT ?");
+                                    " WHERE rowid > ? ORDER BY rowid LIMIT ?");
                 notes.bind(1, from).bind(2, qint64(rowsPerTransaction));
                 int read = 0;
                 qint64 characters = 0;
@@ -281,7 +290,9 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
                     break; // the rest in the next transaction
                 if (!removeRow(db, rowid))
                     return false;
-                Statement note(db, "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD WHERE rowid = ?");
+                Statement note(
+                    db,
+                    "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD WHERE rowid = ?");
                 note.bind(1, rowid);
                 if (note.next() && !addRow(db, note, &characters))
                     return false;
@@ -301,7 +312,8 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
     }
 }
 
-bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearchHit>* hits, core::Error* error) {
+bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearchHit>* hits,
+                              core::Error* error) {
     if (query.isEmpty())
         return true;
     const Occurrence occurrence(query);
@@ -388,7 +400,7 @@ bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearc
         }
     } else {
         Statement newest(db, "SELECT rowid, title FROM NoteText INDEXED BY NoteText_newest"
-                         " ORDER BY createdAt DESC, title DESC, rowid DESC");
+                             " ORDER BY createdAt DESC, title DESC, rowid DESC");
         // Reading the words of every note is slow when many hold the query's trigrams but few the
         // query: when the hits come too slowly, only the notes holding them are read from then on.
         std::vector<qint64> holding;
@@ -459,8 +471,9 @@ QString NoteContentIndex::trigramQuery(const QString& query) {
     QStringList runs;
     for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
         const QString run = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + i), 3);
-        const QString quoted = QLatin1Char('"') + QString(run).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-            + QLatin1Char('"');
+        const QString quoted = QLatin1Char('"') +
+                               QString(run).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                               QLatin1Char('"');
         if (!runs.contains(quoted))
             runs.append(quoted);
     }

@@ -50,7 +50,8 @@ public:
     /// Brings the index up to date with the notes, building it first if it was never built (or
     /// leaving it as it is until then when `build` is false). False on failure or when `stop`
     /// asked to stop.
-    static bool catchUp(sqlite3* db, const Progress& progress, const Stop& stop, core::Error* error, bool build = true);
+    static bool catchUp(sqlite3* db, const Progress& progress, const Stop& stop, core::Error* error,
+                        bool build = true);
     /// The notes whose title or words contain `query` (three characters or more): title matches
     /// first, then newest first; at most `maximumHits`. Run `catchUp` first.
     static bool search(sqlite3* db, const QString& query, QList<NoteSearchHit>* hits, core::Error* error);

@@ -21,9 +21,8 @@ NoteContentSearch::~NoteContentSearch() {
 
 quint64 NoteContentSearch::search(const QString& query, Completion<QList<NoteSearchHit>> completion,
                                   Progress progress) {
-    return m_worker.start([this, query, completion = std::move(completion), progress = std::move(progress)](quint64 ticket) {
-        run(ticket, query, completion, progress);
-    });
+    return m_worker.start([this, query, completion = std::move(completion), progress = std::move(progress)](
+                              quint64 ticket) { run(ticket, query, completion, progress); });
 }
 
 void NoteContentSearch::catchUpWhenIdle(int idleMilliseconds) {
@@ -38,15 +37,15 @@ void NoteContentSearch::catchUpWhenIdle(int idleMilliseconds) {
                 core::Error failure;
                 // A failure here shows with the next search, which catches up again.
                 if (open(&failure))
-                    NoteContentIndex::catchUp(m_db, {}, [this, ticket] { return m_worker.superseded(ticket); }, &failure,
-                                              false);
+                    NoteContentIndex::catchUp(
+                        m_db, {}, [this, ticket] { return m_worker.superseded(ticket); }, &failure, false);
             });
         });
         // A change of this program's own starts the idle time again, so typing never waits for it.
         for (const QString& name : {core::Notification::newNoteAdded, core::Notification::noteModified,
                                     core::Notification::noteRemoved}) {
-            core::NotificationCenter::defaultCenter().addObserver(name, m_idle.get(),
-                                                                  [timer = m_idle.get()](const QVariantMap&) { timer->start(); });
+            core::NotificationCenter::defaultCenter().addObserver(
+                name, m_idle.get(), [timer = m_idle.get()](const QVariantMap&) { timer->start(); });
         }
     }
     m_idle->start(idleMilliseconds);
@@ -56,10 +55,11 @@ bool NoteContentSearch::open(core::Error* failure) {
     if (m_db)
         return true;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(m_storePath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(m_storePath.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        *failure = core::Error{QStringLiteral("SQLite"), rc,
+        *failure = core::Error{QStringLiteral("SQLite"),
+                               rc,
                                QStringLiteral("The store could not be opened for searching: ") +
                                    QString::fromUtf8(sqlite3_errstr(rc)),
                                {}};
@@ -75,8 +75,8 @@ bool NoteContentSearch::open(core::Error* failure) {
     return true;
 }
 
-void NoteContentSearch::run(quint64 ticket, const QString& query, const Completion<QList<NoteSearchHit>>& completion,
-                            const Progress& report) {
+void NoteContentSearch::run(quint64 ticket, const QString& query,
+                            const Completion<QList<NoteSearchHit>>& completion, const Progress& report) {
     const auto superseded = [this, ticket] { return m_worker.superseded(ticket); };
     core::Error failure;
     QList<NoteSearchHit> hits;
@@ -98,9 +98,12 @@ void NoteContentSearch::run(quint64 ticket, const QString& query, const Completi
         return;
     // Handed over in the order the searches ran, which is the order they were started.
     if (ok) {
-        core::performOnMain([completion, hits = std::move(hits)] { completion(Result<QList<NoteSearchHit>>::success(hits)); });
+        core::performOnMain([completion, hits = std::move(hits)] {
+            completion(Result<QList<NoteSearchHit>>::success(hits));
+        });
     } else {
-        core::performOnMain([completion, failure] { completion(Result<QList<NoteSearchHit>>::failure(failure)); });
+        core::performOnMain(
+            [completion, failure] { completion(Result<QList<NoteSearchHit>>::failure(failure)); });
     }
 }
 

@@ -32,7 +32,8 @@ Note NoteListCD::toRecord() const {
 
 bool NoteListCD::insert(StoreContext& context, core::Error* error) const {
     return context.write(
-        QStringLiteral("INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES (?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES (?, ?, ?, ?, ?)"),
         {content, createdAt, folderId, id, title}, error);
 }
 

@@ -18,7 +18,9 @@ struct NoteListItem {
     bool operator==(const NoteListItem&) const = default;
 
     /// The note of this item with `content`; `userId` is empty.
-    Note withContent(const QString& content) const { return Note{id, title, createdDate, content, folderId, QString()}; }
+    Note withContent(const QString& content) const {
+        return Note{id, title, createdDate, content, folderId, QString()};
+    }
 };
 
 } // namespace tivra::data

@@ -3,8 +3,8 @@
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
-#include "data/lsmanager.h"
 #include "data/folderlistcd.h"
+#include "data/lsmanager.h"
 #include "data/notepreview.h"
 #include "data/recentlydeleted.h"
 #include "data/sortednotes.h"
@@ -41,7 +41,8 @@ public:
         stored.note.title = row.text(4);
         stored.note.preview = row.text(5);
         // An absent attribute shows as the empty text.
-        for (QString* text : {&stored.note.createdDate, &stored.note.folderId, &stored.note.id, &stored.note.title})
+        for (QString* text :
+             {&stored.note.createdDate, &stored.note.folderId, &stored.note.id, &stored.note.title})
             *text = nonNull(*text);
         return stored;
     }
@@ -58,8 +59,9 @@ private:
 };
 
 core::Error notStored() {
-    return core::Error::component(NotesLSManager::errorDomain,
-                                  QStringLiteral("The operation couldn't be completed. (NotesLSManager error 1.)"));
+    return core::Error::component(
+        NotesLSManager::errorDomain,
+        QStringLiteral("The operation couldn't be completed. (NotesLSManager error 1.)"));
 }
 
 void postLater(const QString& notification) {
@@ -77,12 +79,14 @@ bool NotesLSManager::cloudSync() const {
 }
 
 void NotesLSManager::fetchAllNotes(Completion<QList<Note>> completion) {
-    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD ORDER BY rowid").arg(NoteListCD::columns));
+    auto rows =
+        m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD ORDER BY rowid").arg(NoteListCD::columns));
     QList<Note> notes;
     while (rows->next())
         notes.append(NoteListCD::fromRow(*rows).toRecord());
     if (rows->failed())
-        return WriteFinisher::failLater(m_context.lastError(QStringLiteral("The notes could not be read")), completion);
+        return WriteFinisher::failLater(m_context.lastError(QStringLiteral("The notes could not be read")),
+                                        completion);
     WriteFinisher::succeedLater(std::move(notes), completion);
 }
 
@@ -111,14 +115,15 @@ bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) {
     // from the covering list index, each row finding its preview by rowid.
     QList<qint64> previewRows;
     QList<QString> previews;
-    auto stored = m_context.queryStored(QStringLiteral("SELECT noteRowId, preview FROM NoteListPreview ORDER BY noteRowId"));
+    auto stored = m_context.queryStored(
+        QStringLiteral("SELECT noteRowId, preview FROM NoteListPreview ORDER BY noteRowId"));
     while (stored->next()) {
         previewRows.append(stored->integer(0));
         previews.append(stored->text(1));
     }
     auto rows = m_context.queryStored(QStringLiteral("SELECT %1 FROM NoteListCD n INDEXED BY NoteListCD_list"
-                                               " LEFT JOIN (SELECT NULL AS preview) p")
-                                    .arg(listColumns));
+                                                     " LEFT JOIN (SELECT NULL AS preview) p")
+                                          .arg(listColumns));
     ListRows reader;
     while (rows->next()) {
         StoredNote note = reader.read(*rows);
@@ -156,8 +161,8 @@ void NotesLSManager::completePreviews(QList<StoredNote>* notes, const QList<qsiz
         byRow.insert(notes->at(i).rowId, i);
         (*notes)[i].note.preview = QStringLiteral(""); // a row gone meanwhile shows none
     }
-    auto rows = m_context.queryStored(
-        QStringLiteral("SELECT rowid, content FROM NoteListCD WHERE rowid IN (SELECT value FROM json_each(?))"));
+    auto rows = m_context.queryStored(QStringLiteral(
+        "SELECT rowid, content FROM NoteListCD WHERE rowid IN (SELECT value FROM json_each(?))"));
     rows->bind(1, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
     QHash<qint64, QString> contents;
     while (rows->next()) {
@@ -171,10 +176,10 @@ void NotesLSManager::completePreviews(QList<StoredNote>* notes, const QList<qsiz
     bool stored = true;
     for (auto it = contents.cbegin(); stored && it != contents.cend(); ++it) {
         // Only while the content is still the one read: a writer in between stored its own.
-        stored = m_context.write(QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview)"
-                                                " SELECT rowid, ? FROM NoteListCD WHERE rowid = ? AND content IS ?"),
-                                 {notes->at(byRow.value(it.key())).note.preview, QString::number(it.key()), it.value()},
-                                 &error);
+        stored = m_context.write(
+            QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview)"
+                           " SELECT rowid, ? FROM NoteListCD WHERE rowid = ? AND content IS ?"),
+            {notes->at(byRow.value(it.key())).note.preview, QString::number(it.key()), it.value()}, &error);
     }
     if (stored)
         m_context.save(&error);
@@ -211,7 +216,9 @@ bool NotesLSManager::readNoteChanges(std::optional<qint64> since, NoteChanges* c
         return false;
     // The log reaches back to `since` when the entry right after it is still there (sequence
     // numbers run without gaps and pruning removes the oldest first).
-    const auto reaches = [&since](qint64 last, qint64 oldest) { return *since <= last && oldest <= *since + 1; };
+    const auto reaches = [&since](qint64 last, qint64 oldest) {
+        return *since <= last && oldest <= *since + 1;
+    };
     bool complete = !since || !reaches(changes->lastSequence, first);
     if (!complete) {
         if (!readChangedSince(*since, changes, error))
@@ -238,7 +245,8 @@ void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<No
     WriteFinisher::succeedLater(std::move(changes), completion);
 }
 
-void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since, Completion<NoteChanges> completion) {
+void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since,
+                                              Completion<NoteChanges> completion) {
     auto changes = std::make_shared<NoteChanges>();
     m_context.writeInBackground(
         [since, changes](StoreContext& context, core::Error* error) {
@@ -252,20 +260,20 @@ void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since, Compl
 }
 
 void NotesLSManager::fetchAllNoteChangesInBackground(Completion<NoteChanges> completion) {
-    QThreadPool::globalInstance()->start(
-        [path = m_context.path(), entities = m_context.entityNames(), completion = std::move(completion)] {
-            core::Error error;
-            // The schema is in place: the main context made it.
-            const std::unique_ptr<StoreContext> context = StoreContext::open(path, QString(), entities, &error);
-            if (!context)
-                return WriteFinisher::failLater(error, completion);
-            NoteChanges changes;
-            if (!NotesLSManager(*context).readNoteChanges(std::nullopt, &changes, &error))
-                return WriteFinisher::failLater(error, completion);
-            // Sorted here too, so the main thread only takes the list over.
-            SortedNotes::sortForLists(changes.notes);
-            WriteFinisher::succeedLater(std::move(changes), completion);
-        });
+    QThreadPool::globalInstance()->start([path = m_context.path(), entities = m_context.entityNames(),
+                                          completion = std::move(completion)] {
+        core::Error error;
+        // The schema is in place: the main context made it.
+        const std::unique_ptr<StoreContext> context = StoreContext::open(path, QString(), entities, &error);
+        if (!context)
+            return WriteFinisher::failLater(error, completion);
+        NoteChanges changes;
+        if (!NotesLSManager(*context).readNoteChanges(std::nullopt, &changes, &error))
+            return WriteFinisher::failLater(error, completion);
+        // Sorted here too, so the main thread only takes the list over.
+        SortedNotes::sortForLists(changes.notes);
+        WriteFinisher::succeedLater(std::move(changes), completion);
+    });
 }
 
 void NotesLSManager::fetchNote(const QString& id, Completion<std::optional<Note>> completion) {
@@ -283,7 +291,8 @@ bool NotesLSManager::readNote(const QString& id, std::optional<Note>* note, core
 }
 
 bool NotesLSManager::readNoteAt(qint64 rowId, std::optional<Note>* note, core::Error* error) const {
-    auto rows = m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD WHERE rowid = ?").arg(NoteListCD::columns));
+    auto rows =
+        m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD WHERE rowid = ?").arg(NoteListCD::columns));
     rows->bind(1, QString::number(rowId));
     note->reset();
     if (rows->next())
@@ -297,9 +306,10 @@ bool NotesLSManager::readNoteAt(qint64 rowId, std::optional<Note>* note, core::E
 
 bool NotesLSManager::storePreview(StoreContext& context, const QString& rowId, const QString& content,
                                   core::Error* error) {
-    return context.write(QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview) VALUES (%1, ?)")
-                               .arg(rowId),
-                           {nonNull(NotePreview::text(content))}, error);
+    return context.write(
+        QStringLiteral("INSERT OR REPLACE INTO NoteListPreview (noteRowId, preview) VALUES (%1, ?)")
+            .arg(rowId),
+        {nonNull(NotePreview::text(content))}, error);
 }
 
 void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> completion) {
@@ -310,15 +320,17 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
     if (found)
         return completion(Result<bool>::success(true));
     bool wasDeleted = false;
-    if (!NoteListCD::fromRecord(note).insert(m_context, &error)
-        || !storePreview(m_context, QStringLiteral("last_insert_rowid()"), note.content, &error)
-        || !RecentlyDeleted(m_context).forget(note.id, &wasDeleted, &error)
-        || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert, &error)
-        || !m_context.save(&error))
+    if (!NoteListCD::fromRecord(note).insert(m_context, &error) ||
+        !storePreview(m_context, QStringLiteral("last_insert_rowid()"), note.content, &error) ||
+        !RecentlyDeleted(m_context).forget(note.id, &wasDeleted, &error) ||
+        !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert,
+                                      &error) ||
+        !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
     if (wasDeleted)
         postLater(core::Notification::recentlyDeletedChanged);
-    WriteFinisher::finish(sync, core::Notification::newNoteAdded, WriteFinisher::sender(m_cloudStore), std::move(completion));
+    WriteFinisher::finish(sync, core::Notification::newNoteAdded, WriteFinisher::sender(m_cloudStore),
+                          std::move(completion));
 }
 
 void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<bool> completion) {
@@ -326,7 +338,8 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<b
     // every other change, and completes once it is saved.
     auto found = std::make_shared<bool>(false);
     m_context.writeInBackground(
-        [id = note.id, content = nonNull(note.content), sync, found](StoreContext& context, core::Error* error) {
+        [id = note.id, content = nonNull(note.content), sync, found](StoreContext& context,
+                                                                     core::Error* error) {
             return writeContent(context, id, content, sync, found.get(), error);
         },
         [this, sync, found, completion = std::move(completion)](bool ok, const core::Error& error) {
@@ -342,7 +355,8 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<b
 bool NotesLSManager::writeContent(StoreContext& context, const QString& id, const QString& content, bool sync,
                                   bool* found, core::Error* error) {
     // The first row of the id, found in the id index alone: its content is not read.
-    auto rows = context.query(QStringLiteral("SELECT rowid FROM NoteListCD WHERE id = ? ORDER BY rowid LIMIT 1"));
+    auto rows =
+        context.query(QStringLiteral("SELECT rowid FROM NoteListCD WHERE id = ? ORDER BY rowid LIMIT 1"));
     rows->bind(1, id.isNull() ? QStringLiteral("") : id);
     *found = rows->next();
     if (rows->failed()) {
@@ -354,9 +368,11 @@ bool NotesLSManager::writeContent(StoreContext& context, const QString& id, cons
         return true;
     const QString rowId = QString::number(rows->integer(0));
     rows.reset();
-    return context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"), {content, rowId}, error)
-           && storePreview(context, rowId, content, error)
-           && WriteFinisher::recordPending(context, sync, NoteListCD::entityName, id, PendingKind::Upsert, error);
+    return context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"),
+                         {content, rowId}, error) &&
+           storePreview(context, rowId, content, error) &&
+           WriteFinisher::recordPending(context, sync, NoteListCD::entityName, id, PendingKind::Upsert,
+                                        error);
 }
 
 void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, bool sync) {
@@ -366,12 +382,14 @@ void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, b
         return WriteFinisher::failLater(error, completion);
     if (!found)
         return completion(Result<bool>::failure(notStored()));
-    if (!RecentlyDeleted(m_context).keep(*found, &error) || !m_rows.erase(found->rowId, &error)
-        || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Delete, &error)
-        || !m_context.save(&error))
+    if (!RecentlyDeleted(m_context).keep(*found, &error) || !m_rows.erase(found->rowId, &error) ||
+        !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Delete,
+                                      &error) ||
+        !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
     postLater(core::Notification::recentlyDeletedChanged);
-    WriteFinisher::finish(sync, core::Notification::noteRemoved, WriteFinisher::sender(m_cloudStore), std::move(completion));
+    WriteFinisher::finish(sync, core::Notification::noteRemoved, WriteFinisher::sender(m_cloudStore),
+                          std::move(completion));
 }
 
 void NotesLSManager::restoreNote(const QString& id, bool sync, Completion<Note> completion) {
@@ -391,16 +409,18 @@ void NotesLSManager::restoreNote(const QString& id, bool sync, Completion<Note> 
     // Back into its folder while that is still there; Quick Notes takes it otherwise.
     if (note->folderId != quickNotesFolderId) {
         std::optional<FolderListCD> folder;
-        if (!EntityRows<FolderListCD>(m_context, QStringLiteral("folder")).findFirst(note->folderId, &folder, &error))
+        if (!EntityRows<FolderListCD>(m_context, QStringLiteral("folder"))
+                 .findFirst(note->folderId, &folder, &error))
             return WriteFinisher::failLater(error, completion);
         if (!folder)
             note->folderId = quickNotesFolderId;
     }
-    if (!NoteListCD::fromRecord(*note).insert(m_context, &error)
-        || !storePreview(m_context, QStringLiteral("last_insert_rowid()"), note->content, &error)
-        || !trash.forget(note->id, nullptr, &error)
-        || !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note->id, PendingKind::Upsert, &error)
-        || !m_context.save(&error))
+    if (!NoteListCD::fromRecord(*note).insert(m_context, &error) ||
+        !storePreview(m_context, QStringLiteral("last_insert_rowid()"), note->content, &error) ||
+        !trash.forget(note->id, nullptr, &error) ||
+        !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note->id, PendingKind::Upsert,
+                                      &error) ||
+        !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
     core::performOnMain([note = *note, sync, send = WriteFinisher::sender(m_cloudStore), completion] {
         auto& center = core::NotificationCenter::defaultCenter();
@@ -417,7 +437,8 @@ bool NotesLSManager::readByRowIds(const QList<qint64>& rowIds, QList<Note>* note
     for (qint64 rowId : rowIds)
         ids.append(rowId);
     auto rows = m_context.query(
-        QStringLiteral("SELECT %1 FROM NoteListCD WHERE rowid IN (SELECT value FROM json_each(?)) ORDER BY rowid")
+        QStringLiteral(
+            "SELECT %1 FROM NoteListCD WHERE rowid IN (SELECT value FROM json_each(?)) ORDER BY rowid")
             .arg(NoteListCD::columns));
     rows->bind(1, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
     while (rows->next())
@@ -436,8 +457,8 @@ void NotesLSManager::searchNotes(const QString& query, Completion<QList<Note>> c
     // only the matching notes are then read whole.
     TitleTable titles;
     if (!titles.read(*m_context.query(TitleTable::listQuery)))
-        return WriteFinisher::failLater(m_context.lastError(QStringLiteral("The notes could not be searched")),
-                                        completion);
+        return WriteFinisher::failLater(
+            m_context.lastError(QStringLiteral("The notes could not be searched")), completion);
     QList<qsizetype> found;
     titles.find(query, &found);
     QList<qint64> matches;

@@ -84,16 +84,18 @@ public:
     void searchNotes(const QString& query, Completion<QList<Note>> completion);
 
 private:
-    explicit NotesLSManager(StoreContext& context) : m_context(context), m_rows(context, QStringLiteral("note")) {}
+    explicit NotesLSManager(StoreContext& context)
+        : m_context(context), m_rows(context, QStringLiteral("note")) {}
     bool readNoteChanges(std::optional<qint64> since, NoteChanges* changes, core::Error* error);
     bool readChangeLogBounds(qint64* last, qint64* first, core::Error* error) const;
     bool readAllStored(NoteChanges* changes, core::Error* error);
     bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error);
     void completePreviews(QList<StoredNote>* notes);
     void completePreviews(QList<StoredNote>* notes, const QList<qsizetype>& positions);
-    static bool storePreview(StoreContext& context, const QString& rowId, const QString& content, core::Error* error);
-    static bool writeContent(StoreContext& context, const QString& id, const QString& content, bool sync, bool* found,
+    static bool storePreview(StoreContext& context, const QString& rowId, const QString& content,
                              core::Error* error);
+    static bool writeContent(StoreContext& context, const QString& id, const QString& content, bool sync,
+                             bool* found, core::Error* error);
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
 
     StoreContext& m_context;

@@ -17,10 +17,13 @@ NoteTitleSearch::~NoteTitleSearch() {
 }
 
 quint64 NoteTitleSearch::search(const QString& query, Completion<QList<NoteListItem>> completion) {
-    return m_worker.start([this, query, completion = std::move(completion)](quint64 ticket) { run(ticket, query, completion); });
+    return m_worker.start([this, query, completion = std::move(completion)](quint64 ticket) {
+        run(ticket, query, completion);
+    });
 }
 
-void NoteTitleSearch::run(quint64 ticket, const QString& query, const Completion<QList<NoteListItem>>& completion) {
+void NoteTitleSearch::run(quint64 ticket, const QString& query,
+                          const Completion<QList<NoteListItem>>& completion) {
     QList<NoteListItem> notes;
     core::Error failure;
     const Outcome outcome = execute(ticket, query, &notes, &failure);
@@ -28,20 +31,24 @@ void NoteTitleSearch::run(quint64 ticket, const QString& query, const Completion
         return;
     // Handed over in the order the searches ran, which is the order they were started.
     if (outcome == Outcome::Done) {
-        core::performOnMain([completion, notes = std::move(notes)] { completion(Result<QList<NoteListItem>>::success(notes)); });
+        core::performOnMain([completion, notes = std::move(notes)] {
+            completion(Result<QList<NoteListItem>>::success(notes));
+        });
     } else {
-        core::performOnMain([completion, failure] { completion(Result<QList<NoteListItem>>::failure(failure)); });
+        core::performOnMain(
+            [completion, failure] { completion(Result<QList<NoteListItem>>::failure(failure)); });
     }
 }
 
 core::Error NoteTitleSearch::lastError(const QString& what) const {
     const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
-    const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("unable to open database file");
+    const QString message =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("unable to open database file");
     return core::Error{QStringLiteral("SQLite"), code, what + QStringLiteral(": ") + message, {}};
 }
 
-NoteTitleSearch::Outcome NoteTitleSearch::execute(quint64 ticket, const QString& query, QList<NoteListItem>* notes,
-                                                  core::Error* failure) {
+NoteTitleSearch::Outcome NoteTitleSearch::execute(quint64 ticket, const QString& query,
+                                                  QList<NoteListItem>* notes, core::Error* failure) {
     if (query.isEmpty())
         return Outcome::Done;
     if (!m_db) {
@@ -73,9 +80,10 @@ NoteTitleSearch::Outcome NoteTitleSearch::execute(quint64 ticket, const QString&
 }
 
 bool NoteTitleSearch::refresh() {
-    core::Statement bounds(m_db, QStringLiteral(
-        "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'NoteListChangeLog'), 0),"
-        " (SELECT MIN(seq) FROM NoteListChangeLog)"));
+    core::Statement bounds(
+        m_db, QStringLiteral(
+                  "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'NoteListChangeLog'), 0),"
+                  " (SELECT MIN(seq) FROM NoteListChangeLog)"));
     if (!bounds.next())
         return false;
     const qint64 last = bounds.integer(0);
@@ -85,10 +93,11 @@ bool NoteTitleSearch::refresh() {
     // The log must still reach back to what the table accounts for.
     if (!m_tableRead || last < m_tableSequence || first > m_tableSequence + 1)
         return readAll(last);
-    core::Statement changed(m_db, QStringLiteral(
-        "SELECT c.noteRowId, n.rowid, n.createdAt, n.folderId, n.id, n.title"
-        " FROM (SELECT DISTINCT noteRowId FROM NoteListChangeLog WHERE seq > ? AND seq <= ?) c"
-        " LEFT JOIN NoteListCD n ON n.rowid = c.noteRowId ORDER BY c.noteRowId"));
+    core::Statement changed(
+        m_db,
+        QStringLiteral("SELECT c.noteRowId, n.rowid, n.createdAt, n.folderId, n.id, n.title"
+                       " FROM (SELECT DISTINCT noteRowId FROM NoteListChangeLog WHERE seq > ? AND seq <= ?) c"
+                       " LEFT JOIN NoteListCD n ON n.rowid = c.noteRowId ORDER BY c.noteRowId"));
     changed.bind(1, QString::number(m_tableSequence));
     changed.bind(2, QString::number(last));
     while (changed.next()) {
@@ -100,7 +109,9 @@ bool NoteTitleSearch::refresh() {
                 m_table.remove(at);
             continue;
         }
-        const auto text = [&changed](int column) { return changed.text(column).isNull() ? QStringLiteral("") : changed.text(column); };
+        const auto text = [&changed](int column) {
+            return changed.text(column).isNull() ? QStringLiteral("") : changed.text(column);
+        };
         const NoteListItem item{text(4), text(5), text(2), text(3), QString()};
         if (known && !m_table.isRemoved(at) && m_table.item(at) == item)
             continue; // its content changed, which the search does not look at

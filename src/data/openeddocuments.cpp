@@ -10,19 +10,22 @@ namespace tivra::data {
 namespace {
 /// Forgets the documents of a record of `entity` whenever its row is updated or deleted.
 QString forgetOnChange(const QString& entity) {
-    const QString trigger = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_forgetOpened%2 AFTER %3 ON %1 BEGIN"
-                                           " DELETE FROM CloudOpenedDocument WHERE entity = '%1' AND recordId = OLD.id; END;");
-    return trigger.arg(entity, QStringLiteral("Update"), QStringLiteral("UPDATE"))
-        + trigger.arg(entity, QStringLiteral("Delete"), QStringLiteral("DELETE"));
+    const QString trigger =
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_forgetOpened%2 AFTER %3 ON %1 BEGIN"
+                       " DELETE FROM CloudOpenedDocument WHERE entity = '%1' AND recordId = OLD.id; END;");
+    return trigger.arg(entity, QStringLiteral("Update"), QStringLiteral("UPDATE")) +
+           trigger.arg(entity, QStringLiteral("Delete"), QStringLiteral("DELETE"));
 }
 } // namespace
 
 QString OpenedDocuments::schema() {
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS CloudOpenedDocument (entity TEXT NOT NULL, path TEXT NOT NULL,"
-                          " uid TEXT NOT NULL, recordId TEXT NOT NULL, digest TEXT NOT NULL, problem TEXT,"
-                          " PRIMARY KEY (entity, path, uid));"
-                          "CREATE INDEX IF NOT EXISTS CloudOpenedDocument_record ON CloudOpenedDocument (entity, recordId);")
-        + forgetOnChange(FolderListCD::entityName) + forgetOnChange(NoteListCD::entityName);
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS CloudOpenedDocument (entity TEXT NOT NULL, path TEXT NOT NULL,"
+               " uid TEXT NOT NULL, recordId TEXT NOT NULL, digest TEXT NOT NULL, problem TEXT,"
+               " PRIMARY KEY (entity, path, uid));"
+               "CREATE INDEX IF NOT EXISTS CloudOpenedDocument_record ON CloudOpenedDocument (entity, "
+               "recordId);") +
+           forgetOnChange(FolderListCD::entityName) + forgetOnChange(NoteListCD::entityName);
 }
 
 QString OpenedDocuments::clearStatement() {
@@ -34,7 +37,8 @@ OpenedDocuments& OpenedDocuments::shared() {
     return *documents;
 }
 
-std::optional<OpenedDocument> OpenedDocuments::find(const QString& entity, const QString& path, const QString& uid) const {
+std::optional<OpenedDocument> OpenedDocuments::find(const QString& entity, const QString& path,
+                                                    const QString& uid) const {
     auto rows = m_context.query(QStringLiteral("SELECT digest, problem FROM CloudOpenedDocument"
                                                " WHERE entity = ? AND path = ? AND uid = ?"));
     rows->bind(1, entity);
@@ -45,19 +49,21 @@ std::optional<OpenedDocument> OpenedDocuments::find(const QString& entity, const
     return OpenedDocument{rows->text(0), rows->text(1)};
 }
 
-bool OpenedDocuments::remember(const QString& entity, const QString& path, const QString& uid, const QString& recordId,
-                               const OpenedDocument& document, core::Error* error) {
+bool OpenedDocuments::remember(const QString& entity, const QString& path, const QString& uid,
+                               const QString& recordId, const OpenedDocument& document, core::Error* error) {
     // A null text binds NULL: the record holds the document.
     const QString problem = document.problem.isEmpty() ? QString() : document.problem;
-    return m_context.write(QStringLiteral("INSERT OR REPLACE INTO CloudOpenedDocument (entity, path, uid, recordId, digest, problem)"
-                                          " VALUES (?, ?, ?, ?, ?, ?)"),
-                           {entity, path, uid, recordId.isNull() ? QStringLiteral("") : recordId, document.digest, problem},
-                           error);
+    return m_context.write(
+        QStringLiteral(
+            "INSERT OR REPLACE INTO CloudOpenedDocument (entity, path, uid, recordId, digest, problem)"
+            " VALUES (?, ?, ?, ?, ?, ?)"),
+        {entity, path, uid, recordId.isNull() ? QStringLiteral("") : recordId, document.digest, problem},
+        error);
 }
 
 bool OpenedDocuments::forget(const QString& entity, const QString& path, core::Error* error) {
-    return m_context.write(QStringLiteral("DELETE FROM CloudOpenedDocument WHERE entity = ? AND path = ?"), {entity, path},
-                           error);
+    return m_context.write(QStringLiteral("DELETE FROM CloudOpenedDocument WHERE entity = ? AND path = ?"),
+                           {entity, path}, error);
 }
 
 bool OpenedDocuments::save(core::Error* error) {

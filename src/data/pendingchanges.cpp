@@ -28,13 +28,15 @@ PendingKind kindFrom(const QString& name) {
     return PendingKind::Upsert;
 }
 
-const QString nextSequence = QStringLiteral("(SELECT COALESCE(MAX(sequence), 0) + 1 FROM CloudPendingChange)");
+const QString nextSequence =
+    QStringLiteral("(SELECT COALESCE(MAX(sequence), 0) + 1 FROM CloudPendingChange)");
 } // namespace
 
 QString PendingChanges::schema() {
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS CloudPendingChange (entity TEXT NOT NULL, recordId TEXT NOT NULL,"
-                          " kind TEXT NOT NULL, sequence INTEGER NOT NULL, refused TEXT,"
-                          " PRIMARY KEY (entity, recordId));");
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS CloudPendingChange (entity TEXT NOT NULL, recordId TEXT NOT NULL,"
+        " kind TEXT NOT NULL, sequence INTEGER NOT NULL, refused TEXT,"
+        " PRIMARY KEY (entity, recordId));");
 }
 
 PendingChanges& PendingChanges::shared() {
@@ -42,11 +44,15 @@ PendingChanges& PendingChanges::shared() {
     return *changes;
 }
 
-bool PendingChanges::record(const QString& entity, const QString& recordId, PendingKind kind, core::Error* error) {
-    const QString verb = kind == PendingKind::Upload ? QStringLiteral("INSERT OR IGNORE") : QStringLiteral("INSERT OR REPLACE");
-    return m_context.write(verb + QStringLiteral(" INTO CloudPendingChange (entity, recordId, kind, sequence, refused)"
-                                                 " VALUES (?, ?, ?, %1, NULL)").arg(nextSequence),
-                           {entity, recordId, kindName(kind)}, error);
+bool PendingChanges::record(const QString& entity, const QString& recordId, PendingKind kind,
+                            core::Error* error) {
+    const QString verb = kind == PendingKind::Upload ? QStringLiteral("INSERT OR IGNORE")
+                                                     : QStringLiteral("INSERT OR REPLACE");
+    return m_context.write(
+        verb + QStringLiteral(" INTO CloudPendingChange (entity, recordId, kind, sequence, refused)"
+                              " VALUES (?, ?, ?, %1, NULL)")
+                   .arg(nextSequence),
+        {entity, recordId, kindName(kind)}, error);
 }
 
 QList<PendingChange> PendingChanges::waiting(const QString& entity) const {
@@ -60,30 +66,35 @@ QList<PendingChange> PendingChanges::waiting(const QString& entity) const {
 }
 
 bool PendingChanges::isPending(const QString& entity, const QString& recordId) const {
-    auto rows = m_context.query(QStringLiteral("SELECT 1 FROM CloudPendingChange WHERE entity = ? AND recordId = ?"
-                                               " AND kind <> 'upload'"));
+    auto rows =
+        m_context.query(QStringLiteral("SELECT 1 FROM CloudPendingChange WHERE entity = ? AND recordId = ?"
+                                       " AND kind <> 'upload'"));
     rows->bind(1, entity);
     rows->bind(2, recordId);
     return rows->next();
 }
 
 bool PendingChanges::settle(const PendingChange& change, core::Error* error) {
-    return m_context.write(QStringLiteral("DELETE FROM CloudPendingChange WHERE entity = ? AND recordId = ? AND sequence = ?"),
-                           {change.entity, change.recordId, QString::number(change.sequence)}, error)
-        && m_context.save(error);
+    return m_context.write(
+               QStringLiteral(
+                   "DELETE FROM CloudPendingChange WHERE entity = ? AND recordId = ? AND sequence = ?"),
+               {change.entity, change.recordId, QString::number(change.sequence)}, error) &&
+           m_context.save(error);
 }
 
 bool PendingChanges::refuse(const PendingChange& change, const QString& reason, core::Error* error) {
-    return m_context.write(QStringLiteral("UPDATE CloudPendingChange SET refused = ? WHERE entity = ? AND recordId = ?"
-                                          " AND sequence = ?"),
-                           {reason.isEmpty() ? QStringLiteral("refused") : reason, change.entity, change.recordId,
-                            QString::number(change.sequence)},
-                           error)
-        && m_context.save(error);
+    return m_context.write(
+               QStringLiteral("UPDATE CloudPendingChange SET refused = ? WHERE entity = ? AND recordId = ?"
+                              " AND sequence = ?"),
+               {reason.isEmpty() ? QStringLiteral("refused") : reason, change.entity, change.recordId,
+                QString::number(change.sequence)},
+               error) &&
+           m_context.save(error);
 }
 
 QSet<QString> PendingChanges::refusedIds(const QString& entity) const {
-    auto rows = m_context.queryStored(QStringLiteral("SELECT recordId FROM CloudPendingChange WHERE entity = ? AND refused IS NOT NULL"));
+    auto rows = m_context.queryStored(
+        QStringLiteral("SELECT recordId FROM CloudPendingChange WHERE entity = ? AND refused IS NOT NULL"));
     rows->bind(1, entity);
     QSet<QString> ids;
     while (rows->next())
@@ -93,10 +104,11 @@ QSet<QString> PendingChanges::refusedIds(const QString& entity) const {
 
 bool PendingChanges::markAllForUpload(core::Error* error) {
     for (const QString& entity : {FolderListCD::entityName, NoteListCD::entityName}) {
-        if (!m_context.write(QStringLiteral("INSERT OR IGNORE INTO CloudPendingChange (entity, recordId, kind, sequence)"
-                                            " SELECT ?, id, 'upload', %1 + rowid FROM %2 WHERE id IS NOT NULL")
-                                 .arg(nextSequence, entity),
-                             {entity}, error))
+        if (!m_context.write(
+                QStringLiteral("INSERT OR IGNORE INTO CloudPendingChange (entity, recordId, kind, sequence)"
+                               " SELECT ?, id, 'upload', %1 + rowid FROM %2 WHERE id IS NOT NULL")
+                    .arg(nextSequence, entity),
+                {entity}, error))
             return false;
     }
     return m_context.save(error);

@@ -13,19 +13,22 @@ PersistenceController& PersistenceController::shared() {
         const QStringList entities{QStringLiteral("Item")};
         core::Error error;
         QString kept;
-        auto context = StoreContext::open(path, schema, entities, &error, StoreContext::Access::ReadWrite,
-                                          [&](const core::Error&) {
-                                              QString moveError;
-                                              kept = core::DamagedFile::keepAside(path, &moveError);
-                                              core::Log::line(QStringLiteral("PersistenceController"),
-                                                              kept.isEmpty() ? QStringLiteral("Damaged store %1 could not be kept aside: %2").arg(path, moveError)
-                                                                             : QStringLiteral("Damaged store kept as %1").arg(kept));
-                                          });
+        auto context = StoreContext::open(
+            path, schema, entities, &error, StoreContext::Access::ReadWrite, [&](const core::Error&) {
+                QString moveError;
+                kept = core::DamagedFile::keepAside(path, &moveError);
+                core::Log::line(
+                    QStringLiteral("PersistenceController"),
+                    kept.isEmpty()
+                        ? QStringLiteral("Damaged store %1 could not be kept aside: %2").arg(path, moveError)
+                        : QStringLiteral("Damaged store kept as %1").arg(kept));
+            });
         if (!context && !kept.isEmpty())
             context = StoreContext::open(path, schema, entities, &error);
         if (!context) {
             // Nothing reads this store: the program goes on without its file.
-            core::Log::line(QStringLiteral("Unresolved error %1, %2").arg(error.localizedDescription(), error.userInfoDescription()));
+            core::Log::line(QStringLiteral("Unresolved error %1, %2")
+                                .arg(error.localizedDescription(), error.userInfoDescription()));
             context = StoreContext::open(QStringLiteral(":memory:"), schema, entities, &error);
         }
         return new PersistenceController(std::move(context));

@@ -42,9 +42,10 @@ RecentlyDeleted& RecentlyDeleted::shared() {
 
 QString RecentlyDeleted::schema() {
     // The deletion time is in the note date form: fixed width, so comparing the texts orders them in time.
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS RecentlyDeletedNote (id TEXT PRIMARY KEY, title TEXT,"
-                          " createdAt TEXT, content TEXT, folderId TEXT, preview TEXT, deletedAt TEXT NOT NULL);"
-                          "CREATE INDEX IF NOT EXISTS RecentlyDeletedNote_deletedAt ON RecentlyDeletedNote (deletedAt);");
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS RecentlyDeletedNote (id TEXT PRIMARY KEY, title TEXT,"
+        " createdAt TEXT, content TEXT, folderId TEXT, preview TEXT, deletedAt TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS RecentlyDeletedNote_deletedAt ON RecentlyDeletedNote (deletedAt);");
 }
 
 QStringList RecentlyDeleted::clearStatements() {
@@ -52,7 +53,8 @@ QStringList RecentlyDeleted::clearStatements() {
 }
 
 core::Error RecentlyDeleted::notKept(const QString& id) {
-    return core::Error::component(errorDomain, QStringLiteral("No note with id %1 in Recently Deleted").arg(id));
+    return core::Error::component(errorDomain,
+                                  QStringLiteral("No note with id %1 in Recently Deleted").arg(id));
 }
 
 bool RecentlyDeleted::keep(const NoteListCD& note, core::Error* error) {
@@ -74,7 +76,8 @@ bool RecentlyDeleted::forget(const QString& id, bool* removed, core::Error* erro
     }
     if (removed)
         *removed = kept;
-    return !kept || m_context.write(QStringLiteral("DELETE FROM RecentlyDeletedNote WHERE id = ?"), {nonNull(id)}, error);
+    return !kept || m_context.write(QStringLiteral("DELETE FROM RecentlyDeletedNote WHERE id = ?"),
+                                    {nonNull(id)}, error);
 }
 
 void RecentlyDeleted::fetchAll(Completion<QList<DeletedNote>> completion) {
@@ -83,8 +86,9 @@ void RecentlyDeleted::fetchAll(Completion<QList<DeletedNote>> completion) {
         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'RecentlyDeletedNote'"));
     if (!table->next() && !table->failed())
         return WriteFinisher::succeedLater(QList<DeletedNote>(), completion);
-    auto rows = m_context.query(QStringLiteral("SELECT id, title, createdAt, folderId, preview, deletedAt"
-                                               " FROM RecentlyDeletedNote ORDER BY deletedAt DESC, rowid DESC"));
+    auto rows =
+        m_context.query(QStringLiteral("SELECT id, title, createdAt, folderId, preview, deletedAt"
+                                       " FROM RecentlyDeletedNote ORDER BY deletedAt DESC, rowid DESC"));
     QList<DeletedNote> notes;
     while (rows->next()) {
         DeletedNote deleted;
@@ -97,8 +101,8 @@ void RecentlyDeleted::fetchAll(Completion<QList<DeletedNote>> completion) {
         notes.append(deleted);
     }
     if (rows->failed())
-        return WriteFinisher::failLater(m_context.lastError(QStringLiteral("Recently Deleted could not be read")),
-                                        completion);
+        return WriteFinisher::failLater(
+            m_context.lastError(QStringLiteral("Recently Deleted could not be read")), completion);
     WriteFinisher::succeedLater(std::move(notes), completion);
 }
 
@@ -109,8 +113,8 @@ bool RecentlyDeleted::readNote(const QString& id, std::optional<Note>* note, QSt
     rows->bind(1, nonNull(id));
     note->reset();
     if (rows->next()) {
-        *note = Note{nonNull(rows->text(0)), nonNull(rows->text(1)), nonNull(rows->text(2)), nonNull(rows->text(3)),
-                     nonNull(rows->text(4)), QString()};
+        *note = Note{nonNull(rows->text(0)), nonNull(rows->text(1)), nonNull(rows->text(2)),
+                     nonNull(rows->text(3)), nonNull(rows->text(4)), QString()};
         if (deletedDate)
             *deletedDate = nonNull(rows->text(5));
     }
@@ -138,7 +142,8 @@ void RecentlyDeleted::deleteNow(const QString& id, Completion<bool> completion) 
 
 void RecentlyDeleted::deleteAll(Completion<bool> completion) {
     core::Error error;
-    if (!m_context.write(QStringLiteral("DELETE FROM RecentlyDeletedNote"), {}, &error) || !m_context.save(&error))
+    if (!m_context.write(QStringLiteral("DELETE FROM RecentlyDeletedNote"), {}, &error) ||
+        !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
     core::performOnMain([completion] {
         postChanged();
@@ -148,7 +153,8 @@ void RecentlyDeleted::deleteAll(Completion<bool> completion) {
 
 bool RecentlyDeleted::purgeExpired(int* removed, core::Error* error) {
     const QString cutoff = NewRecord::noteDate(now().addDays(-keepDays));
-    auto rows = m_context.query(QStringLiteral("SELECT count(*) FROM RecentlyDeletedNote WHERE deletedAt < ?"));
+    auto rows =
+        m_context.query(QStringLiteral("SELECT count(*) FROM RecentlyDeletedNote WHERE deletedAt < ?"));
     rows->bind(1, cutoff);
     const qint64 expired = rows->next() ? rows->integer(0) : 0;
     if (rows->failed()) {
@@ -159,8 +165,9 @@ bool RecentlyDeleted::purgeExpired(int* removed, core::Error* error) {
         *removed = int(expired);
     if (expired == 0)
         return true;
-    if (!m_context.write(QStringLiteral("DELETE FROM RecentlyDeletedNote WHERE deletedAt < ?"), {cutoff}, error)
-        || !m_context.save(error))
+    if (!m_context.write(QStringLiteral("DELETE FROM RecentlyDeletedNote WHERE deletedAt < ?"), {cutoff},
+                         error) ||
+        !m_context.save(error))
         return false;
     core::performOnMain(postChanged);
     return true;

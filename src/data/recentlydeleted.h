@@ -58,7 +58,8 @@ public:
     /// Every entry without its content, the latest deleted first.
     void fetchAll(Completion<QList<DeletedNote>> completion);
     /// Reads the entry of `id` now, content included (`userId` empty); none when there is none.
-    bool readNote(const QString& id, std::optional<Note>* note, QString* deletedDate, core::Error* error) const;
+    bool readNote(const QString& id, std::optional<Note>* note, QString* deletedDate,
+                  core::Error* error) const;
     /// Removes the entry of `id` for good. An id not kept fails at once ("RecentlyDeleted", code 1).
     /// Posts "recentlyDeletedChanged".
     void deleteNow(const QString& id, Completion<bool> completion);

@@ -10,8 +10,7 @@ namespace tivra::data {
 
 /// What a repository or cloud-store operation reports: a success carrying a value, or a failure
 /// carrying an error.
-template <typename T>
-class Result final {
+template <typename T> class Result final {
 public:
     /// A success carrying `value`.
     static Result success(T value) { return Result(std::in_place_index<0>, std::move(value)); }
@@ -32,7 +31,6 @@ private:
 };
 
 /// The completion of an asynchronous operation; called exactly once, on the main thread.
-template <typename T>
-using Completion = std::function<void(const Result<T>&)>;
+template <typename T> using Completion = std::function<void(const Result<T>&)>;
 
 } // namespace tivra::data

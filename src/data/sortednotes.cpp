@@ -23,8 +23,8 @@ void SortedNotes::apply(const NoteChanges& changes) {
         QList<qsizetype> positions;
         for (const StoredNote& stored : changes.notes) {
             const qsizetype found = m_rowIds.indexOf(stored.rowId);
-            if (found < 0 || m_notes.at(found).createdDate != stored.note.createdDate
-                || m_notes.at(found).folderId != stored.note.folderId)
+            if (found < 0 || m_notes.at(found).createdDate != stored.note.createdDate ||
+                m_notes.at(found).folderId != stored.note.folderId)
                 break;
             positions.append(found);
         }
@@ -67,9 +67,8 @@ void SortedNotes::sortForLists(QList<StoredNote>& notes) {
     std::vector<qsizetype> order(size_t(notes.size()));
     for (qsizetype i = 0; i < notes.size(); ++i)
         order[size_t(i)] = i;
-    std::sort(order.begin(), order.end(), [&notes, &inOrder](qsizetype a, qsizetype b) {
-        return inOrder(notes.at(a), notes.at(b));
-    });
+    std::sort(order.begin(), order.end(),
+              [&notes, &inOrder](qsizetype a, qsizetype b) { return inOrder(notes.at(a), notes.at(b)); });
     QList<StoredNote> sorted;
     sorted.reserve(notes.size());
     for (qsizetype i : order)

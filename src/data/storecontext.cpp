@@ -21,19 +21,22 @@ bool StoreContext::isDamage(const core::Error& error) {
     return error.domain == sqliteDomain && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
 }
 
-std::unique_ptr<StoreContext> StoreContext::open(const QString& path, const QString& schema,
-                                                 const QStringList& entities, core::Error* error, Access access,
-                                                 const std::function<void(const core::Error&)>& whileDamaged) {
+std::unique_ptr<StoreContext>
+StoreContext::open(const QString& path, const QString& schema, const QStringList& entities,
+                   core::Error* error, Access access,
+                   const std::function<void(const core::Error&)>& whileDamaged) {
     if (access == Access::ReadOnly && !QFileInfo::exists(path)) {
         // Nothing stored yet: an empty store in memory, so nothing is created on disk.
-        auto empty = openFile(QStringLiteral(":memory:"), schema, entities, Access::ReadWrite, false, error, {});
+        auto empty =
+            openFile(QStringLiteral(":memory:"), schema, entities, Access::ReadWrite, false, error, {});
         if (empty)
             empty->m_path = path;
         return empty;
     }
     if (access == Access::ReadWrite && path != QLatin1String(":memory:") && !QFileInfo::exists(path)) {
         // Created readable by its owner only; SQLite gives its -wal and -shm files the same mode.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
             ::close(fd);
     }
@@ -59,16 +62,17 @@ std::unique_ptr<StoreContext> StoreContext::open(const QString& path, const QStr
     }
     if (!context && error) {
         *error = failure;
-        error->description = QStringLiteral("The store at %1 could not be opened: %2").arg(path, failure.description);
+        error->description =
+            QStringLiteral("The store at %1 could not be opened: %2").arg(path, failure.description);
         error->userInfo.insert(QStringLiteral("path"), path);
     }
     return context;
 }
 
-std::unique_ptr<StoreContext> StoreContext::openFile(const QString& path, const QString& schema,
-                                                     const QStringList& entities, Access access, bool immutable,
-                                                     core::Error* error,
-                                                     const std::function<void(const core::Error&)>& whileDamaged) {
+std::unique_ptr<StoreContext>
+StoreContext::openFile(const QString& path, const QString& schema, const QStringList& entities, Access access,
+                       bool immutable, core::Error* error,
+                       const std::function<void(const core::Error&)>& whileDamaged) {
     QByteArray name = path.toUtf8();
     int flags = SQLITE_OPEN_FULLMUTEX;
     if (access == Access::ReadOnly) {
@@ -81,8 +85,10 @@ std::unique_ptr<StoreContext> StoreContext::openFile(const QString& path, const 
     const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
-            *error = core::Error{sqliteDomain, db ? sqlite3_extended_errcode(db) : rc,
-                                 QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), {}};
+            *error = core::Error{sqliteDomain,
+                                 db ? sqlite3_extended_errcode(db) : rc,
+                                 QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
+                                 {}};
         sqlite3_close(db);
         return nullptr;
     }
@@ -96,7 +102,8 @@ std::unique_ptr<StoreContext> StoreContext::openFile(const QString& path, const 
     if (!ready) {
         if (whileDamaged && error && isDamage(*error)) {
             core::Error described = *error;
-            described.description = QStringLiteral("The store at %1 could not be opened: %2").arg(path, error->description);
+            described.description =
+                QStringLiteral("The store at %1 could not be opened: %2").arg(path, error->description);
             whileDamaged(described);
         }
         return nullptr;
@@ -130,8 +137,10 @@ StoreContext::~StoreContext() {
 }
 
 core::Error StoreContext::lastError(const QString& what) const {
-    return core::Error{sqliteDomain, sqlite3_extended_errcode(m_db),
-                       what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db)), {}};
+    return core::Error{sqliteDomain,
+                       sqlite3_extended_errcode(m_db),
+                       what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db)),
+                       {}};
 }
 
 bool StoreContext::exec(const QString& sql, core::Error* error) {
@@ -218,8 +227,10 @@ void StoreContext::rollback() {
 bool StoreContext::batchDelete(const QString& entity, core::Error* error) {
     if (!m_entities.contains(entity)) {
         if (error)
-            *error = core::Error{sqliteDomain, SQLITE_MISUSE,
-                                 QStringLiteral("No entity named \"%1\" in the model").arg(entity), {}};
+            *error = core::Error{sqliteDomain,
+                                 SQLITE_MISUSE,
+                                 QStringLiteral("No entity named \"%1\" in the model").arg(entity),
+                                 {}};
         return false;
     }
     if (!m_inTransaction)

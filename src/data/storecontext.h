@@ -39,10 +39,9 @@ public:
     /// `whileDamaged`, when given, is called on damage while the failed connection is still open:
     /// closing it makes SQLite remove the file's -wal and -shm, which may hold the only copy of
     /// recent changes, so whatever keeps the file aside must do so then.
-    static std::unique_ptr<StoreContext> open(const QString& path, const QString& schema,
-                                              const QStringList& entities, core::Error* error,
-                                              Access access = Access::ReadWrite,
-                                              const std::function<void(const core::Error&)>& whileDamaged = {});
+    static std::unique_ptr<StoreContext>
+    open(const QString& path, const QString& schema, const QStringList& entities, core::Error* error,
+         Access access = Access::ReadWrite, const std::function<void(const core::Error&)>& whileDamaged = {});
     /// True when `error` says the file is not a database or is damaged (SQLITE_CORRUPT,
     /// SQLITE_NOTADB), as opposed to a file that could not be reached.
     static bool isDamage(const core::Error& error);
@@ -94,9 +93,9 @@ public:
 
 private:
     StoreContext(sqlite3* db, QString path, QStringList entities);
-    static std::unique_ptr<StoreContext> openFile(const QString& path, const QString& schema, const QStringList& entities,
-                                                  Access access, bool immutable, core::Error* error,
-                                                  const std::function<void(const core::Error&)>& whileDamaged);
+    static std::unique_ptr<StoreContext>
+    openFile(const QString& path, const QString& schema, const QStringList& entities, Access access,
+             bool immutable, core::Error* error, const std::function<void(const core::Error&)>& whileDamaged);
     bool exec(const QString& sql, core::Error* error);
     bool probe(core::Error* error);
 

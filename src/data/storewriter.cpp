@@ -8,8 +8,8 @@
 
 namespace tivra::data {
 
-std::unique_ptr<StoreWriter> StoreWriter::open(const QString& path, const QString& schema, const QStringList& entities,
-                                               core::Error* error) {
+std::unique_ptr<StoreWriter> StoreWriter::open(const QString& path, const QString& schema,
+                                               const QStringList& entities, core::Error* error) {
     auto context = StoreContext::open(path, schema, entities, error);
     if (!context)
         return nullptr;

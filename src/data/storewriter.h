@@ -30,8 +30,8 @@ public:
 
     /// Opens the writer's connection to the store file at `path` (already made by the main context)
     /// and starts its thread; null with `error` filled when the store cannot be opened.
-    static std::unique_ptr<StoreWriter> open(const QString& path, const QString& schema, const QStringList& entities,
-                                             core::Error* error);
+    static std::unique_ptr<StoreWriter> open(const QString& path, const QString& schema,
+                                             const QStringList& entities, core::Error* error);
     /// Runs the jobs still queued, then stops the thread.
     ~StoreWriter();
     StoreWriter(const StoreWriter&) = delete;

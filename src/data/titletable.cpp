@@ -23,7 +23,9 @@ bool TitleTable::read(core::Statement& rows) {
     std::vector<Row> read;
     QHash<QString, QString> folders; // one text per folder id
     while (rows.next()) {
-        const auto text = [&rows](int column) { return rows.text(column).isNull() ? QStringLiteral("") : rows.text(column); };
+        const auto text = [&rows](int column) {
+            return rows.text(column).isNull() ? QStringLiteral("") : rows.text(column);
+        };
         QString folderId = text(2);
         folderId = *folders.insert(folderId, folders.value(folderId, folderId));
         read.push_back(Row{rows.integer(0), NoteListItem{text(3), text(4), text(1), folderId, QString()}});
@@ -65,7 +67,8 @@ qsizetype TitleTable::lowerBound(qint64 rowId) const {
     return std::lower_bound(m_rowIds.cbegin(), m_rowIds.cend(), rowId) - m_rowIds.cbegin();
 }
 
-bool TitleTable::find(const QString& query, QList<qsizetype>* found, const std::function<bool()>& stop) const {
+bool TitleTable::find(const QString& query, QList<qsizetype>* found,
+                      const std::function<bool()>& stop) const {
     if (query.isEmpty())
         return true;
     const QString needle = query.toLower();
@@ -74,7 +77,8 @@ bool TitleTable::find(const QString& query, QList<qsizetype>* found, const std::
         // Never in a typed query; matched title by title so the separators cannot take part.
         for (qsizetype i = 0; i < count; ++i) {
             const qsizetype end = i + 1 < count ? m_starts.at(i + 1) - 1 : m_lowered.size() - 1;
-            if (!m_removed.at(i) && QStringView(m_lowered).mid(m_starts.at(i), end - m_starts.at(i)).contains(needle))
+            if (!m_removed.at(i) &&
+                QStringView(m_lowered).mid(m_starts.at(i), end - m_starts.at(i)).contains(needle))
                 found->append(i);
         }
         return true;

@@ -9,23 +9,23 @@ void WriteFinisher::later(std::function<void()> block) {
     core::performOnMain(std::move(block));
 }
 
-void WriteFinisher::finish(bool sync, const QString& notification,
-                           std::function<void()> sendPending, Completion<bool> completion) {
+void WriteFinisher::finish(bool sync, const QString& notification, std::function<void()> sendPending,
+                           Completion<bool> completion) {
     later([sync, notification, sendPending = std::move(sendPending), completion = std::move(completion)] {
         finishNow(sync, notification, sendPending, completion);
     });
 }
 
-void WriteFinisher::finishNow(bool sync, const QString& notification, const std::function<void()>& sendPending,
-                              const Completion<bool>& completion) {
+void WriteFinisher::finishNow(bool sync, const QString& notification,
+                              const std::function<void()>& sendPending, const Completion<bool>& completion) {
     core::NotificationCenter::defaultCenter().post(notification);
     completion(Result<bool>::success(true));
     if (sync && sendPending)
         sendPending();
 }
 
-bool WriteFinisher::recordPending(StoreContext& context, bool sync, const QString& entity, const QString& id, PendingKind kind,
-                                  core::Error* error) {
+bool WriteFinisher::recordPending(StoreContext& context, bool sync, const QString& entity, const QString& id,
+                                  PendingKind kind, core::Error* error) {
     return !sync || PendingChanges(context).record(entity, id, kind, error);
 }
 

@@ -19,8 +19,8 @@ public:
     /// success carrying true, whatever the cloud does later (the window always shows what is
     /// stored). When `sync` is true the change was recorded as pending and `sendPending` (when
     /// given) is asked to send it.
-    static void finish(bool sync, const QString& notification,
-                       std::function<void()> sendPending, Completion<bool> completion);
+    static void finish(bool sync, const QString& notification, std::function<void()> sendPending,
+                       Completion<bool> completion);
 
     /// `finish` for a caller already on the main queue: posts, completes and sends now.
     static void finishNow(bool sync, const QString& notification, const std::function<void()>& sendPending,
@@ -29,23 +29,21 @@ public:
     /// Records the pending cloud change of a user's write (`sync` true) in the context's pending
     /// changes, to be saved with the write; nothing when `sync` is false (a change that came from
     /// the cloud).
-    static bool recordPending(StoreContext& context, bool sync, const QString& entity, const QString& id, PendingKind kind, core::Error* error);
+    static bool recordPending(StoreContext& context, bool sync, const QString& entity, const QString& id,
+                              PendingKind kind, core::Error* error);
 
     /// The `sendPendingChanges` call of `store`; none when `store` is null.
-    template <typename Store>
-    static std::function<void()> sender(Store* store) {
+    template <typename Store> static std::function<void()> sender(Store* store) {
         if (!store)
             return {};
         return [store] { store->sendPendingChanges(); };
     }
 
     /// Hands a failure to `completion` on the main queue.
-    template <typename T>
-    static void failLater(const core::Error& error, const Completion<T>& completion);
+    template <typename T> static void failLater(const core::Error& error, const Completion<T>& completion);
 
     /// Hands a success to `completion` on the main queue.
-    template <typename T>
-    static void succeedLater(T value, const Completion<T>& completion);
+    template <typename T> static void succeedLater(T value, const Completion<T>& completion);
 
 private:
     static void later(std::function<void()> block);
@@ -56,8 +54,7 @@ void WriteFinisher::failLater(const core::Error& error, const Completion<T>& com
     later([error, completion] { completion(Result<T>::failure(error)); });
 }
 
-template <typename T>
-void WriteFinisher::succeedLater(T value, const Completion<T>& completion) {
+template <typename T> void WriteFinisher::succeedLater(T value, const Completion<T>& completion) {
     later([value = std::move(value), completion] { completion(Result<T>::success(value)); });
 }
 

@@ -67,7 +67,8 @@ void AuthClient::sendAccounts(const QString& method, const QString& email, const
 
 void AuthClient::refresh(const QString& refreshToken, data::Completion<AuthSession> done) {
     QNetworkRequest request(m_endpoints.tokenUrl());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
     const QByteArray form = "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(refreshToken);
     send(request, form, true, std::move(done));
 }
@@ -75,8 +76,8 @@ void AuthClient::refresh(const QString& refreshToken, data::Completion<AuthSessi
 void AuthClient::send(const QNetworkRequest& original, const QByteArray& body, bool tokenReply,
                       data::Completion<AuthSession> done) {
     if (!m_endpoints.isUsable()) {
-        done(data::Result<AuthSession>::failure(accountError(
-            QStringLiteral("Cloud accounts are not available: %1.").arg(m_endpoints.problem))));
+        done(data::Result<AuthSession>::failure(
+            accountError(QStringLiteral("Cloud accounts are not available: %1.").arg(m_endpoints.problem))));
         return;
     }
     QNetworkRequest request(original);
@@ -106,8 +107,8 @@ void AuthClient::send(const QNetworkRequest& original, const QByteArray& body, b
         }
         const std::optional<AuthSession> session = sessionFrom(answer, tokenReply);
         if (!session) {
-            done(data::Result<AuthSession>::failure(
-                accountError(QStringLiteral("The account service sent an answer this program cannot read."))));
+            done(data::Result<AuthSession>::failure(accountError(
+                QStringLiteral("The account service sent an answer this program cannot read."))));
             return;
         }
         done(data::Result<AuthSession>::success(*session));

@@ -18,7 +18,8 @@ AuthEndpoints AuthEndpoints::load() {
     const firestore::Configuration configuration = firestore::Configuration::load();
     endpoints.apiKey = configuration.apiKey;
     if (!endpoints.emulatorHost.isEmpty()) {
-        endpoints.problem = firestore::EmulatorHost::problem("FIREBASE_AUTH_EMULATOR_HOST", endpoints.emulatorHost);
+        endpoints.problem =
+            firestore::EmulatorHost::problem("FIREBASE_AUTH_EMULATOR_HOST", endpoints.emulatorHost);
         if (endpoints.apiKey.isEmpty())
             endpoints.apiKey = emulatorKey;
     } else if (endpoints.apiKey.isEmpty()) {
@@ -47,7 +48,8 @@ QString AuthEndpoints::origin() const {
 }
 
 QUrl AuthEndpoints::accountsUrl(const QString& method) const {
-    return withKey(QStringLiteral("identitytoolkit.googleapis.com"), QStringLiteral("/v1/accounts:") + method);
+    return withKey(QStringLiteral("identitytoolkit.googleapis.com"),
+                   QStringLiteral("/v1/accounts:") + method);
 }
 
 QUrl AuthEndpoints::tokenUrl() const {

@@ -63,8 +63,9 @@ void CloudAccount::authenticate(bool create, const QString& email, const QString
     }
     auto received = [this, trimmed, create, done = std::move(done)](const data::Result<AuthSession>& result) {
         if (!result.isSuccess()) {
-            core::Log::line(component, (create ? QStringLiteral("Sign up failed >> ") : QStringLiteral("Sign in failed >> "))
-                                           + result.error().localizedDescription());
+            core::Log::line(component, (create ? QStringLiteral("Sign up failed >> ")
+                                               : QStringLiteral("Sign in failed >> ")) +
+                                           result.error().localizedDescription());
             done(data::Result<bool>::failure(result.error()));
             return;
         }
@@ -78,10 +79,12 @@ void CloudAccount::authenticate(bool create, const QString& email, const QString
 
 void CloudAccount::adopt(const AuthSession& session, const QString& email, data::Completion<bool> done) {
     QPointer<CloudAccount> self(this);
-    RefreshTokenStore::save(session.refreshToken, [self, session, email, done](const data::Result<bool>& saved) {
+    RefreshTokenStore::save(session.refreshToken, [self, session, email,
+                                                   done](const data::Result<bool>& saved) {
         if (!saved.isSuccess()) {
             // Without the refresh token the session could not outlive this process: stay signed out.
-            core::Log::line(component, QStringLiteral("Sign in failed >> ") + saved.error().localizedDescription());
+            core::Log::line(component,
+                            QStringLiteral("Sign in failed >> ") + saved.error().localizedDescription());
             done(saved);
             return;
         }
@@ -111,7 +114,8 @@ void CloudAccount::signOut(data::Completion<bool> done) {
             Q_EMIT self->accountChanged();
         }
         if (!removed.isSuccess()) {
-            core::Log::line(component, QStringLiteral("Sign out >> ") + removed.error().localizedDescription());
+            core::Log::line(component,
+                            QStringLiteral("Sign out >> ") + removed.error().localizedDescription());
             done(data::Result<bool>::failure(accountError(
                 QStringLiteral("Signed out, but the session could not be removed from the keychain. %1")
                     .arg(removed.error().localizedDescription()))));
@@ -124,10 +128,12 @@ void CloudAccount::signOut(data::Completion<bool> done) {
 
 void CloudAccount::freshIdToken(data::Completion<QString> done) {
     if (!isSignedIn()) {
-        done(data::Result<QString>::failure(accountError(QStringLiteral("Not signed in to a cloud account."))));
+        done(data::Result<QString>::failure(
+            accountError(QStringLiteral("Not signed in to a cloud account."))));
         return;
     }
-    if (!m_idToken.isEmpty() && QDateTime::currentDateTimeUtc().secsTo(m_idTokenExpiry) > tokenMarginSeconds) {
+    if (!m_idToken.isEmpty() &&
+        QDateTime::currentDateTimeUtc().secsTo(m_idTokenExpiry) > tokenMarginSeconds) {
         done(data::Result<QString>::success(m_idToken));
         return;
     }
@@ -165,7 +171,8 @@ void CloudAccount::freshIdToken(data::Completion<QString> done) {
                 if (!self)
                     return;
                 if (!saved.isSuccess())
-                    core::Log::line(component, QStringLiteral("Token refresh >> ") + saved.error().localizedDescription());
+                    core::Log::line(component, QStringLiteral("Token refresh >> ") +
+                                                   saved.error().localizedDescription());
                 self->m_idToken = session.idToken;
                 self->m_idTokenExpiry = session.idTokenExpiry;
                 self->finishRefresh(data::Result<QString>::success(session.idToken));
@@ -176,7 +183,8 @@ void CloudAccount::freshIdToken(data::Completion<QString> done) {
 
 void CloudAccount::finishRefresh(const data::Result<QString>& outcome) {
     if (!outcome.isSuccess())
-        core::Log::line(component, QStringLiteral("Token refresh failed >> ") + outcome.error().localizedDescription());
+        core::Log::line(component,
+                        QStringLiteral("Token refresh failed >> ") + outcome.error().localizedDescription());
     const QList<data::Completion<QString>> waiting = std::exchange(m_waitingForToken, {});
     for (const data::Completion<QString>& done : waiting)
         done(outcome);

@@ -60,7 +60,8 @@ Q_SIGNALS:
     void accountChanged();
 
 private:
-    void authenticate(bool create, const QString& email, const QString& password, data::Completion<bool> done);
+    void authenticate(bool create, const QString& email, const QString& password,
+                      data::Completion<bool> done);
     void adopt(const AuthSession& session, const QString& email, data::Completion<bool> done);
     void finishRefresh(const data::Result<QString>& outcome);
     void scheduleKeepFresh(int milliseconds);

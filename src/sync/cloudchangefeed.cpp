@@ -13,7 +13,8 @@ void CloudChangeFeed::start(CloudCollection& collection) {
     if (m_stopped || m_listener.isActive())
         return;
     const QString userId = core::Settings::shared().userID();
-    m_listener = collection.listen(userId, [this](const auto& snapshot, const auto& error) { deliver(snapshot, error); });
+    m_listener = collection.listen(
+        userId, [this](const auto& snapshot, const auto& error) { deliver(snapshot, error); });
 }
 
 void CloudChangeFeed::stop() {

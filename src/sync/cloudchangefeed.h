@@ -18,7 +18,8 @@ public:
     /// delivery: looks up what the main thread knows of the change (a local change the cloud has
     /// not acknowledged, what was opened of it before) and returns the work that opens its
     /// document on a worker (must be pure) and hands back the main-thread step that applies it.
-    using Prepare = std::function<OrderedPipeline::Work(const firestore::DocumentChange& change, const QString& password)>;
+    using Prepare = std::function<OrderedPipeline::Work(const firestore::DocumentChange& change,
+                                                        const QString& password)>;
 
     /// `logPrefix` starts the log line of a failed delivery; `failureDomain` names the error of a
     /// delivery that carries neither data nor an error.
@@ -44,7 +45,8 @@ signals:
     void listenerFailed(const tivra::core::Error& error);
 
 private:
-    void deliver(const std::optional<firestore::QuerySnapshot>& snapshot, const std::optional<core::Error>& error);
+    void deliver(const std::optional<firestore::QuerySnapshot>& snapshot,
+                 const std::optional<core::Error>& error);
 
     QString m_logPrefix;
     QString m_failureDomain;

@@ -20,9 +20,9 @@ public:
     /// How a write ended.
     struct Outcome {
         enum class Kind {
-            Done,       ///< the server holds the change
-            TryLater,   ///< the documents could not be looked up (no valid token, server away)
-            Refused,    ///< the server refused the write for good
+            Done,     ///< the server holds the change
+            TryLater, ///< the documents could not be looked up (no valid token, server away)
+            Refused,  ///< the server refused the write for good
         };
         Kind kind = Kind::Done;
         std::optional<core::Error> error;
@@ -37,8 +37,8 @@ public:
     /// Writes `data` to the first document (in path order) whose "id" and "userId" match, or
     /// adds a document when there is none. With `onlyWhenMissing`, an existing document is left
     /// as it is.
-    void upsert(const QString& id, const QString& userId, const firestore::DocumentData& data, bool onlyWhenMissing,
-                OutcomeHandler done);
+    void upsert(const QString& id, const QString& userId, const firestore::DocumentData& data,
+                bool onlyWhenMissing, OutcomeHandler done);
     /// Deletes every document whose "id" and "userId" match (none: done at once).
     void deleteAll(const QString& id, const QString& userId, OutcomeHandler done);
     /// Installs a live listener on the documents whose "userId" equals `userId`.

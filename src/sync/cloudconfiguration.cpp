@@ -51,7 +51,8 @@ void CloudConfiguration::stopCloud() {
 
 QStringList CloudConfiguration::deleteCloudFiles() {
     QStringList left;
-    for (const QString& path : firestore::Client::filesBeside(core::Profile::dataFile(firestore::Client::pendingWritesFileName)))
+    for (const QString& path :
+         firestore::Client::filesBeside(core::Profile::dataFile(firestore::Client::pendingWritesFileName)))
         if (QFile::exists(path) && !QFile::remove(path))
             left << path;
     return left;

@@ -47,12 +47,14 @@ bool CloudRecordStore::maySend() const {
     const core::Settings& settings = core::Settings::shared();
     // Where a listener runs, its first delivery is taken in first: it must still see which
     // records have local changes (a deletion sent before it would let the record come back).
-    return !m_stopped && settings.cloudSyncActive() && !settings.userID().isEmpty() && m_collection.isConfigured()
-        && m_collection.hasIdToken() && (!m_wantsListener || m_feed.firstSnapshotApplied());
+    return !m_stopped && settings.cloudSyncActive() && !settings.userID().isEmpty() &&
+           m_collection.isConfigured() && m_collection.hasIdToken() &&
+           (!m_wantsListener || m_feed.firstSnapshotApplied());
 }
 
 bool CloudRecordStore::isSending() const {
-    return m_sending || (maySend() && !m_retry.isActive() && !PendingChanges::shared().waiting(m_kind.entity).isEmpty());
+    return m_sending ||
+           (maySend() && !m_retry.isActive() && !PendingChanges::shared().waiting(m_kind.entity).isEmpty());
 }
 
 void CloudRecordStore::sendPendingChanges() {
@@ -79,23 +81,26 @@ void CloudRecordStore::sendNext() {
 void CloudRecordStore::send(const PendingChange& change) {
     const QString uid = core::Settings::shared().userID();
     if (change.kind == PendingKind::Delete) {
-        m_collection.deleteAll(change.recordId, uid, [this, change](const auto& outcome) { finished(change, outcome); });
+        m_collection.deleteAll(change.recordId, uid,
+                               [this, change](const auto& outcome) { finished(change, outcome); });
         return;
     }
-    m_kind.fetchLocal(change.recordId, [this, change, uid](const data::Result<std::optional<core::OrderedFields>>& stored) {
-        if (!stored.isSuccess())
-            return finished(change, {CloudCollection::Outcome::Kind::TryLater, stored.error(), {}});
-        if (!stored.value())
-            return finished(change, {}); // gone since: its deletion is recorded on its own
-        core::OrderedFields fields = *stored.value();
-        for (auto& [key, value] : fields)
-            if (key == userIdField)
-                value = uid;
-        sendRecord(change, fields, uid);
-    });
+    m_kind.fetchLocal(
+        change.recordId, [this, change, uid](const data::Result<std::optional<core::OrderedFields>>& stored) {
+            if (!stored.isSuccess())
+                return finished(change, {CloudCollection::Outcome::Kind::TryLater, stored.error(), {}});
+            if (!stored.value())
+                return finished(change, {}); // gone since: its deletion is recorded on its own
+            core::OrderedFields fields = *stored.value();
+            for (auto& [key, value] : fields)
+                if (key == userIdField)
+                    value = uid;
+            sendRecord(change, fields, uid);
+        });
 }
 
-void CloudRecordStore::sendRecord(const PendingChange& change, const core::OrderedFields& fields, const QString& uid) {
+void CloudRecordStore::sendRecord(const PendingChange& change, const core::OrderedFields& fields,
+                                  const QString& uid) {
     m_sealing.enqueue([this, change, fields, uid, sealed = m_kind.sealedFields]() -> OrderedPipeline::Step {
         firestore::DocumentData data;
         QString problem;
@@ -106,27 +111,33 @@ void CloudRecordStore::sendRecord(const PendingChange& change, const core::Order
             }
             const SealedText::Sealed text = SealedText::seal(value, uid);
             if (!text.ok() && problem.isEmpty())
-                problem = QStringLiteral("Error converting to dictionary: ") + SealedText::describe(*text.error);
+                problem =
+                    QStringLiteral("Error converting to dictionary: ") + SealedText::describe(*text.error);
             data.insert(key, text.text);
         }
         const Sent sent{uid, problem.isEmpty() ? digest(data) : QString()};
         return [this, change, data, problem, sent](std::function<void()> done) {
             if (!problem.isEmpty())
-                finished(change, {CloudCollection::Outcome::Kind::Refused, core::Error::component(m_kind.logName, problem), {}});
+                finished(change, {CloudCollection::Outcome::Kind::Refused,
+                                  core::Error::component(m_kind.logName, problem),
+                                  {}});
             else
-                m_collection.upsert(change.recordId, sent.uid, data, change.kind == PendingKind::Upload,
-                                    [this, change, sent](const auto& outcome) { finished(change, outcome, sent); });
+                m_collection.upsert(
+                    change.recordId, sent.uid, data, change.kind == PendingKind::Upload,
+                    [this, change, sent](const auto& outcome) { finished(change, outcome, sent); });
             done();
         };
     });
 }
 
-void CloudRecordStore::finished(const PendingChange& change, const CloudCollection::Outcome& outcome, const Sent& sent) {
+void CloudRecordStore::finished(const PendingChange& change, const CloudCollection::Outcome& outcome,
+                                const Sent& sent) {
     core::Error error;
     switch (outcome.kind) {
     case CloudCollection::Outcome::Kind::Done:
         if (!PendingChanges::shared().settle(change, &error)) {
-            core::Log::line(m_kind.logName, QStringLiteral("The sent change could not be recorded: ") + error.localizedDescription());
+            core::Log::line(m_kind.logName, QStringLiteral("The sent change could not be recorded: ") +
+                                                error.localizedDescription());
             break;
         }
         // The document now holds the record as stored, unless the record changed again since:
@@ -144,13 +155,16 @@ void CloudRecordStore::finished(const PendingChange& change, const CloudCollecti
         return;
     case CloudCollection::Outcome::Kind::Refused: {
         const QString reason = outcome.error ? outcome.error->localizedDescription() : QString();
-        core::Log::line(m_kind.logName, QStringLiteral("The cloud refused the change of %1 %2 for good; it stays on this machine: %3")
-                                            .arg(m_kind.entity, change.recordId, reason));
+        core::Log::line(
+            m_kind.logName,
+            QStringLiteral("The cloud refused the change of %1 %2 for good; it stays on this machine: %3")
+                .arg(m_kind.entity, change.recordId, reason));
         if (!PendingChanges::shared().refuse(change, reason, &error))
-            core::Log::line(m_kind.logName, QStringLiteral("The refusal could not be recorded: ") + error.localizedDescription());
-        core::NotificationCenter::defaultCenter().post(core::Notification::cloudChangeRefused,
-                                                       {{QStringLiteral("entity"), m_kind.entity},
-                                                        {QStringLiteral("id"), change.recordId}});
+            core::Log::line(m_kind.logName, QStringLiteral("The refusal could not be recorded: ") +
+                                                error.localizedDescription());
+        core::NotificationCenter::defaultCenter().post(
+            core::Notification::cloudChangeRefused,
+            {{QStringLiteral("entity"), m_kind.entity}, {QStringLiteral("id"), change.recordId}});
         break;
     }
     }
@@ -195,8 +209,9 @@ QString CloudRecordStore::digest(const firestore::DocumentData& data) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-CloudRecordStore::Opened CloudRecordStore::open(const firestore::DocumentSnapshot& document, const QStringList& sealedFields,
-                                                const QString& uid, bool removal) {
+CloudRecordStore::Opened CloudRecordStore::open(const firestore::DocumentSnapshot& document,
+                                                const QStringList& sealedFields, const QString& uid,
+                                                bool removal) {
     Opened opened;
     const firestore::DocumentData& data = document.data();
     const QVariant id = data.value(idField);
@@ -223,7 +238,8 @@ CloudRecordStore::Opened CloudRecordStore::open(const firestore::DocumentSnapsho
     for (const QString& field : sealedFields) {
         const SealedText::Opened text = SealedText::open(document.stringValue(field), uid);
         if (!text.ok()) {
-            opened.problem = QStringLiteral("its sealed field \"%1\" does not open (%2)").arg(field, SealedText::describe(*text.error));
+            opened.problem = QStringLiteral("its sealed field \"%1\" does not open (%2)")
+                                 .arg(field, SealedText::describe(*text.error));
             opened.problemFromKeys = *text.error != OpenError::KeyDerivationFailure;
             return opened;
         }
@@ -250,7 +266,8 @@ OrderedPipeline::Step CloudRecordStore::takeIn(const Delivered& delivered) {
             return [this, path, problem = delivered.opened->problem](std::function<void()> done) {
                 ++m_cost.documents;
                 ++m_cost.known;
-                core::Log::line(m_kind.logName, QStringLiteral("Document %1 is not taken over: %2").arg(path, problem));
+                core::Log::line(m_kind.logName,
+                                QStringLiteral("Document %1 is not taken over: %2").arg(path, problem));
                 done();
             };
         }
@@ -266,10 +283,12 @@ OrderedPipeline::Step CloudRecordStore::takeIn(const Delivered& delivered) {
             ++m_cost.documents;
             if (opened.problemFromKeys)
                 ++m_cost.opened;
-            core::Log::line(m_kind.logName, QStringLiteral("Document %1 is not taken over: %2").arg(path, opened.problem));
+            core::Log::line(m_kind.logName,
+                            QStringLiteral("Document %1 is not taken over: %2").arg(path, opened.problem));
             // Cheap refusals are told again; one that took deriving keys is remembered.
             if (opened.problemFromKeys)
-                rememberOpened(path, delivered.uid, delivered.change.document.stringValue(idField), {dataDigest, opened.problem});
+                rememberOpened(path, delivered.uid, delivered.change.document.stringValue(idField),
+                               {dataDigest, opened.problem});
             done();
         };
     }
@@ -281,8 +300,8 @@ OrderedPipeline::Step CloudRecordStore::takeIn(const Delivered& delivered) {
     };
 }
 
-void CloudRecordStore::applyInOrder(const Delivered& delivered, const firestore::DocumentData& fields, const QString& dataDigest,
-                                    bool alreadyHeld, std::function<void()> done) {
+void CloudRecordStore::applyInOrder(const Delivered& delivered, const firestore::DocumentData& fields,
+                                    const QString& dataDigest, bool alreadyHeld, std::function<void()> done) {
     const DocumentChange::Type type = delivered.change.type;
     const QString path = delivered.change.document.path();
     const QString id = fields.value(idField).toString();
@@ -290,7 +309,8 @@ void CloudRecordStore::applyInOrder(const Delivered& delivered, const firestore:
     if (type == DocumentChange::Type::Removed) {
         core::Error error;
         if (!data::OpenedDocuments::shared().forget(m_kind.entity, path, &error))
-            core::Log::line(m_kind.logName, QStringLiteral("Cannot forget the removed document %1: %2").arg(path, error.localizedDescription()));
+            core::Log::line(m_kind.logName, QStringLiteral("Cannot forget the removed document %1: %2")
+                                                .arg(path, error.localizedDescription()));
         else if (!m_saveOpenedSoon.isActive())
             m_saveOpenedSoon.start();
         paths.remove(path);
@@ -301,8 +321,9 @@ void CloudRecordStore::applyInOrder(const Delivered& delivered, const firestore:
         paths.insert(path);
         const QString first = *std::min_element(paths.cbegin(), paths.cend());
         if (path != first) {
-            core::Log::line(m_kind.logName, QStringLiteral("Document %1 is not taken over: document %2 has the same \"id\"")
-                                                .arg(path, first));
+            core::Log::line(m_kind.logName,
+                            QStringLiteral("Document %1 is not taken over: document %2 has the same \"id\"")
+                                .arg(path, first));
             return done();
         }
     }
@@ -323,7 +344,8 @@ void CloudRecordStore::rememberOpened(const QString& path, const QString& uid, c
                                       const data::OpenedDocument& opened) {
     core::Error error;
     if (!data::OpenedDocuments::shared().remember(m_kind.entity, path, uid, recordId, opened, &error))
-        core::Log::line(m_kind.logName, QStringLiteral("Cannot remember the opened document %1: %2").arg(path, error.localizedDescription()));
+        core::Log::line(m_kind.logName, QStringLiteral("Cannot remember the opened document %1: %2")
+                                            .arg(path, error.localizedDescription()));
     else if (!m_saveOpenedSoon.isActive())
         m_saveOpenedSoon.start();
 }
@@ -332,10 +354,12 @@ void CloudRecordStore::deliveryApplied() {
     saveOpened();
     if (m_firstDeliveryPending) {
         m_firstDeliveryPending = false;
-        core::Log::line(m_kind.logName, QStringLiteral("The listener's first delivery: documents %1, opened %2, known from before %3")
-                                            .arg(m_cost.documents)
-                                            .arg(m_cost.opened)
-                                            .arg(m_cost.known));
+        core::Log::line(
+            m_kind.logName,
+            QStringLiteral("The listener's first delivery: documents %1, opened %2, known from before %3")
+                .arg(m_cost.documents)
+                .arg(m_cost.opened)
+                .arg(m_cost.known));
     }
     m_cost = {};
 }
@@ -344,7 +368,8 @@ void CloudRecordStore::saveOpened() {
     m_saveOpenedSoon.stop();
     core::Error error;
     if (!data::OpenedDocuments::shared().save(&error))
-        core::Log::line(m_kind.logName, QStringLiteral("Cannot store which documents were opened: ") + error.localizedDescription());
+        core::Log::line(m_kind.logName, QStringLiteral("Cannot store which documents were opened: ") +
+                                            error.localizedDescription());
 }
 
 } // namespace tivra::sync

@@ -36,7 +36,8 @@ struct CloudRecordKind {
     /// The domain of a listener failure that carries no error.
     QString failureDomain;
     /// The stored record of an id in its encoded form (none: not stored).
-    std::function<void(const QString& id, data::Completion<std::optional<core::OrderedFields>> done)> fetchLocal;
+    std::function<void(const QString& id, data::Completion<std::optional<core::OrderedFields>> done)>
+        fetchLocal;
     /// Takes one delivered document, its sealed fields opened, into the repository; calls `done`
     /// once the repository has finished, telling whether the stored record now holds what the
     /// document carries. Main thread.
@@ -95,8 +96,8 @@ public:
         /// The problem came from opening with the keys, and stays while the data and the user do.
         bool problemFromKeys = false;
     };
-    static Opened open(const firestore::DocumentSnapshot& document, const QStringList& sealedFields, const QString& uid,
-                       bool removal = false);
+    static Opened open(const firestore::DocumentSnapshot& document, const QStringList& sealedFields,
+                       const QString& uid, bool removal = false);
     /// A digest of a document's data (SHA-256, hex): equal data, equal digest. Pure; any thread.
     static QString digest(const firestore::DocumentData& data);
 
@@ -118,7 +119,8 @@ private:
         QString uid;
         QString digest;
     };
-    void finished(const data::PendingChange& change, const CloudCollection::Outcome& outcome, const Sent& sent = {});
+    void finished(const data::PendingChange& change, const CloudCollection::Outcome& outcome,
+                  const Sent& sent = {});
     void stopSending();
     /// Looks up on the main thread what is known of a delivered change and returns the work that
     /// opens its document.
@@ -134,11 +136,12 @@ private:
     OrderedPipeline::Step takeIn(const Delivered& delivered);
     /// Takes in a document whose sealed fields are opened (`fields`) or whose record holds it
     /// already (`alreadyHeld`, `fields` as delivered).
-    void applyInOrder(const Delivered& delivered, const firestore::DocumentData& fields, const QString& digest, bool alreadyHeld,
-                      std::function<void()> done);
+    void applyInOrder(const Delivered& delivered, const firestore::DocumentData& fields,
+                      const QString& digest, bool alreadyHeld, std::function<void()> done);
     bool held(const QString& id) const;
     /// Remembers what was opened of the document at `path`; stored soon, with what follows it.
-    void rememberOpened(const QString& path, const QString& uid, const QString& recordId, const data::OpenedDocument& opened);
+    void rememberOpened(const QString& path, const QString& uid, const QString& recordId,
+                        const data::OpenedDocument& opened);
     void saveOpened();
     /// Counts what one delivery cost and, after a listener's first delivery, logs it.
     void deliveryApplied();

@@ -70,7 +70,8 @@ void CloudSyncSwitch::accountChanged() {
 void CloudSyncSwitch::markEverythingForUpload() {
     core::Error error;
     if (!data::PendingChanges::shared().markAllForUpload(&error)) {
-        core::Log::line(component, QStringLiteral("The local records could not be marked for upload: ") + error.localizedDescription());
+        core::Log::line(component, QStringLiteral("The local records could not be marked for upload: ") +
+                                       error.localizedDescription());
         return;
     }
     FolderFSManager::shared().sendPendingChanges();

@@ -15,7 +15,8 @@ class CloudSyncSwitch final : public QObject {
     Q_OBJECT
 public:
     /// Why sync cannot be turned on without an account; shown to the user.
-    static inline const QString noAccountMessage = QStringLiteral("Sign in to a cloud account to turn on Cloud Sync.");
+    static inline const QString noAccountMessage =
+        QStringLiteral("Sign in to a cloud account to turn on Cloud Sync.");
 
     /// The shared switch; it follows the shared cloud account from its creation on.
     static CloudSyncSwitch& shared();

@@ -15,9 +15,15 @@ RepositoryBinding<FolderModel> folderRepository() {
     auto repository = [] -> data::FolderLSManager& { return data::FolderLSManager::shared(); };
     return {
         [repository](const QString& id, auto done) { repository().fetchFolder(id, std::move(done)); },
-        [repository](const FolderModel& folder, Completion<bool> done) { repository().addFolder(folder, false, std::move(done)); },
-        [repository](const FolderModel& folder, Completion<bool> done) { repository().updateFolder(folder, false, std::move(done)); },
-        [repository](const FolderModel& folder, Completion<bool> done) { repository().deleteFolder(folder, std::move(done), false); },
+        [repository](const FolderModel& folder, Completion<bool> done) {
+            repository().addFolder(folder, false, std::move(done));
+        },
+        [repository](const FolderModel& folder, Completion<bool> done) {
+            repository().updateFolder(folder, false, std::move(done));
+        },
+        [repository](const FolderModel& folder, Completion<bool> done) {
+            repository().deleteFolder(folder, std::move(done), false);
+        },
         [](const FolderModel& stored, const FolderModel& delivered) { return stored.name != delivered.name; },
         [repository] { return repository().cloudSync(); },
         &FolderFSManager::folderFrom,
@@ -34,9 +40,15 @@ FolderFSManager& FolderFSManager::shared() {
 }
 
 FolderFSManager::FolderFSManager()
-    : m_store({collectionName, data::FolderListCD::entityName, {QStringLiteral("name")}, QStringLiteral("FolderFSManager"),
-               QStringLiteral("FolderFSManager >>> Folder Observer >>> Error >> "), QStringLiteral("FolderFSManager"),
-               folderRepository().localFetch(), folderRepository().applier(), folderRepository().confirmer()}) {}
+    : m_store({collectionName,
+               data::FolderListCD::entityName,
+               {QStringLiteral("name")},
+               QStringLiteral("FolderFSManager"),
+               QStringLiteral("FolderFSManager >>> Folder Observer >>> Error >> "),
+               QStringLiteral("FolderFSManager"),
+               folderRepository().localFetch(),
+               folderRepository().applier(),
+               folderRepository().confirmer()}) {}
 
 FolderModel FolderFSManager::folderFrom(const firestore::DocumentData& fields) {
     FolderModel folder;

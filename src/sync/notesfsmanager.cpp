@@ -17,9 +17,15 @@ RepositoryBinding<Note> noteRepository() {
     auto repository = [] -> data::NotesLSManager& { return data::NotesLSManager::shared(); };
     return {
         [repository](const QString& id, auto done) { repository().fetchNote(id, std::move(done)); },
-        [repository](const Note& note, Completion<bool> done) { repository().addNote(note, false, std::move(done)); },
-        [repository](const Note& note, Completion<bool> done) { repository().updateNoteContent(note, false, std::move(done)); },
-        [repository](const Note& note, Completion<bool> done) { repository().deleteNote(note, std::move(done), false); },
+        [repository](const Note& note, Completion<bool> done) {
+            repository().addNote(note, false, std::move(done));
+        },
+        [repository](const Note& note, Completion<bool> done) {
+            repository().updateNoteContent(note, false, std::move(done));
+        },
+        [repository](const Note& note, Completion<bool> done) {
+            repository().deleteNote(note, std::move(done), false);
+        },
         [](const Note& stored, const Note& delivered) { return stored.content != delivered.content; },
         [repository] { return repository().cloudSync(); },
         &NotesFSManager::noteFrom,
@@ -36,9 +42,15 @@ NotesFSManager& NotesFSManager::shared() {
 }
 
 NotesFSManager::NotesFSManager()
-    : m_store({collectionName, data::NoteListCD::entityName, {QStringLiteral("title"), QStringLiteral("content")},
-               QStringLiteral("NotesFSManager"), QStringLiteral("NoteFSManager >>> Note Observer >>> Error >> "),
-               QStringLiteral("NoteFSManager"), noteRepository().localFetch(), noteRepository().applier(), noteRepository().confirmer()}) {}
+    : m_store({collectionName,
+               data::NoteListCD::entityName,
+               {QStringLiteral("title"), QStringLiteral("content")},
+               QStringLiteral("NotesFSManager"),
+               QStringLiteral("NoteFSManager >>> Note Observer >>> Error >> "),
+               QStringLiteral("NoteFSManager"),
+               noteRepository().localFetch(),
+               noteRepository().applier(),
+               noteRepository().confirmer()}) {}
 
 Note NotesFSManager::noteFrom(const firestore::DocumentData& fields) {
     Note note;

@@ -16,8 +16,7 @@ core::Error keychainError(const QKeychain::Job& job) {
 }
 
 /// Prepares a job that deletes itself once it has finished.
-template <typename Job>
-Job* newJob() {
+template <typename Job> Job* newJob() {
     auto* job = new Job(RefreshTokenStore::service);
     job->setAutoDelete(true);
     // Never fall back to a plain-text file when no keychain is reachable.
@@ -59,7 +58,8 @@ void RefreshTokenStore::load(data::Completion<QString> done) {
         else if (finished->error() != QKeychain::NoError)
             done(data::Result<QString>::failure(keychainError(*finished)));
         else
-            done(data::Result<QString>::success(static_cast<QKeychain::ReadPasswordJob*>(finished)->textData()));
+            done(data::Result<QString>::success(
+                static_cast<QKeychain::ReadPasswordJob*>(finished)->textData()));
     });
     job->start();
 }

@@ -14,8 +14,7 @@ namespace tivra::sync {
 /// How a cloud record store reaches the repository of one kind of record (`Record` is
 /// FolderModel or Note, with `encoded()`). Every call is made as a block on the repository
 /// context's queue, like every other caller's, and changes nothing in the cloud.
-template <typename Record>
-struct RepositoryBinding {
+template <typename Record> struct RepositoryBinding {
     std::function<void(const QString& id, data::Completion<std::optional<Record>>)> fetch;
     std::function<void(const Record&, data::Completion<bool>)> add;
     /// Takes over what a document may change of a stored record.
@@ -38,7 +37,8 @@ struct RepositoryBinding {
                 using Fields = std::optional<core::OrderedFields>;
                 if (!stored.isSuccess())
                     return done(data::Result<Fields>::failure(stored.error()));
-                done(data::Result<Fields>::success(stored.value() ? Fields(stored.value()->encoded()) : Fields()));
+                done(data::Result<Fields>::success(stored.value() ? Fields(stored.value()->encoded())
+                                                                  : Fields()));
             });
         };
     }
@@ -61,14 +61,17 @@ struct RepositoryBinding {
             core::performOnMain([binding, type, record, notify] {
                 if (type == firestore::DocumentChange::Type::Removed)
                     return binding.remove(record, notify(binding.removedNotification, false));
-                binding.fetch(record.id, [binding, type, record, notify](const data::Result<std::optional<Record>>& stored) {
+                binding.fetch(record.id, [binding, type, record,
+                                          notify](const data::Result<std::optional<Record>>& stored) {
                     const bool isStored = stored.isSuccess() && stored.value();
                     const bool differs = isStored && binding.differs(*stored.value(), record);
-                    const bool takesOver = differs && (type == firestore::DocumentChange::Type::Modified || binding.cloudSync());
+                    const bool takesOver =
+                        differs && (type == firestore::DocumentChange::Type::Modified || binding.cloudSync());
                     const QString unchanged = type == firestore::DocumentChange::Type::Modified
                                                   ? binding.modifiedNotification
                                                   : binding.addedNotification;
-                    core::performOnMain([binding, record, notify, takesOver, isStored, differs, unchanged, fetched = stored.isSuccess()] {
+                    core::performOnMain([binding, record, notify, takesOver, isStored, differs, unchanged,
+                                         fetched = stored.isSuccess()] {
                         if (takesOver)
                             binding.takeOver(record, notify(binding.modifiedNotification, true));
                         else if (isStored)
@@ -84,12 +87,13 @@ struct RepositoryBinding {
     /// Tells that a delivered document changes nothing, its record holding what it carries
     /// already: posts what taking it in would have posted.
     auto confirmer() const {
-        return [added = addedNotification, modified = modifiedNotification](firestore::DocumentChange::Type type,
-                                                                             std::function<void()> done) {
-            core::performOnMain([name = type == firestore::DocumentChange::Type::Modified ? modified : added, done] {
-                core::NotificationCenter::defaultCenter().post(name);
-                done();
-            });
+        return [added = addedNotification, modified = modifiedNotification](
+                   firestore::DocumentChange::Type type, std::function<void()> done) {
+            core::performOnMain(
+                [name = type == firestore::DocumentChange::Type::Modified ? modified : added, done] {
+                    core::NotificationCenter::defaultCenter().post(name);
+                    done();
+                });
         };
     }
 };

@@ -4,15 +4,15 @@
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
+#include "ui/common/noticebanner.h"
 #include "ui/editor/mymainview.h"
+#include "ui/formatting/formattingiconbutton.h"
+#include "ui/formatting/formattingtoolbar.h"
 #include "ui/home/allfilesscreen.h"
 #include "ui/home/deletednotebar.h"
 #include "ui/home/emptynoteview.h"
-#include "ui/home/formattingiconbutton.h"
-#include "ui/home/formattingtoolbar.h"
 #include "ui/home/homeview.h"
 #include "ui/home/mycustomsidebar.h"
-#include "ui/home/noticebanner.h"
 #include "ui/home/notesearchfield.h"
 #include "ui/lock/privacylock.h"
 #include "ui/settings/cloudsyncdialog.h"
@@ -57,9 +57,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     editor->setEmptyStateView(new home::EmptyNoteView);
     auto* deletedNoteBar = new home::DeletedNoteBar(app::StateValue::shared());
     editor->setDeletedNoteBar(deletedNoteBar);
-    connect(notesList, &home::AllFilesScreen::deleteNowRequested, deletedNoteBar, &home::DeletedNoteBar::askDeleteNow);
+    connect(notesList, &home::AllFilesScreen::deleteNowRequested, deletedNoteBar,
+            &home::DeletedNoteBar::askDeleteNow);
     home->setEditor(editor);
-    auto* formatting = new home::FormattingToolbar(app::StateValue::shared(), app::ScreenMetrics::visibleSize().height());
+    auto* formatting =
+        new home::FormattingToolbar(app::StateValue::shared(), app::ScreenMetrics::visibleSize().height());
     connect(formatting, &home::FormattingToolbar::deleteRequested, home, &home::HomeView::deleteSelectedNote);
     home->setFormattingButtons(formatting);
     home->setDeleteButton(formatting->button(QStringLiteral("IconDelete")));

@@ -33,7 +33,8 @@ int main(int argc, char* argv[]) {
         const QString content(2000, QLatin1Char('x'));
         for (int batch = 0;; ++batch) {
             for (int i = 0; i < 100; ++i) {
-                tivra::data::Note note{tivra::data::NewRecord::identifier(), QString::number(batch), "", content, "", ""};
+                tivra::data::Note note{
+                    tivra::data::NewRecord::identifier(), QString::number(batch), "", content, "", ""};
                 if (!tivra::data::NoteListCD::fromRecord(note).insert(context, nullptr))
                     return 3;
             }

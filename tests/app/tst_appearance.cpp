@@ -24,7 +24,8 @@ public:
 
     void change(uint value) {
         scheme = value;
-        emit SettingChanged(ColorSchemePortal::settingsNamespace, ColorSchemePortal::key, QDBusVariant(value));
+        emit SettingChanged(ColorSchemePortal::settingsNamespace, ColorSchemePortal::key,
+                            QDBusVariant(value));
     }
 
 public slots:
@@ -59,7 +60,8 @@ private:
 };
 
 void TestAppearance::initTestCase() {
-    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus: run through ctest (dbus-run-session)");
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(),
+             "no session bus: run through ctest (dbus-run-session)");
     m_original = QApplication::palette();
     Theme::shared();
 }
@@ -83,7 +85,9 @@ void TestAppearance::cleanup() {
 void TestAppearance::valuesOfTheColorScheme_data() {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("appearance"); // -1: none
-    const auto twice = [](const QVariant& v) { return QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(v)))); };
+    const auto twice = [](const QVariant& v) {
+        return QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(v))));
+    };
     QTest::newRow("dark, two variants") << twice(1u) << int(Appearance::Dark);
     QTest::newRow("light, two variants") << twice(2u) << int(Appearance::Light);
     QTest::newRow("dark, one variant") << QVariant::fromValue(QDBusVariant(1u)) << int(Appearance::Dark);
@@ -101,7 +105,8 @@ void TestAppearance::valuesOfTheColorScheme() {
 
 void TestAppearance::systemFollowsThePortalLive() {
     m_desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop"));
-    QVERIFY(m_desktop.registerObject(ColorSchemePortal::path, &m_portal, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    QVERIFY(m_desktop.registerObject(ColorSchemePortal::path, &m_portal,
+                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     QVERIFY(m_desktop.registerService(ColorSchemePortal::service));
     m_portal.scheme = 1;
 
@@ -109,7 +114,8 @@ void TestAppearance::systemFollowsThePortalLive() {
     AppearanceSetting setting(&portal);
     QTRY_COMPARE(portal.preferred(), std::optional<Appearance>(Appearance::Dark));
     QCOMPARE(Theme::shared().appearance(), Appearance::Dark);
-    QCOMPARE(QApplication::palette().color(QPalette::Window), Theme::color(ColorAsset::darkbgcolormain, Appearance::Dark));
+    QCOMPARE(QApplication::palette().color(QPalette::Window),
+             Theme::color(ColorAsset::darkbgcolormain, Appearance::Dark));
 
     m_portal.change(2);
     QTRY_COMPARE(Theme::shared().appearance(), Appearance::Light);
@@ -124,7 +130,8 @@ void TestAppearance::systemFollowsThePortalLive() {
 
 void TestAppearance::choiceWinsOverThePortalAndIsStoredOnlyWhenPicked() {
     m_desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop"));
-    QVERIFY(m_desktop.registerObject(ColorSchemePortal::path, &m_portal, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    QVERIFY(m_desktop.registerObject(ColorSchemePortal::path, &m_portal,
+                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     QVERIFY(m_desktop.registerService(ColorSchemePortal::service));
     m_portal.scheme = 1;
 

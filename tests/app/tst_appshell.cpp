@@ -37,7 +37,8 @@ void TestAppShell::delegateTrimsMainMenu_data() {
     QTest::newRow("no Help") << QStringList{"Tivra Note", "File", "Edit", "View", "Window"}
                              << QStringList{"Tivra Note", "Edit"};
     QTest::newRow("none of them") << QStringList{"Tivra Note", "Edit"} << QStringList{"Tivra Note", "Edit"};
-    QTest::newRow("exact titles only") << QStringList{"Files", "help", "View"} << QStringList{"Files", "help"};
+    QTest::newRow("exact titles only")
+        << QStringList{"Files", "help", "View"} << QStringList{"Files", "help"};
 }
 
 void TestAppShell::delegateTrimsMainMenu() {
@@ -72,8 +73,9 @@ void TestAppShell::relaunchStartsSecondProcess() {
 
     auto lines = [&] {
         QFile file(pids);
-        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts)
-                                              : QStringList();
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                   : QStringList();
     };
     QTRY_COMPARE_WITH_TIMEOUT(lines().size(), 2, 10000);
     QVERIFY(lines().at(0) != lines().at(1));
@@ -103,12 +105,14 @@ void TestAppShell::damagedStoreIsKeptAside() {
         // A real store with notes in it, then damaged.
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(qPrintable(store), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db,
-                              "PRAGMA journal_mode=WAL; CREATE TABLE NoteListCD (content TEXT, createdAt TEXT, folderId TEXT,"
-                              " id TEXT, title TEXT); CREATE TABLE FolderListCD (createdAt TEXT, id TEXT, name TEXT);"
-                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
-                              " INSERT INTO NoteListCD (id, content) SELECT i, printf('%.2000c', 'x') FROM n;",
-                              nullptr, nullptr, nullptr),
+        QCOMPARE(sqlite3_exec(
+                     db,
+                     "PRAGMA journal_mode=WAL; CREATE TABLE NoteListCD (content TEXT, createdAt TEXT, "
+                     "folderId TEXT,"
+                     " id TEXT, title TEXT); CREATE TABLE FolderListCD (createdAt TEXT, id TEXT, name TEXT);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                     " INSERT INTO NoteListCD (id, content) SELECT i, printf('%.2000c', 'x') FROM n;",
+                     nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(db);
         QFile file(store);
@@ -150,8 +154,9 @@ void TestAppShell::damagedStoreIsKeptAside() {
     const QStringList kept = QDir(home.path()).entryList({"tivra_notes_cd.sqlite.damaged-*"}, QDir::Files);
     QVERIFY2(!kept.isEmpty(), qPrintable(kept.join(',')));
     const QString keptName = kept.first();
-    QVERIFY2(QRegularExpression("^tivra_notes_cd\\.sqlite\\.damaged-\\d{8}-\\d{6}$").match(keptName).hasMatch(),
-             qPrintable(keptName));
+    QVERIFY2(
+        QRegularExpression("^tivra_notes_cd\\.sqlite\\.damaged-\\d{8}-\\d{6}$").match(keptName).hasMatch(),
+        qPrintable(keptName));
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         QFile file(home.filePath(keptName + it.key()));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));

@@ -19,8 +19,8 @@ namespace {
 
 void execSql(const QString& sql) {
     char* message = nullptr;
-    const int rc = sqlite3_exec(tivra::data::LSManager::shared().viewContext().handle(), sql.toUtf8().constData(),
-                                nullptr, nullptr, &message);
+    const int rc = sqlite3_exec(tivra::data::LSManager::shared().viewContext().handle(),
+                                sql.toUtf8().constData(), nullptr, nullptr, &message);
     QVERIFY2(rc == SQLITE_OK, message);
 }
 
@@ -42,9 +42,10 @@ QStringList folderIds(const StateValue& state) {
 /// (the preview of its content instead of the content).
 QList<NoteListItem> fullReload() {
     std::optional<QList<Note>> notes;
-    tivra::data::NotesLSManager::shared().fetchAllNotes([&notes](const tivra::data::Result<QList<Note>>& result) {
-        notes = result.isSuccess() ? result.value() : QList<Note>{Note{"<failed>", "", "", "", "", ""}};
-    });
+    tivra::data::NotesLSManager::shared().fetchAllNotes(
+        [&notes](const tivra::data::Result<QList<Note>>& result) {
+            notes = result.isSuccess() ? result.value() : QList<Note>{Note{"<failed>", "", "", "", "", ""}};
+        });
     [&] { QTRY_VERIFY_WITH_TIMEOUT(notes.has_value(), 5000); }();
     QList<NoteListItem> sorted;
     for (const Note& note : notes.value_or(QList<Note>()))
@@ -66,7 +67,8 @@ QString mixedWrites(int extra) {
                   "DELETE FROM NoteListCD WHERE id IN ('C', 'G');"
                   "INSERT INTO NoteListCD (id) VALUES ('bare');";
     for (int i = 0; i < extra; ++i)
-        sql += QStringLiteral("INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-05-0%1 10:00:00 +0000', 'X%2');")
+        sql += QStringLiteral(
+                   "INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-05-0%1 10:00:00 +0000', 'X%2');")
                    .arg(i % 3 + 1)
                    .arg(i);
     return sql;
@@ -84,9 +86,8 @@ public:
     explicit ChangeLog(StateValue& state) {
         QObject::connect(&state, &StateValue::notesListChanged, &state, [this] { events << "notes"; });
         QObject::connect(&state, &StateValue::folderListChanged, &state, [this] { events << "folders"; });
-        QObject::connect(&state, &StateValue::isLoadingChanged, &state, [this, &state] {
-            events << (state.isLoading() ? "loading" : "loaded");
-        });
+        QObject::connect(&state, &StateValue::isLoadingChanged, &state,
+                         [this, &state] { events << (state.isLoading() ? "loading" : "loaded"); });
     }
     QStringList events;
 };
@@ -135,7 +136,8 @@ void TestStateValue::recentlyDeletedLoadsAndFollowsItsNotification() {
     waitLoaded(state);
     QTRY_COMPARE(state.recentlyDeletedList().size(), 1);
     QCOMPARE(state.recentlyDeletedList().first(),
-             (tivra::data::DeletedNote{{"old", "Old", "2024-01-01 00:00:00 +0000", "F", "x"}, "2024-06-01 00:00:00 +0000"}));
+             (tivra::data::DeletedNote{{"old", "Old", "2024-01-01 00:00:00 +0000", "F", "x"},
+                                       "2024-06-01 00:00:00 +0000"}));
     execSql("INSERT INTO RecentlyDeletedNote (id, deletedAt) VALUES ('new', '2024-06-02 00:00:00 +0000');");
     QSignalSpy changed(&state, &StateValue::recentlyDeletedListChanged);
     tivra::core::NotificationCenter::defaultCenter().post("recentlyDeletedChanged");
@@ -174,8 +176,8 @@ void TestStateValue::startsWithInitialValues() {
     QVERIFY(state.currentSelectedNote().isEmpty());
     QVERIFY(state.selectedArray().isEmpty());
     for (bool flag : {state.lockTypePopover(), state.setPinScreenPopover(), state.setPatternScreenPopover(),
-                      state.loginPinScreenShow(), state.loginPatternScreenShow(), state.defaultLockScreenShow(),
-                      state.showEnterNoteName(), state.askForPrivacy()})
+                      state.loginPinScreenShow(), state.loginPatternScreenShow(),
+                      state.defaultLockScreenShow(), state.showEnterNoteName(), state.askForPrivacy()})
         QVERIFY(!flag);
 }
 
@@ -287,8 +289,8 @@ void TestStateValue::reloadEqualsAFullReload_data() {
     for (const char* notification : {"newNoteAdded", "noteModified", "noteRemoved"}) {
         for (bool elsewhere : {false, true}) {
             for (int extra : {0, 200}) {
-                QTest::addRow("%s %s extra=%d", notification, elsewhere ? "another connection" : "this process",
-                              extra)
+                QTest::addRow("%s %s extra=%d", notification,
+                              elsewhere ? "another connection" : "this process", extra)
                     << notification << elsewhere << extra;
             }
         }
@@ -320,7 +322,8 @@ void TestStateValue::reloadEqualsAFullReload() {
     QCOMPARE(state.currentSelectedNote(), QString("A"));
 
     // Another round on top of the first: a content change and a delete.
-    execElsewhere("UPDATE NoteListCD SET content = '<p>b2</p>' WHERE id = 'B'; DELETE FROM NoteListCD WHERE id = 'F';");
+    execElsewhere(
+        "UPDATE NoteListCD SET content = '<p>b2</p>' WHERE id = 'B'; DELETE FROM NoteListCD WHERE id = 'F';");
     tivra::core::NotificationCenter::defaultCenter().post(notification);
     QTRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{"notes", "notes"}), 5000);
     QCOMPARE(state.notesList(), fullReload());
@@ -336,7 +339,8 @@ void TestStateValue::reloadAfterAPrunedLogEqualsAFullReload() {
     waitLoaded(state);
     QString sql = "BEGIN;";
     for (int i = 0; i < 11000; ++i)
-        sql += QStringLiteral("INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-05-0%1 00:00:00 +0000', 'P%2');")
+        sql += QStringLiteral(
+                   "INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-05-0%1 00:00:00 +0000', 'P%2');")
                    .arg(i % 9 + 1)
                    .arg(i);
     execElsewhere(sql + "DELETE FROM NoteListCD WHERE id = 'B'; COMMIT;");

@@ -27,9 +27,10 @@ private:
 
 void TestTheme::everyColourHasTwoAppearances_data() {
     QTest::addColumn<QString>("name");
-    for (const QString& name : {ColorAsset::darkbgcolor, ColorAsset::darkbgcolormain, ColorAsset::textColorBlack,
-                                ColorAsset::gray, ColorAsset::isHighlightedBG, ColorAsset::gradientLightBlue,
-                                ColorAsset::gradientDarkBlue, ColorAsset::systemBlue})
+    for (const QString& name :
+         {ColorAsset::darkbgcolor, ColorAsset::darkbgcolormain, ColorAsset::textColorBlack, ColorAsset::gray,
+          ColorAsset::isHighlightedBG, ColorAsset::gradientLightBlue, ColorAsset::gradientDarkBlue,
+          ColorAsset::systemBlue})
         QTest::newRow(qPrintable(name)) << name;
 }
 
@@ -59,7 +60,8 @@ void TestTheme::coloursFollowSystemAppearanceLive() {
     QTRY_COMPARE(theme.appearance(), Appearance::Dark);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(Theme::color(ColorAsset::darkbgcolor), Theme::color(ColorAsset::darkbgcolor, Appearance::Dark));
-    QCOMPARE(Theme::color(ColorAsset::textColorBlack), Theme::color(ColorAsset::textColorBlack, Appearance::Dark));
+    QCOMPARE(Theme::color(ColorAsset::textColorBlack),
+             Theme::color(ColorAsset::textColorBlack, Appearance::Dark));
 
     QPalette light = original;
     light.setColor(QPalette::Window, QColor(245, 245, 245));
@@ -97,15 +99,16 @@ void TestTheme::interFacesAtFixedSizes() {
 void TestTheme::everyImageNameIsDrawn_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("isTemplate");
-    const QStringList templates{"IconAllNotes", "IconFolder", "iconPlusBlack", "editButton", "hamburgerIcon",
-                                "IconAa", "IconBold", "IconItalic", "IconUnderline", "IconS", "highlighter-H",
-                                "IconLink", "IconTable", "IconGallery", "IconDelete", "addNote", "internet",
-                                "noInternet", "gearshape.fill", "magnifyingglass", "align_left", "align_right",
-                                "align_center", "align_justify", "setUpLockIcon", "thumbIcon", "patternIcon",
-                                "pinIcon"};
+    const QStringList templates{
+        "IconAllNotes",   "IconFolder",      "iconPlusBlack", "editButton",  "hamburgerIcon", "IconAa",
+        "IconBold",       "IconItalic",      "IconUnderline", "IconS",       "highlighter-H", "IconLink",
+        "IconTable",      "IconGallery",     "IconDelete",    "addNote",     "internet",      "noInternet",
+        "gearshape.fill", "magnifyingglass", "align_left",    "align_right", "align_center",  "align_justify",
+        "setUpLockIcon",  "thumbIcon",       "patternIcon",   "pinIcon"};
     for (const QString& name : templates)
         QTest::newRow(qPrintable(name)) << name << true;
-    for (const char* name : {"IconEmptyNote", "iconappwithmodespng", "IconTivraWhiteLogo", "ActivationScreenBg"})
+    for (const char* name :
+         {"IconEmptyNote", "iconappwithmodespng", "IconTivraWhiteLogo", "ActivationScreenBg"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 

@@ -42,7 +42,8 @@ private slots:
     void badUsageFails();
 
 private:
-    Run cli(const QStringList& arguments, const QString& passwordVariable = QString(), const QString& home = QString());
+    Run cli(const QStringList& arguments, const QString& passwordVariable = QString(),
+            const QString& home = QString());
     QVariant setting(const QString& key) const;
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -136,7 +137,8 @@ void TestAccountCli::wrongPasswordFailsAndStaysSignedOut() {
 
     const Run taken = cli({"account", "sign-up", email}, password);
     QCOMPARE(taken.status, 1);
-    QCOMPARE(taken.standardError, QStringLiteral("tivra-note-cli: An account with this email already exists.\n"));
+    QCOMPARE(taken.standardError,
+             QStringLiteral("tivra-note-cli: An account with this email already exists.\n"));
 
     // Nothing the tool wrote holds the password.
     QFile log(m_home->filePath("tivra-note.log"));
@@ -148,7 +150,8 @@ void TestAccountCli::wrongPasswordFailsAndStaysSignedOut() {
 void TestAccountCli::passwordComesOnlyFromTheEnvironment() {
     const Run missing = cli({"account", "sign-in", newEmail()});
     QCOMPARE(missing.status, 1);
-    QCOMPARE(missing.standardError, QStringLiteral("tivra-note-cli: set TIVRA_NOTE_PASSWORD to the account's password\n"));
+    QCOMPARE(missing.standardError,
+             QStringLiteral("tivra-note-cli: set TIVRA_NOTE_PASSWORD to the account's password\n"));
     // A password given on the command line is not taken.
     const Run extra = cli({"account", "sign-in", newEmail(), password}, password);
     QCOMPARE(extra.status, 1);
@@ -159,7 +162,8 @@ void TestAccountCli::passwordComesOnlyFromTheEnvironment() {
 void TestAccountCli::cloudSyncNeedsAnAccount() {
     const Run refused = cli({"cloud", "on"});
     QCOMPARE(refused.status, 1);
-    QCOMPARE(refused.standardError, QStringLiteral("tivra-note-cli: Sign in to a cloud account to turn on Cloud Sync.\n"));
+    QCOMPARE(refused.standardError,
+             QStringLiteral("tivra-note-cli: Sign in to a cloud account to turn on Cloud Sync.\n"));
     QVERIFY(!setting("cloudSyncActive").toBool());
 
     QVERIFY(cli({"account", "sign-up", newEmail()}, password).status == 0);
@@ -270,7 +274,8 @@ void TestAccountCli::badUsageFails() {
     QFETCH(QStringList, arguments);
     const Run run = cli(arguments, password);
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.standardError.startsWith("tivra-note-cli: usage: tivra-note-cli "), qPrintable(run.standardError));
+    QVERIFY2(run.standardError.startsWith("tivra-note-cli: usage: tivra-note-cli "),
+             qPrintable(run.standardError));
     QVERIFY(!setting("userID").isValid());
     QVERIFY(!setting("cloudSyncActive").isValid());
 }

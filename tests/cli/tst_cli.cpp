@@ -143,14 +143,16 @@ void TestCli::roundTripThroughTheStore() {
     content.write("<p>changed</p>");
     content.close();
     QCOMPARE(cli({"set-content", noteId, content.fileName()}).status, 0);
-    QCOMPARE(cli({"notes", "--folder", folderId}).lines.first().value("content").toString(), QString("<p>changed</p>"));
+    QCOMPARE(cli({"notes", "--folder", folderId}).lines.first().value("content").toString(),
+             QString("<p>changed</p>"));
 
     QCOMPARE(cli({"rename-folder", folderId, "Renamed"}).status, 0);
     const Run folders = cli({"folders"});
     QCOMPARE(folders.lines.size(), 1);
     QCOMPARE(folders.lines.first().value("name").toString(), QString("Renamed"));
     QCOMPARE(folders.lines.first().value("id").toString(), folderId);
-    QCOMPARE(folders.lines.first().value("createdDate").toString(), folder.lines.first().value("createdDate").toString());
+    QCOMPARE(folders.lines.first().value("createdDate").toString(),
+             folder.lines.first().value("createdDate").toString());
 
     QCOMPARE(cli({"delete-note", noteId}).status, 0);
     QCOMPARE(cli({"delete-folder", folderId}).status, 0);
@@ -164,17 +166,19 @@ void TestCli::badInputFailsWithoutWriting_data() {
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << "unknown command";
     QTest::newRow("delete unknown note") << QStringList{"delete-note", "nope"} << "NotesLSManager";
     QTest::newRow("delete unknown folder") << QStringList{"delete-folder", "nope"} << "FolderLSManager";
-    QTest::newRow("rename unknown folder") << QStringList{"rename-folder", "nope", "x"} << "no folder with id nope";
-    QTest::newRow("note into unknown folder") << QStringList{"add-note", "t", "--folder", "nope"}
-                                              << "no folder with id nope";
-    QTest::newRow("missing content file") << QStringList{"add-note", "t", "--content-file", "/nonexistent/x"}
-                                          << "cannot read";
-    QTest::newRow("set content of unknown note") << QStringList{"set-content", "nope", "/dev/null"}
-                                                 << "no note with id nope";
+    QTest::newRow("rename unknown folder")
+        << QStringList{"rename-folder", "nope", "x"} << "no folder with id nope";
+    QTest::newRow("note into unknown folder")
+        << QStringList{"add-note", "t", "--folder", "nope"} << "no folder with id nope";
+    QTest::newRow("missing content file")
+        << QStringList{"add-note", "t", "--content-file", "/nonexistent/x"} << "cannot read";
+    QTest::newRow("set content of unknown note")
+        << QStringList{"set-content", "nope", "/dev/null"} << "no note with id nope";
     QTest::newRow("empty folder name") << QStringList{"add-folder", ""} << "needs a name";
     QTest::newRow("option without value") << QStringList{"notes", "--folder"} << "usage";
     QTest::newRow("content search without query") << QStringList{"search", "--content"} << "usage";
-    QTest::newRow("content search with two queries") << QStringList{"search", "--content", "a", "b"} << "usage";
+    QTest::newRow("content search with two queries")
+        << QStringList{"search", "--content", "a", "b"} << "usage";
 }
 
 void TestCli::badInputFailsWithoutWriting() {
@@ -218,10 +222,11 @@ void TestCli::exportKeepsHostileTitlesInside() {
     while (it.hasNext())
         all << QDir(outside.path()).relativeFilePath(it.next());
     all.sort();
-    QCOMPARE(all, (QStringList{"export", "export/inner", "export/inner/Quick Notes",
-                               "export/inner/Quick Notes/_.._x (2).html", "export/inner/Quick Notes/_.._x.html",
-                               "export/inner/Quick Notes/_script_alert(1)__script_.html", "export/inner/_",
-                               "export/inner/_/Untitled.html"}));
+    QCOMPARE(all,
+             (QStringList{"export", "export/inner", "export/inner/Quick Notes",
+                          "export/inner/Quick Notes/_.._x (2).html", "export/inner/Quick Notes/_.._x.html",
+                          "export/inner/Quick Notes/_script_alert(1)__script_.html", "export/inner/_",
+                          "export/inner/_/Untitled.html"}));
 
     QFile page(QDir(target).filePath("_/Untitled.html"));
     QVERIFY(page.open(QIODevice::ReadOnly));
@@ -252,7 +257,8 @@ void TestCli::argumentsAndInput_data() {
     QTest::addColumn<QString>("errorText");
     QTest::addColumn<QByteArray>("outputText");
     const QByteArray overCap((16 << 20) + 1, 'a');
-    QTest::newRow("-h") << QStringList{"-h"} << QByteArray() << 0 << QString() << QByteArray("usage: tivra-note-cli");
+    QTest::newRow("-h") << QStringList{"-h"} << QByteArray() << 0 << QString()
+                        << QByteArray("usage: tivra-note-cli");
     QTest::newRow("--help") << QStringList{"--help"} << QByteArray() << 0 << QString()
                             << QByteArray("tivra-note-cli add-note TITLE");
     QTest::newRow("--version") << QStringList{"--version"} << QByteArray() << 0 << QString()
@@ -260,22 +266,22 @@ void TestCli::argumentsAndInput_data() {
     // RAW: the last argument is given as the bytes printf makes of it (here Latin-1 "café").
     QTest::newRow("argument not UTF-8") << QStringList{"add-note", "RAW", "caf\\351"} << QByteArray() << 1
                                         << "argument 2 is not UTF-8 text" << QByteArray();
-    QTest::newRow("content file ending inside a character") << QStringList{"add-note", "t", "--content-file", "FILE"}
-                                                            << QByteArray("caf\xC3") << 1 << "is not UTF-8 text"
-                                                            << QByteArray();
-    QTest::newRow("-- ends the options") << QStringList{"add-note", "--", "--folder"} << QByteArray() << 0 << QString()
-                                         << QByteArray(R"("title":"--folder")");
-    QTest::newRow("-- before a dash title") << QStringList{"add-folder", "--", "-x"} << QByteArray() << 0 << QString()
-                                            << QByteArray(R"("name":"-x")");
-    QTest::newRow("content file over the cap") << QStringList{"add-note", "t", "--content-file", "FILE"} << overCap << 1
-                                               << "larger than 16 MiB" << QByteArray();
-    QTest::newRow("set-content file over the cap") << QStringList{"set-content", "x", "FILE"} << overCap << 1
-                                                   << "larger than 16 MiB" << QByteArray();
-    QTest::newRow("seal input over the cap") << QStringList{"seal"} << overCap << 1 << "larger than 16 MiB"
-                                             << QByteArray();
+    QTest::newRow("content file ending inside a character")
+        << QStringList{"add-note", "t", "--content-file", "FILE"} << QByteArray("caf\xC3") << 1
+        << "is not UTF-8 text" << QByteArray();
+    QTest::newRow("-- ends the options") << QStringList{"add-note", "--", "--folder"} << QByteArray() << 0
+                                         << QString() << QByteArray(R"("title":"--folder")");
+    QTest::newRow("-- before a dash title") << QStringList{"add-folder", "--", "-x"} << QByteArray() << 0
+                                            << QString() << QByteArray(R"("name":"-x")");
+    QTest::newRow("content file over the cap") << QStringList{"add-note", "t", "--content-file", "FILE"}
+                                               << overCap << 1 << "larger than 16 MiB" << QByteArray();
+    QTest::newRow("set-content file over the cap")
+        << QStringList{"set-content", "x", "FILE"} << overCap << 1 << "larger than 16 MiB" << QByteArray();
+    QTest::newRow("seal input over the cap")
+        << QStringList{"seal"} << overCap << 1 << "larger than 16 MiB" << QByteArray();
     QTest::newRow("C1, bidi and separators escaped")
-        << QStringList{"add-note", QString::fromUtf8("a\u0085b\u202Ec\u2028d\u2066e\u007F")} << QByteArray() << 0
-        << QString() << QByteArray(R"("title":"a\u0085b\u202ec\u2028d\u2066e\u007f")");
+        << QStringList{"add-note", QString::fromUtf8("a\u0085b\u202Ec\u2028d\u2066e\u007F")} << QByteArray()
+        << 0 << QString() << QByteArray(R"("title":"a\u0085b\u202ec\u2028d\u2066e\u007f")");
 }
 
 void TestCli::argumentsAndInput() {
@@ -301,8 +307,9 @@ void TestCli::argumentsAndInput() {
         // makes it. cli() runs: sh -c SCRIPT sh PROGRAM RAW ARGUMENTS...
         arguments.removeAt(rawAt);
         arguments.prepend(arguments.takeLast());
-        runAs = QStringList{"/bin/sh", "-c",
-                            "program=$1; raw=$(printf \"$2\"); shift 2; exec \"$program\" \"$@\" \"$raw\"", "sh"};
+        runAs =
+            QStringList{"/bin/sh", "-c",
+                        "program=$1; raw=$(printf \"$2\"); shift 2; exec \"$program\" \"$@\" \"$raw\"", "sh"};
     }
     const Run run = cli(arguments, runAs, standardInput);
     QCOMPARE(run.status, status);
@@ -323,10 +330,12 @@ void TestCli::contentFileIsOneWrite() {
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*), (SELECT content FROM NoteListCD) FROM NoteListChangeLog", -1, &statement, nullptr);
+    sqlite3_prepare_v2(db, "SELECT count(*), (SELECT content FROM NoteListCD) FROM NoteListChangeLog", -1,
+                       &statement, nullptr);
     QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(statement, 0), 1);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))), QByteArray("<p>all at once</p>"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))),
+             QByteArray("<p>all at once</p>"));
     sqlite3_finalize(statement);
     sqlite3_close(db);
 }
@@ -510,7 +519,8 @@ void TestCli::readingCommandsWorkOnReadOnlyProfile() {
             qWarning() << errors;
         const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
-                   ? int(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return !l.isEmpty(); }))
+                   ? int(std::count_if(lines.begin(), lines.end(),
+                                       [](const QByteArray& l) { return !l.isEmpty(); }))
                    : -1;
     };
     QCOMPARE(run({"notes"}), 2);
@@ -579,7 +589,8 @@ void TestCli::searchesContents() {
 
     const Run found = cli({"search", "--content", "RHUBARB"});
     QCOMPARE(found.status, 0);
-    QCOMPARE(m_firstKeys, (QStringList{"id", "title", "createdDate", "content", "folderId", "userId", "snippet"}));
+    QCOMPARE(m_firstKeys,
+             (QStringList{"id", "title", "createdDate", "content", "folderId", "userId", "snippet"}));
     QCOMPARE(found.lines.size(), 2);
     // The title match first, then the note whose words hold it.
     QCOMPARE(found.lines.at(0).value("title").toString(), QString("Rhubarb list"));
@@ -589,7 +600,7 @@ void TestCli::searchesContents() {
              QString("<p>Grandma's <a href=\"https://example.com/secret\">rhubarb</a> crumble</p>"));
 
     QCOMPARE(cli({"search", "--content", "secret"}).lines.size(), 0); // inside a tag
-    QCOMPARE(cli({"search", "rhubarb"}).lines.size(), 1);           // titles only without --content
+    QCOMPARE(cli({"search", "rhubarb"}).lines.size(), 1);             // titles only without --content
 
     // One or two characters answer with the title match.
     const Run shortQuery = cli({"search", "--content", "De"});
@@ -616,10 +627,12 @@ void TestCli::recentlyDeletedRoundTrip() {
     QCOMPARE(cli({"delete-note", noteId}).status, 0);
     const Run trash = cli({"trash"});
     QCOMPARE(trash.status, 0);
-    QCOMPARE(m_firstKeys, (QStringList{"id", "title", "createdDate", "content", "folderId", "userId", "deletedDate"}));
+    QCOMPARE(m_firstKeys,
+             (QStringList{"id", "title", "createdDate", "content", "folderId", "userId", "deletedDate"}));
     QCOMPARE(trash.lines.size(), 1);
     QJsonObject kept = trash.lines.first();
-    QVERIFY(QDateTime::fromString(kept.take("deletedDate").toString(), "yyyy-MM-dd HH:mm:ss +0000").isValid());
+    QVERIFY(
+        QDateTime::fromString(kept.take("deletedDate").toString(), "yyyy-MM-dd HH:mm:ss +0000").isValid());
     QJsonObject stored = note;
     stored.insert("userId", "");
     QCOMPARE(kept, stored);
@@ -655,9 +668,12 @@ void TestCli::recentlyDeletedRoundTrip() {
 void TestCli::recentlyDeletedRefusesBadIds_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("restore unknown") << QStringList{"restore", "nope"} << "No note with id nope in Recently Deleted";
-    QTest::newRow("restore a stored note") << QStringList{"restore", "STORED"} << "No note with id STORED in Recently Deleted";
-    QTest::newRow("purge unknown") << QStringList{"purge", "nope"} << "No note with id nope in Recently Deleted";
+    QTest::newRow("restore unknown") << QStringList{"restore", "nope"}
+                                     << "No note with id nope in Recently Deleted";
+    QTest::newRow("restore a stored note")
+        << QStringList{"restore", "STORED"} << "No note with id STORED in Recently Deleted";
+    QTest::newRow("purge unknown") << QStringList{"purge", "nope"}
+                                   << "No note with id nope in Recently Deleted";
     QTest::newRow("restore without id") << QStringList{"restore"} << "usage: tivra-note-cli restore ID";
     QTest::newRow("purge two ids") << QStringList{"purge", "a", "b"} << "usage: tivra-note-cli purge [ID]";
     QTest::newRow("trash with an id") << QStringList{"trash", "a"} << "usage: tivra-note-cli trash";

@@ -145,7 +145,8 @@ struct Machine {
         environment.insert(QStringLiteral("TIVRA_NOTE_HOME"), home.path());
         environment.insert(QStringLiteral("TIVRA_NOTE_EMULATOR_ID_TOKEN"), token);
         process->setProcessEnvironment(environment);
-        process->start(QStringLiteral(TIVRA_NOTE_CLI), {QStringLiteral("sync"), QStringLiteral("--seconds"), seconds});
+        process->start(QStringLiteral(TIVRA_NOTE_CLI),
+                       {QStringLiteral("sync"), QStringLiteral("--seconds"), seconds});
         QByteArray output;
         for (int waited = 0; waited < 30000 && !output.contains("\"current\""); waited += 20) {
             process->waitForReadyRead(20);
@@ -207,7 +208,8 @@ private:
 void TestCloudSync::initTestCase() {
     const QString problem = CloudEmulators::load();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    m_account = CloudEmulators::signUp(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@sync.test"),
+    m_account = CloudEmulators::signUp(QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                           QStringLiteral("@sync.test"),
                                        QStringLiteral("secret-3"));
     QVERIFY(!m_account.uid.isEmpty());
 }
@@ -246,15 +248,17 @@ void TestCloudSync::changesOnOneMachineReachTheOther() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("<div><b>Agenda</b>: budget, hiring 🚀</div>").toUtf8());
     file.close();
-    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Meeting"), QStringLiteral("--folder"), folderId,
-                    QStringLiteral("--content-file"), contentFile});
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Meeting"), QStringLiteral("--folder"),
+                    folderId, QStringLiteral("--content-file"), contentFile});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
-    QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
-                              QStringLiteral("<div><b>Agenda</b>: budget, hiring 🚀</div>"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
+        QStringLiteral("<div><b>Agenda</b>: budget, hiring 🚀</div>"), 20000);
     const QJsonObject note = m_b->records(QStringLiteral("notes")).value(noteId);
     QCOMPARE(note.value(QStringLiteral("title")).toString(), QStringLiteral("Meeting"));
-    QCOMPARE(note.value(QStringLiteral("content")).toString(), QStringLiteral("<div><b>Agenda</b>: budget, hiring 🚀</div>"));
+    QCOMPARE(note.value(QStringLiteral("content")).toString(),
+             QStringLiteral("<div><b>Agenda</b>: budget, hiring 🚀</div>"));
     QCOMPARE(note.value(QStringLiteral("folderId")).toString(), folderId);
 
     // Deletes on A reach B while B listens.
@@ -291,8 +295,8 @@ void TestCloudSync::changesMadeWhileAwayArriveAtNextSync() {
     Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Drafts")});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     const QString folderId = run.lines.value(0).value(QStringLiteral("id")).toString();
-    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Letter"), QStringLiteral("--folder"), folderId,
-                    QStringLiteral("--content-file"), contentFile});
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Letter"), QStringLiteral("--folder"),
+                    folderId, QStringLiteral("--content-file"), contentFile});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
     run = m_b->cli({QStringLiteral("sync")});
@@ -318,10 +322,12 @@ void TestCloudSync::changesMadeWhileAwayArriveAtNextSync() {
     const QMap<QString, QJsonObject> folders = m_b->records(QStringLiteral("folders"));
     QCOMPARE(folders.size(), 2);
     QCOMPARE(folders.value(folderId).value(QStringLiteral("name")).toString(), QStringLiteral("Letters"));
-    QCOMPARE(folders.value(localOnlyId).value(QStringLiteral("name")).toString(), QStringLiteral("Only here"));
+    QCOMPARE(folders.value(localOnlyId).value(QStringLiteral("name")).toString(),
+             QStringLiteral("Only here"));
     const QMap<QString, QJsonObject> notes = m_b->records(QStringLiteral("notes"));
     QCOMPARE(notes.size(), 1);
-    QCOMPARE(notes.value(noteId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>final version ✉️</p>"));
+    QCOMPARE(notes.value(noteId).value(QStringLiteral("content")).toString(),
+             QStringLiteral("<p>final version ✉️</p>"));
     QCOMPARE(notes.value(noteId).value(QStringLiteral("title")).toString(), QStringLiteral("Letter"));
     QCOMPARE(notes.value(noteId).value(QStringLiteral("folderId")).toString(), folderId);
 
@@ -349,7 +355,9 @@ void TestCloudSync::nextStartOpensOnlyWhatChanged() {
                     QStringLiteral("--content-file"), contentFile});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
-    QVERIFY(m_a->cli({QStringLiteral("add-note"), QStringLiteral("Two"), QStringLiteral("--content-file"), contentFile}).status == 0);
+    QVERIFY(m_a->cli({QStringLiteral("add-note"), QStringLiteral("Two"), QStringLiteral("--content-file"),
+                      contentFile})
+                .status == 0);
 
     const QString notes = QStringLiteral("NotesFSManager");
     const QString folders = QStringLiteral("FolderFSManager");
@@ -380,7 +388,8 @@ void TestCloudSync::changesMadeWhileSyncWasOffAreSentWhenItIsOn() {
     QVERIFY(writeFile(contentFile, QStringLiteral("<p>v1</p>")));
     Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Plans")});
     const QString folderId = run.lines.value(0).value(QStringLiteral("id")).toString();
-    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Diary"), QStringLiteral("--content-file"), contentFile});
+    run = m_a->cli(
+        {QStringLiteral("add-note"), QStringLiteral("Diary"), QStringLiteral("--content-file"), contentFile});
     const QString diaryId = run.lines.value(0).value(QStringLiteral("id")).toString();
     run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Scratch")});
     const QString scratchId = run.lines.value(0).value(QStringLiteral("id")).toString();
@@ -404,14 +413,17 @@ void TestCloudSync::changesMadeWhileSyncWasOffAreSentWhenItIsOn() {
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     const QMap<QString, QJsonObject> notes = m_a->records(QStringLiteral("notes"));
     QCOMPARE(notes.keys(), QStringList{diaryId});
-    QCOMPARE(notes.value(diaryId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>v2, written with sync off</p>"));
+    QCOMPARE(notes.value(diaryId).value(QStringLiteral("content")).toString(),
+             QStringLiteral("<p>v2, written with sync off</p>"));
     QCOMPARE(m_a->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
              QStringLiteral("Plans 2027"));
     QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("notes")).keys(), QStringList{diaryId}, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("notes")).value(diaryId).value(QStringLiteral("content")).toString(),
-                              QStringLiteral("<p>v2, written with sync off</p>"), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_b->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
-                              QStringLiteral("Plans 2027"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_b->records(QStringLiteral("notes")).value(diaryId).value(QStringLiteral("content")).toString(),
+        QStringLiteral("<p>v2, written with sync off</p>"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_b->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+        QStringLiteral("Plans 2027"), 20000);
     listening->terminate();
     QVERIFY(listening->waitForFinished(10000));
 }
@@ -431,8 +443,8 @@ void TestCloudSync::writesTheCloudDoesNotAcknowledgeStayQueued() {
     run = m_a->cli({QStringLiteral("rename-folder"), folderId, QStringLiteral("Trip to Lisbon")});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QVERIFY2(run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
-    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Hotels"), QStringLiteral("--folder"), folderId,
-                    QStringLiteral("--content-file"), contentFile});
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Hotels"), QStringLiteral("--folder"),
+                    folderId, QStringLiteral("--content-file"), contentFile});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QCOMPARE(run.standardError.count(QStringLiteral("queued")), 1);
     const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
@@ -476,7 +488,8 @@ void TestCloudSync::noteWrittenWhileTheCloudIsDownReachesTheOtherMachine() {
     QTemporaryDir scratch;
     const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
     QVERIFY(writeFile(contentFile, QStringLiteral("<p>an idea on the train 🚆</p>")));
-    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Offline idea"), QStringLiteral("--content-file"), contentFile});
+    run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Offline idea"),
+                    QStringLiteral("--content-file"), contentFile});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QVERIFY2(run.standardError.contains(QStringLiteral("queued")), qPrintable(run.standardError));
     const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
@@ -493,7 +506,8 @@ void TestCloudSync::noteWrittenWhileTheCloudIsDownReachesTheOtherMachine() {
     const QMap<QString, QJsonObject> notes = m_b->records(QStringLiteral("notes"));
     QCOMPARE(notes.size(), 1);
     QCOMPARE(notes.value(noteId).value(QStringLiteral("title")).toString(), QStringLiteral("Offline idea"));
-    QCOMPARE(notes.value(noteId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>an idea on the train 🚆</p>"));
+    QCOMPARE(notes.value(noteId).value(QStringLiteral("content")).toString(),
+             QStringLiteral("<p>an idea on the train 🚆</p>"));
     QCOMPARE(m_a->records(QStringLiteral("notes")).size(), 2);
 }
 
@@ -501,7 +515,8 @@ void TestCloudSync::offlineEditOfASyncedNoteIsSentLater() {
     QTemporaryDir scratch;
     const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
     QVERIFY(writeFile(contentFile, QStringLiteral("<p>agenda</p>")));
-    Run run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Meeting"), QStringLiteral("--content-file"), contentFile});
+    Run run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Meeting"),
+                        QStringLiteral("--content-file"), contentFile});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
     QVERIFY(m_a->cli({QStringLiteral("add-note"), QStringLiteral("Other")}).status == 0);
@@ -524,7 +539,8 @@ void TestCloudSync::offlineEditOfASyncedNoteIsSentLater() {
     QVERIFY(m_b->cli({QStringLiteral("sync")}).status == 0);
     const QMap<QString, QJsonObject> notes = m_b->records(QStringLiteral("notes"));
     QCOMPARE(notes.size(), 2);
-    QCOMPARE(notes.value(noteId).value(QStringLiteral("content")).toString(), QStringLiteral("<p>agenda and minutes</p>"));
+    QCOMPARE(notes.value(noteId).value(QStringLiteral("content")).toString(),
+             QStringLiteral("<p>agenda and minutes</p>"));
     for (const QJsonObject& note : notes)
         if (note.value(QStringLiteral("id")).toString() != noteId)
             QCOMPARE(note.value(QStringLiteral("content")).toString(), QString());
@@ -535,7 +551,8 @@ void TestCloudSync::syncNeedsAUser() {
     const Run run = signedOut.cli({QStringLiteral("sync")});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.standardError.contains(QStringLiteral("signed in")), qPrintable(run.standardError));
-    const Run badUsage = m_a->cli({QStringLiteral("sync"), QStringLiteral("--seconds"), QStringLiteral("soon")});
+    const Run badUsage =
+        m_a->cli({QStringLiteral("sync"), QStringLiteral("--seconds"), QStringLiteral("soon")});
     QCOMPARE(badUsage.status, 1);
     QVERIFY(badUsage.standardError.contains(QStringLiteral("usage")));
 }
@@ -568,7 +585,8 @@ void TestCloudSync::noteDeletedElsewhereIsKeptAndRestoredEverywhere() {
     QTemporaryDir scratch;
     const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
     QVERIFY(writeFile(contentFile, QStringLiteral("<p>Call the <b>plumber</b></p>")));
-    Run run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Chores"), QStringLiteral("--content-file"), contentFile});
+    Run run = m_a->cli({QStringLiteral("add-note"), QStringLiteral("Chores"),
+                        QStringLiteral("--content-file"), contentFile});
     QVERIFY2(run.status == 0, qPrintable(run.standardError));
     QJsonObject note = run.lines.value(0);
     note.insert(QStringLiteral("userId"), QString());

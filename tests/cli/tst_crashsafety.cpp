@@ -10,8 +10,8 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTcpServer>
-#include <QUuid>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 #include <chrono>
@@ -58,7 +58,8 @@ private:
     QProcessEnvironment m_cloud; // extra environment of the runs
 };
 
-std::optional<QJsonObject> TestCrashSafety::run(const QStringList& arguments, std::chrono::microseconds killAfter) {
+std::optional<QJsonObject> TestCrashSafety::run(const QStringList& arguments,
+                                                std::chrono::microseconds killAfter) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TIVRA_NOTE_HOME", m_home.path());
@@ -112,7 +113,8 @@ void TestCrashSafety::killedWritesLoseNothingReported() {
 
     for (int round = 0; round < 150; ++round) {
         const auto killAfter = std::chrono::microseconds(pick.bounded(lifeUs * 3 / 2));
-        const QString content = QStringLiteral("<div>round %1 %2</div>").arg(round).arg(QString(int(pick.bounded(3000)), u'x'));
+        const QString content =
+            QStringLiteral("<div>round %1 %2</div>").arg(round).arg(QString(int(pick.bounded(3000)), u'x'));
         QFile file(contentFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content.toUtf8());
@@ -121,7 +123,8 @@ void TestCrashSafety::killedWritesLoseNothingReported() {
         const QStringList ids = notes.keys();
         const int action = ids.isEmpty() ? 0 : int(pick.bounded(3));
         if (action == 0) {
-            const auto output = run({"add-note", QStringLiteral("note %1").arg(round), "--content-file", contentFile}, killAfter);
+            const auto output = run(
+                {"add-note", QStringLiteral("note %1").arg(round), "--content-file", contentFile}, killAfter);
             if (output) {
                 notes.insert(output->value("id").toString(), Expected{{content}, false, false});
                 ++reported;
@@ -135,7 +138,8 @@ void TestCrashSafety::killedWritesLoseNothingReported() {
             if (expected.mustBeDeleted)
                 continue;
             const bool update = action == 1;
-            const auto output = update ? run({"set-content", id, contentFile}, killAfter) : run({"delete-note", id}, killAfter);
+            const auto output = update ? run({"set-content", id, contentFile}, killAfter)
+                                       : run({"delete-note", id}, killAfter);
             if (output) {
                 ++reported;
                 if (update)
@@ -183,16 +187,17 @@ void TestCrashSafety::killedWritesLoseNothingReported() {
             QVERIFY2(expected.mayBeDeleted, qPrintable(it.key() + " was added, and is lost"));
             continue;
         }
-        QVERIFY2(expected.contents.contains(stored.value(it.key())),
-                 qPrintable(it.key() + " holds content no write gave it: " + stored.value(it.key()).left(40)));
+        QVERIFY2(
+            expected.contents.contains(stored.value(it.key())),
+            qPrintable(it.key() + " holds content no write gave it: " + stored.value(it.key()).left(40)));
     }
 }
 
 void TestCrashSafety::killedQueuedCloudWritesLoseNothingReported() {
     const QString problem = CloudEmulators::load();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    const CloudEmulators::Account account =
-        CloudEmulators::signUp(QUuid::createUuid().toString(QUuid::Id128) + "@example.com", "crash-safety-pw");
+    const CloudEmulators::Account account = CloudEmulators::signUp(
+        QUuid::createUuid().toString(QUuid::Id128) + "@example.com", "crash-safety-pw");
     QVERIFY(!account.uid.isEmpty());
     // A profile of its own, signed in, whose Firestore server never answers: every write is queued.
     QTemporaryDir home;
@@ -235,7 +240,8 @@ void TestCrashSafety::killedQueuedCloudWritesLoseNothingReported() {
     QCOMPARE(integrityCheck(db), QByteArray("ok"));
     sqlite3_stmt* statement = nullptr;
     QSet<QString> pending;
-    sqlite3_prepare_v2(db, "SELECT recordId FROM CloudPendingChange WHERE entity = 'NoteListCD'", -1, &statement, nullptr);
+    sqlite3_prepare_v2(db, "SELECT recordId FROM CloudPendingChange WHERE entity = 'NoteListCD'", -1,
+                       &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW)
         pending << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);

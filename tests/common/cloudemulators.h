@@ -28,10 +28,13 @@ public:
     static QString load() {
         const QString path = QString::fromLocal8Bit(qgetenv("TIVRA_TEST_EMULATORS"));
         if (path.isEmpty())
-            return QStringLiteral("TIVRA_TEST_EMULATORS is not set: run this test through ctest, which starts the emulators");
+            return QStringLiteral(
+                "TIVRA_TEST_EMULATORS is not set: run this test through ctest, which starts the emulators");
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return QStringLiteral("cannot read %1: the emulators did not start (see the test cloud_emulators_start)").arg(path);
+            return QStringLiteral(
+                       "cannot read %1: the emulators did not start (see the test cloud_emulators_start)")
+                .arg(path);
         while (!file.atEnd()) {
             const QByteArray line = file.readLine().trimmed();
             const int equals = line.indexOf('=');
@@ -53,7 +56,8 @@ public:
 
     /// Signs up a new user with the Auth emulator's REST API.
     static Account signUp(const QString& email, const QString& password) {
-        const QUrl url(QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/accounts:signUp?key=any").arg(authHost()));
+        const QUrl url(QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/accounts:signUp?key=any")
+                           .arg(authHost()));
         const QJsonObject body{{QStringLiteral("email"), email},
                                {QStringLiteral("password"), password},
                                {QStringLiteral("returnSecureToken"), true}};
@@ -61,7 +65,8 @@ public:
         const QJsonObject answer = QJsonDocument::fromJson(reply).object();
         if (status != 200)
             return {};
-        return {answer.value(QStringLiteral("localId")).toString(), answer.value(QStringLiteral("idToken")).toString()};
+        return {answer.value(QStringLiteral("localId")).toString(),
+                answer.value(QStringLiteral("idToken")).toString()};
     }
 
     /// One HTTP request, waited for; returns the status and the body.

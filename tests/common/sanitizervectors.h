@@ -27,7 +27,8 @@ inline void addRows(const QString& path) {
             present << text.toString();
         for (const QJsonValue& text : vector.value("absent").toArray())
             absent << text.toString();
-        QTest::newRow(qPrintable(vector.value("name").toString())) << vector.value("input").toString() << present << absent;
+        QTest::newRow(qPrintable(vector.value("name").toString()))
+            << vector.value("input").toString() << present << absent;
     }
 }
 

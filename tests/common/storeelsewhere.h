@@ -10,8 +10,8 @@
 /// Writes SQL through a connection of its own to the local store file, as another process would.
 inline void execElsewhere(const QString& sql) {
     sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open_v2(tivra::data::LSManager::storePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                             nullptr),
+    QCOMPARE(sqlite3_open_v2(tivra::data::LSManager::storePath().toUtf8().constData(), &db,
+                             SQLITE_OPEN_READWRITE, nullptr),
              SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);
     char* message = nullptr;

@@ -15,16 +15,14 @@
 
 /// The outcome of one repository call: its result, and whether the completion ran inside the
 /// perform block (synchronously) or in a later main-queue block.
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::optional<tivra::data::Result<T>> result;
     bool calledInsidePerform = false;
     int calls = 0;
 };
 
 /// Runs `start` inside a main-queue block, as callers do, and waits for its completion.
-template <typename T>
-Outcome<T> perform(const std::function<void(tivra::data::Completion<T>)>& start) {
+template <typename T> Outcome<T> perform(const std::function<void(tivra::data::Completion<T>)>& start) {
     auto outcome = std::make_shared<Outcome<T>>();
     bool inside = false;
     tivra::core::performOnMain([&inside, outcome, start] {
@@ -67,8 +65,8 @@ public:
 /// Runs SQL straight on the store, as a test's setup.
 inline void execSql(const QString& sql) {
     char* message = nullptr;
-    const int rc = sqlite3_exec(tivra::data::LSManager::shared().viewContext().handle(), sql.toUtf8().constData(),
-                                nullptr, nullptr, &message);
+    const int rc = sqlite3_exec(tivra::data::LSManager::shared().viewContext().handle(),
+                                sql.toUtf8().constData(), nullptr, nullptr, &message);
     QVERIFY2(rc == SQLITE_OK, message);
 }
 
@@ -90,6 +88,7 @@ inline QStringList pendingChanges() {
         QStringLiteral("SELECT kind, recordId, refused FROM CloudPendingChange ORDER BY sequence"));
     QStringList changes;
     while (rows->next())
-        changes << rows->text(0) + QLatin1Char(':') + rows->text(1) + (rows->text(2).isNull() ? QString() : QStringLiteral(" refused"));
+        changes << rows->text(0) + QLatin1Char(':') + rows->text(1) +
+                       (rows->text(2).isNull() ? QString() : QStringLiteral(" refused"));
     return changes;
 }

@@ -1,7 +1,7 @@
 #include "common/profilefixture.h"
 #include "core/settings.h"
-#include "data/folderlsmanager.h"
 #include "data/folderlistcd.h"
+#include "data/folderlsmanager.h"
 #include "repositoryharness.h"
 
 #include <QtTest>
@@ -190,8 +190,9 @@ void TestFolderLSManager::unknownIdFails() {
 
 void TestFolderLSManager::findByIdTakesFirstInStoreOrder() {
     // Two rows with one id can only come from outside; the first in store order is the one used.
-    execSql("INSERT INTO FolderListCD (createdAt, id, name) VALUES ('d1', 'X', 'first'), ('d2', 'Y', 'other'),"
-            " ('d3', 'X', 'second');");
+    execSql(
+        "INSERT INTO FolderListCD (createdAt, id, name) VALUES ('d1', 'X', 'first'), ('d2', 'Y', 'other'),"
+        " ('d3', 'X', 'second');");
     QVERIFY(remove(FolderModel{"X", "", "", ""}, false).result->isSuccess());
     QCOMPARE(column("FolderListCD", "name"), (QStringList{"other", "second"}));
     QVERIFY(update(FolderModel{"X", "", "third", "d4"}, false).result->isSuccess());

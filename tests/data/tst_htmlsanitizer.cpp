@@ -36,16 +36,26 @@ void TestHtmlSanitizer::sharedVectors() {
 void TestHtmlSanitizer::styleDeclarations_data() {
     QTest::addColumn<QString>("style");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("allowed") << "color: #ff0000; font-weight: bold" << "color: #ff0000; font-weight: bold;";
-    QTest::newRow("property name escaped") << "col\\6fr: red" << "";
-    QTest::newRow("upper case name") << "COLOR: red" << "color: red;";
-    QTest::newRow("position") << "position: fixed; color: red" << "color: red;";
-    QTest::newRow("unknown function") << "color: attr(x)" << "";
-    QTest::newRow("image-set") << "background-color: image-set(\"a.png\" 1x)" << "";
-    QTest::newRow("nested parenthesis") << "color: rgb((1),2,3)" << "";
-    QTest::newRow("important") << "color: red !important" << "";
-    QTest::newRow("at-rule") << "color: red; @import 'x'" << "color: red;";
-    QTest::newRow("empty and broken") << ";;color;: ;color: blue" << "color: blue;";
+    QTest::newRow("allowed") << "color: #ff0000; font-weight: bold"
+                             << "color: #ff0000; font-weight: bold;";
+    QTest::newRow("property name escaped") << "col\\6fr: red"
+                                           << "";
+    QTest::newRow("upper case name") << "COLOR: red"
+                                     << "color: red;";
+    QTest::newRow("position") << "position: fixed; color: red"
+                              << "color: red;";
+    QTest::newRow("unknown function") << "color: attr(x)"
+                                      << "";
+    QTest::newRow("image-set") << "background-color: image-set(\"a.png\" 1x)"
+                               << "";
+    QTest::newRow("nested parenthesis") << "color: rgb((1),2,3)"
+                                        << "";
+    QTest::newRow("important") << "color: red !important"
+                               << "";
+    QTest::newRow("at-rule") << "color: red; @import 'x'"
+                             << "color: red;";
+    QTest::newRow("empty and broken") << ";;color;: ;color: blue"
+                                      << "color: blue;";
 }
 
 void TestHtmlSanitizer::styleDeclarations() {

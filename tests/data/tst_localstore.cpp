@@ -103,7 +103,8 @@ void TestLocalStore::savedRowsReadBackWithAbsentAttributesEmpty() {
     sqlite3_finalize(statement);
     sqlite3_close(other);
 
-    auto rows = LSManager::shared().viewContext().query("SELECT " + NoteListCD::columns + " FROM NoteListCD ORDER BY rowid");
+    auto rows = LSManager::shared().viewContext().query("SELECT " + NoteListCD::columns +
+                                                        " FROM NoteListCD ORDER BY rowid");
     QVERIFY(rows->next());
     QCOMPARE(NoteListCD::fromRow(*rows).toRecord(),
              (Note{"N1", "Hello", "2024-05-01 09:30:05 +0000", "<p>x</p>", "F1", ""}));
@@ -164,7 +165,8 @@ void TestLocalStore::resetStopsAtFailingBatchDelete() {
     Settings::shared().setUserID("someone");
     Settings::shared().setCloudSyncActive(true);
     // SQLite itself refuses to delete notes.
-    exec("CREATE TRIGGER refuse BEFORE DELETE ON NoteListCD BEGIN SELECT RAISE(ABORT, 'notes are locked'); END;");
+    exec("CREATE TRIGGER refuse BEFORE DELETE ON NoteListCD BEGIN SELECT RAISE(ABORT, 'notes are locked'); "
+         "END;");
 
     ResetOutcome outcome;
     reset(outcome);

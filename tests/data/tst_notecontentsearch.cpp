@@ -19,14 +19,17 @@ void store(const Note& note) {
 }
 
 QString quoted(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
 }
 
 /// Adds a note through a connection of its own, as another process would.
 void storeElsewhere(const Note& note) {
-    execElsewhere(QStringLiteral("INSERT INTO NoteListCD (id, title, createdAt, folderId, content) VALUES (%1, %2, %3, %4, %5)")
-                      .arg(quoted(note.id), quoted(note.title), quoted(note.createdDate), quoted(note.folderId),
-                           quoted(note.content)));
+    execElsewhere(
+        QStringLiteral(
+            "INSERT INTO NoteListCD (id, title, createdAt, folderId, content) VALUES (%1, %2, %3, %4, %5)")
+            .arg(quoted(note.id), quoted(note.title), quoted(note.createdDate), quoted(note.folderId),
+                 quoted(note.content)));
 }
 
 /// The indexed words of the note `id`, read through a connection of its own ("<none>" when the
@@ -67,7 +70,10 @@ class TestNoteContentSearch : public QObject {
         [&] { QTRY_VERIFY(outcome.has_value()); }();
         if (!outcome)
             return {};
-        [&] { QVERIFY2(outcome->isSuccess(), qPrintable(outcome->isSuccess() ? QString() : outcome->error().localizedDescription())); }();
+        [&] {
+            QVERIFY2(outcome->isSuccess(),
+                     qPrintable(outcome->isSuccess() ? QString() : outcome->error().localizedDescription()));
+        }();
         return outcome->isSuccess() ? outcome->value() : QList<NoteSearchHit>();
     }
 
@@ -82,14 +88,23 @@ private slots:
     void bodyText_data() {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("text");
-        QTest::newRow("inline tags join") << "<p>he<b>ll</b>o</p>" << "hello";
-        QTest::newRow("blocks separate") << "<p>one</p><p>two</p><br>three" << "one two three";
-        QTest::newRow("attributes dropped") << "<a href=\"https://secretlink.example\">link</a> <img src=\"data:image/png;base64,QUJD\">" << "link";
-        QTest::newRow("quoted >") << "<span title=\"a > b\">text</span>" << "text";
-        QTest::newRow("references") << "fish &amp; chips&nbsp;&lt;3 &#x263A; &#8364;" << "fish & chips <3 \u263A \u20AC";
-        QTest::newRow("script and style") << "<style>p{color:red}</style>a<script>var x = 1;</script>b" << "a b";
-        QTest::newRow("lone <") << "1 < 2" << "1 < 2";
-        QTest::newRow("comment") << "a<!-- hidden words -->b" << "ab";
+        QTest::newRow("inline tags join") << "<p>he<b>ll</b>o</p>"
+                                          << "hello";
+        QTest::newRow("blocks separate") << "<p>one</p><p>two</p><br>three"
+                                         << "one two three";
+        QTest::newRow("attributes dropped")
+            << "<a href=\"https://secretlink.example\">link</a> <img src=\"data:image/png;base64,QUJD\">"
+            << "link";
+        QTest::newRow("quoted >") << "<span title=\"a > b\">text</span>"
+                                  << "text";
+        QTest::newRow("references") << "fish &amp; chips&nbsp;&lt;3 &#x263A; &#8364;"
+                                    << "fish & chips <3 \u263A \u20AC";
+        QTest::newRow("script and style") << "<style>p{color:red}</style>a<script>var x = 1;</script>b"
+                                          << "a b";
+        QTest::newRow("lone <") << "1 < 2"
+                                << "1 < 2";
+        QTest::newRow("comment") << "a<!-- hidden words -->b"
+                                 << "ab";
     }
     void bodyText() {
         QFETCH(QString, html);
@@ -118,13 +133,15 @@ private slots:
                    "<p class=\"hiddenclass\">Bitter <span>orange</span> <b>peel</b> marmalade "
                    "<a href=\"https://example.org\">recipe</a></p>",
                    "quick_notes", ""});
-        store(Note{"N2", "Shopping", "2024-01-02 08:00:00 +0000", "<ul><li>äpfel, 50% off</li><li>aXb</li></ul>", "F1", ""});
+        store(Note{"N2", "Shopping", "2024-01-02 08:00:00 +0000",
+                   "<ul><li>äpfel, 50% off</li><li>aXb</li></ul>", "F1", ""});
         QCOMPARE(ids(find(query)), found);
     }
 
     void snippetShowsTheMatch() {
         const QString words = QStringLiteral("word ").repeated(40);
-        store(Note{"N1", "Long", "2024-01-01 08:00:00 +0000", "<p>" + words + "the <i>Zebra</i> crossing " + words + "</p>", "F1", ""});
+        store(Note{"N1", "Long", "2024-01-01 08:00:00 +0000",
+                   "<p>" + words + "the <i>Zebra</i> crossing " + words + "</p>", "F1", ""});
         const QList<NoteSearchHit> hits = find(QStringLiteral("zebra"));
         QCOMPARE(hits.size(), 1);
         const NoteSearchHit& hit = hits.first();
@@ -166,14 +183,19 @@ private slots:
         QFETCH(int, titleEvery);
         QFETCH(int, wordsEvery);
         const auto date = [notes](int i) { return 1'600'000'000 + qint64((i * 7919) % notes) * 20'000; };
-        execElsewhere(QStringLiteral(
-            "INSERT INTO NoteListCD (id, title, createdAt, folderId, content)"
-            " WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1)"
-            " SELECT 'N' || i, CASE WHEN i % %2 = 0 THEN 'Plum ' || i ELSE 'Note ' || i END,"
-            " strftime('%Y-%m-%d %H:%M:%S +0000', 1600000000 + ((i * 7919) % %1) * 20000, 'unixepoch'), 'F1',"
-            " CASE WHEN i % %3 = 0 THEN '<p>ripe PLUM ' || i || '</p>'"
-            " WHEN i % 2 = 0 THEN '<p class=\"plum\">plu lum</p>' ELSE '<p class=\"plum\">pear</p>' END"
-            " FROM n").arg(notes).arg(titleEvery).arg(wordsEvery));
+        execElsewhere(
+            QStringLiteral(
+                "INSERT INTO NoteListCD (id, title, createdAt, folderId, content)"
+                " WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1)"
+                " SELECT 'N' || i, CASE WHEN i % %2 = 0 THEN 'Plum ' || i ELSE 'Note ' || i END,"
+                " strftime('%Y-%m-%d %H:%M:%S +0000', 1600000000 + ((i * 7919) % %1) * 20000, 'unixepoch'), "
+                "'F1',"
+                " CASE WHEN i % %3 = 0 THEN '<p>ripe PLUM ' || i || '</p>'"
+                " WHEN i % 2 = 0 THEN '<p class=\"plum\">plu lum</p>' ELSE '<p class=\"plum\">pear</p>' END"
+                " FROM n")
+                .arg(notes)
+                .arg(titleEvery)
+                .arg(wordsEvery));
         const auto newestFirst = [&date](int a, int b) { return date(a) > date(b); };
         // The hits expected when the notes in `titled` match in their titles.
         const auto expected = [&](const QList<int>& titled) {
@@ -189,7 +211,8 @@ private slots:
             return out;
         };
         const auto titleMatches = [](const QList<NoteSearchHit>& hits) {
-            return std::count_if(hits.cbegin(), hits.cend(), [](const NoteSearchHit& hit) { return hit.titleMatch; });
+            return std::count_if(hits.cbegin(), hits.cend(),
+                                 [](const NoteSearchHit& hit) { return hit.titleMatch; });
         };
 
         QList<int> titled;
@@ -199,11 +222,13 @@ private slots:
         const QList<NoteSearchHit> hits = find(QStringLiteral("plum"));
         QCOMPARE(ids(hits), expected(titled));
         QCOMPARE(titleMatches(hits), std::min<qsizetype>(titled.size(), NoteContentIndex::maximumHits));
-        QVERIFY(std::is_partitioned(hits.cbegin(), hits.cend(), [](const NoteSearchHit& hit) { return hit.titleMatch; }));
+        QVERIFY(std::is_partitioned(hits.cbegin(), hits.cend(),
+                                    [](const NoteSearchHit& hit) { return hit.titleMatch; }));
 
         // Only the newest and the oldest title match: the other matches follow them.
         const int newest = titled.first();
-        execElsewhere(QStringLiteral("UPDATE NoteListCD SET title = 'Note' WHERE id NOT IN ('N0', 'N%1')").arg(newest));
+        execElsewhere(
+            QStringLiteral("UPDATE NoteListCD SET title = 'Note' WHERE id NOT IN ('N0', 'N%1')").arg(newest));
         const QList<NoteSearchHit> mixed = find(QStringLiteral("plum"));
         QCOMPARE(ids(mixed), expected({newest, 0}));
         QCOMPARE(titleMatches(mixed), 2);
@@ -249,14 +274,18 @@ private slots:
         // A store that has notes but no index yet: the first search builds it and says how far
         // it got.
         for (int i = 0; i < 450; ++i)
-            storeElsewhere(Note{QStringLiteral("N%1").arg(i), QStringLiteral("Note %1").arg(i),
-                                QStringLiteral("2024-01-01 00:00:%1 +0000").arg(i % 60, 2, 10, QLatin1Char('0')),
-                                i == 321 ? QStringLiteral("<p>needle</p>") : QStringLiteral("<p>hay</p>"), "F1", ""});
+            storeElsewhere(
+                Note{QStringLiteral("N%1").arg(i), QStringLiteral("Note %1").arg(i),
+                     QStringLiteral("2024-01-01 00:00:%1 +0000").arg(i % 60, 2, 10, QLatin1Char('0')),
+                     i == 321 ? QStringLiteral("<p>needle</p>") : QStringLiteral("<p>hay</p>"), "F1", ""});
         execElsewhere(QStringLiteral("DELETE FROM NoteTextBuild; DELETE FROM NoteText;"));
         QList<std::pair<qint64, qint64>> steps;
         std::optional<Result<QList<NoteSearchHit>>> outcome;
-        m_search->search(QStringLiteral("needle"), [&outcome](const auto& result) { outcome = result; },
-                         [&steps](qint64 done, qint64 total) { steps.append({done, total}); });
+        m_search->search(
+            QStringLiteral("needle"), [&outcome](const auto& result) { outcome = result; },
+            [&steps](qint64 done, qint64 total) {
+                steps.append({done, total});
+            });
         QTRY_VERIFY(outcome.has_value());
         QVERIFY(outcome->isSuccess());
         QCOMPARE(ids(outcome->value()), QStringList{"N321"});
@@ -268,10 +297,11 @@ private slots:
     void largeNotesAreIndexedInSteps() {
         // More text than one step indexes: every note is still found, when catching up and when
         // building anew.
-        const QString filler = QStringLiteral("<p>%1</p>").arg(QStringLiteral("lorem ipsum ").repeated(150'000));
+        const QString filler =
+            QStringLiteral("<p>%1</p>").arg(QStringLiteral("lorem ipsum ").repeated(150'000));
         for (int i = 0; i < 3; ++i)
-            store(Note{QStringLiteral("N%1").arg(i), QStringLiteral("Big %1").arg(i), "2024-01-01 00:00:00 +0000",
-                       filler + QStringLiteral("<p>quince</p>"), "F1", ""});
+            store(Note{QStringLiteral("N%1").arg(i), QStringLiteral("Big %1").arg(i),
+                       "2024-01-01 00:00:00 +0000", filler + QStringLiteral("<p>quince</p>"), "F1", ""});
         QCOMPARE(find(QStringLiteral("quince")).size(), 3);
         execElsewhere(QStringLiteral("DELETE FROM NoteTextBuild;"));
         QCOMPARE(find(QStringLiteral("quince")).size(), 3);

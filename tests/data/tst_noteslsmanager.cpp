@@ -1,10 +1,10 @@
 #include "common/profilefixture.h"
 #include "common/storeelsewhere.h"
 #include "core/settings.h"
-#include "data/notelistcd.h"
 #include "data/newestfirst.h"
-#include "data/noteslsmanager.h"
+#include "data/notelistcd.h"
 #include "data/notepreview.h"
+#include "data/noteslsmanager.h"
 #include "data/sortednotes.h"
 #include "repositoryharness.h"
 
@@ -50,7 +50,8 @@ QList<NoteListItem> fullReadSorted() {
     [&] { QVERIFY(outcome.result && outcome.result->isSuccess()); }();
     QList<NoteListItem> notes;
     for (const Note& note : outcome.result ? outcome.result->value() : QList<Note>())
-        notes.append(NoteListItem{note.id, note.title, note.createdDate, note.folderId, NotePreview::text(note.content)});
+        notes.append(NoteListItem{note.id, note.title, note.createdDate, note.folderId,
+                                  NotePreview::text(note.content)});
     NewestFirst::sort(notes);
     return notes;
 }
@@ -86,8 +87,7 @@ QString contentElsewhere(const QString& id) {
     return content;
 }
 
-template <typename Record>
-QStringList ids(const QList<Record>& notes) {
+template <typename Record> QStringList ids(const QList<Record>& notes) {
     QStringList out;
     for (const Record& note : notes)
         out << note.id;
@@ -158,9 +158,10 @@ void TestNotesLSManager::writesPostAtOnceAndUserChangesArePending_data() {
     QTest::addColumn<bool>("cloudSync");
     QTest::addColumn<bool>("sync");
     // A deleted note goes to Recently Deleted, which says so first.
-    const QList<std::pair<QString, QStringList>> operations{{"add", {"newNoteAdded"}},
-                                                           {"update", {"noteModified"}},
-                                                           {"delete", {"recentlyDeletedChanged", "noteRemoved"}}};
+    const QList<std::pair<QString, QStringList>> operations{
+        {"add", {"newNoteAdded"}},
+        {"update", {"noteModified"}},
+        {"delete", {"recentlyDeletedChanged", "noteRemoved"}}};
     for (const auto& [operation, notifications] : operations) {
         for (bool cloudSync : {false, true}) {
             for (bool sync : {false, true}) {
@@ -281,7 +282,8 @@ void TestNotesLSManager::contentSavesStayInOrderAndAreStoredWhenReported() {
             });
             if (i == saves / 2) {
                 NotesLSManager::shared().addNote(other, true, [&](const Result<bool>& result) {
-                    reported << (result.isSuccess() && contentElsewhere("N2") == other.content ? "added" : "not added");
+                    reported << (result.isSuccess() && contentElsewhere("N2") == other.content ? "added"
+                                                                                               : "not added");
                     storedWhenReported << storedSave();
                 });
             }
@@ -316,9 +318,13 @@ void TestNotesLSManager::contentSavesStayInOrderAndAreStoredWhenReported() {
         NotesLSManager::shared().updateNoteContent(edited(saves), true, [&](const Result<bool>& result) {
             reported << (result.isSuccess() ? "saved" : "failed");
         });
-        NotesLSManager::shared().deleteNote(hello, [&](const Result<bool>& result) {
-            reported << (result.isSuccess() && contentElsewhere("N1") == "<none>" ? "deleted" : "not deleted");
-        }, true);
+        NotesLSManager::shared().deleteNote(
+            hello,
+            [&](const Result<bool>& result) {
+                reported << (result.isSuccess() && contentElsewhere("N1") == "<none>" ? "deleted"
+                                                                                      : "not deleted");
+            },
+            true);
     });
     QTRY_COMPARE(reported.size(), 2);
     QCOMPARE(reported, (QStringList{"saved", "deleted"}));
@@ -387,8 +393,8 @@ void TestNotesLSManager::searchNeverReadsContents() {
     QVERIFY(plan->next());
     QVERIFY2(plan->text(3).contains("COVERING INDEX NoteListCD_list"), qPrintable(plan->text(3)));
     const auto outcome = search("ABC");
-    QCOMPARE(outcome.result->value(), (QList<Note>{{"list", "my abc list", "2024-05-01 00:00:00 +0000",
-                                                     "<p>body</p>", "F1", ""}}));
+    QCOMPARE(outcome.result->value(),
+             (QList<Note>{{"list", "my abc list", "2024-05-01 00:00:00 +0000", "<p>body</p>", "F1", ""}}));
 }
 
 void TestNotesLSManager::storeFailuresReachTheCompletion() {
@@ -412,7 +418,8 @@ void TestNotesLSManager::storeFailuresReachTheCompletion() {
     const auto refused = update(Note{"N1", "", "", "<p>lost?</p>", "", ""}, true);
     execSql("DROP TRIGGER refuse;");
     QVERIFY(!refused.result->isSuccess());
-    QVERIFY2(refused.result->error().description.contains("refused"), qPrintable(refused.result->error().description));
+    QVERIFY2(refused.result->error().description.contains("refused"),
+             qPrintable(refused.result->error().description));
     QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
     QCOMPARE(posted.names, QStringList());
     QCOMPARE(pendingChanges(), QStringList());
@@ -452,7 +459,8 @@ void TestNotesLSManager::changesMatchAFullRead() {
                   "DELETE FROM NoteListCD WHERE id IN ('C', 'G');"
                   "INSERT INTO NoteListCD (id) VALUES ('bare');";
     for (int i = 0; i < extraNotes; ++i)
-        sql += QStringLiteral("INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-05-0%1 10:00:00 +0000', 'X%2');")
+        sql += QStringLiteral(
+                   "INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-05-0%1 10:00:00 +0000', 'X%2');")
                    .arg(i % 3 + 1)
                    .arg(i);
     if (elsewhere) {
@@ -461,7 +469,8 @@ void TestNotesLSManager::changesMatchAFullRead() {
         execSql("BEGIN;" + sql + "COMMIT;");
         // And through the repository itself.
         QVERIFY(update(Note{"B", "", "", "<p>b2</p>", "", ""}, false).result->isSuccess());
-        QVERIFY(add(Note{"H", "h", "2024-05-02 10:00:00 +0000", "<p>h</p>", "F1", ""}, false).result->isSuccess());
+        QVERIFY(add(Note{"H", "h", "2024-05-02 10:00:00 +0000", "<p>h</p>", "F1", ""}, false)
+                    .result->isSuccess());
         QVERIFY(remove(Note{"E", "", "", "", "", ""}, false).result->isSuccess());
     }
 
@@ -486,7 +495,9 @@ void TestNotesLSManager::prunedLogFallsBackToAFullRead() {
     // Another process writes more than the log keeps, in one go.
     QString sql = "BEGIN;";
     for (int i = 0; i < 11000; ++i)
-        sql += QStringLiteral("INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-06-01 00:00:00 +0000', 'P%1');").arg(i);
+        sql += QStringLiteral(
+                   "INSERT INTO NoteListCD (createdAt, id) VALUES ('2024-06-01 00:00:00 +0000', 'P%1');")
+                   .arg(i);
     execElsewhere(sql + "COMMIT;");
     QVERIFY(column("NoteListChangeLog", "seq").size() <= 11000);
 

@@ -28,12 +28,14 @@ Outcome<bool> deleteNow(const QString& id) {
     return perform<bool>([&](auto done) { RecentlyDeleted::shared().deleteNow(id, done); });
 }
 QList<DeletedNote> trash() {
-    const auto outcome = perform<QList<DeletedNote>>([](auto done) { RecentlyDeleted::shared().fetchAll(done); });
+    const auto outcome =
+        perform<QList<DeletedNote>>([](auto done) { RecentlyDeleted::shared().fetchAll(done); });
     [&] { QVERIFY(outcome.result && outcome.result->isSuccess()); }();
     return outcome.result && outcome.result->isSuccess() ? outcome.result->value() : QList<DeletedNote>();
 }
 QList<Note> storedNotes() {
-    const auto outcome = perform<QList<Note>>([](auto done) { NotesLSManager::shared().fetchAllNotes(done); });
+    const auto outcome =
+        perform<QList<Note>>([](auto done) { NotesLSManager::shared().fetchAllNotes(done); });
     [&] { QVERIFY(outcome.result && outcome.result->isSuccess()); }();
     return outcome.result && outcome.result->isSuccess() ? outcome.result->value() : QList<Note>();
 }
@@ -121,8 +123,9 @@ void TestRecentlyDeleted::deleteKeepsTheNoteAndRestoreBringsItBack() {
     QFETCH(QString, restoredInto);
     if (folderStored)
         storeFolder(folderId);
-    const Note note{"N1", "Plum cake", "2024-05-01 09:30:05 +0000", "<p>Soak the <b>raisins</b> overnight</p>",
-                    folderId, "U1"};
+    const Note note{
+        "N1",     "Plum cake", "2024-05-01 09:30:05 +0000", "<p>Soak the <b>raisins</b> overnight</p>",
+        folderId, "U1"};
     QVERIFY(add(note, false).result->isSuccess());
     QVERIFY(add(Note{"N2", "Other", "2024-05-02 09:30:05 +0000", "<p>other words</p>", folderId, "U1"}, false)
                 .result->isSuccess());
@@ -138,7 +141,8 @@ void TestRecentlyDeleted::deleteKeepsTheNoteAndRestoreBringsItBack() {
     QVERIFY(contentMatches("raisins").isEmpty());
     const QList<DeletedNote> kept = trash();
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(kept.first().note, (NoteListItem{"N1", "Plum cake", note.createdDate, folderId, "Soak_the_r..."}));
+    QCOMPARE(kept.first().note,
+             (NoteListItem{"N1", "Plum cake", note.createdDate, folderId, "Soak_the_r..."}));
     QCOMPARE(kept.first().deletedDate, QString("2025-03-01 08:00:00 +0000"));
     std::optional<Note> read;
     QString deletedDate;

@@ -29,11 +29,14 @@ private slots:
 void TestRecords::encodedFormKeepsFieldOrder() {
     const Note note{"N1", "Title \"q\"", "2024-05-01 09:30:05 +0000", "<b>x</b>", "quick_notes", "U"};
     QCOMPARE(tivra::core::toOrderedJson(note.encoded()),
-             QByteArray("{\"id\":\"N1\",\"title\":\"Title \\\"q\\\"\",\"createdDate\":\"2024-05-01 09:30:05 +0000\","
-                        "\"content\":\"<b>x</b>\",\"folderId\":\"quick_notes\",\"userId\":\"U\"}"));
+             QByteArray(
+                 "{\"id\":\"N1\",\"title\":\"Title \\\"q\\\"\",\"createdDate\":\"2024-05-01 09:30:05 +0000\","
+                 "\"content\":\"<b>x</b>\",\"folderId\":\"quick_notes\",\"userId\":\"U\"}"));
     const FolderModel folder{"F1", "U", "Work", "2024-05-01T09:30:05Z"};
-    QCOMPARE(tivra::core::toOrderedJson(folder.encoded()),
-             QByteArray("{\"id\":\"F1\",\"userId\":\"U\",\"name\":\"Work\",\"createdDate\":\"2024-05-01T09:30:05Z\"}"));
+    QCOMPARE(
+        tivra::core::toOrderedJson(folder.encoded()),
+        QByteArray(
+            "{\"id\":\"F1\",\"userId\":\"U\",\"name\":\"Work\",\"createdDate\":\"2024-05-01T09:30:05Z\"}"));
 }
 
 void TestRecords::decodeRoundTrip() {
@@ -50,18 +53,23 @@ void TestRecords::decodeRejects_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("reason");
     QTest::newRow("note missing userId")
-        << true << QByteArray("{\"id\":\"a\",\"title\":\"\",\"createdDate\":\"\",\"content\":\"\",\"folderId\":\"\"}")
+        << true
+        << QByteArray("{\"id\":\"a\",\"title\":\"\",\"createdDate\":\"\",\"content\":\"\",\"folderId\":\"\"}")
         << "missing key \"userId\"";
-    QTest::newRow("note title a number")
-        << true << QByteArray("{\"id\":\"a\",\"title\":5,\"createdDate\":\"\",\"content\":\"\",\"folderId\":\"\",\"userId\":\"\"}")
-        << "key \"title\" is not a string";
-    QTest::newRow("note content null")
-        << true << QByteArray("{\"id\":\"a\",\"title\":\"\",\"createdDate\":\"\",\"content\":null,\"folderId\":\"\",\"userId\":\"\"}")
-        << "key \"content\" is not a string";
+    QTest::newRow("note title a number") << true
+                                         << QByteArray("{\"id\":\"a\",\"title\":5,\"createdDate\":\"\","
+                                                       "\"content\":\"\",\"folderId\":\"\",\"userId\":\"\"}")
+                                         << "key \"title\" is not a string";
+    QTest::newRow("note content null") << true
+                                       << QByteArray("{\"id\":\"a\",\"title\":\"\",\"createdDate\":\"\","
+                                                     "\"content\":null,\"folderId\":\"\",\"userId\":\"\"}")
+                                       << "key \"content\" is not a string";
     QTest::newRow("folder missing name")
-        << false << QByteArray("{\"id\":\"a\",\"userId\":\"\",\"createdDate\":\"\"}") << "missing key \"name\"";
+        << false << QByteArray("{\"id\":\"a\",\"userId\":\"\",\"createdDate\":\"\"}")
+        << "missing key \"name\"";
     QTest::newRow("folder id an object")
-        << false << QByteArray("{\"id\":{},\"userId\":\"\",\"name\":\"\",\"createdDate\":\"\"}") << "key \"id\" is not a string";
+        << false << QByteArray("{\"id\":{},\"userId\":\"\",\"name\":\"\",\"createdDate\":\"\"}")
+        << "key \"id\" is not a string";
 }
 
 void TestRecords::decodeRejects() {
@@ -70,8 +78,8 @@ void TestRecords::decodeRejects() {
     QFETCH(QString, reason);
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     QString error;
-    const bool decoded = isNote ? Note::decode(object, &error).has_value()
-                                : FolderModel::decode(object, &error).has_value();
+    const bool decoded =
+        isNote ? Note::decode(object, &error).has_value() : FolderModel::decode(object, &error).has_value();
     QVERIFY(!decoded);
     QCOMPARE(error, reason);
 }
@@ -80,7 +88,8 @@ void TestRecords::equalityCoversEveryField() {
     const Note base{"1", "t", "d", "c", "f", "u"};
     for (int field = 0; field < 6; ++field) {
         Note other = base;
-        QString* fields[] = {&other.id, &other.title, &other.createdDate, &other.content, &other.folderId, &other.userId};
+        QString* fields[] = {&other.id,      &other.title,    &other.createdDate,
+                             &other.content, &other.folderId, &other.userId};
         fields[field]->append(QLatin1Char('x'));
         QVERIFY2(!(other == base), qPrintable(QString::number(field)));
     }
@@ -93,13 +102,20 @@ void TestRecords::equalityCoversEveryField() {
 void TestRecords::formatDate_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("note date") << "2024-05-01 09:30:05 +0000" << "01-05-2024 17:30:05";
-    QTest::newRow("crosses midnight") << "2024-12-31 20:00:00 +0000" << "01-01-2025 04:00:00";
-    QTest::newRow("other zone") << "2024-05-01 09:30:05 +0200" << "01-05-2024 15:30:05";
-    QTest::newRow("folder date") << "2024-05-01T09:30:05Z" << "Invalid date";
-    QTest::newRow("empty") << "" << "Invalid date";
-    QTest::newRow("no zone") << "2024-05-01 09:30:05" << "Invalid date";
-    QTest::newRow("impossible day") << "2024-02-30 09:30:05 +0000" << "Invalid date";
+    QTest::newRow("note date") << "2024-05-01 09:30:05 +0000"
+                               << "01-05-2024 17:30:05";
+    QTest::newRow("crosses midnight") << "2024-12-31 20:00:00 +0000"
+                                      << "01-01-2025 04:00:00";
+    QTest::newRow("other zone") << "2024-05-01 09:30:05 +0200"
+                                << "01-05-2024 15:30:05";
+    QTest::newRow("folder date") << "2024-05-01T09:30:05Z"
+                                 << "Invalid date";
+    QTest::newRow("empty") << ""
+                           << "Invalid date";
+    QTest::newRow("no zone") << "2024-05-01 09:30:05"
+                             << "Invalid date";
+    QTest::newRow("impossible day") << "2024-02-30 09:30:05 +0000"
+                                    << "Invalid date";
 }
 
 void TestRecords::formatDate() {
@@ -127,13 +143,15 @@ void TestRecords::cutTitle_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     const QString fifty(50, QLatin1Char('a'));
-    QTest::newRow("short") << "Groceries" << "Groceries";
+    QTest::newRow("short") << "Groceries"
+                           << "Groceries";
     QTest::newRow("exactly 50") << fifty << fifty;
     QTest::newRow("51 cut") << fifty + "b" << fifty;
     const QString flag = QString::fromUtf8("\U0001F1F8\U0001F1EC"); // one flag, four UTF-16 units
     QTest::newRow("emoji count once") << QString(49, 'a') + flag + "xyz" << QString(49, 'a') + flag;
     const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
-    QTest::newRow("zwj sequence kept whole") << QString(49, 'a') + family + family << QString(49, 'a') + family;
+    QTest::newRow("zwj sequence kept whole")
+        << QString(49, 'a') + family + family << QString(49, 'a') + family;
     const QString eAcute = QString::fromUtf8("e\u0301");
     QString combining;
     for (int i = 0; i < 51; ++i)

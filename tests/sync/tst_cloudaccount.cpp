@@ -55,8 +55,7 @@ QJsonObject claims(const QString& jwt) {
 }
 
 /// The error text of a failure, for test messages; empty for a success.
-template <typename T>
-QByteArray failureText(const data::Result<T>& result) {
+template <typename T> QByteArray failureText(const data::Result<T>& result) {
     return result.isSuccess() ? QByteArray() : result.error().description.toUtf8();
 }
 
@@ -89,11 +88,15 @@ private slots:
     void secretsStayOutOfSettingsAndLog();
 
 private:
-    std::unique_ptr<CloudAccount> newAccount() { return std::make_unique<CloudAccount>(AuthEndpoints::load()); }
-    std::optional<data::Result<bool>> signUp(CloudAccount& account, const QString& email, const QString& pw = password) {
+    std::unique_ptr<CloudAccount> newAccount() {
+        return std::make_unique<CloudAccount>(AuthEndpoints::load());
+    }
+    std::optional<data::Result<bool>> signUp(CloudAccount& account, const QString& email,
+                                             const QString& pw = password) {
         return await<bool>([&](data::Completion<bool> done) { account.signUp(email, pw, done); });
     }
-    std::optional<data::Result<bool>> signIn(CloudAccount& account, const QString& email, const QString& pw = password) {
+    std::optional<data::Result<bool>> signIn(CloudAccount& account, const QString& email,
+                                             const QString& pw = password) {
         return await<bool>([&](data::Completion<bool> done) { account.signIn(email, pw, done); });
     }
     std::optional<data::Result<bool>> signOut(CloudAccount& account) {
@@ -163,20 +166,21 @@ void TestCloudAccount::refusedAttemptsLeaveTheUserSignedOut_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
 
-    const QString existing = QStringLiteral("existing-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString existing =
+        QStringLiteral("existing-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
     CloudEmulators::load();
     CloudEmulators::signUp(existing, password);
 
-    QTest::newRow("sign up with a taken email") << true << existing << password
-                                                << "An account with this email already exists.";
-    QTest::newRow("sign in with a wrong password") << false << existing << QStringLiteral("wrong password")
-                                                   << "The email or password is incorrect.";
-    QTest::newRow("sign in with an unknown email") << false << newEmail() << password
-                                                   << "The email or password is incorrect.";
+    QTest::newRow("sign up with a taken email")
+        << true << existing << password << "An account with this email already exists.";
+    QTest::newRow("sign in with a wrong password")
+        << false << existing << QStringLiteral("wrong password") << "The email or password is incorrect.";
+    QTest::newRow("sign in with an unknown email")
+        << false << newEmail() << password << "The email or password is incorrect.";
     QTest::newRow("sign up with a weak password") << true << newEmail() << QStringLiteral("12345")
                                                   << "The password must be at least 6 characters long.";
-    QTest::newRow("sign up with a malformed email") << true << QStringLiteral("not-an-email") << password
-                                                    << "The email address is not valid.";
+    QTest::newRow("sign up with a malformed email")
+        << true << QStringLiteral("not-an-email") << password << "The email address is not valid.";
     QTest::newRow("empty email") << false << QStringLiteral("   ") << password << "Enter an email address.";
     QTest::newRow("empty password") << true << newEmail() << QString() << "Enter a password.";
 }
@@ -211,11 +215,13 @@ void TestCloudAccount::unreachableServiceIsReportedClearly() {
     endpoints.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(port);
     CloudAccount account(endpoints);
 
-    const auto result = await<bool>([&](data::Completion<bool> done) { account.signIn(newEmail(), password, done); });
+    const auto result =
+        await<bool>([&](data::Completion<bool> done) { account.signIn(newEmail(), password, done); });
     QVERIFY(result);
     QVERIFY(!result->isSuccess());
-    QVERIFY2(result->error().description.startsWith(QStringLiteral("Cannot reach the cloud account service.")),
-             failureText(*result).constData());
+    QVERIFY2(
+        result->error().description.startsWith(QStringLiteral("Cannot reach the cloud account service.")),
+        failureText(*result).constData());
     QVERIFY(!account.isSignedIn());
 }
 
@@ -271,7 +277,9 @@ void TestCloudAccount::tokenRefreshUsesTheKeychainEntry() {
     auto third = newAccount();
     QList<QString> tokens;
     for (int i = 0; i < 3; ++i)
-        third->freshIdToken([&](const data::Result<QString>& token) { tokens << (token.isSuccess() ? token.value() : QString()); });
+        third->freshIdToken([&](const data::Result<QString>& token) {
+            tokens << (token.isSuccess() ? token.value() : QString());
+        });
     QTRY_COMPARE_WITH_TIMEOUT(tokens.size(), 3, timeout);
     QVERIFY(!tokens.first().isEmpty());
     QCOMPARE(tokens.count(tokens.first()), 3);
@@ -291,7 +299,8 @@ void TestCloudAccount::refreshWithoutKeychainEntryFails() {
              QStringLiteral("The account's session is missing from the keychain. Sign in again."));
 
     // A refresh token the service does not know is refused with a readable message.
-    const auto saved = await<bool>([](data::Completion<bool> done) { RefreshTokenStore::save(QStringLiteral("not-a-token"), done); });
+    const auto saved = await<bool>(
+        [](data::Completion<bool> done) { RefreshTokenStore::save(QStringLiteral("not-a-token"), done); });
     QVERIFY(saved && saved->isSuccess());
     const auto refused = freshToken(*later);
     QVERIFY(refused && !refused->isSuccess());
@@ -305,12 +314,12 @@ void TestCloudAccount::refreshTokenStaysWithItsService_data() {
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("message");
     // LISTENER stands for the port of a server of the test's own that must never be reached.
-    QTest::newRow("another auth emulator") << QByteArray("FIREBASE_AUTH_EMULATOR_HOST") << QByteArray("127.0.0.1:LISTENER")
-                                           << "missing from the keychain";
+    QTest::newRow("another auth emulator") << QByteArray("FIREBASE_AUTH_EMULATOR_HOST")
+                                           << QByteArray("127.0.0.1:LISTENER") << "missing from the keychain";
     QTest::newRow("another project") << QByteArray("GCLOUD_PROJECT") << QByteArray("demo-another-project")
                                      << "missing from the keychain";
-    QTest::newRow("auth emulator elsewhere") << QByteArray("FIREBASE_AUTH_EMULATOR_HOST") << QByteArray("192.0.2.1:9099")
-                                             << "not a loopback address";
+    QTest::newRow("auth emulator elsewhere") << QByteArray("FIREBASE_AUTH_EMULATOR_HOST")
+                                             << QByteArray("192.0.2.1:9099") << "not a loopback address";
 }
 
 void TestCloudAccount::refreshTokenStaysWithItsService() {
@@ -407,7 +416,8 @@ void TestCloudAccount::secretsStayOutOfSettingsAndLog() {
     const QByteArray log = fileBytes(m_profile->file(QStringLiteral("tivra-note.log")));
     QVERIFY(!settings.isEmpty());
     QVERIFY(!log.isEmpty());
-    for (const QString& secret : {password, QStringLiteral("a-wrong-secret-pw"), refreshToken, token->value()}) {
+    for (const QString& secret :
+         {password, QStringLiteral("a-wrong-secret-pw"), refreshToken, token->value()}) {
         QVERIFY(!settings.contains(secret.toUtf8()));
         QVERIFY(!log.contains(secret.toUtf8()));
     }

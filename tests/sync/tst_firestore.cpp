@@ -47,14 +47,19 @@ QString describe(const DocumentChange& change) {
 }
 
 DocumentData folder(const QString& id, const QString& userId, const QString& name) {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("userId"), userId}, {QStringLiteral("name"), name},
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("userId"), userId},
+            {QStringLiteral("name"), name},
             {QStringLiteral("createdDate"), QStringLiteral("2024-05-01T10:00:00Z")}};
 }
 
 DocumentData note(const QString& id, const QString& userId, const QString& content) {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("title"), QStringLiteral("VGl0bGU=")},
-            {QStringLiteral("createdDate"), QStringLiteral("2024-05-01 10:00:00 +0000")}, {QStringLiteral("content"), content},
-            {QStringLiteral("folderId"), QStringLiteral("quick_notes")}, {QStringLiteral("userId"), userId}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("title"), QStringLiteral("VGl0bGU=")},
+            {QStringLiteral("createdDate"), QStringLiteral("2024-05-01 10:00:00 +0000")},
+            {QStringLiteral("content"), content},
+            {QStringLiteral("folderId"), QStringLiteral("quick_notes")},
+            {QStringLiteral("userId"), userId}};
 }
 
 /// `data` with the fields of `changes` set over it.
@@ -109,13 +114,14 @@ std::unique_ptr<Client> TestFirestore::clientFor(const CloudEmulators::Account& 
     return client;
 }
 
-std::shared_ptr<WriteOutcome> TestFirestore::add(const Client& client, const DocumentData& data, QString* path,
-                                                 const QString& collection) {
+std::shared_ptr<WriteOutcome> TestFirestore::add(const Client& client, const DocumentData& data,
+                                                 QString* path, const QString& collection) {
     auto outcome = std::make_shared<WriteOutcome>();
-    DocumentReference reference = client.collection(collection).addDocument(data, [outcome](const auto& error) {
-        outcome->error = error;
-        outcome->done = true;
-    });
+    DocumentReference reference =
+        client.collection(collection).addDocument(data, [outcome](const auto& error) {
+            outcome->error = error;
+            outcome->done = true;
+        });
     if (path)
         *path = reference.path();
     return outcome;
@@ -123,11 +129,12 @@ std::shared_ptr<WriteOutcome> TestFirestore::add(const Client& client, const Doc
 
 std::shared_ptr<ReadOutcome> TestFirestore::read(const Query& query) {
     auto outcome = std::make_shared<ReadOutcome>();
-    query.getDocuments([outcome](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
-        outcome->documents = documents;
-        outcome->error = error;
-        outcome->done = true;
-    });
+    query.getDocuments(
+        [outcome](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
+            outcome->documents = documents;
+            outcome->error = error;
+            outcome->done = true;
+        });
     return outcome;
 }
 
@@ -151,8 +158,12 @@ void TestFirestore::initTestCase() {
     m_profile = std::make_unique<ProfileFixture>();
     const QString problem = CloudEmulators::load();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    m_alice = CloudEmulators::signUp(QStringLiteral("alice-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128)), QStringLiteral("alice-secret"));
-    m_bob = CloudEmulators::signUp(QStringLiteral("bob-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128)), QStringLiteral("bob-secret"));
+    m_alice = CloudEmulators::signUp(
+        QStringLiteral("alice-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128)),
+        QStringLiteral("alice-secret"));
+    m_bob = CloudEmulators::signUp(
+        QStringLiteral("bob-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128)),
+        QStringLiteral("bob-secret"));
     QVERIFY(!m_alice.uid.isEmpty());
     QVERIFY(!m_bob.uid.isEmpty());
     m_aliceClient = clientFor(m_alice);
@@ -173,7 +184,8 @@ void TestFirestore::cleanup() {
 
 void TestFirestore::writeAndReadOnce() {
     QString path;
-    auto added = add(*m_aliceClient, folder(QStringLiteral("f1"), m_alice.uid, QStringLiteral("Work")), &path);
+    auto added =
+        add(*m_aliceClient, folder(QStringLiteral("f1"), m_alice.uid, QStringLiteral("Work")), &path);
     QTRY_VERIFY_WITH_TIMEOUT(added->done, timeout);
     QVERIFY2(!added->error, added->error ? qPrintable(added->error->description) : "");
     QVERIFY(path.startsWith(collectionName + QLatin1Char('/')));
@@ -187,7 +199,8 @@ void TestFirestore::writeAndReadOnce() {
     QVERIFY(!found->error);
     QCOMPARE(found->documents.size(), 1);
     QCOMPARE(found->documents.first().path(), path);
-    QCOMPARE(found->documents.first().data(), folder(QStringLiteral("f1"), m_alice.uid, QStringLiteral("Work")));
+    QCOMPARE(found->documents.first().data(),
+             folder(QStringLiteral("f1"), m_alice.uid, QStringLiteral("Work")));
     QVERIFY(!found->documents.first().updateTime().isEmpty());
 
     auto updated = std::make_shared<WriteOutcome>();
@@ -202,13 +215,16 @@ void TestFirestore::writeAndReadOnce() {
     auto afterUpdate = read(query);
     QTRY_VERIFY_WITH_TIMEOUT(afterUpdate->done, timeout);
     QCOMPARE(afterUpdate->documents.size(), 1);
-    QCOMPARE(afterUpdate->documents.first().data(), folder(QStringLiteral("f1"), m_alice.uid, QStringLiteral("Home")));
+    QCOMPARE(afterUpdate->documents.first().data(),
+             folder(QStringLiteral("f1"), m_alice.uid, QStringLiteral("Home")));
 
     auto deleted = std::make_shared<WriteOutcome>();
-    m_aliceClient->collection(collectionName).document(found->documents.first().documentID()).deleteDocument([deleted](const auto& error) {
-        deleted->error = error;
-        deleted->done = true;
-    });
+    m_aliceClient->collection(collectionName)
+        .document(found->documents.first().documentID())
+        .deleteDocument([deleted](const auto& error) {
+            deleted->error = error;
+            deleted->done = true;
+        });
     QTRY_VERIFY_WITH_TIMEOUT(deleted->done, timeout);
     QVERIFY(!deleted->error);
     auto afterDelete = read(query);
@@ -245,10 +261,11 @@ void TestFirestore::updateOfMissingDocumentFails() {
     auto updated = std::make_shared<WriteOutcome>();
     m_aliceClient->collection(collectionName)
         .document(QStringLiteral("missing"))
-        .updateData(folder(QStringLiteral("x"), m_alice.uid, QStringLiteral("X")), [updated](const auto& error) {
-            updated->error = error;
-            updated->done = true;
-        });
+        .updateData(folder(QStringLiteral("x"), m_alice.uid, QStringLiteral("X")),
+                    [updated](const auto& error) {
+                        updated->error = error;
+                        updated->done = true;
+                    });
     QTRY_VERIFY_WITH_TIMEOUT(updated->done, timeout);
     QVERIFY(updated->error);
     // The rules see no stored document to own, so the emulator refuses before looking further.
@@ -256,7 +273,8 @@ void TestFirestore::updateOfMissingDocumentFails() {
              qPrintable(updated->error->description));
     QCOMPARE(updated->error->domain, QStringLiteral("FIRFirestoreErrorDomain"));
 
-    auto found = read(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid));
+    auto found =
+        read(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid));
     QTRY_VERIFY_WITH_TIMEOUT(found->done, timeout);
     QVERIFY(found->documents.isEmpty());
 }
@@ -268,7 +286,8 @@ void TestFirestore::fieldsThatAreNotText_data() {
     QTest::newRow("boolean") << QVariant(true) << QVariant(true);
     QTest::newRow("double") << QVariant(1.5) << QVariant(1.5);
     QTest::newRow("null") << QVariant() << QVariant();
-    QTest::newRow("list") << QVariant(QVariantList{QStringLiteral("x"), 2}) << QVariant(QVariantList{QStringLiteral("x"), QVariant::fromValue<qint64>(2)});
+    QTest::newRow("list") << QVariant(QVariantList{QStringLiteral("x"), 2})
+                          << QVariant(QVariantList{QStringLiteral("x"), QVariant::fromValue<qint64>(2)});
 }
 
 void TestFirestore::fieldsThatAreNotText() {
@@ -283,7 +302,8 @@ void TestFirestore::fieldsThatAreNotText() {
     auto added = add(administrator, data);
     QTRY_VERIFY_WITH_TIMEOUT(added->done, timeout);
     QVERIFY2(!added->error, added->error ? qPrintable(added->error->description) : "");
-    auto found = read(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid));
+    auto found =
+        read(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid));
     QTRY_VERIFY_WITH_TIMEOUT(found->done, timeout);
     QCOMPARE(found->documents.size(), 1);
     QCOMPARE(found->documents.first().stringValue(QStringLiteral("name")), QString());
@@ -298,13 +318,15 @@ void TestFirestore::listenerDeliversExistingThenChanges() {
     QVERIFY(!existing->error);
 
     auto deliveries = std::make_shared<Deliveries>();
-    listen(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid), deliveries);
+    listen(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid),
+           deliveries);
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->snapshots, 1, timeout);
     QCOMPARE(deliveries->changes, QStringList{QStringLiteral("added id=old name=Old")});
 
     // This client's own writes come back; another user's documents never show.
     QString path;
-    auto added = add(*m_aliceClient, folder(QStringLiteral("new"), m_alice.uid, QStringLiteral("New")), &path);
+    auto added =
+        add(*m_aliceClient, folder(QStringLiteral("new"), m_alice.uid, QStringLiteral("New")), &path);
     auto foreign = add(*m_bobClient, folder(QStringLiteral("bob"), m_bob.uid, QStringLiteral("Bob")));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.size(), 2, timeout);
     QCOMPARE(deliveries->changes.last(), QStringLiteral("added id=new name=New"));
@@ -312,7 +334,9 @@ void TestFirestore::listenerDeliversExistingThenChanges() {
     QTRY_VERIFY_WITH_TIMEOUT(added->done, timeout);
     QVERIFY(!added->error);
 
-    m_aliceClient->collection(collectionName).document(path.section(QLatin1Char('/'), -1)).updateData({{QStringLiteral("name"), QStringLiteral("Renamed")}});
+    m_aliceClient->collection(collectionName)
+        .document(path.section(QLatin1Char('/'), -1))
+        .updateData({{QStringLiteral("name"), QStringLiteral("Renamed")}});
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.size(), 3, timeout);
     QCOMPARE(deliveries->changes.last(), QStringLiteral("modified id=new name=Renamed"));
 
@@ -331,9 +355,11 @@ void TestFirestore::listenerDeliversExistingThenChanges() {
 void TestFirestore::listenerResumesAfterDroppedStream() {
     auto deliveries = std::make_shared<Deliveries>();
     ListenerRegistration registration =
-        listen(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid), deliveries);
+        listen(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid),
+               deliveries);
     auto first = add(*m_aliceClient, folder(QStringLiteral("one"), m_alice.uid, QStringLiteral("One")));
-    QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.join(QLatin1Char('|')), QStringLiteral("added id=one name=One"), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.join(QLatin1Char('|')),
+                              QStringLiteral("added id=one name=One"), timeout);
 
     // Changes made while the stream is down arrive once it is back, each exactly once.
     registration.dropStreamForTesting();
@@ -364,14 +390,16 @@ void TestFirestore::rulesRefuseAnotherUser_data() {
 void TestFirestore::rulesRefuseAnotherUser() {
     QFETCH(QString, attempt);
     QString path;
-    auto added = add(*m_aliceClient, folder(QStringLiteral("mine"), m_alice.uid, QStringLiteral("Mine")), &path);
+    auto added =
+        add(*m_aliceClient, folder(QStringLiteral("mine"), m_alice.uid, QStringLiteral("Mine")), &path);
     QTRY_VERIFY_WITH_TIMEOUT(added->done, timeout);
     QVERIFY(!added->error);
     const QString documentId = path.section(QLatin1Char('/'), -1);
 
     std::optional<core::Error> error;
     if (attempt == QLatin1String("read")) {
-        auto found = read(m_bobClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid));
+        auto found =
+            read(m_bobClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid));
         QTRY_VERIFY_WITH_TIMEOUT(found->done, timeout);
         QVERIFY(found->documents.isEmpty());
         error = found->error;
@@ -382,13 +410,18 @@ void TestFirestore::rulesRefuseAnotherUser() {
             outcome->done = true;
         };
         if (attempt == QLatin1String("update"))
-            m_bobClient->collection(collectionName).document(documentId).updateData({{QStringLiteral("name"), QStringLiteral("Taken")}}, done);
+            m_bobClient->collection(collectionName)
+                .document(documentId)
+                .updateData({{QStringLiteral("name"), QStringLiteral("Taken")}}, done);
         else if (attempt == QLatin1String("delete"))
             m_bobClient->collection(collectionName).document(documentId).deleteDocument(done);
         else if (attempt == QLatin1String("create"))
-            m_bobClient->collection(collectionName).addDocument(folder(QStringLiteral("planted"), m_alice.uid, QStringLiteral("P")), done);
+            m_bobClient->collection(collectionName)
+                .addDocument(folder(QStringLiteral("planted"), m_alice.uid, QStringLiteral("P")), done);
         else
-            m_aliceClient->collection(collectionName).document(documentId).updateData({{QStringLiteral("userId"), m_bob.uid}}, done);
+            m_aliceClient->collection(collectionName)
+                .document(documentId)
+                .updateData({{QStringLiteral("userId"), m_bob.uid}}, done);
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, timeout);
         error = outcome->error;
     }
@@ -396,11 +429,13 @@ void TestFirestore::rulesRefuseAnotherUser() {
     QCOMPARE(error->code, permissionDenied);
 
     // Alice's documents are exactly as she wrote them.
-    auto mine = read(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid));
+    auto mine =
+        read(m_aliceClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid));
     QTRY_VERIFY_WITH_TIMEOUT(mine->done, timeout);
     QVERIFY(!mine->error);
     QCOMPARE(mine->documents.size(), 1);
-    QCOMPARE(mine->documents.first().data(), folder(QStringLiteral("mine"), m_alice.uid, QStringLiteral("Mine")));
+    QCOMPARE(mine->documents.first().data(),
+             folder(QStringLiteral("mine"), m_alice.uid, QStringLiteral("Mine")));
 }
 
 void TestFirestore::rulesKeepDocumentsToTheirForm_data() {
@@ -409,45 +444,65 @@ void TestFirestore::rulesKeepDocumentsToTheirForm_data() {
     QTest::addColumn<QVariantMap>("update"); // empty: only the creation is tried
     QTest::addColumn<bool>("accepted");
     // "uid" in a row stands for the signed-in user's uid, filled in by the test.
-    const QVariantMap folderDocument = folder(QStringLiteral("F1"), QStringLiteral("uid"), QStringLiteral("TmFtZQ=="));
-    const QVariantMap noteDocument = note(QStringLiteral("N1"), QStringLiteral("uid"), QStringLiteral("Q29udGVudA=="));
+    const QVariantMap folderDocument =
+        folder(QStringLiteral("F1"), QStringLiteral("uid"), QStringLiteral("TmFtZQ=="));
+    const QVariantMap noteDocument =
+        note(QStringLiteral("N1"), QStringLiteral("uid"), QStringLiteral("Q29udGVudA=="));
     const QVariantMap none;
 
     QTest::newRow("folder as the program writes it") << collectionName << folderDocument << none << true;
     QTest::newRow("note as the program writes it") << notesCollectionName << noteDocument << none << true;
     QTest::newRow("folder without createdDate")
-        << collectionName << QVariantMap{{"id", "F1"}, {"userId", "uid"}, {"name", "TmFtZQ=="}} << none << true;
+        << collectionName << QVariantMap{{"id", "F1"}, {"userId", "uid"}, {"name", "TmFtZQ=="}} << none
+        << true;
     QTest::newRow("note content at its largest")
-        << notesCollectionName << changed(noteDocument, {{"content", QString(976000, QLatin1Char('A'))}}) << none << true;
-    QTest::newRow("folder renamed") << collectionName << folderDocument << QVariantMap{{"name", "T3RoZXI="}} << true;
+        << notesCollectionName << changed(noteDocument, {{"content", QString(976000, QLatin1Char('A'))}})
+        << none << true;
+    QTest::newRow("folder renamed") << collectionName << folderDocument << QVariantMap{{"name", "T3RoZXI="}}
+                                    << true;
     QTest::newRow("note content and title changed")
         << notesCollectionName << noteDocument << QVariantMap{{"content", "TmV3"}, {"title", "TmV3"}} << true;
 
     QTest::newRow("another collection") << QStringLiteral("Other") << folderDocument << none << false;
-    QTest::newRow("a collection inside a document") << collectionName + QStringLiteral("/F1/Notes") << folderDocument << none << false;
+    QTest::newRow("a collection inside a document")
+        << collectionName + QStringLiteral("/F1/Notes") << folderDocument << none << false;
     QTest::newRow("folder fields among the notes") << notesCollectionName << folderDocument << none << false;
     QTest::newRow("note fields among the folders") << collectionName << noteDocument << none << false;
-    QTest::newRow("extra field") << collectionName << changed(folderDocument, {{"color", "red"}}) << none << false;
-    QTest::newRow("extra field on update") << notesCollectionName << noteDocument << QVariantMap{{"pinned", "yes"}} << false;
+    QTest::newRow("extra field") << collectionName << changed(folderDocument, {{"color", "red"}}) << none
+                                 << false;
+    QTest::newRow("extra field on update")
+        << notesCollectionName << noteDocument << QVariantMap{{"pinned", "yes"}} << false;
     QTest::newRow("number") << collectionName << changed(folderDocument, {{"name", 42}}) << none << false;
-    QTest::newRow("Boolean content") << notesCollectionName << changed(noteDocument, {{"content", true}}) << none << false;
-    QTest::newRow("null id") << collectionName << changed(folderDocument, {{"id", QVariant()}}) << none << false;
-    QTest::newRow("list folderId")
-        << notesCollectionName << changed(noteDocument, {{"folderId", QVariantList{"quick_notes"}}}) << none << false;
-    QTest::newRow("number on update") << notesCollectionName << noteDocument << QVariantMap{{"title", 7}} << false;
+    QTest::newRow("Boolean content") << notesCollectionName << changed(noteDocument, {{"content", true}})
+                                     << none << false;
+    QTest::newRow("null id") << collectionName << changed(folderDocument, {{"id", QVariant()}}) << none
+                             << false;
+    QTest::newRow("list folderId") << notesCollectionName
+                                   << changed(noteDocument, {{"folderId", QVariantList{"quick_notes"}}})
+                                   << none << false;
+    QTest::newRow("number on update")
+        << notesCollectionName << noteDocument << QVariantMap{{"title", 7}} << false;
     QTest::newRow("oversized content")
-        << notesCollectionName << changed(noteDocument, {{"content", QString(976001, QLatin1Char('A'))}}) << none << false;
-    QTest::newRow("oversized title")
-        << notesCollectionName << changed(noteDocument, {{"title", QString(65537, QLatin1Char('A'))}}) << none << false;
-    QTest::newRow("oversized name")
-        << collectionName << folderDocument << QVariantMap{{"name", QString(65537, QLatin1Char('A'))}} << false;
-    QTest::newRow("oversized id") << collectionName << changed(folderDocument, {{"id", QString(257, QLatin1Char('x'))}}) << none << false;
+        << notesCollectionName << changed(noteDocument, {{"content", QString(976001, QLatin1Char('A'))}})
+        << none << false;
+    QTest::newRow("oversized title") << notesCollectionName
+                                     << changed(noteDocument, {{"title", QString(65537, QLatin1Char('A'))}})
+                                     << none << false;
+    QTest::newRow("oversized name") << collectionName << folderDocument
+                                    << QVariantMap{{"name", QString(65537, QLatin1Char('A'))}} << false;
+    QTest::newRow("oversized id") << collectionName
+                                  << changed(folderDocument, {{"id", QString(257, QLatin1Char('x'))}}) << none
+                                  << false;
     QTest::newRow("oversized folderId")
-        << notesCollectionName << changed(noteDocument, {{"folderId", QString(257, QLatin1Char('x'))}}) << none << false;
+        << notesCollectionName << changed(noteDocument, {{"folderId", QString(257, QLatin1Char('x'))}})
+        << none << false;
     QTest::newRow("oversized createdDate")
-        << collectionName << changed(folderDocument, {{"createdDate", QString(65, QLatin1Char('2'))}}) << none << false;
-    QTest::newRow("folder id changed") << collectionName << folderDocument << QVariantMap{{"id", "F2"}} << false;
-    QTest::newRow("note id changed") << notesCollectionName << noteDocument << QVariantMap{{"id", "N2"}} << false;
+        << collectionName << changed(folderDocument, {{"createdDate", QString(65, QLatin1Char('2'))}}) << none
+        << false;
+    QTest::newRow("folder id changed")
+        << collectionName << folderDocument << QVariantMap{{"id", "F2"}} << false;
+    QTest::newRow("note id changed") << notesCollectionName << noteDocument << QVariantMap{{"id", "N2"}}
+                                     << false;
 }
 
 void TestFirestore::rulesKeepDocumentsToTheirForm() {
@@ -483,7 +538,8 @@ void TestFirestore::rulesKeepDocumentsToTheirForm() {
     // What is stored is what was accepted, and nothing else.
     if (collection != collectionName && collection != notesCollectionName)
         return;
-    auto found = read(m_aliceClient->collection(collection).whereField(QStringLiteral("userId"), m_alice.uid));
+    auto found =
+        read(m_aliceClient->collection(collection).whereField(QStringLiteral("userId"), m_alice.uid));
     QTRY_VERIFY_WITH_TIMEOUT(found->done, timeout);
     QVERIFY(!found->error);
     if (update.isEmpty() && !accepted) {
@@ -498,7 +554,8 @@ void TestFirestore::listenerOfAnotherUsersDocumentsIsRefused() {
     auto added = add(*m_aliceClient, folder(QStringLiteral("mine"), m_alice.uid, QStringLiteral("Mine")));
     QTRY_VERIFY_WITH_TIMEOUT(added->done, timeout);
     auto deliveries = std::make_shared<Deliveries>();
-    listen(m_bobClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid), deliveries);
+    listen(m_bobClient->collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid),
+           deliveries);
     QTRY_VERIFY_WITH_TIMEOUT(!deliveries->errors.isEmpty(), timeout);
     QCOMPARE(deliveries->errors.first().code, permissionDenied);
     QCOMPARE(deliveries->snapshots, 0);
@@ -511,11 +568,12 @@ void TestFirestore::unconfiguredClientFailsClearly() {
     QVERIFY(!client.isConfigured());
 
     auto outcome = std::make_shared<WriteOutcome>();
-    client.collection(collectionName).addDocument(folder(QStringLiteral("x"), m_alice.uid, QStringLiteral("X")),
-                                                  [outcome](const auto& error) {
-                                                      outcome->error = error;
-                                                      outcome->done = true;
-                                                  });
+    client.collection(collectionName)
+        .addDocument(folder(QStringLiteral("x"), m_alice.uid, QStringLiteral("X")),
+                     [outcome](const auto& error) {
+                         outcome->error = error;
+                         outcome->done = true;
+                     });
     QTRY_VERIFY(outcome->done);
     QVERIFY(outcome->error);
     QVERIFY(outcome->error->description.contains(QStringLiteral("no project id is configured")));
@@ -523,7 +581,8 @@ void TestFirestore::unconfiguredClientFailsClearly() {
     auto found = read(client.collection(collectionName));
     QTRY_VERIFY(found->done);
     QVERIFY(found->error);
-    QVERIFY(!client.collection(collectionName).addSnapshotListener([](const auto&, const auto&) {}).isActive());
+    QVERIFY(
+        !client.collection(collectionName).addSnapshotListener([](const auto&, const auto&) {}).isActive());
 }
 
 QTEST_GUILESS_MAIN(TestFirestore)

@@ -62,37 +62,39 @@ void TestFirestoreConfiguration::sources_data() {
     QTest::addColumn<QString>("problem");
 
     const QString hosted = QStringLiteral("firestore.googleapis.com:443");
-    QTest::newRow("shipped resource alone") << QByteArray() << QByteArray() << QByteArray() << QString() << hosted
-                                            << QStringLiteral("no project id is configured");
-    QTest::newRow("profile cloud.json") << QByteArray(R"({"projectId": "tivra-prod", "apiKey": "k"})") << QByteArray()
-                                        << QByteArray() << QStringLiteral("tivra-prod") << hosted << QString();
-    QTest::newRow("hosted service needs an API key") << QByteArray(R"({"projectId": "tivra-prod"})") << QByteArray()
-                                                     << QByteArray() << QStringLiteral("tivra-prod") << hosted
-                                                     << QStringLiteral("no API key is configured");
-    QTest::newRow("emulator needs no API key") << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("127.0.0.1:8085")
-                                               << QByteArray() << QStringLiteral("demo-x") << QStringLiteral("127.0.0.1:8085") << QString();
-    QTest::newRow("GCLOUD_PROJECT names the project") << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("127.0.0.1:8085")
-                                                      << QByteArray("demo-tivra-note") << QStringLiteral("demo-tivra-note")
-                                                      << QStringLiteral("127.0.0.1:8085") << QString();
-    QTest::newRow("not JSON") << QByteArray("projectId=x") << QByteArray("127.0.0.1:8085") << QByteArray("demo-tivra-note")
-                              << QStringLiteral("demo-tivra-note") << QStringLiteral("127.0.0.1:8085") << QStringLiteral("is not a JSON object");
+    QTest::newRow("shipped resource alone") << QByteArray() << QByteArray() << QByteArray() << QString()
+                                            << hosted << QStringLiteral("no project id is configured");
+    QTest::newRow("profile cloud.json")
+        << QByteArray(R"({"projectId": "tivra-prod", "apiKey": "k"})") << QByteArray() << QByteArray()
+        << QStringLiteral("tivra-prod") << hosted << QString();
+    QTest::newRow("hosted service needs an API key")
+        << QByteArray(R"({"projectId": "tivra-prod"})") << QByteArray() << QByteArray()
+        << QStringLiteral("tivra-prod") << hosted << QStringLiteral("no API key is configured");
+    QTest::newRow("emulator needs no API key")
+        << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("127.0.0.1:8085") << QByteArray()
+        << QStringLiteral("demo-x") << QStringLiteral("127.0.0.1:8085") << QString();
+    QTest::newRow("GCLOUD_PROJECT names the project")
+        << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("127.0.0.1:8085")
+        << QByteArray("demo-tivra-note") << QStringLiteral("demo-tivra-note")
+        << QStringLiteral("127.0.0.1:8085") << QString();
+    QTest::newRow("not JSON") << QByteArray("projectId=x") << QByteArray("127.0.0.1:8085")
+                              << QByteArray("demo-tivra-note") << QStringLiteral("demo-tivra-note")
+                              << QStringLiteral("127.0.0.1:8085") << QStringLiteral("is not a JSON object");
     const QString notLoopback = QStringLiteral("is not a loopback address");
-    QTest::newRow("emulator elsewhere refused") << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("10.1.2.3:8085")
-                                                << QByteArray() << QStringLiteral("demo-x") << QStringLiteral("10.1.2.3:8085")
-                                                << notLoopback;
-    QTest::newRow("emulator by host name refused") << QByteArray(R"({"projectId": "demo-x", "apiKey": "k"})")
-                                                   << QByteArray("emulator.example:8085") << QByteArray()
-                                                   << QStringLiteral("demo-x") << QStringLiteral("emulator.example:8085")
-                                                   << notLoopback;
-    QTest::newRow("127.0.0.1 look-alike refused") << QByteArray(R"({"projectId": "demo-x"})")
-                                                  << QByteArray("127.0.0.1.example:8085") << QByteArray()
-                                                  << QStringLiteral("demo-x") << QStringLiteral("127.0.0.1.example:8085")
-                                                  << notLoopback;
-    QTest::newRow("emulator on localhost") << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("localhost:8085")
-                                           << QByteArray() << QStringLiteral("demo-x") << QStringLiteral("localhost:8085")
-                                           << QString();
-    QTest::newRow("not text") << QByteArray(R"({"projectId": 7})") << QByteArray() << QByteArray() << QString() << hosted
-                              << QStringLiteral("\"projectId\" is not a string");
+    QTest::newRow("emulator elsewhere refused")
+        << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("10.1.2.3:8085") << QByteArray()
+        << QStringLiteral("demo-x") << QStringLiteral("10.1.2.3:8085") << notLoopback;
+    QTest::newRow("emulator by host name refused")
+        << QByteArray(R"({"projectId": "demo-x", "apiKey": "k"})") << QByteArray("emulator.example:8085")
+        << QByteArray() << QStringLiteral("demo-x") << QStringLiteral("emulator.example:8085") << notLoopback;
+    QTest::newRow("127.0.0.1 look-alike refused")
+        << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("127.0.0.1.example:8085") << QByteArray()
+        << QStringLiteral("demo-x") << QStringLiteral("127.0.0.1.example:8085") << notLoopback;
+    QTest::newRow("emulator on localhost")
+        << QByteArray(R"({"projectId": "demo-x"})") << QByteArray("localhost:8085") << QByteArray()
+        << QStringLiteral("demo-x") << QStringLiteral("localhost:8085") << QString();
+    QTest::newRow("not text") << QByteArray(R"({"projectId": 7})") << QByteArray() << QByteArray()
+                              << QString() << hosted << QStringLiteral("\"projectId\" is not a string");
 }
 
 void TestFirestoreConfiguration::sources() {
@@ -120,7 +122,8 @@ void TestFirestoreConfiguration::sources() {
     QCOMPARE(configuration.isUsable(), problem.isEmpty());
     QVERIFY2(configuration.problem.contains(problem), qPrintable(configuration.problem));
     if (configuration.isUsable())
-        QCOMPARE(configuration.databaseName(), QStringLiteral("projects/%1/databases/(default)").arg(projectId));
+        QCOMPARE(configuration.databaseName(),
+                 QStringLiteral("projects/%1/databases/(default)").arg(projectId));
 }
 
 QTEST_GUILESS_MAIN(TestFirestoreConfiguration)

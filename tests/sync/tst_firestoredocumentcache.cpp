@@ -16,7 +16,8 @@ const QString database = QStringLiteral("projects/demo-tivra-note/databases/(def
 const QString longText = QString(400, QLatin1Char('x'));
 
 DocumentData note(const QString& id, const QString& userId, const QString& content = QString()) {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("userId"), userId}, {QStringLiteral("content"), content}};
+    return {
+        {QStringLiteral("id"), id}, {QStringLiteral("userId"), userId}, {QStringLiteral("content"), content}};
 }
 
 QStringList find(DocumentCache& cache, const QueryDescription& query) {
@@ -66,22 +67,29 @@ void TestFirestoreDocumentCache::findsWhatAnEarlierRunSaw_data() {
     const QString user = QStringLiteral("userId");
     const QString content = QStringLiteral("content");
 
-    QTest::newRow("one note by id and user") << "Notes" << Filters{{id, QStringLiteral("n1")}, {user, QStringLiteral("alice")}}
-                                             << QStringList{QStringLiteral("Notes/d1")};
-    QTest::newRow("same id, other user") << "Notes" << Filters{{id, QStringLiteral("n1")}, {user, QStringLiteral("bob")}}
-                                         << QStringList{QStringLiteral("Notes/d3")};
-    QTest::newRow("unknown user") << "Notes" << Filters{{id, QStringLiteral("n1")}, {user, QStringLiteral("carol")}}
+    QTest::newRow("one note by id and user")
+        << "Notes" << Filters{{id, QStringLiteral("n1")}, {user, QStringLiteral("alice")}}
+        << QStringList{QStringLiteral("Notes/d1")};
+    QTest::newRow("same id, other user")
+        << "Notes" << Filters{{id, QStringLiteral("n1")}, {user, QStringLiteral("bob")}}
+        << QStringList{QStringLiteral("Notes/d3")};
+    QTest::newRow("unknown user") << "Notes"
+                                  << Filters{{id, QStringLiteral("n1")}, {user, QStringLiteral("carol")}}
                                   << QStringList{};
     QTest::newRow("a user's notes") << "Notes" << Filters{{user, QStringLiteral("alice")}}
                                     << QStringList{QStringLiteral("Notes/d1"), QStringLiteral("Notes/d2")};
     // The folder with the same id lives in another collection.
-    QTest::newRow("folders only") << "Folders" << Filters{{id, QStringLiteral("n1")}} << QStringList{QStringLiteral("Folders/f1")};
+    QTest::newRow("folders only") << "Folders" << Filters{{id, QStringLiteral("n1")}}
+                                  << QStringList{QStringLiteral("Folders/f1")};
     // A collection whose name starts like another one's.
     QTest::newRow("no prefix match") << "Note" << Filters{} << QStringList{};
-    QTest::newRow("whole collection") << "Notes" << Filters{}
-                                      << QStringList{QStringLiteral("Notes/d1"), QStringLiteral("Notes/d2"), QStringLiteral("Notes/d3")};
-    QTest::newRow("long value, not indexed") << "Notes" << Filters{{content, longText}} << QStringList{QStringLiteral("Notes/d2")};
-    QTest::newRow("long value and id") << "Notes" << Filters{{content, longText}, {id, QStringLiteral("n1")}} << QStringList{};
+    QTest::newRow("whole collection")
+        << "Notes" << Filters{}
+        << QStringList{QStringLiteral("Notes/d1"), QStringLiteral("Notes/d2"), QStringLiteral("Notes/d3")};
+    QTest::newRow("long value, not indexed")
+        << "Notes" << Filters{{content, longText}} << QStringList{QStringLiteral("Notes/d2")};
+    QTest::newRow("long value and id")
+        << "Notes" << Filters{{content, longText}, {id, QStringLiteral("n1")}} << QStringList{};
     QTest::newRow("number is not text") << "Notes" << Filters{{id, 1}} << QStringList{};
 }
 
@@ -91,8 +99,10 @@ void TestFirestoreDocumentCache::findsWhatAnEarlierRunSaw() {
     QFETCH(QStringList, expected);
     {
         auto earlier = std::make_shared<DocumentCache>(file(), database);
-        earlier->remember(QStringLiteral("Notes/d1"), note(QStringLiteral("n1"), QStringLiteral("alice"), QStringLiteral("short")));
-        earlier->remember(QStringLiteral("Notes/d2"), note(QStringLiteral("n2"), QStringLiteral("alice"), longText));
+        earlier->remember(QStringLiteral("Notes/d1"),
+                          note(QStringLiteral("n1"), QStringLiteral("alice"), QStringLiteral("short")));
+        earlier->remember(QStringLiteral("Notes/d2"),
+                          note(QStringLiteral("n2"), QStringLiteral("alice"), longText));
         earlier->remember(QStringLiteral("Notes/d3"), note(QStringLiteral("n1"), QStringLiteral("bob")));
         earlier->remember(QStringLiteral("Folders/f1"), note(QStringLiteral("n1"), QStringLiteral("alice")));
     }
@@ -127,7 +137,8 @@ void TestFirestoreDocumentCache::laterVersionsReplaceAndRemovalsForget() {
 
 void TestFirestoreDocumentCache::otherDatabaseIsKeptApart() {
     {
-        auto project = std::make_shared<DocumentCache>(file(), QStringLiteral("projects/other/databases/(default)"));
+        auto project =
+            std::make_shared<DocumentCache>(file(), QStringLiteral("projects/other/databases/(default)"));
         project->remember(QStringLiteral("Notes/a"), note(QStringLiteral("n1"), QStringLiteral("alice")));
     }
     auto cache = std::make_shared<DocumentCache>(file(), database);
@@ -139,7 +150,8 @@ void TestFirestoreDocumentCache::unopenableFileFallsBackToMemory() {
     QVERIFY(QDir(m_dir->path()).mkdir(DocumentCache::fileName));
     auto cache = std::make_shared<DocumentCache>(file(), database);
     cache->remember(QStringLiteral("Notes/a"), note(QStringLiteral("n1"), QStringLiteral("alice")));
-    QCOMPARE(find(*cache, {QStringLiteral("Notes"), {{QStringLiteral("id"), QStringLiteral("n1")}}}), QStringList{QStringLiteral("Notes/a")});
+    QCOMPARE(find(*cache, {QStringLiteral("Notes"), {{QStringLiteral("id"), QStringLiteral("n1")}}}),
+             QStringList{QStringLiteral("Notes/a")});
 }
 
 void TestFirestoreDocumentCache::closedCacheStoresNothingMore() {

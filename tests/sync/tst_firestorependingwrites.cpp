@@ -21,7 +21,8 @@ namespace {
 constexpr int timeout = 20000;
 constexpr int permissionDenied = 7;
 const QString collectionName = QStringLiteral("NotesCollection");
-const char* const emulatorJar = "/usr/lib/google-cloud-sdk/platform/cloud-firestore-emulator/cloud-firestore-emulator.jar";
+const char* const emulatorJar =
+    "/usr/lib/google-cloud-sdk/platform/cloud-firestore-emulator/cloud-firestore-emulator.jar";
 
 struct WriteOutcome {
     bool done = false;
@@ -101,11 +102,13 @@ private:
     QList<ListenerRegistration> m_listeners;
 };
 
-ListenerRegistration TestFirestorePendingWrites::listen(const Client& client, std::shared_ptr<Deliveries> deliveries) {
+ListenerRegistration TestFirestorePendingWrites::listen(const Client& client,
+                                                        std::shared_ptr<Deliveries> deliveries) {
     ListenerRegistration registration =
         client.collection(collectionName)
             .whereField(QStringLiteral("userId"), m_alice.uid)
-            .addSnapshotListener([deliveries](const std::optional<QuerySnapshot>& snapshot, const std::optional<core::Error>& error) {
+            .addSnapshotListener([deliveries](const std::optional<QuerySnapshot>& snapshot,
+                                              const std::optional<core::Error>& error) {
                 if (error)
                     deliveries->errors << *error;
                 if (!snapshot)
@@ -115,11 +118,13 @@ ListenerRegistration TestFirestorePendingWrites::listen(const Client& client, st
                     ++deliveries->fromServer;
                 static const char* names[] = {"added", "modified", "removed"};
                 for (const DocumentChange& change : snapshot->documentChanges)
-                    deliveries->changes << QStringLiteral("%1 id=%2 name=%3%4")
-                                               .arg(QLatin1String(names[int(change.type)]),
-                                                    change.document.stringValue(QStringLiteral("id")),
-                                                    change.document.stringValue(QStringLiteral("title")),
-                                                    change.document.hasPendingWrites() ? QStringLiteral(" pending") : QString());
+                    deliveries->changes
+                        << QStringLiteral("%1 id=%2 name=%3%4")
+                               .arg(QLatin1String(names[int(change.type)]),
+                                    change.document.stringValue(QStringLiteral("id")),
+                                    change.document.stringValue(QStringLiteral("title")),
+                                    change.document.hasPendingWrites() ? QStringLiteral(" pending")
+                                                                       : QString());
             });
     m_listeners << registration;
     return registration;
@@ -131,8 +136,9 @@ QList<DocumentSnapshot> TestFirestorePendingWrites::readServer(const QString& us
     reader.setIdToken(userId == m_alice.uid ? m_alice.idToken : m_bob.idToken);
     bool done = false;
     QList<DocumentSnapshot> found;
-    reader.collection(collectionName).whereField(QStringLiteral("userId"), userId).getDocuments(
-        [&](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
+    reader.collection(collectionName)
+        .whereField(QStringLiteral("userId"), userId)
+        .getDocuments([&](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
             if (!error)
                 found = documents;
             done = true;
@@ -145,7 +151,8 @@ QList<DocumentSnapshot> TestFirestorePendingWrites::readServer(const QString& us
 QStringList TestFirestorePendingWrites::storedNames(const QString& userId) {
     QStringList stored;
     for (const DocumentSnapshot& document : readServer(userId))
-        stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') + document.stringValue(QStringLiteral("title"));
+        stored << document.stringValue(QStringLiteral("id")) + QLatin1Char('=') +
+                      document.stringValue(QStringLiteral("title"));
     stored.sort();
     return stored;
 }
@@ -155,8 +162,10 @@ void TestFirestorePendingWrites::initTestCase() {
     const QString problem = CloudEmulators::load();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QString tag = QUuid::createUuid().toString(QUuid::Id128);
-    m_alice = CloudEmulators::signUp(QStringLiteral("alice-%1@example.com").arg(tag), QStringLiteral("alice-secret"));
-    m_bob = CloudEmulators::signUp(QStringLiteral("bob-%1@example.com").arg(tag), QStringLiteral("bob-secret"));
+    m_alice = CloudEmulators::signUp(QStringLiteral("alice-%1@example.com").arg(tag),
+                                     QStringLiteral("alice-secret"));
+    m_bob =
+        CloudEmulators::signUp(QStringLiteral("bob-%1@example.com").arg(tag), QStringLiteral("bob-secret"));
     QVERIFY(!m_alice.uid.isEmpty());
     QVERIFY(!m_bob.uid.isEmpty());
 }
@@ -184,7 +193,8 @@ void TestFirestorePendingWrites::ownWritesShowAtOnceAndOnce() {
     // The add shows before the server has answered, flagged as pending; its echo adds nothing.
     auto added = std::make_shared<WriteOutcome>();
     const DocumentReference reference =
-        client.collection(collectionName).addDocument(note(QStringLiteral("n1"), m_alice.uid, QStringLiteral("One")), recordInto(added));
+        client.collection(collectionName)
+            .addDocument(note(QStringLiteral("n1"), m_alice.uid, QStringLiteral("One")), recordInto(added));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.size(), 1, timeout);
     QCOMPARE(deliveries->changes.first(), QStringLiteral("added id=n1 name=One pending"));
     QTRY_VERIFY_WITH_TIMEOUT(added->done, timeout);
@@ -207,7 +217,8 @@ void TestFirestorePendingWrites::ownWritesShowAtOnceAndOnce() {
 
     // Another document, left in place: the server's version replaces the pending one silently.
     auto kept = std::make_shared<WriteOutcome>();
-    client.collection(collectionName).addDocument(note(QStringLiteral("n2"), m_alice.uid, QStringLiteral("Kept")), recordInto(kept));
+    client.collection(collectionName)
+        .addDocument(note(QStringLiteral("n2"), m_alice.uid, QStringLiteral("Kept")), recordInto(kept));
     QTRY_VERIFY_WITH_TIMEOUT(kept->done, timeout);
     QTest::qWait(1000);
     QCOMPARE(deliveries->changes, (QStringList{QStringLiteral("added id=n1 name=One pending"),
@@ -222,7 +233,9 @@ void TestFirestorePendingWrites::ownWritesShowAtOnceAndOnce() {
     auto remote = std::make_shared<WriteOutcome>();
     const QList<DocumentSnapshot> stored = readServer(m_alice.uid);
     QCOMPARE(stored.size(), 1);
-    elsewhere.collection(collectionName).document(stored.first().documentID()).updateData({{QStringLiteral("title"), QStringLiteral("Remote")}}, recordInto(remote));
+    elsewhere.collection(collectionName)
+        .document(stored.first().documentID())
+        .updateData({{QStringLiteral("title"), QStringLiteral("Remote")}}, recordInto(remote));
     QTRY_VERIFY_WITH_TIMEOUT(remote->done, timeout);
     QVERIFY(!remote->error);
     QTRY_COMPARE_WITH_TIMEOUT(deliveries->changes.size(), 5, timeout);
@@ -232,12 +245,15 @@ void TestFirestorePendingWrites::ownWritesShowAtOnceAndOnce() {
 void TestFirestorePendingWrites::refusedWriteIsReportedAndReverted_data() {
     QTest::addColumn<QString>("attempt");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("hand own note to another user")
-        << "give away" << QStringList{QStringLiteral("removed id=mine name=Mine"), QStringLiteral("added id=mine name=Mine")};
-    QTest::newRow("add as another user")
-        << "add" << QStringList{QStringLiteral("added id=planted name=P pending"), QStringLiteral("removed id=planted name=P pending")};
-    QTest::newRow("delete as another user")
-        << "delete" << QStringList{QStringLiteral("removed id=mine name=Mine"), QStringLiteral("added id=mine name=Mine")};
+    QTest::newRow("hand own note to another user") << "give away"
+                                                   << QStringList{QStringLiteral("removed id=mine name=Mine"),
+                                                                  QStringLiteral("added id=mine name=Mine")};
+    QTest::newRow("add as another user") << "add"
+                                         << QStringList{QStringLiteral("added id=planted name=P pending"),
+                                                        QStringLiteral("removed id=planted name=P pending")};
+    QTest::newRow("delete as another user") << "delete"
+                                            << QStringList{QStringLiteral("removed id=mine name=Mine"),
+                                                           QStringLiteral("added id=mine name=Mine")};
 }
 
 void TestFirestorePendingWrites::refusedWriteIsReportedAndReverted() {
@@ -247,7 +263,8 @@ void TestFirestorePendingWrites::refusedWriteIsReportedAndReverted() {
     client.setIdToken(m_alice.idToken);
     auto mine = std::make_shared<WriteOutcome>();
     const DocumentReference reference =
-        client.collection(collectionName).addDocument(note(QStringLiteral("mine"), m_alice.uid, QStringLiteral("Mine")), recordInto(mine));
+        client.collection(collectionName)
+            .addDocument(note(QStringLiteral("mine"), m_alice.uid, QStringLiteral("Mine")), recordInto(mine));
     QTRY_VERIFY_WITH_TIMEOUT(mine->done, timeout);
     QVERIFY(!mine->error);
 
@@ -263,7 +280,9 @@ void TestFirestorePendingWrites::refusedWriteIsReportedAndReverted() {
     } else {
         client.setIdToken(m_bob.idToken);
         if (attempt == QLatin1String("add"))
-            client.collection(collectionName).addDocument(note(QStringLiteral("planted"), m_alice.uid, QStringLiteral("P")), recordInto(refused));
+            client.collection(collectionName)
+                .addDocument(note(QStringLiteral("planted"), m_alice.uid, QStringLiteral("P")),
+                             recordInto(refused));
         else
             reference.deleteDocument(recordInto(refused));
     }
@@ -277,7 +296,8 @@ void TestFirestorePendingWrites::refusedWriteIsReportedAndReverted() {
     // The next write goes on as usual.
     client.setIdToken(m_alice.idToken);
     auto next = std::make_shared<WriteOutcome>();
-    client.collection(collectionName).addDocument(note(QStringLiteral("next"), m_alice.uid, QStringLiteral("Next")), recordInto(next));
+    client.collection(collectionName)
+        .addDocument(note(QStringLiteral("next"), m_alice.uid, QStringLiteral("Next")), recordInto(next));
     QTRY_VERIFY_WITH_TIMEOUT(next->done, timeout);
     QVERIFY(!next->error);
     const QList<DocumentSnapshot> stored = readServer(m_alice.uid);
@@ -299,17 +319,21 @@ void TestFirestorePendingWrites::offlineWritesSurviveRestartAndArriveInOrder() {
         CollectionReference notes = offline.collection(collectionName);
         for (int i = 0; i < 4; ++i)
             outcomes << std::make_shared<WriteOutcome>();
-        const DocumentReference first = notes.addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("One")), recordInto(outcomes[0]));
+        const DocumentReference first = notes.addDocument(
+            note(QStringLiteral("a"), m_alice.uid, QStringLiteral("One")), recordInto(outcomes[0]));
         first.updateData({{QStringLiteral("title"), QStringLiteral("Two")}}, recordInto(outcomes[1]));
         // Refused once sent (Alice may not create Bob's notes): dropped, and the rest goes on.
-        notes.addDocument(note(QStringLiteral("b"), m_bob.uid, QStringLiteral("Bob's")), recordInto(outcomes[2]));
-        const DocumentReference gone = notes.addDocument(note(QStringLiteral("c"), m_alice.uid, QStringLiteral("Gone")), recordInto(outcomes[3]));
+        notes.addDocument(note(QStringLiteral("b"), m_bob.uid, QStringLiteral("Bob's")),
+                          recordInto(outcomes[2]));
+        const DocumentReference gone = notes.addDocument(
+            note(QStringLiteral("c"), m_alice.uid, QStringLiteral("Gone")), recordInto(outcomes[3]));
         gone.deleteDocument();
         notes.addDocument(note(QStringLiteral("d"), m_alice.uid, QStringLiteral("Four")));
         QCOMPARE(offline.pendingWriteCount(), 6);
 
         // Not lost and not invisible: the listener shows the queued notes without the server.
-        QTRY_VERIFY_WITH_TIMEOUT(deliveries->changes.contains(QStringLiteral("added id=d name=Four pending")), timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(deliveries->changes.contains(QStringLiteral("added id=d name=Four pending")),
+                                 timeout);
         QVERIFY(deliveries->changes.contains(QStringLiteral("added id=a name=Two pending")));
         QVERIFY(!deliveries->changes.join(QLatin1Char('\n')).contains(QStringLiteral("id=c")));
         QCOMPARE(deliveries->fromServer, 0);
@@ -317,12 +341,14 @@ void TestFirestorePendingWrites::offlineWritesSurviveRestartAndArriveInOrder() {
         // A read answers from what the client knows, its queued writes included.
         bool read = false;
         QList<DocumentSnapshot> found;
-        notes.whereField(QStringLiteral("id"), QStringLiteral("a")).whereField(QStringLiteral("userId"), m_alice.uid).getDocuments(
-            [&](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
-                QVERIFY(!error);
-                found = documents;
-                read = true;
-            });
+        notes.whereField(QStringLiteral("id"), QStringLiteral("a"))
+            .whereField(QStringLiteral("userId"), m_alice.uid)
+            .getDocuments(
+                [&](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
+                    QVERIFY(!error);
+                    found = documents;
+                    read = true;
+                });
         QTRY_VERIFY_WITH_TIMEOUT(read, timeout);
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().stringValue(QStringLiteral("title")), QStringLiteral("Two"));
@@ -340,7 +366,8 @@ void TestFirestorePendingWrites::offlineWritesSurviveRestartAndArriveInOrder() {
     QCOMPARE(restarted.pendingWriteCount(), 6);
     auto deliveries = std::make_shared<Deliveries>();
     listen(restarted, deliveries);
-    QTRY_VERIFY_WITH_TIMEOUT(deliveries->changes.contains(QStringLiteral("added id=a name=Two pending")), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(deliveries->changes.contains(QStringLiteral("added id=a name=Two pending")),
+                             timeout);
     restarted.setIdToken(m_alice.idToken);
     QVERIFY(settle(restarted));
     QCOMPARE(restarted.pendingWriteCount(), 0);
@@ -369,7 +396,9 @@ void TestFirestorePendingWrites::queuedWritesReachServerOnceItAnswers() {
     auto first = std::make_shared<WriteOutcome>();
     auto second = std::make_shared<WriteOutcome>();
     const DocumentReference reference =
-        client.collection(collectionName).addDocument(note(QStringLiteral("late"), m_alice.uid, QStringLiteral("Late")), recordInto(first));
+        client.collection(collectionName)
+            .addDocument(note(QStringLiteral("late"), m_alice.uid, QStringLiteral("Late")),
+                         recordInto(first));
     reference.updateData({{QStringLiteral("title"), QStringLiteral("Later")}}, recordInto(second));
     QTest::qWait(1500); // a few tries
     QVERIFY(!first->done);
@@ -379,8 +408,9 @@ void TestFirestorePendingWrites::queuedWritesReachServerOnceItAnswers() {
     emulator.setProcessChannelMode(QProcess::MergedChannels);
     emulator.start(QStringLiteral("java"),
                    {QStringLiteral("-cp"), QString::fromLatin1(emulatorJar),
-                    QStringLiteral("com.google.cloud.datastore.emulator.firestore.CloudFirestore"), QStringLiteral("start"),
-                    QStringLiteral("--host=127.0.0.1"), QStringLiteral("--port=%1").arg(port),
+                    QStringLiteral("com.google.cloud.datastore.emulator.firestore.CloudFirestore"),
+                    QStringLiteral("start"), QStringLiteral("--host=127.0.0.1"),
+                    QStringLiteral("--port=%1").arg(port),
                     QStringLiteral("--rules=%1").arg(QStringLiteral(TIVRA_FIRESTORE_RULES))});
     QVERIFY(emulator.waitForStarted());
     auto stop = qScopeGuard([&] {
@@ -396,8 +426,9 @@ void TestFirestorePendingWrites::queuedWritesReachServerOnceItAnswers() {
 
     bool read = false;
     QList<DocumentSnapshot> found;
-    client.collection(collectionName).whereField(QStringLiteral("userId"), m_alice.uid).getDocuments(
-        [&](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
+    client.collection(collectionName)
+        .whereField(QStringLiteral("userId"), m_alice.uid)
+        .getDocuments([&](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
             QVERIFY(!error);
             found = documents;
             read = true;
@@ -413,12 +444,15 @@ void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore
     auto readById = [this](const Client& client, const QString& id) {
         bool done = false;
         QList<DocumentSnapshot> found;
-        client.collection(collectionName).whereField(QStringLiteral("id"), id).whereField(QStringLiteral("userId"), m_alice.uid).getDocuments(
-            [&](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
-                QVERIFY2(!error, error ? qPrintable(error->description) : "");
-                found = documents;
-                done = true;
-            });
+        client.collection(collectionName)
+            .whereField(QStringLiteral("id"), id)
+            .whereField(QStringLiteral("userId"), m_alice.uid)
+            .getDocuments(
+                [&](const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error) {
+                    QVERIFY2(!error, error ? qPrintable(error->description) : "");
+                    found = documents;
+                    done = true;
+                });
         if (!QTest::qWaitFor([&] { return done; }, timeout))
             qWarning("the read did not finish");
         return found;
@@ -429,7 +463,8 @@ void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore
         online.setIdToken(m_alice.idToken);
         CollectionReference notes = online.collection(collectionName);
         for (const char* id : {"a", "b", "c"})
-            notes.addDocument(note(QLatin1String(id), m_alice.uid, QStringLiteral("Old %1").arg(QLatin1String(id))));
+            notes.addDocument(
+                note(QLatin1String(id), m_alice.uid, QStringLiteral("Old %1").arg(QLatin1String(id))));
         QVERIFY(settle(online));
         QCOMPARE(readById(online, QStringLiteral("b")).size(), 1);
         QCOMPARE(readById(online, QStringLiteral("c")).size(), 1);
@@ -444,8 +479,11 @@ void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().stringValue(QStringLiteral("title")), QStringLiteral("Old b"));
         QVERIFY(!found.first().hasPendingWrites());
-        offline.collection(collectionName).document(found.first().documentID()).updateData({{QStringLiteral("title"), QStringLiteral("New b")}});
-        QCOMPARE(readById(offline, QStringLiteral("b")).first().stringValue(QStringLiteral("title")), QStringLiteral("New b"));
+        offline.collection(collectionName)
+            .document(found.first().documentID())
+            .updateData({{QStringLiteral("title"), QStringLiteral("New b")}});
+        QCOMPARE(readById(offline, QStringLiteral("b")).first().stringValue(QStringLiteral("title")),
+                 QStringLiteral("New b"));
         // "a" was never read back: its acknowledged write tells what the server holds.
         const QList<DocumentSnapshot> written = readById(offline, QStringLiteral("a"));
         QCOMPARE(written.size(), 1);
@@ -456,7 +494,8 @@ void TestFirestorePendingWrites::offlineReadAfterRestartFindsDocumentsSeenBefore
     Client restarted(Configuration::load(), file);
     restarted.setIdToken(m_alice.idToken);
     QVERIFY(settle(restarted));
-    QCOMPARE(storedNames(m_alice.uid), (QStringList{QStringLiteral("a=Old a"), QStringLiteral("b=New b"), QStringLiteral("c=Old c")}));
+    QCOMPARE(storedNames(m_alice.uid),
+             (QStringList{QStringLiteral("a=Old a"), QStringLiteral("b=New b"), QStringLiteral("c=Old c")}));
 }
 
 void TestFirestorePendingWrites::writesOfARunningProcessStayWithIt() {
@@ -465,12 +504,15 @@ void TestFirestorePendingWrites::writesOfARunningProcessStayWithIt() {
     const Configuration unreachable = unreachableConfiguration();
     auto first = std::make_unique<Client>(unreachable, file);
     first->setIdToken(m_alice.idToken);
-    first->collection(collectionName).addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("First")));
-    first->collection(collectionName).addDocument(note(QStringLiteral("b"), m_alice.uid, QStringLiteral("First")));
+    first->collection(collectionName)
+        .addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("First")));
+    first->collection(collectionName)
+        .addDocument(note(QStringLiteral("b"), m_alice.uid, QStringLiteral("First")));
     auto second = std::make_unique<Client>(unreachable, file);
     second->setIdToken(m_alice.idToken);
     QCOMPARE(second->pendingWriteCount(), 0);
-    second->collection(collectionName).addDocument(note(QStringLiteral("c"), m_alice.uid, QStringLiteral("Second")));
+    second->collection(collectionName)
+        .addDocument(note(QStringLiteral("c"), m_alice.uid, QStringLiteral("Second")));
     QCOMPARE(first->pendingWriteCount(), 2);
     QCOMPARE(second->pendingWriteCount(), 1);
 
@@ -487,7 +529,8 @@ void TestFirestorePendingWrites::writesOfARunningProcessStayWithIt() {
     // Once the second one has ended too, waiting for pending writes takes its write over as well.
     second.reset();
     QVERIFY(settle(next));
-    QCOMPARE(storedNames(m_alice.uid), (QStringList{QStringLiteral("a=First"), QStringLiteral("b=First"), QStringLiteral("c=Second")}));
+    QCOMPARE(storedNames(m_alice.uid),
+             (QStringList{QStringLiteral("a=First"), QStringLiteral("b=First"), QStringLiteral("c=Second")}));
 }
 
 void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
@@ -499,7 +542,8 @@ void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
         const Configuration unreachable = unreachableConfiguration();
         Client offline(unreachable, file);
         offline.setIdToken(m_alice.idToken);
-        offline.collection(collectionName).addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("Alice's")));
+        offline.collection(collectionName)
+            .addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("Alice's")));
         QCOMPARE(offline.pendingWriteCount(), 1);
     }
     // The signed-out run does not take her write over: sent without a token it would be refused.
@@ -513,7 +557,8 @@ void TestFirestorePendingWrites::writesWaitForTheUserWhoMadeThem() {
         bob.setIdToken(m_bob.idToken);
         QVERIFY(settle(bob));
         QTRY_COMPARE_WITH_TIMEOUT(bob.pendingWriteCount(), 0, timeout);
-        bob.collection(collectionName).addDocument(note(QStringLiteral("b"), m_bob.uid, QStringLiteral("Bob's")));
+        bob.collection(collectionName)
+            .addDocument(note(QStringLiteral("b"), m_bob.uid, QStringLiteral("Bob's")));
         QVERIFY(settle(bob));
     }
     QVERIFY(readServer(m_alice.uid).isEmpty());
@@ -535,12 +580,14 @@ void TestFirestorePendingWrites::closedFilesAreNeverWrittenAgain() {
     {
         Client client(unreachable, file);
         client.setIdToken(m_alice.idToken);
-        client.collection(collectionName).addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("Queued")));
+        client.collection(collectionName)
+            .addDocument(note(QStringLiteral("a"), m_alice.uid, QStringLiteral("Queued")));
         QCOMPARE(leases().size(), 1);
         client.closeFiles();
         // The lease is given up, and a write made now stays in memory.
         QCOMPARE(leases(), QStringList());
-        client.collection(collectionName).addDocument(note(QStringLiteral("b"), m_alice.uid, QStringLiteral("Memory")));
+        client.collection(collectionName)
+            .addDocument(note(QStringLiteral("b"), m_alice.uid, QStringLiteral("Memory")));
         QCOMPARE(client.pendingWriteCount(), 2);
     }
     {
@@ -550,7 +597,8 @@ void TestFirestorePendingWrites::closedFilesAreNeverWrittenAgain() {
         for (const QString& path : Client::filesBeside(file))
             QFile::remove(path);
         next.setIdToken(m_alice.idToken);
-        next.collection(collectionName).addDocument(note(QStringLiteral("c"), m_alice.uid, QStringLiteral("Memory")));
+        next.collection(collectionName)
+            .addDocument(note(QStringLiteral("c"), m_alice.uid, QStringLiteral("Memory")));
         QTest::qWait(1500); // a write or a cache flush would have reached the disk by now
     }
     for (const QString& path : Client::filesBeside(file))

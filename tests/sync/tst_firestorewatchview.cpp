@@ -11,7 +11,8 @@ namespace {
 const std::string root = "projects/demo-tivra-note/databases/(default)/documents";
 constexpr int target = 1;
 
-v1::ListenResponse targetChange(v1::TargetChange::TargetChangeType type, std::vector<int> ids, std::string token = {}) {
+v1::ListenResponse targetChange(v1::TargetChange::TargetChangeType type, std::vector<int> ids,
+                                std::string token = {}) {
     v1::ListenResponse response;
     response.mutable_target_change()->set_target_change_type(type);
     for (int id : ids)
@@ -20,7 +21,8 @@ v1::ListenResponse targetChange(v1::TargetChange::TargetChangeType type, std::ve
     return response;
 }
 
-v1::ListenResponse documentChange(const std::string& id, const std::string& name, int seconds, bool removed = false) {
+v1::ListenResponse documentChange(const std::string& id, const std::string& name, int seconds,
+                                  bool removed = false) {
     v1::ListenResponse response;
     v1::Document* document = response.mutable_document_change()->mutable_document();
     document->set_name(root + "/C/" + id);
@@ -46,7 +48,8 @@ v1::ListenResponse documentGone(const std::string& id, bool deleted) {
 }
 
 /// Feeds the responses; returns the changes of the snapshots they raised as "type id name".
-QStringList feed(WatchView& view, const std::vector<v1::ListenResponse>& responses, int* snapshots = nullptr) {
+QStringList feed(WatchView& view, const std::vector<v1::ListenResponse>& responses,
+                 int* snapshots = nullptr) {
     static const char* names[] = {"added", "modified", "removed"};
     QStringList changes;
     for (const auto& response : responses) {
@@ -56,8 +59,9 @@ QStringList feed(WatchView& view, const std::vector<v1::ListenResponse>& respons
         if (snapshots)
             ++*snapshots;
         for (const DocumentChange& change : outcome.snapshot->documentChanges)
-            changes << QStringLiteral("%1 %2 %3").arg(QLatin1String(names[int(change.type)]), change.document.documentID(),
-                                                      change.document.stringValue(QStringLiteral("name")));
+            changes << QStringLiteral("%1 %2 %3")
+                           .arg(QLatin1String(names[int(change.type)]), change.document.documentID(),
+                                change.document.stringValue(QStringLiteral("name")));
     }
     return changes;
 }
@@ -91,10 +95,14 @@ private slots:
 void TestFirestoreWatchView::firstSnapshotWaitsForCurrent() {
     WatchView view(root, target);
     int snapshots = 0;
-    QVERIFY(feed(view, {targetChange(v1::TargetChange::ADD, {target}), documentChange("a", "A", 1), boundary()}, &snapshots).isEmpty());
+    QVERIFY(feed(view,
+                 {targetChange(v1::TargetChange::ADD, {target}), documentChange("a", "A", 1), boundary()},
+                 &snapshots)
+                .isEmpty());
     QCOMPARE(snapshots, 0);
-    QCOMPARE(feed(view, {targetChange(v1::TargetChange::CURRENT, {target}, "t1"), boundary("t2")}, &snapshots),
-             QStringList{QStringLiteral("added a A")});
+    QCOMPARE(
+        feed(view, {targetChange(v1::TargetChange::CURRENT, {target}, "t1"), boundary("t2")}, &snapshots),
+        QStringList{QStringLiteral("added a A")});
     QCOMPARE(snapshots, 1);
     // A consistent point without changes raises nothing more.
     QVERIFY(feed(view, {boundary("t3")}, &snapshots).isEmpty());
@@ -112,11 +120,14 @@ void TestFirestoreWatchView::changesBecomeAddedModifiedRemoved_data() {
     QTest::newRow("added") << std::vector{documentChange("c", "C", 5)} << QStringList{"added c C"};
     QTest::newRow("modified") << std::vector{documentChange("a", "A2", 5)} << QStringList{"modified a A2"};
     QTest::newRow("same version is no change") << std::vector{documentChange("a", "A", 1)} << QStringList{};
-    QTest::newRow("left the query") << std::vector{documentChange("a", "A", 6, true)} << QStringList{"removed a A"};
+    QTest::newRow("left the query") << std::vector{documentChange("a", "A", 6, true)}
+                                    << QStringList{"removed a A"};
     QTest::newRow("deleted") << std::vector{documentGone("b", true)} << QStringList{"removed b B"};
     QTest::newRow("removed") << std::vector{documentGone("b", false)} << QStringList{"removed b B"};
-    QTest::newRow("added then deleted before the boundary") << std::vector{documentChange("c", "C", 5), documentGone("c", true)} << QStringList{};
-    QTest::newRow("removals first") << std::vector{documentChange("0", "Zero", 5), documentGone("b", true), documentChange("a", "A3", 5)}
+    QTest::newRow("added then deleted before the boundary")
+        << std::vector{documentChange("c", "C", 5), documentGone("c", true)} << QStringList{};
+    QTest::newRow("removals first") << std::vector{documentChange("0", "Zero", 5), documentGone("b", true),
+                                                   documentChange("a", "A3", 5)}
                                     << QStringList{"removed b B", "added 0 Zero", "modified a A3"};
 }
 
@@ -124,14 +135,18 @@ void TestFirestoreWatchView::changesBecomeAddedModifiedRemoved() {
     QFETCH(std::vector<v1::ListenResponse>, responses);
     QFETCH(QStringList, changes);
     WatchView view(root, target);
-    QCOMPARE(feed(view, {documentChange("a", "A", 1), documentChange("b", "B", 1), targetChange(v1::TargetChange::CURRENT, {target}), boundary()}).size(), 2);
+    QCOMPARE(feed(view, {documentChange("a", "A", 1), documentChange("b", "B", 1),
+                         targetChange(v1::TargetChange::CURRENT, {target}), boundary()})
+                 .size(),
+             2);
     responses.push_back(boundary());
     QCOMPARE(feed(view, responses), changes);
 }
 
 void TestFirestoreWatchView::resetDropsWhatIsNotSentAgain() {
     WatchView view(root, target);
-    feed(view, {documentChange("a", "A", 1), documentChange("b", "B", 1), targetChange(v1::TargetChange::CURRENT, {target}), boundary()});
+    feed(view, {documentChange("a", "A", 1), documentChange("b", "B", 1),
+                targetChange(v1::TargetChange::CURRENT, {target}), boundary()});
     QCOMPARE(feed(view, {targetChange(v1::TargetChange::RESET, {target}), documentChange("b", "B", 1),
                          targetChange(v1::TargetChange::CURRENT, {target}), boundary()}),
              QStringList{QStringLiteral("removed a A")});
@@ -150,7 +165,8 @@ void TestFirestoreWatchView::resumeTokenFollowsDeliveredSnapshots() {
     feed(view, {documentChange("b", "B", 2), targetChange(v1::TargetChange::NO_CHANGE, {target}, "t3")});
     view.streamRestarted(false);
     QCOMPARE(view.resumeToken(), std::string("t2"));
-    QCOMPARE(feed(view, {documentChange("b", "B", 2), targetChange(v1::TargetChange::CURRENT, {target}), boundary("t4")}),
+    QCOMPARE(feed(view, {documentChange("b", "B", 2), targetChange(v1::TargetChange::CURRENT, {target}),
+                         boundary("t4")}),
              QStringList{QStringLiteral("added b B")});
     QCOMPARE(view.resumeToken(), std::string("t4"));
     QCOMPARE(view.documents().size(), 2);
@@ -158,7 +174,8 @@ void TestFirestoreWatchView::resumeTokenFollowsDeliveredSnapshots() {
 
 void TestFirestoreWatchView::existenceFilterMismatchAsksForRestart() {
     WatchView view(root, target);
-    feed(view, {documentChange("a", "A", 1), documentChange("b", "B", 1), targetChange(v1::TargetChange::CURRENT, {target}), boundary("t1")});
+    feed(view, {documentChange("a", "A", 1), documentChange("b", "B", 1),
+                targetChange(v1::TargetChange::CURRENT, {target}), boundary("t1")});
     v1::ListenResponse filter;
     filter.mutable_filter()->set_target_id(target);
     filter.mutable_filter()->set_count(2);
@@ -169,7 +186,8 @@ void TestFirestoreWatchView::existenceFilterMismatchAsksForRestart() {
     // Listening again from scratch: documents not sent again are removed.
     view.streamRestarted(true);
     QVERIFY(view.resumeToken().empty());
-    QCOMPARE(feed(view, {documentChange("a", "A", 1), targetChange(v1::TargetChange::CURRENT, {target}), boundary("t2")}),
+    QCOMPARE(feed(view, {documentChange("a", "A", 1), targetChange(v1::TargetChange::CURRENT, {target}),
+                         boundary("t2")}),
              QStringList{QStringLiteral("removed b B")});
 }
 

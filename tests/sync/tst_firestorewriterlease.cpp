@@ -73,8 +73,9 @@ void TestFirestoreWriterLease::leaseOfACrashedWriterIsFreeAndCleared() {
     const QString leftover = m_dir->filePath(QStringLiteral("cloud_pending.sqlite.writer-%1.lock").arg(name));
     QFile file(leftover);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::number(std::numeric_limits<int>::max()) + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
-               + QSysInfo::machineHostName().toUtf8() + "\n");
+    file.write(QByteArray::number(std::numeric_limits<int>::max()) + "\n" +
+               QCoreApplication::applicationName().toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8() +
+               "\n");
     file.close();
 
     WriterLease next(store());

@@ -8,8 +8,8 @@
 #include "data/folderlistcd.h"
 #include "data/folderlsmanager.h"
 #include "data/notelistcd.h"
-#include "data/pendingchanges.h"
 #include "data/noteslsmanager.h"
+#include "data/pendingchanges.h"
 #include "sync/cloudconfiguration.h"
 #include "sync/firestore/client.h"
 #include "sync/folderfsmanager.h"
@@ -59,15 +59,15 @@ QByteArray restDocument(const QVariantMap& fields) {
     QJsonObject wire;
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         if (it.value().typeId() == QMetaType::LongLong)
-            wire.insert(it.key(), QJsonObject{{QStringLiteral("integerValue"), QString::number(it.value().toLongLong())}});
+            wire.insert(it.key(), QJsonObject{{QStringLiteral("integerValue"),
+                                               QString::number(it.value().toLongLong())}});
         else
             wire.insert(it.key(), QJsonObject{{QStringLiteral("stringValue"), it.value().toString()}});
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("fields"), wire}}).toJson(QJsonDocument::Compact);
 }
 
-template <typename T>
-std::optional<Result<T>> await(const std::function<void(data::Completion<T>)>& start) {
+template <typename T> std::optional<Result<T>> await(const std::function<void(data::Completion<T>)>& start) {
     auto outcome = std::make_shared<std::optional<Result<T>>>();
     start([outcome](const Result<T>& result) { *outcome = result; });
     for (int waited = 0; !*outcome && waited < timeout; waited += 10)
@@ -76,7 +76,8 @@ std::optional<Result<T>> await(const std::function<void(data::Completion<T>)>& s
 }
 
 QList<FolderModel> localFolders() {
-    auto result = await<QList<FolderModel>>([](auto done) { data::FolderLSManager::shared().fetchAllFolders(done); });
+    auto result =
+        await<QList<FolderModel>>([](auto done) { data::FolderLSManager::shared().fetchAllFolders(done); });
     return result && result->isSuccess() ? result->value() : QList<FolderModel>{};
 }
 
@@ -88,17 +89,19 @@ QList<Note> localNotes() {
 /// Local changes not yet sent (refused ones left out).
 int pendingCount() {
     const data::PendingChanges& pending = data::PendingChanges::shared();
-    return int(pending.waiting(data::FolderListCD::entityName).size() + pending.waiting(data::NoteListCD::entityName).size());
+    return int(pending.waiting(data::FolderListCD::entityName).size() +
+               pending.waiting(data::NoteListCD::entityName).size());
 }
 
 /// Records the ids of one notification's posts while it lives.
 struct PostedNames {
     explicit PostedNames(const QString& name) {
-        connection = QObject::connect(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted,
-                                      [this, name](const QString& posted, const QVariantMap& info) {
-                                          if (posted == name)
-                                              ids << info.value(QStringLiteral("id")).toString();
-                                      });
+        connection =
+            QObject::connect(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted,
+                             [this, name](const QString& posted, const QVariantMap& info) {
+                                 if (posted == name)
+                                     ids << info.value(QStringLiteral("id")).toString();
+                             });
     }
     ~PostedNames() { QObject::disconnect(connection); }
     QStringList ids;
@@ -106,7 +109,8 @@ struct PostedNames {
 };
 
 int countWithId(const auto& records, const QString& id) {
-    return int(std::count_if(records.begin(), records.end(), [&](const auto& record) { return record.id == id; }));
+    return int(
+        std::count_if(records.begin(), records.end(), [&](const auto& record) { return record.id == id; }));
 }
 
 } // namespace
@@ -170,7 +174,8 @@ void TestFSManagers::initTestCase() {
     CloudConfiguration::registerCloudStores();
 
     auto& center = core::NotificationCenter::defaultCenter();
-    connect(&center, &core::NotificationCenter::posted, this, [this](const QString& name) { m_posted << name; });
+    connect(&center, &core::NotificationCenter::posted, this,
+            [this](const QString& name) { m_posted << name; });
     FolderFSManager::shared().startListening();
     NotesFSManager::shared().startListening();
     QTRY_VERIFY_WITH_TIMEOUT(FolderFSManager::shared().firstSnapshotApplied(), timeout);
@@ -215,14 +220,17 @@ int TestFSManagers::post(const QString& collection, const QVariantMap& fields, c
 void TestFSManagers::syncPoint() {
     const QString folderId = newId();
     const QString noteId = newId();
-    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folderId}, {"userId", m_alice.uid},
+    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folderId},
+                                                    {"userId", m_alice.uid},
                                                     {"name", SealedText::seal("marker", m_alice.uid).text},
                                                     {"createdDate", "2024-06-01T08:00:00Z"}}),
              200);
-    QCOMPARE(post(NotesFSManager::collectionName, {{"id", noteId}, {"title", SealedText::seal("marker", m_alice.uid).text},
+    QCOMPARE(post(NotesFSManager::collectionName, {{"id", noteId},
+                                                   {"title", SealedText::seal("marker", m_alice.uid).text},
                                                    {"createdDate", "2024-06-01 08:00:00 +0000"},
                                                    {"content", SealedText::seal("", m_alice.uid).text},
-                                                   {"folderId", "quick_notes"}, {"userId", m_alice.uid}}),
+                                                   {"folderId", "quick_notes"},
+                                                   {"userId", m_alice.uid}}),
              200);
     QTRY_COMPARE_WITH_TIMEOUT(countWithId(localFolders(), folderId), 1, timeout);
     QTRY_COMPARE_WITH_TIMEOUT(countWithId(localNotes(), noteId), 1, timeout);
@@ -254,18 +262,23 @@ void TestFSManagers::folderFromDocument_data() {
     QTest::addColumn<QString>("problem"); // empty: taken over
     QTest::addColumn<FolderModel>("expected");
     const QString sealed = SealedText::seal(QStringLiteral("Work"), QStringLiteral("uid-1")).text;
-    const QVariantMap full{{"id", "F1"}, {"userId", "uid-1"}, {"name", sealed}, {"createdDate", "2024-05-01T10:00:00Z"}};
-    QTest::newRow("all fields") << full << "uid-1" << false << "" << FolderModel{"F1", "uid-1", "Work", "2024-05-01T10:00:00Z"};
+    const QVariantMap full{
+        {"id", "F1"}, {"userId", "uid-1"}, {"name", sealed}, {"createdDate", "2024-05-01T10:00:00Z"}};
+    QTest::newRow("all fields") << full << "uid-1" << false << ""
+                                << FolderModel{"F1", "uid-1", "Work", "2024-05-01T10:00:00Z"};
     QVariantMap noDate = full;
     noDate.remove("createdDate");
-    QTest::newRow("no createdDate") << noDate << "uid-1" << false << "" << FolderModel{"F1", "uid-1", "Work", ""};
+    QTest::newRow("no createdDate") << noDate << "uid-1" << false << ""
+                                    << FolderModel{"F1", "uid-1", "Work", ""};
     QTest::newRow("another user's") << full << "uid-2" << false << "\"userId\"" << FolderModel{};
     QVariantMap otherKey = full;
     otherKey["name"] = SealedText::seal(QStringLiteral("Work"), QStringLiteral("uid-2")).text;
-    QTest::newRow("sealed with another key") << otherKey << "uid-1" << false << "\"name\" does not open" << FolderModel{};
+    QTest::newRow("sealed with another key")
+        << otherKey << "uid-1" << false << "\"name\" does not open" << FolderModel{};
     QVariantMap plain = full;
     plain["name"] = "Work";
-    QTest::newRow("name not sealed") << plain << "uid-1" << false << "\"name\" does not open" << FolderModel{};
+    QTest::newRow("name not sealed") << plain << "uid-1" << false << "\"name\" does not open"
+                                     << FolderModel{};
     QVariantMap number = full;
     number["id"] = qint64(7);
     QTest::newRow("id not text") << number << "uid-1" << false << "\"id\"" << FolderModel{};
@@ -275,8 +288,8 @@ void TestFSManagers::folderFromDocument_data() {
     QVariantMap emptyId = full;
     emptyId["id"] = "";
     QTest::newRow("empty id") << emptyId << "uid-1" << false << "\"id\"" << FolderModel{};
-    QTest::newRow("removal needs no sealed field") << plain << "uid-1" << true << ""
-                                                   << FolderModel{"F1", "uid-1", "Work", "2024-05-01T10:00:00Z"};
+    QTest::newRow("removal needs no sealed field")
+        << plain << "uid-1" << true << "" << FolderModel{"F1", "uid-1", "Work", "2024-05-01T10:00:00Z"};
 }
 
 void TestFSManagers::folderFromDocument() {
@@ -287,7 +300,8 @@ void TestFSManagers::folderFromDocument() {
     QFETCH(FolderModel, expected);
     const firestore::DocumentSnapshot document(QStringLiteral("FolderCollection/x"), fields, {});
     const auto opened = CloudRecordStore::open(document, {QStringLiteral("name")}, uid, removal);
-    QVERIFY2(problem.isEmpty() ? opened.problem.isEmpty() : opened.problem.contains(problem), qPrintable(opened.problem));
+    QVERIFY2(problem.isEmpty() ? opened.problem.isEmpty() : opened.problem.contains(problem),
+             qPrintable(opened.problem));
     if (problem.isEmpty())
         QCOMPARE(FolderFSManager::folderFrom(opened.fields), expected);
 }
@@ -297,15 +311,22 @@ void TestFSManagers::noteFromDocument_data() {
     QTest::addColumn<QString>("problem"); // empty: taken over
     QTest::addColumn<Note>("expected");
     const QString title = SealedText::seal(QStringLiteral("Groceries"), QStringLiteral("uid-1")).text;
-    const QString content = SealedText::seal(QStringLiteral("<div>milk 🥛</div>"), QStringLiteral("uid-1")).text;
-    const QVariantMap full{{"id", "N1"}, {"title", title}, {"createdDate", "2024-05-01 10:00:00 +0000"},
-                           {"content", content}, {"folderId", "quick_notes"}, {"userId", "uid-1"}};
-    QTest::newRow("all fields") << full << ""
-                                << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>", "quick_notes", "uid-1"};
+    const QString content =
+        SealedText::seal(QStringLiteral("<div>milk 🥛</div>"), QStringLiteral("uid-1")).text;
+    const QVariantMap full{{"id", "N1"},
+                           {"title", title},
+                           {"createdDate", "2024-05-01 10:00:00 +0000"},
+                           {"content", content},
+                           {"folderId", "quick_notes"},
+                           {"userId", "uid-1"}};
+    QTest::newRow("all fields")
+        << full << "" << Note{"N1",          "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>",
+                              "quick_notes", "uid-1"};
     QVariantMap noFolder = full;
     noFolder.remove("folderId");
-    QTest::newRow("no folderId") << noFolder << ""
-                                 << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>", "", "uid-1"};
+    QTest::newRow("no folderId")
+        << noFolder << ""
+        << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>", "", "uid-1"};
     QVariantMap garbage = full;
     garbage["content"] = QStringLiteral("bm90IHNlYWxlZA==");
     QTest::newRow("garbage content") << garbage << "\"content\" does not open" << Note{};
@@ -316,12 +337,15 @@ void TestFSManagers::noteFromDocument_data() {
     numbers["userId"] = qint64(2);
     QTest::newRow("userId not text") << numbers << "\"userId\"" << Note{};
     QVariantMap hostile = full;
-    hostile["content"] = SealedText::seal(QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=https://evil.example/\">"
-                                                         "<div onclick=\"x()\">milk</div><script>x()</script>"),
-                                          QStringLiteral("uid-1"))
-                             .text;
+    hostile["content"] =
+        SealedText::seal(
+            QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=https://evil.example/\">"
+                           "<div onclick=\"x()\">milk</div><script>x()</script>"),
+            QStringLiteral("uid-1"))
+            .text;
     QTest::newRow("hostile content is sanitized")
-        << hostile << "" << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk</div>", "quick_notes", "uid-1"};
+        << hostile << ""
+        << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk</div>", "quick_notes", "uid-1"};
 }
 
 void TestFSManagers::noteFromDocument() {
@@ -329,8 +353,10 @@ void TestFSManagers::noteFromDocument() {
     QFETCH(QString, problem);
     QFETCH(Note, expected);
     const firestore::DocumentSnapshot document(QStringLiteral("NotesCollection/x"), fields, {});
-    const auto opened = CloudRecordStore::open(document, {QStringLiteral("title"), QStringLiteral("content")}, "uid-1");
-    QVERIFY2(problem.isEmpty() ? opened.problem.isEmpty() : opened.problem.contains(problem), qPrintable(opened.problem));
+    const auto opened =
+        CloudRecordStore::open(document, {QStringLiteral("title"), QStringLiteral("content")}, "uid-1");
+    QVERIFY2(problem.isEmpty() ? opened.problem.isEmpty() : opened.problem.contains(problem),
+             qPrintable(opened.problem));
     if (problem.isEmpty())
         QCOMPARE(NotesFSManager::noteFrom(opened.fields), expected);
 }
@@ -342,8 +368,12 @@ void TestFSManagers::hostileDocumentsAreRefusedCheaply_data() {
     const QString uid = QStringLiteral("uid-1");
     const QString title = SealedText::seal(QStringLiteral("Groceries"), uid).text;
     const QString content = SealedText::seal(QStringLiteral("<p>milk</p>"), uid).text;
-    const QVariantMap full{{"id", "N1"}, {"title", title}, {"createdDate", "2024-05-01 10:00:00 +0000"},
-                           {"content", content}, {"folderId", "quick_notes"}, {"userId", uid}};
+    const QVariantMap full{{"id", "N1"},
+                           {"title", title},
+                           {"createdDate", "2024-05-01 10:00:00 +0000"},
+                           {"content", content},
+                           {"folderId", "quick_notes"},
+                           {"userId", uid}};
     const QByteArray sealed = SealedText::decodeBase64(content);
     auto with = [&](const QString& field, const QVariant& value) {
         QVariantMap fields = full;
@@ -354,20 +384,27 @@ void TestFSManagers::hostileDocumentsAreRefusedCheaply_data() {
 
     // Told from the form alone: no key is derived, not even for the good title before it.
     QTest::newRow("content not Base64") << with("content", "<p>milk</p>") << "\"content\" does not open" << 0;
-    QTest::newRow("content not sealed") << with("content", "bm90IHNlYWxlZA==") << "\"content\" does not open" << 0;
+    QTest::newRow("content not sealed")
+        << with("content", "bm90IHNlYWxlZA==") << "\"content\" does not open" << 0;
     QTest::newRow("content missing") << with("content", QVariant()) << "\"content\" does not open" << 0;
     QTest::newRow("content a number") << with("content", qint64(7)) << "\"content\" does not open" << 0;
-    QTest::newRow("version 2") << with("content", bytes(QByteArray(1, 0x02) + sealed.mid(1))) << "unknown format" << 0;
+    QTest::newRow("version 2") << with("content", bytes(QByteArray(1, 0x02) + sealed.mid(1)))
+                               << "unknown format" << 0;
     QTest::newRow("keys not from a password")
-        << with("content", bytes(sealed.left(1) + QByteArray(1, 0x00) + sealed.mid(2))) << "not sealed with a password" << 0;
-    QTest::newRow("header and tag only") << with("content", bytes(sealed.left(34) + sealed.right(32))) << "\"content\"" << 0;
-    QTest::newRow("half a block") << with("content", bytes(sealed.left(34 + 8) + sealed.right(32))) << "\"content\"" << 0;
+        << with("content", bytes(sealed.left(1) + QByteArray(1, 0x00) + sealed.mid(2)))
+        << "not sealed with a password" << 0;
+    QTest::newRow("header and tag only")
+        << with("content", bytes(sealed.left(34) + sealed.right(32))) << "\"content\"" << 0;
+    QTest::newRow("half a block") << with("content", bytes(sealed.left(34 + 8) + sealed.right(32)))
+                                  << "\"content\"" << 0;
     QTest::newRow("one byte short") << with("content", bytes(sealed.chopped(1))) << "\"content\"" << 0;
     QTest::newRow("longer than a document holds")
-        << with("content", bytes(sealed + QByteArray(SealedText::maxSealedLength, 'x'))) << "unknown format" << 0;
+        << with("content", bytes(sealed + QByteArray(SealedText::maxSealedLength, 'x'))) << "unknown format"
+        << 0;
     // Sealed texts in form: only the keys tell, and opening stops at the first that fails.
     QTest::newRow("title sealed with another key")
-        << with("title", SealedText::seal(QStringLiteral("Groceries"), QStringLiteral("uid-2")).text) << "authentication failure" << 2;
+        << with("title", SealedText::seal(QStringLiteral("Groceries"), QStringLiteral("uid-2")).text)
+        << "authentication failure" << 2;
     QTest::newRow("content changed")
         << with("content", bytes(sealed.left(40) + QByteArray(1, char(sealed.at(40) ^ 1)) + sealed.mid(41)))
         << "authentication failure" << 4;
@@ -379,7 +416,8 @@ void TestFSManagers::hostileDocumentsAreRefusedCheaply() {
     QFETCH(int, derivations);
     const firestore::DocumentSnapshot document(QStringLiteral("NotesCollection/x"), fields, {});
     const quint64 before = SealedBytes::keyDerivations();
-    const auto opened = CloudRecordStore::open(document, {QStringLiteral("title"), QStringLiteral("content")}, "uid-1");
+    const auto opened =
+        CloudRecordStore::open(document, {QStringLiteral("title"), QStringLiteral("content")}, "uid-1");
     QCOMPARE(SealedBytes::keyDerivations() - before, quint64(derivations));
     QVERIFY2(opened.problem.contains(problem), qPrintable(opened.problem));
     // Only a refusal that took the keys to find is worth remembering.
@@ -387,9 +425,11 @@ void TestFSManagers::hostileDocumentsAreRefusedCheaply() {
 }
 
 void TestFSManagers::folderWriteIsSealedAndComesBackOnce() {
-    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Récits ✍️"), QStringLiteral("2024-05-01T10:00:00Z")};
+    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Récits ✍️"),
+                             QStringLiteral("2024-05-01T10:00:00Z")};
     m_posted.clear();
-    auto result = await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); });
+    auto result =
+        await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
 
     // Stored here, the window hears of it at once; the cloud gets one document, and its echo
@@ -412,7 +452,8 @@ void TestFSManagers::folderWriteIsSealedAndComesBackOnce() {
     FolderModel renamed = folder;
     renamed.name = QStringLiteral("Essays");
     m_posted.clear();
-    result = await<bool>([&](auto done) { data::FolderLSManager::shared().updateFolder(renamed, true, done); });
+    result =
+        await<bool>([&](auto done) { data::FolderLSManager::shared().updateFolder(renamed, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
     QVERIFY(m_posted.contains(core::Notification::folderModified));
     QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
@@ -423,13 +464,14 @@ void TestFSManagers::folderWriteIsSealedAndComesBackOnce() {
 }
 
 void TestFSManagers::noteWriteIsSealedAndComesBackOnce() {
-    Note note{newId(), QStringLiteral("Groceries"), QStringLiteral("2024-05-01 10:00:00 +0000"), QString(),
-              data::quickNotesFolderId, m_alice.uid};
+    Note note{newId(),   QStringLiteral("Groceries"), QStringLiteral("2024-05-01 10:00:00 +0000"),
+              QString(), data::quickNotesFolderId,    m_alice.uid};
     m_posted.clear();
     auto result = await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(note, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
     note.content = QStringLiteral("<div><b>milk</b> and bread</div>");
-    result = await<bool>([&](auto done) { data::NotesLSManager::shared().updateNoteContent(note, true, done); });
+    result =
+        await<bool>([&](auto done) { data::NotesLSManager::shared().updateNoteContent(note, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
 
     QVERIFY(m_posted.contains(core::Notification::noteModified));
@@ -441,7 +483,8 @@ void TestFSManagers::noteWriteIsSealedAndComesBackOnce() {
     const auto documents = stored(NotesFSManager::collectionName, note.id);
     QCOMPARE(documents.size(), 1);
     const firestore::DocumentData data = documents.first().data();
-    QCOMPARE(QStringList(data.keys()), (QStringList{"content", "createdDate", "folderId", "id", "title", "userId"}));
+    QCOMPARE(QStringList(data.keys()),
+             (QStringList{"content", "createdDate", "folderId", "id", "title", "userId"}));
     QCOMPARE(data.value("folderId").toString(), data::quickNotesFolderId);
     QCOMPARE(data.value("createdDate").toString(), note.createdDate);
     QCOMPARE(SealedText::open(data.value("title").toString(), m_alice.uid).text, note.title);
@@ -466,15 +509,20 @@ void TestFSManagers::documentsOfAnotherClientAreTakenOver() {
     const QString sealedContent = sealIndependently(QStringLiteral("<p>Passport, tickets</p>"), password);
     QVERIFY(!sealedName.isEmpty() && !sealedTitle.isEmpty() && !sealedContent.isEmpty());
 
-    QCOMPARE(post(FolderFSManager::collectionName, {{"userId", m_alice.uid}, {"name", sealedName},
+    QCOMPARE(post(FolderFSManager::collectionName,
+                  {{"userId", m_alice.uid}, {"name", sealedName}, {"createdDate", "2024-06-01T08:00:00Z"}}),
+             200);
+    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folderId},
+                                                    {"userId", m_alice.uid},
+                                                    {"name", sealedName},
                                                     {"createdDate", "2024-06-01T08:00:00Z"}}),
              200);
-    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folderId}, {"userId", m_alice.uid}, {"name", sealedName},
-                                                    {"createdDate", "2024-06-01T08:00:00Z"}}),
-             200);
-    QCOMPARE(post(NotesFSManager::collectionName, {{"id", noteId}, {"title", sealedTitle},
-                                                   {"createdDate", "2024-06-01 08:00:00 +0000"}, {"content", sealedContent},
-                                                   {"folderId", folderId}, {"userId", m_alice.uid}}),
+    QCOMPARE(post(NotesFSManager::collectionName, {{"id", noteId},
+                                                   {"title", sealedTitle},
+                                                   {"createdDate", "2024-06-01 08:00:00 +0000"},
+                                                   {"content", sealedContent},
+                                                   {"folderId", folderId},
+                                                   {"userId", m_alice.uid}}),
              200);
     syncPoint();
 
@@ -484,11 +532,13 @@ void TestFSManagers::documentsOfAnotherClientAreTakenOver() {
     QCOMPARE(countWithId(folders, folderId), sealedForUs ? 1 : 0);
     if (!sealedForUs)
         return;
-    const FolderModel folder = *std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.id == folderId; });
+    const FolderModel folder =
+        *std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.id == folderId; });
     QCOMPARE(folder.name, QStringLiteral("Travel 🌍"));
     QCOMPARE(folder.createdDate, QStringLiteral("2024-06-01T08:00:00Z"));
     const QList<Note> notes = localNotes();
-    const Note note = *std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n.id == noteId; });
+    const Note note =
+        *std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n.id == noteId; });
     QCOMPARE(note.title, QStringLiteral("Packing"));
     QCOMPARE(note.content, QStringLiteral("<p>Passport, tickets</p>"));
     QCOMPARE(note.folderId, folderId);
@@ -500,7 +550,9 @@ void TestFSManagers::duplicatedIdKeepsOneRecord() {
     const QString folderId = newId();
     const QString later = QStringLiteral("zz-") + newId();
     const QString earlier = QStringLiteral("aa-") + newId();
-    const QVariantMap second{{"id", folderId}, {"userId", m_alice.uid}, {"name", SealedText::seal("Second", m_alice.uid).text},
+    const QVariantMap second{{"id", folderId},
+                             {"userId", m_alice.uid},
+                             {"name", SealedText::seal("Second", m_alice.uid).text},
                              {"createdDate", "2024-06-01T08:00:00Z"}};
     QVariantMap first = second;
     first["name"] = SealedText::seal("First", m_alice.uid).text;
@@ -522,13 +574,17 @@ void TestFSManagers::remoteModifyAndRemoveReachTheStore() {
     firestore::Client other(firestore::Configuration::load());
     other.setIdToken(m_alice.idToken);
     const QString noteId = newId();
-    const firestore::DocumentData first{
-        {"id", noteId}, {"title", SealedText::seal("Plan", m_alice.uid).text}, {"createdDate", "2024-06-02 08:00:00 +0000"},
-        {"content", SealedText::seal("v1", m_alice.uid).text}, {"folderId", data::quickNotesFolderId}, {"userId", m_alice.uid}};
+    const firestore::DocumentData first{{"id", noteId},
+                                        {"title", SealedText::seal("Plan", m_alice.uid).text},
+                                        {"createdDate", "2024-06-02 08:00:00 +0000"},
+                                        {"content", SealedText::seal("v1", m_alice.uid).text},
+                                        {"folderId", data::quickNotesFolderId},
+                                        {"userId", m_alice.uid}};
     auto written = std::make_shared<int>(0);
-    const auto reference = other.collection(NotesFSManager::collectionName).addDocument(first, [written](const auto& error) {
-        *written = error ? -1 : 1;
-    });
+    const auto reference =
+        other.collection(NotesFSManager::collectionName).addDocument(first, [written](const auto& error) {
+            *written = error ? -1 : 1;
+        });
     QTRY_COMPARE_WITH_TIMEOUT(*written, 1, timeout);
     QTRY_COMPARE_WITH_TIMEOUT(countWithId(localNotes(), noteId), 1, timeout);
 
@@ -554,16 +610,17 @@ void TestFSManagers::remoteModifyAndRemoveReachTheStore() {
     *written = 0;
     other.collection(NotesFSManager::collectionName)
         .document(reference.documentID())
-        .updateData({{"content", QStringLiteral("bm90IHNlYWxlZA==")}}, [written](const auto& error) { *written = error ? -1 : 1; });
+        .updateData({{"content", QStringLiteral("bm90IHNlYWxlZA==")}},
+                    [written](const auto& error) { *written = error ? -1 : 1; });
     QTRY_COMPARE_WITH_TIMEOUT(*written, 1, timeout);
     syncPoint();
     QCOMPARE(contentOf(), QStringLiteral("v5|Plan"));
 
     m_posted.clear();
     *written = 0;
-    other.collection(NotesFSManager::collectionName).document(reference.documentID()).deleteDocument([written](const auto& error) {
-        *written = error ? -1 : 1;
-    });
+    other.collection(NotesFSManager::collectionName)
+        .document(reference.documentID())
+        .deleteDocument([written](const auto& error) { *written = error ? -1 : 1; });
     QTRY_COMPARE_WITH_TIMEOUT(*written, 1, timeout);
     QTRY_COMPARE_WITH_TIMEOUT(countWithId(localNotes(), noteId), 0, timeout);
     QTRY_VERIFY_WITH_TIMEOUT(m_posted.contains(core::Notification::noteRemoved), timeout);
@@ -584,10 +641,16 @@ void TestFSManagers::addedForStoredRecord() {
     QFETCH(bool, cloudSync);
     QFETCH(QString, sealedWith);
     QFETCH(bool, replaced);
-    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Local name"), QStringLiteral("2024-07-01T09:00:00Z")};
-    const Note note{newId(), QStringLiteral("Log"), QStringLiteral("2024-07-01 09:00:00 +0000"),
-                    QStringLiteral("<p>local</p>"), folder.id, m_alice.uid};
-    auto added = await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, false, done); });
+    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Local name"),
+                             QStringLiteral("2024-07-01T09:00:00Z")};
+    const Note note{newId(),
+                    QStringLiteral("Log"),
+                    QStringLiteral("2024-07-01 09:00:00 +0000"),
+                    QStringLiteral("<p>local</p>"),
+                    folder.id,
+                    m_alice.uid};
+    auto added =
+        await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, false, done); });
     QVERIFY(added && added->isSuccess());
     added = await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(note, false, done); });
     QVERIFY(added && added->isSuccess());
@@ -595,24 +658,30 @@ void TestFSManagers::addedForStoredRecord() {
     core::Settings::shared().setCloudSyncActive(cloudSync);
     auto restore = qScopeGuard([] { core::Settings::shared().setCloudSyncActive(true); });
     const QString password = sealedWith == QLatin1String("ours") ? m_alice.uid : m_bob.uid;
-    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folder.id}, {"userId", m_alice.uid},
+    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folder.id},
+                                                    {"userId", m_alice.uid},
                                                     {"name", SealedText::seal("Cloud name", password).text},
                                                     {"createdDate", folder.createdDate}}),
              200);
-    QCOMPARE(post(NotesFSManager::collectionName, {{"id", note.id}, {"title", SealedText::seal("Cloud title", password).text},
-                                                   {"createdDate", note.createdDate},
-                                                   {"content", SealedText::seal("<p>cloud</p>", password).text},
-                                                   {"folderId", folder.id}, {"userId", m_alice.uid}}),
-             200);
+    QCOMPARE(
+        post(NotesFSManager::collectionName, {{"id", note.id},
+                                              {"title", SealedText::seal("Cloud title", password).text},
+                                              {"createdDate", note.createdDate},
+                                              {"content", SealedText::seal("<p>cloud</p>", password).text},
+                                              {"folderId", folder.id},
+                                              {"userId", m_alice.uid}}),
+        200);
     syncPoint();
 
     const QList<FolderModel> folders = localFolders();
     QCOMPARE(countWithId(folders, folder.id), 1);
-    const auto storedFolder = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.id == folder.id; });
+    const auto storedFolder =
+        std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.id == folder.id; });
     QCOMPARE(storedFolder->name, replaced ? QStringLiteral("Cloud name") : folder.name);
     const QList<Note> notes = localNotes();
     QCOMPARE(countWithId(notes, note.id), 1);
-    const auto storedNote = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n.id == note.id; });
+    const auto storedNote =
+        std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n.id == note.id; });
     QCOMPARE(storedNote->content, replaced ? QStringLiteral("<p>cloud</p>") : note.content);
     // A note's title is never taken over from a document, as with a modification.
     QCOMPARE(storedNote->title, note.title);
@@ -621,8 +690,10 @@ void TestFSManagers::addedForStoredRecord() {
 void TestFSManagers::pendingLocalChangeIsNeverReplaced() {
     // A folder renamed here while sync was off keeps its name against the cloud's older one, and
     // the rename is sent once sync is on (the document is updated, not duplicated).
-    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Old name"), QStringLiteral("2024-07-01T09:00:00Z")};
-    auto result = await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); });
+    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Old name"),
+                             QStringLiteral("2024-07-01T09:00:00Z")};
+    auto result =
+        await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); });
     QVERIFY(result && result->isSuccess());
     QTRY_COMPARE_WITH_TIMEOUT(stored(FolderFSManager::collectionName, folder.id).size(), 1, timeout);
     QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
@@ -630,7 +701,8 @@ void TestFSManagers::pendingLocalChangeIsNeverReplaced() {
     core::Settings::shared().setCloudSyncActive(false);
     FolderModel renamed = folder;
     renamed.name = QStringLiteral("Renamed offline");
-    result = await<bool>([&](auto done) { data::FolderLSManager::shared().updateFolder(renamed, true, done); });
+    result =
+        await<bool>([&](auto done) { data::FolderLSManager::shared().updateFolder(renamed, true, done); });
     QVERIFY(result && result->isSuccess());
     // Meanwhile another machine renames it too: its change arrives, the local one stays.
     const auto documents = stored(FolderFSManager::collectionName, folder.id);
@@ -658,35 +730,57 @@ void TestFSManagers::pendingLocalChangeIsNeverReplaced() {
     QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     const auto after = stored(FolderFSManager::collectionName, folder.id);
     QCOMPARE(after.size(), 1);
-    QCOMPARE(SealedText::open(after.first().stringValue("name"), m_alice.uid).text, QStringLiteral("Renamed offline"));
+    QCOMPARE(SealedText::open(after.first().stringValue("name"), m_alice.uid).text,
+             QStringLiteral("Renamed offline"));
     QCOMPARE(nameHere(), QStringLiteral("Renamed offline"));
 }
 
 void TestFSManagers::recordsWithoutDocumentsAreCreated() {
     // Stored here before sync was on: a later change creates its document; a deletion of a
     // record that never had one leaves the cloud as it is.
-    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Before sync"), QStringLiteral("2024-01-01T00:00:00Z")};
-    const Note note{newId(), QStringLiteral("t"), QStringLiteral("2024-01-01 00:00:00 +0000"), QStringLiteral("c"),
-                    QStringLiteral("quick_notes"), m_alice.uid};
-    QVERIFY(await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, false, done); })->isSuccess());
-    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(note, false, done); })->isSuccess());
+    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Before sync"),
+                             QStringLiteral("2024-01-01T00:00:00Z")};
+    const Note note{newId(),
+                    QStringLiteral("t"),
+                    QStringLiteral("2024-01-01 00:00:00 +0000"),
+                    QStringLiteral("c"),
+                    QStringLiteral("quick_notes"),
+                    m_alice.uid};
+    QVERIFY(await<bool>([&](auto done) {
+                data::FolderLSManager::shared().addFolder(folder, false, done);
+            })->isSuccess());
+    QVERIFY(await<bool>([&](auto done) {
+                data::NotesLSManager::shared().addNote(note, false, done);
+            })->isSuccess());
     FolderModel renamed = folder;
     renamed.name = QStringLiteral("After sync");
     Note edited = note;
     edited.content = QStringLiteral("<p>edited</p>");
-    QVERIFY(await<bool>([&](auto done) { data::FolderLSManager::shared().updateFolder(renamed, true, done); })->isSuccess());
-    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().updateNoteContent(edited, true, done); })->isSuccess());
+    QVERIFY(await<bool>([&](auto done) {
+                data::FolderLSManager::shared().updateFolder(renamed, true, done);
+            })->isSuccess());
+    QVERIFY(await<bool>([&](auto done) {
+                data::NotesLSManager::shared().updateNoteContent(edited, true, done);
+            })->isSuccess());
     QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
-    QCOMPARE(SealedText::open(stored(FolderFSManager::collectionName, folder.id).value(0).stringValue("name"), m_alice.uid).text,
+    QCOMPARE(SealedText::open(stored(FolderFSManager::collectionName, folder.id).value(0).stringValue("name"),
+                              m_alice.uid)
+                 .text,
              renamed.name);
-    QCOMPARE(SealedText::open(stored(NotesFSManager::collectionName, note.id).value(0).stringValue("content"), m_alice.uid).text,
+    QCOMPARE(SealedText::open(stored(NotesFSManager::collectionName, note.id).value(0).stringValue("content"),
+                              m_alice.uid)
+                 .text,
              edited.content);
 
-    const Note unsent{newId(), QStringLiteral("x"), QStringLiteral("2024-01-01 00:00:00 +0000"), QString(),
-                      QStringLiteral("quick_notes"), m_alice.uid};
-    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(unsent, false, done); })->isSuccess());
+    const Note unsent{newId(),   QStringLiteral("x"),           QStringLiteral("2024-01-01 00:00:00 +0000"),
+                      QString(), QStringLiteral("quick_notes"), m_alice.uid};
+    QVERIFY(await<bool>([&](auto done) {
+                data::NotesLSManager::shared().addNote(unsent, false, done);
+            })->isSuccess());
     const int notesBefore = documentCount(NotesFSManager::collectionName);
-    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().deleteNote(unsent, done, true); })->isSuccess());
+    QVERIFY(await<bool>([&](auto done) {
+                data::NotesLSManager::shared().deleteNote(unsent, done, true);
+            })->isSuccess());
     QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     QCOMPARE(documentCount(NotesFSManager::collectionName), notesBefore);
 }
@@ -696,7 +790,9 @@ void TestFSManagers::changesWaitForAUser() {
     const int foldersBefore = documentCount(FolderFSManager::collectionName);
     core::Settings::shared().setUserID(QString());
     const FolderModel folder{newId(), QString(), "Secret plans", "2024-01-01T00:00:00Z"};
-    QVERIFY(await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); })->isSuccess());
+    QVERIFY(await<bool>([&](auto done) {
+                data::FolderLSManager::shared().addFolder(folder, true, done);
+            })->isSuccess());
     QTest::qWait(200);
     QCOMPARE(pendingCount(), 1);
     QCOMPARE(documentCount(FolderFSManager::collectionName), foldersBefore);
@@ -710,13 +806,25 @@ void TestFSManagers::refusedChangeDoesNotHoldUpLaterOnes() {
     // A note too large for one document (one big photo) is refused for good: it stays here,
     // marked, and the note written after it still reaches the cloud.
     PostedNames refusals(core::Notification::cloudChangeRefused);
-    const Note big{newId(), QStringLiteral("Photo"), QStringLiteral("2024-01-01 00:00:00 +0000"),
-                   QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString(800 * 1024, QLatin1Char('A'))),
-                   QStringLiteral("quick_notes"), m_alice.uid};
-    const Note small{newId(), QStringLiteral("After"), QStringLiteral("2024-01-01 00:00:00 +0000"), QStringLiteral("<p>ok</p>"),
-                     QStringLiteral("quick_notes"), m_alice.uid};
-    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(big, true, done); })->isSuccess());
-    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(small, true, done); })->isSuccess());
+    const Note big{
+        newId(),
+        QStringLiteral("Photo"),
+        QStringLiteral("2024-01-01 00:00:00 +0000"),
+        QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString(800 * 1024, QLatin1Char('A'))),
+        QStringLiteral("quick_notes"),
+        m_alice.uid};
+    const Note small{newId(),
+                     QStringLiteral("After"),
+                     QStringLiteral("2024-01-01 00:00:00 +0000"),
+                     QStringLiteral("<p>ok</p>"),
+                     QStringLiteral("quick_notes"),
+                     m_alice.uid};
+    QVERIFY(await<bool>([&](auto done) {
+                data::NotesLSManager::shared().addNote(big, true, done);
+            })->isSuccess());
+    QVERIFY(await<bool>([&](auto done) {
+                data::NotesLSManager::shared().addNote(small, true, done);
+            })->isSuccess());
     QTRY_COMPARE_WITH_TIMEOUT(stored(NotesFSManager::collectionName, small.id).size(), 1, timeout);
     QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     QCOMPARE(stored(NotesFSManager::collectionName, big.id).size(), 0);
@@ -726,8 +834,10 @@ void TestFSManagers::refusedChangeDoesNotHoldUpLaterOnes() {
 }
 
 void TestFSManagers::anotherUserCannotReadOrChange() {
-    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Private"), QStringLiteral("2024-05-01T10:00:00Z")};
-    auto result = await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); });
+    const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Private"),
+                             QStringLiteral("2024-05-01T10:00:00Z")};
+    auto result =
+        await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); });
     QVERIFY(result && result->isSuccess());
     QTRY_COMPARE_WITH_TIMEOUT(stored(FolderFSManager::collectionName, folder.id).size(), 1, timeout);
     const auto documents = stored(FolderFSManager::collectionName, folder.id);
@@ -742,11 +852,14 @@ void TestFSManagers::anotherUserCannotReadOrChange() {
     QVERIFY(readError->value().has_value());
     QCOMPARE(readError->value()->code, permissionDenied);
 
-    const auto reference = bob.collection(FolderFSManager::collectionName).document(documents.first().documentID());
+    const auto reference =
+        bob.collection(FolderFSManager::collectionName).document(documents.first().documentID());
     auto changeErrors = std::make_shared<QList<int>>();
-    reference.updateData({{"name", "taken"}, {"userId", m_bob.uid}},
-                         [changeErrors](const auto& error) { changeErrors->append(error ? error->code : 0); });
-    reference.deleteDocument([changeErrors](const auto& error) { changeErrors->append(error ? error->code : 0); });
+    reference.updateData({{"name", "taken"}, {"userId", m_bob.uid}}, [changeErrors](const auto& error) {
+        changeErrors->append(error ? error->code : 0);
+    });
+    reference.deleteDocument(
+        [changeErrors](const auto& error) { changeErrors->append(error ? error->code : 0); });
     QTRY_COMPARE_WITH_TIMEOUT(changeErrors->size(), 2, timeout);
     QCOMPARE(*changeErrors, (QList<int>{permissionDenied, permissionDenied}));
 
@@ -776,24 +889,38 @@ void TestFSManagers::openedDocumentsAreNotOpenedAgain() {
     const QString noteId = newId();
     const QString other = m_bob.uid;
     const QString garbageTitle = SealedText::seal("x", m_alice.uid).text;
-    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folderId}, {"userId", m_alice.uid},
+    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folderId},
+                                                    {"userId", m_alice.uid},
                                                     {"name", SealedText::seal("Trips", m_alice.uid).text},
                                                     {"createdDate", "2024-06-01T08:00:00Z"}}),
              200);
-    QCOMPARE(post(NotesFSManager::collectionName, {{"id", noteId}, {"title", SealedText::seal("Plan", m_alice.uid).text},
-                                                   {"createdDate", "2024-06-01 08:00:00 +0000"},
-                                                   {"content", SealedText::seal("<p>v1</p>", m_alice.uid).text},
-                                                   {"folderId", folderId}, {"userId", m_alice.uid}}),
-             200);
-    for (const QString& content : {SealedText::seal("y", other).text, QStringLiteral("bm90IHNlYWxlZA=="), garbageTitle.left(64)}) {
-        QCOMPARE(post(NotesFSManager::collectionName, {{"id", newId()}, {"title", garbageTitle},
-                                                       {"createdDate", "2024-06-01 08:00:00 +0000"}, {"content", content},
-                                                       {"folderId", "quick_notes"}, {"userId", m_alice.uid}}),
+    QCOMPARE(
+        post(NotesFSManager::collectionName, {{"id", noteId},
+                                              {"title", SealedText::seal("Plan", m_alice.uid).text},
+                                              {"createdDate", "2024-06-01 08:00:00 +0000"},
+                                              {"content", SealedText::seal("<p>v1</p>", m_alice.uid).text},
+                                              {"folderId", folderId},
+                                              {"userId", m_alice.uid}}),
+        200);
+    for (const QString& content :
+         {SealedText::seal("y", other).text, QStringLiteral("bm90IHNlYWxlZA=="), garbageTitle.left(64)}) {
+        QCOMPARE(post(NotesFSManager::collectionName, {{"id", newId()},
+                                                       {"title", garbageTitle},
+                                                       {"createdDate", "2024-06-01 08:00:00 +0000"},
+                                                       {"content", content},
+                                                       {"folderId", "quick_notes"},
+                                                       {"userId", m_alice.uid}}),
                  200);
     }
-    const Note mine{newId(), QStringLiteral("Mine"), QStringLiteral("2024-06-01 09:00:00 +0000"), QStringLiteral("<p>here</p>"),
-                    QStringLiteral("quick_notes"), m_alice.uid};
-    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(mine, true, done); })->isSuccess());
+    const Note mine{newId(),
+                    QStringLiteral("Mine"),
+                    QStringLiteral("2024-06-01 09:00:00 +0000"),
+                    QStringLiteral("<p>here</p>"),
+                    QStringLiteral("quick_notes"),
+                    m_alice.uid};
+    QVERIFY(await<bool>([&](auto done) {
+                data::NotesLSManager::shared().addNote(mine, true, done);
+            })->isSuccess());
     QTRY_COMPARE_WITH_TIMEOUT(stored(NotesFSManager::collectionName, mine.id).size(), 1, timeout);
     QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     syncPoint();
@@ -814,9 +941,9 @@ void TestFSManagers::openedDocumentsAreNotOpenedAgain() {
     elsewhere.setIdToken(m_alice.idToken);
     auto written = std::make_shared<int>(0);
     before = SealedBytes::keyDerivations();
-    elsewhere.collection(NotesFSManager::collectionName).document(documents.first().documentID()).updateData({{"content", v2}}, [written](const auto& error) {
-        *written = error ? -1 : 1;
-    });
+    elsewhere.collection(NotesFSManager::collectionName)
+        .document(documents.first().documentID())
+        .updateData({{"content", v2}}, [written](const auto& error) { *written = error ? -1 : 1; });
     QTRY_COMPARE_WITH_TIMEOUT(*written, 1, timeout);
     auto contentOf = [&] {
         for (const Note& note : localNotes())
@@ -831,7 +958,9 @@ void TestFSManagers::openedDocumentsAreNotOpenedAgain() {
     // stored) no longer holds what its document carries: the document is opened again.
     Note edited = mine;
     edited.content = QStringLiteral("<p>changed here</p>");
-    QVERIFY(await<bool>([&](auto done) { data::NotesLSManager::shared().updateNoteContent(edited, false, done); })->isSuccess());
+    QVERIFY(await<bool>([&](auto done) {
+                data::NotesLSManager::shared().updateNoteContent(edited, false, done);
+            })->isSuccess());
 
     before = SealedBytes::keyDerivations();
     QVERIFY(restartListeners());

@@ -1,5 +1,5 @@
-#include "sync/networkreachibility.h"
 #include "common/profilefixture.h"
+#include "sync/networkreachibility.h"
 
 #include <QtTest>
 

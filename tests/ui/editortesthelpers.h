@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/statevalue.h"
+#include "core/statement.h"
 #include "data/lsmanager.h"
 #include "data/notelistcd.h"
-#include "core/statement.h"
 #include "ui/editor/mymainview.h"
 #include "ui/editor/notecontentsaver.h"
 #include "ui/editor/richtexteditorview.h"
@@ -35,15 +35,17 @@ inline QVariant runJs(QWebEngineView* view, const QString& script) {
 }
 
 inline tivra::data::Note note(const QString& id, const QString& content) {
-    return tivra::data::Note{id, QStringLiteral("Title ") + id, QStringLiteral("2024-05-02 10:00:00 +0000"), content,
-                             QStringLiteral("quick_notes"), QString()};
+    return tivra::data::Note{
+        id,      QStringLiteral("Title ") + id, QStringLiteral("2024-05-02 10:00:00 +0000"),
+        content, QStringLiteral("quick_notes"), QString()};
 }
 
 /// Stores a note in the real local store.
 inline void storeNote(const tivra::data::Note& record) {
     auto& context = tivra::data::LSManager::shared().viewContext();
     tivra::core::Error error;
-    QVERIFY2(tivra::data::NoteListCD::fromRecord(record).insert(context, &error), qPrintable(error.description));
+    QVERIFY2(tivra::data::NoteListCD::fromRecord(record).insert(context, &error),
+             qPrintable(error.description));
     QVERIFY2(context.save(&error), qPrintable(error.description));
 }
 

@@ -50,8 +50,7 @@ private slots:
 
 private:
     CloudSyncDialog* open();
-    template <typename T>
-    T* child(const char* name) { return m_dialog->findChild<T*>(QLatin1String(name)); }
+    template <typename T> T* child(const char* name) { return m_dialog->findChild<T*>(QLatin1String(name)); }
     void fillIn(const QString& email, const QString& pw);
 
     std::unique_ptr<ProfileFixture> m_profile;
@@ -138,8 +137,10 @@ void TestCloudSyncDialog::refusedSignInShowsTheErrorAndStays_data() {
     QTest::addColumn<QString>("message");
     const QString existing = newEmail();
     CloudEmulators::signUp(existing, password);
-    QTest::newRow("wrong password") << "signInButton" << existing << "wrong one" << "The email or password is incorrect.";
-    QTest::newRow("taken email") << "signUpButton" << existing << password << "An account with this email already exists.";
+    QTest::newRow("wrong password") << "signInButton" << existing << "wrong one"
+                                    << "The email or password is incorrect.";
+    QTest::newRow("taken email") << "signUpButton" << existing << password
+                                 << "An account with this email already exists.";
     QTest::newRow("no email") << "signInButton" << QString() << password << "Enter an email address.";
 }
 

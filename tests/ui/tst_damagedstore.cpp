@@ -2,7 +2,7 @@
 // damaged file was kept.
 #include "common/profilefixture.h"
 #include "data/lsmanager.h"
-#include "ui/home/noticebanner.h"
+#include "ui/common/noticebanner.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>

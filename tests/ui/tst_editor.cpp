@@ -35,22 +35,23 @@ void post(const Messages& messages) {
 
 const QString selectAll = QStringLiteral(
     "(() => { const r = document.createRange(); r.selectNodeContents(document.getElementById('editor'));"
-    " const s = getSelection(); s.removeAllRanges(); s.addRange(r); document.getElementById('editor').focus();"
+    " const s = getSelection(); s.removeAllRanges(); s.addRange(r); "
+    "document.getElementById('editor').focus();"
     " return true; })()");
 
 const QString caretAtEnd = QStringLiteral(
     "(() => { const e = document.getElementById('editor'); e.focus(); const r = document.createRange();"
-    " r.selectNodeContents(e); r.collapse(false); const s = getSelection(); s.removeAllRanges(); s.addRange(r);"
+    " r.selectNodeContents(e); r.collapse(false); const s = getSelection(); s.removeAllRanges(); "
+    "s.addRange(r);"
     " return true; })()");
 
 /// Places the caret inside the first text node matching `text`, at `offset`.
 QString caretIn(const QString& text, int offset) {
-    return QStringLiteral(
-               "(() => { const e = document.getElementById('editor'); e.focus();"
-               " const w = document.createTreeWalker(e, NodeFilter.SHOW_TEXT); let n;"
-               " while ((n = w.nextNode())) { if (n.data === '%1') break; }"
-               " const r = document.createRange(); r.setStart(n, %2); r.collapse(true);"
-               " const s = getSelection(); s.removeAllRanges(); s.addRange(r); return true; })()")
+    return QStringLiteral("(() => { const e = document.getElementById('editor'); e.focus();"
+                          " const w = document.createTreeWalker(e, NodeFilter.SHOW_TEXT); let n;"
+                          " while ((n = w.nextNode())) { if (n.data === '%1') break; }"
+                          " const r = document.createRange(); r.setStart(n, %2); r.collapse(true);"
+                          " const s = getSelection(); s.removeAllRanges(); s.addRange(r); return true; })()")
         .arg(text)
         .arg(offset);
 }
@@ -181,27 +182,33 @@ void TestEditor::commandsChangeTheDocument_data() {
     QTest::newRow("underline") << hello << selectAll << Messages{m("underline")}
                                << QStringLiteral("editor.querySelector('u').textContent === 'hello'");
     QTest::newRow("strikethrough") << hello << selectAll << Messages{m("strikethrough")}
-                                   << QStringLiteral("editor.querySelector('strike, s').textContent === 'hello'");
+                                   << QStringLiteral(
+                                          "editor.querySelector('strike, s').textContent === 'hello'");
     QTest::newRow("unordered list") << hello << selectAll << Messages{m("unorderedList")}
-                                    << QStringLiteral("editor.querySelector('ul > li').textContent === 'hello'");
+                                    << QStringLiteral(
+                                           "editor.querySelector('ul > li').textContent === 'hello'");
     QTest::newRow("ordered list") << hello << selectAll << Messages{m("orderedList")}
-                                  << QStringLiteral("editor.querySelector('ol > li').textContent === 'hello'");
+                                  << QStringLiteral(
+                                         "editor.querySelector('ol > li').textContent === 'hello'");
     QTest::newRow("centre") << hello << selectAll << Messages{m("justifyCenter")}
                             << QStringLiteral("editor.firstChild.style.textAlign === 'center'");
     QTest::newRow("remove format") << QStringLiteral("<div><b>hello</b></div>") << selectAll
-                                   << Messages{m("removeFormat")} << QStringLiteral("!editor.querySelector('b')");
+                                   << Messages{m("removeFormat")}
+                                   << QStringLiteral("!editor.querySelector('b')");
     QTest::newRow("insertTable 3 x 2")
         << hello << caretAtEnd << Messages{m("insertTable", P{{"rows", "3"}, {"columns", "2"}})}
         << QStringLiteral("editor.querySelectorAll('table tr').length === 3 &&"
                           " [...editor.querySelectorAll('table tr')].every(r => r.cells.length === 2)");
-    QTest::newRow("insertTable rows x") << hello << caretAtEnd
-                                        << Messages{m("insertTable", P{{"rows", "x"}, {"columns", "2"}})} << unchanged;
-    QTest::newRow("insertTable without rows") << hello << caretAtEnd << Messages{m("insertTable", P{{"columns", "2"}})}
-                                              << unchanged;
+    QTest::newRow("insertTable rows x")
+        << hello << caretAtEnd << Messages{m("insertTable", P{{"rows", "x"}, {"columns", "2"}})} << unchanged;
+    QTest::newRow("insertTable without rows")
+        << hello << caretAtEnd << Messages{m("insertTable", P{{"columns", "2"}})} << unchanged;
     QTest::newRow("insertTable too large")
-        << hello << caretAtEnd << Messages{m("insertTable", P{{"rows", "100000"}, {"columns", "100000"}})} << unchanged;
+        << hello << caretAtEnd << Messages{m("insertTable", P{{"rows", "100000"}, {"columns", "100000"}})}
+        << unchanged;
     QTest::newRow("addLink with label")
-        << hello << caretAtEnd << Messages{m("addLink", P{{"linkUrl", "https://example.com"}, {"label", "Docs"}})}
+        << hello << caretAtEnd
+        << Messages{m("addLink", P{{"linkUrl", "https://example.com"}, {"label", "Docs"}})}
         << QStringLiteral("editor.querySelector('a').getAttribute('href') === 'https://example.com' &&"
                           " editor.querySelector('a').textContent === 'Docs'");
     QTest::newRow("addLink with empty label, nothing selected")
@@ -213,38 +220,45 @@ void TestEditor::commandsChangeTheDocument_data() {
         << QStringLiteral("editor.querySelector('a').getAttribute('href') === 'mailto:me@example.com' &&"
                           " editor.querySelector('a').textContent === 'hello'");
     QTest::newRow("addLink address with spaces")
-        << hello << caretAtEnd << Messages{m("addLink", P{{"linkUrl", "  https://example.com/a  "}, {"label", "A"}})}
+        << hello << caretAtEnd
+        << Messages{m("addLink", P{{"linkUrl", "  https://example.com/a  "}, {"label", "A"}})}
         << QStringLiteral("editor.querySelector('a').getAttribute('href') === 'https://example.com/a'");
-    QTest::newRow("addLink javascript") << hello << caretAtEnd
-                                        << Messages{m("addLink", P{{"linkUrl", "javascript:alert(1)"}, {"label", "x"}})}
-                                        << unchanged;
+    QTest::newRow("addLink javascript")
+        << hello << caretAtEnd
+        << Messages{m("addLink", P{{"linkUrl", "javascript:alert(1)"}, {"label", "x"}})} << unchanged;
     QTest::newRow("addLink file") << hello << caretAtEnd
-                                  << Messages{m("addLink", P{{"linkUrl", "file:///etc/passwd"}, {"label", "x"}})}
+                                  << Messages{m("addLink",
+                                                P{{"linkUrl", "file:///etc/passwd"}, {"label", "x"}})}
                                   << unchanged;
-    QTest::newRow("addLink not an address") << hello << caretAtEnd
-                                            << Messages{m("addLink", P{{"linkUrl", "example"}, {"label", "x"}})}
-                                            << unchanged;
+    QTest::newRow("addLink not an address")
+        << hello << caretAtEnd << Messages{m("addLink", P{{"linkUrl", "example"}, {"label", "x"}})}
+        << unchanged;
     QTest::newRow("setFontSize 4") << hello << selectAll << Messages{m("setFontSize", P{{"fontsize", "4"}})}
-                                   << QStringLiteral("editor.querySelector('font').getAttribute('size') === '4'");
+                                   << QStringLiteral(
+                                          "editor.querySelector('font').getAttribute('size') === '4'");
     QTest::newRow("setFontSize missing") << hello << selectAll << Messages{m("setFontSize")} << unchanged;
-    QTest::newRow("setFontSize not a number") << hello << selectAll
-                                              << Messages{m("setFontSize", P{{"fontsize", "big"}})} << unchanged;
-    QTest::newRow("setFontSize_withBold") << hello << selectAll
-                                          << Messages{m("setFontSize_withBold", P{{"fontsize", "6"}})}
-                                          << QStringLiteral("!!editor.querySelector('b') &&"
-                                                            " editor.querySelector('font').getAttribute('size') === '6'");
+    QTest::newRow("setFontSize not a number")
+        << hello << selectAll << Messages{m("setFontSize", P{{"fontsize", "big"}})} << unchanged;
+    QTest::newRow("setFontSize_withBold")
+        << hello << selectAll << Messages{m("setFontSize_withBold", P{{"fontsize", "6"}})}
+        << QStringLiteral("!!editor.querySelector('b') &&"
+                          " editor.querySelector('font').getAttribute('size') === '6'");
     QTest::newRow("Title on bold text")
         << QStringLiteral("<div><b>hello</b></div>") << selectAll
         << Messages{m("bold"), m("setFontSize", P{{"fontsize", "24"}})}
-        << QStringLiteral("!editor.querySelector('b') && editor.querySelector('font').getAttribute('size') === '7'");
+        << QStringLiteral(
+               "!editor.querySelector('b') && editor.querySelector('font').getAttribute('size') === '7'");
     QTest::newRow("Heading on plain text")
         << hello << selectAll << Messages{m("bold"), m("setFontSize", P{{"fontsize", "6"}})}
-        << QStringLiteral("!!editor.querySelector('b') && editor.querySelector('font').getAttribute('size') === '6'");
-    QTest::newRow("insertImage not Base64") << hello << caretAtEnd
-                                            << Messages{m("insertImage", P{{"path", "\"><script>"}})} << unchanged;
+        << QStringLiteral(
+               "!!editor.querySelector('b') && editor.querySelector('font').getAttribute('size') === '6'");
+    QTest::newRow("insertImage not Base64")
+        << hello << caretAtEnd << Messages{m("insertImage", P{{"path", "\"><script>"}})} << unchanged;
     QTest::newRow("unknown action") << hello << selectAll << Messages{m("Bold")} << unchanged;
-    QTest::newRow("no action") << hello << selectAll << Messages{QVariantMap{{"moreData", QVariantMap{}}}} << unchanged;
-    QTest::newRow("action not text") << hello << selectAll << Messages{QVariantMap{{"action", 7}}} << unchanged;
+    QTest::newRow("no action") << hello << selectAll << Messages{QVariantMap{{"moreData", QVariantMap{}}}}
+                               << unchanged;
+    QTest::newRow("action not text") << hello << selectAll << Messages{QVariantMap{{"action", 7}}}
+                                     << unchanged;
     QTest::newRow("no user info") << hello << selectAll << Messages{QVariantMap{}} << unchanged;
 }
 
@@ -262,20 +276,22 @@ void TestEditor::commandsChangeTheDocument() {
     QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), html);
     QVERIFY(runJs(view->editorView(), selection).toBool());
     post(messages);
-    const QString script = QStringLiteral("(() => { const editor = document.getElementById('editor'); return %1; })()")
-                               .arg(check);
+    const QString script =
+        QStringLiteral("(() => { const editor = document.getElementById('editor'); return %1; })()")
+            .arg(check);
     QTRY_VERIFY2(runJs(view->editorView(), script).toBool(),
                  qPrintable(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString()));
 }
 
 void TestEditor::highlightTogglesBetweenYellowAndBackground() {
     MyMainView* view = sharedEditor();
-    app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("hl"), QStringLiteral("<div>mark</div>")));
+    app::StateValue::shared().setSelectedNotes(
+        editortest::note(QStringLiteral("hl"), QStringLiteral("<div>mark</div>")));
     QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
                  QStringLiteral("<div>mark</div>"));
-    const QString background = QStringLiteral(
-        "(() => { const n = document.querySelector('#editor [style*=background]');"
-        " return n ? getComputedStyle(n).backgroundColor : ''; })()");
+    const QString background =
+        QStringLiteral("(() => { const n = document.querySelector('#editor [style*=background]');"
+                       " return n ? getComputedStyle(n).backgroundColor : ''; })()");
 
     QVERIFY(!view->isHighlightedSelected());
     runJs(view->editorView(), selectAll);
@@ -292,10 +308,12 @@ void TestEditor::highlightTogglesBetweenYellowAndBackground() {
 void TestEditor::caretMovesUpdateToolbarState() {
     MyMainView* view = sharedEditor();
     auto& state = app::StateValue::shared();
-    state.setSelectedArray({QStringLiteral("boldimage"), QStringLiteral("keep"), QStringLiteral("boldimage")});
-    state.setSelectedNotes(
-        editortest::note(QStringLiteral("caret"), QStringLiteral("<div><b>strong</b> plain <i><u>both</u></i></div>")));
-    QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString().contains("strong"));
+    state.setSelectedArray(
+        {QStringLiteral("boldimage"), QStringLiteral("keep"), QStringLiteral("boldimage")});
+    state.setSelectedNotes(editortest::note(
+        QStringLiteral("caret"), QStringLiteral("<div><b>strong</b> plain <i><u>both</u></i></div>")));
+    QTRY_VERIFY(
+        runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString().contains("strong"));
 
     runJs(view->editorView(), caretIn(QStringLiteral(" plain "), 3));
     QTRY_COMPARE(state.selectedArray(), QStringList{QStringLiteral("keep")});
@@ -304,8 +322,8 @@ void TestEditor::caretMovesUpdateToolbarState() {
     QTRY_COMPARE(state.selectedArray(), (QStringList{QStringLiteral("keep"), QStringLiteral("boldimage")}));
 
     runJs(view->editorView(), caretIn(QStringLiteral("both"), 2));
-    QTRY_COMPARE(state.selectedArray(),
-                 (QStringList{QStringLiteral("keep"), QStringLiteral("italicimage"), QStringLiteral("underlineImage")}));
+    QTRY_COMPARE(state.selectedArray(), (QStringList{QStringLiteral("keep"), QStringLiteral("italicimage"),
+                                                     QStringLiteral("underlineImage")}));
 }
 
 void TestEditor::fiveEditsMakeFiveSavesInOrder() {
@@ -364,14 +382,16 @@ void TestEditor::switchingRightAfterTypingSavesIntoTheTypedNote() {
     MyMainView* view = sharedEditor();
     auto& state = app::StateValue::shared();
     state.setSelectedNotes(editortest::note(QStringLiteral("left"), QStringLiteral("<div>L</div>")));
-    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), QStringLiteral("<div>L</div>"));
+    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
+                 QStringLiteral("<div>L</div>"));
     runJs(view->editorView(), caretAtEnd);
     view->editorView()->setFocus();
     // Typed into "left", then "right" is opened before the page's report of the typing is in.
     QTest::keyClick(view->editorView()->focusProxy(), 'x');
     state.setSelectedNotes(editortest::note(QStringLiteral("right"), QStringLiteral("<div>R</div>")));
     QTRY_COMPARE(editortest::storedContent(QStringLiteral("left")), QStringLiteral("<div>Lx</div>"));
-    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), QStringLiteral("<div>R</div>"));
+    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
+                 QStringLiteral("<div>R</div>"));
     QTest::qWait(200);
     QCOMPARE(editortest::storedContent(QStringLiteral("right")), QStringLiteral("<div>R</div>"));
     QCOMPARE(state.selectedNotes().content, QStringLiteral("<div>R</div>"));
@@ -416,11 +436,12 @@ void TestEditor::followedLinkIsOpenedOnlyForWebAndMail() {
     for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "handle");
     MyMainView* view = sharedEditor();
-    app::StateValue::shared().setSelectedNotes(
-        editortest::note(QStringLiteral("link"), QStringLiteral("<div><a href=\"%1\">go</a></div>").arg(href)));
+    app::StateValue::shared().setSelectedNotes(editortest::note(
+        QStringLiteral("link"), QStringLiteral("<div><a href=\"%1\">go</a></div>").arg(href)));
     QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("!!document.querySelector('#editor a')")).toBool());
-    runJs(view->editorView(), QStringLiteral("document.querySelector('#editor a').dispatchEvent("
-                                             "new MouseEvent('click', {bubbles: true, cancelable: true, ctrlKey: true}))"));
+    runJs(view->editorView(),
+          QStringLiteral("document.querySelector('#editor a').dispatchEvent("
+                         "new MouseEvent('click', {bubbles: true, cancelable: true, ctrlKey: true}))"));
     if (opened)
         QTRY_COMPARE(catcher.urls, QList<QUrl>{QUrl(href)});
     QTest::qWait(100);
@@ -466,7 +487,8 @@ void TestEditor::pictureIsRedrawnAtItsSizeInPoints() {
     const auto base64 = PictureChooser::pngBase64FromFile(path);
     QVERIFY(base64);
     QVERIFY(!base64->contains(QLatin1Char('\n')));
-    const QByteArray png = QByteArray::fromBase64(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray png =
+        QByteArray::fromBase64(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     QVERIFY(png.startsWith("\x89PNG"));
     QImage redrawn;
     QVERIFY(redrawn.loadFromData(png, "PNG"));
@@ -479,7 +501,8 @@ void TestEditor::chosenPictureIsEmbeddedInTheNote() {
     const QString path = fixture(QStringLiteral("embed.png"), QSize(302, 151), 8504);
     editortest::storeNote(editortest::note(QStringLiteral("pic"), QStringLiteral("<div>pic</div>")));
     MyMainView* view = sharedEditor();
-    app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("pic"), QStringLiteral("<div>pic</div>")));
+    app::StateValue::shared().setSelectedNotes(
+        editortest::note(QStringLiteral("pic"), QStringLiteral("<div>pic</div>")));
     QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString().contains("pic"));
     runJs(view->editorView(), caretAtEnd);
 
@@ -497,7 +520,8 @@ void TestEditor::chosenPictureIsEmbeddedInTheNote() {
     QTRY_VERIFY(runJs(view->editorView(), image + QStringLiteral(".complete")).toBool());
     QCOMPARE(runJs(view->editorView(), image + QStringLiteral(".naturalWidth")).toInt(), 100);
     QCOMPARE(runJs(view->editorView(), image + QStringLiteral(".naturalHeight")).toInt(), 50);
-    static const QRegularExpression embedded(QStringLiteral("<img [^>]*src=\"data:image/png;base64,[A-Za-z0-9+/=]+\""));
+    static const QRegularExpression embedded(
+        QStringLiteral("<img [^>]*src=\"data:image/png;base64,[A-Za-z0-9+/=]+\""));
     QTRY_VERIFY2(embedded.match(editortest::storedContent(QStringLiteral("pic"))).hasMatch(),
                  qPrintable(editortest::storedContent(QStringLiteral("pic")).left(200)));
     QVERIFY(!editortest::storedContent(QStringLiteral("pic")).contains(path));
@@ -525,8 +549,8 @@ void TestEditor::crashedRendererComesBackWithTheNote() {
     const qint64 renderer = editor->page()->renderProcessPid();
     QVERIFY(renderer > 0);
     QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(editor->page()->renderProcessPid() > 0 && editor->page()->renderProcessPid() != renderer,
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        editor->page()->renderProcessPid() > 0 && editor->page()->renderProcessPid() != renderer, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(editor->isReady(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(runJs(editor, QStringLiteral("tivraEditor.html()")).toString(), content, 10000);
 
@@ -540,7 +564,8 @@ void TestEditor::answerThatIsNotAnObjectIsAFailure() {
     auto view = ownEditor();
     RichTextEditorView* editor = view->editorView();
     QStringList failures;
-    editor->setScriptFailureHandler([&](const QString& error, const QString& function) { failures << function + ": " + error; });
+    editor->setScriptFailureHandler(
+        [&](const QString& error, const QString& function) { failures << function + ": " + error; });
     editor->callEditor(QStringLiteral("focus"), {});
     editor->callEditor(QStringLiteral("html"), {}); // answers with a text
     QTRY_COMPARE(failures, QStringList{QStringLiteral("html: the editor page gave no answer")});

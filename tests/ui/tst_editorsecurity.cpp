@@ -61,30 +61,38 @@ void TestEditorSecurity::noteScriptsNeverRunNorReachTheStore_data() {
     row("script with src", QStringLiteral("<script src=\"data:text/javascript,%1\"></script>").arg(pwn));
     row("img onerror", QStringLiteral("<img src=x onerror=\"%1\">").arg(pwn));
     row("body onload", QStringLiteral("<body onload=\"%1\">").arg(pwn));
-    row("div onmouseover", QStringLiteral("<div onmouseover=\"%1\" style=\"height:500px\">hover</div>").arg(pwn));
+    row("div onmouseover",
+        QStringLiteral("<div onmouseover=\"%1\" style=\"height:500px\">hover</div>").arg(pwn));
     row("autofocus onfocus", QStringLiteral("<input autofocus onfocus=\"%1\">").arg(pwn));
-    row("details ontoggle", QStringLiteral("<details open ontoggle=\"%1\"><summary>s</summary></details>").arg(pwn));
+    row("details ontoggle",
+        QStringLiteral("<details open ontoggle=\"%1\"><summary>s</summary></details>").arg(pwn));
     row("javascript link", QStringLiteral("<a href=\"javascript:%1\">click</a>").arg(pwn));
     row("javascript link, entity-encoded",
         QStringLiteral("<a href=\"jav&#x09;ascript&#58;document.title='pwned'\">click</a>"));
-    row("data html link", QStringLiteral("<a href=\"data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==\">d</a>"));
+    row("data html link",
+        QStringLiteral("<a href=\"data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==\">d</a>"));
     row("svg onload", QStringLiteral("<svg onload=\"%1\"><circle r=\"5\"/></svg>").arg(pwn));
     row("svg script", QStringLiteral("<svg><script>%1</script></svg>").arg(pwn));
     row("iframe srcdoc", QStringLiteral("<iframe srcdoc=\"<script>parent.%1</script>\"></iframe>").arg(pwn));
     row("iframe javascript", QStringLiteral("<iframe src=\"javascript:parent.%1\"></iframe>").arg(pwn));
-    row("object data", QStringLiteral("<object data=\"data:text/html,<script>%1</script>\"></object>").arg(pwn));
+    row("object data",
+        QStringLiteral("<object data=\"data:text/html,<script>%1</script>\"></object>").arg(pwn));
     row("embed", QStringLiteral("<embed src=\"javascript:%1\">").arg(pwn));
-    row("meta refresh", QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=https://example.com/\">"));
-    row("meta refresh javascript", QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=javascript:%1\">").arg(pwn));
+    row("meta refresh",
+        QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=https://example.com/\">"));
+    row("meta refresh javascript",
+        QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=javascript:%1\">").arg(pwn));
     row("style expression", QStringLiteral("<div style=\"width: expression(%1)\">x</div>").arg(pwn));
-    row("style url javascript", QStringLiteral("<div style=\"background:url(javascript:%1)\">x</div>").arg(pwn));
+    row("style url javascript",
+        QStringLiteral("<div style=\"background:url(javascript:%1)\">x</div>").arg(pwn));
     row("style element", QStringLiteral("<style>@import 'https://example.com/x.css';</style>"));
     row("form action", QStringLiteral("<form action=\"javascript:%1\"><button>go</button></form>").arg(pwn));
     row("base href", QStringLiteral("<base href=\"javascript:%1//\"><a href=\"/x\">x</a>").arg(pwn));
     row("remote image", QStringLiteral("<img src=\"https://example.com/track.png\">"));
     row("svg image data", QStringLiteral("<img src=\"data:image/svg+xml,<svg onload='%1'/>\">").arg(pwn));
     row("math href", QStringLiteral("<math><mtext><a href=\"javascript:%1\">m</a></mtext></math>").arg(pwn));
-    row("mutation via noscript", QStringLiteral("<noscript><p title=\"</noscript><img src=x onerror=%1>\">").arg(pwn));
+    row("mutation via noscript",
+        QStringLiteral("<noscript><p title=\"</noscript><img src=x onerror=%1>\">").arg(pwn));
     row("template", QStringLiteral("<template><img src=x onerror=\"%1\"></template>").arg(pwn));
 }
 
@@ -103,16 +111,19 @@ void TestEditorSecurity::noteScriptsNeverRunNorReachTheStore() {
     QTest::mouseMove(web->focusProxy(), QPoint(60, 40));
     runJs(web, QStringLiteral("document.querySelectorAll('#editor *').forEach(n => {"
                               " n.dispatchEvent(new MouseEvent('mouseover', {bubbles: true}));"
-                              " n.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true, ctrlKey: true})); })"));
+                              " n.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true, "
+                              "ctrlKey: true})); })"));
     QTest::qWait(300);
     QCOMPARE(runJs(web, QStringLiteral("document.title === 'pwned'")).toBool(), false);
     QVERIFY(web->url() == EditorPage::editorUrl());
     QVERIFY2(m_catcher.urls.isEmpty(), qPrintable(m_catcher.urls.value(0).toString()));
-    QCOMPARE(runJs(web, QStringLiteral("document.getElementById('editor').querySelectorAll("
-                                       "'iframe, script, object, embed, meta, svg, math, style, base, form').length"))
+    QCOMPARE(runJs(web, QStringLiteral(
+                            "document.getElementById('editor').querySelectorAll("
+                            "'iframe, script, object, embed, meta, svg, math, style, base, form').length"))
                  .toInt(),
              0);
-    QCOMPARE(runJs(web, QStringLiteral("document.querySelectorAll('script').length")).toInt(), 4); // the page's own
+    QCOMPARE(runJs(web, QStringLiteral("document.querySelectorAll('script').length")).toInt(),
+             4); // the page's own
 
     // An edit saves the document: the saved HTML holds none of the vector.
     runJs(web, QStringLiteral("(() => { const e = document.getElementById('editor'); e.focus();"
@@ -123,11 +134,28 @@ void TestEditorSecurity::noteScriptsNeverRunNorReachTheStore() {
     const QString saved = saves.last().at(0).value<data::Note>().content.toLower();
     QVERIFY2(saved.contains(QStringLiteral("<b>safe")), qPrintable(saved));
     QCOMPARE(editortest::storedContent(id).toLower(), saved);
-    const QStringList forbidden{"<script", " on", "javascript", "data:text", "<iframe", "<svg", "<math", "<meta",
-                                "<object", "<embed", "<style", "<form", "<base", "<input", "expression(", "url(",
-                                "srcdoc", "pwned", "https://example.com/track"};
+    const QStringList forbidden{"<script",
+                                " on",
+                                "javascript",
+                                "data:text",
+                                "<iframe",
+                                "<svg",
+                                "<math",
+                                "<meta",
+                                "<object",
+                                "<embed",
+                                "<style",
+                                "<form",
+                                "<base",
+                                "<input",
+                                "expression(",
+                                "url(",
+                                "srcdoc",
+                                "pwned",
+                                "https://example.com/track"};
     for (const QString& piece : forbidden)
-        QVERIFY2(!saved.contains(piece), qPrintable(QStringLiteral("saved HTML holds \"%1\": %2").arg(piece, saved)));
+        QVERIFY2(!saved.contains(piece),
+                 qPrintable(QStringLiteral("saved HTML holds \"%1\": %2").arg(piece, saved)));
 }
 
 void TestEditorSecurity::sharedSanitizerVectors_data() {

@@ -2,11 +2,11 @@
 #include "common/profilefixture.h"
 #include "core/notificationcenter.h"
 #include "ui/editor/createaddlinkmac.h"
-#include "ui/home/alignmentpopover.h"
-#include "ui/home/customheaderbuttonwithselected.h"
-#include "ui/home/formattingtoolbar.h"
-#include "ui/home/tablepopover.h"
-#include "ui/home/textstylepopover.h"
+#include "ui/formatting/alignmentpopover.h"
+#include "ui/formatting/customheaderbuttonwithselected.h"
+#include "ui/formatting/formattingtoolbar.h"
+#include "ui/formatting/tablepopover.h"
+#include "ui/formatting/textstylepopover.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -57,11 +57,16 @@ void TestFormattingToolbar::init() {
 void TestFormattingToolbar::buttonsSendTheirCommands_data() {
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("action");
-    QTest::newRow("highlighter") << "highlighter-H" << "setBackgroundColor";
-    QTest::newRow("bold") << "IconBold" << "bold";
-    QTest::newRow("italic") << "IconItalic" << "italic";
-    QTest::newRow("underline") << "IconUnderline" << "underline";
-    QTest::newRow("strike-through") << "IconS" << "strikethrough";
+    QTest::newRow("highlighter") << "highlighter-H"
+                                 << "setBackgroundColor";
+    QTest::newRow("bold") << "IconBold"
+                          << "bold";
+    QTest::newRow("italic") << "IconItalic"
+                            << "italic";
+    QTest::newRow("underline") << "IconUnderline"
+                               << "underline";
+    QTest::newRow("strike-through") << "IconS"
+                                    << "strikethrough";
 }
 
 void TestFormattingToolbar::buttonsSendTheirCommands() {

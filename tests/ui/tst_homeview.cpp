@@ -5,20 +5,20 @@
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
+#include "core/statement.h"
 #include "data/folderlsmanager.h"
 #include "data/lsmanager.h"
 #include "data/notelistcd.h"
 #include "data/noteslsmanager.h"
 #include "data/pendingchanges.h"
-#include "core/statement.h"
 #include "sync/cloudconfiguration.h"
-#include "ui/home/customheaderbutton.h"
+#include "ui/common/customheaderbutton.h"
+#include "ui/common/messagepopover.h"
+#include "ui/common/popover.h"
 #include "ui/home/emptynoteview.h"
 #include "ui/home/hometoolbar.h"
 #include "ui/home/homeview.h"
-#include "ui/home/messagepopover.h"
 #include "ui/home/notenameprompt.h"
-#include "ui/home/popover.h"
 
 #include <QAction>
 #include <QGraphicsEffect>
@@ -47,12 +47,13 @@ std::optional<Note> storedNote(const QString& id) {
     statement->bind(1, id);
     if (!statement->next())
         return std::nullopt;
-    return Note{statement->text(0), statement->text(1), statement->text(2), statement->text(3), statement->text(4),
-                QString()};
+    return Note{statement->text(0), statement->text(1), statement->text(2),
+                statement->text(3), statement->text(4), QString()};
 }
 
 int storedNoteCount() {
-    auto statement = data::LSManager::shared().viewContext().query(QStringLiteral("SELECT count(*) FROM NoteListCD"));
+    auto statement =
+        data::LSManager::shared().viewContext().query(QStringLiteral("SELECT count(*) FROM NoteListCD"));
     return statement->next() ? int(statement->integer(0)) : -1;
 }
 
@@ -66,15 +67,16 @@ void store(const Note& note) {
 }
 
 Note sampleNote(const QString& id, const QString& content) {
-    return Note{id, QStringLiteral("Title ") + id, QStringLiteral("2024-05-01 10:00:00 +0000"), content,
-                QStringLiteral("quick_notes"), QString()};
+    return Note{id,      QStringLiteral("Title ") + id, QStringLiteral("2024-05-01 10:00:00 +0000"),
+                content, QStringLiteral("quick_notes"), QString()};
 }
 
 /// Counts posts of one notification name while alive.
 class PostCounter {
 public:
     explicit PostCounter(const QString& name) {
-        core::NotificationCenter::defaultCenter().addObserver(name, &m_context, [this](const QVariantMap&) { ++count; });
+        core::NotificationCenter::defaultCenter().addObserver(name, &m_context,
+                                                              [this](const QVariantMap&) { ++count; });
     }
     int count = 0;
 
@@ -134,8 +136,8 @@ void TestHomeView::init() {
     state.setIsDrawerOpen(true);
     state.setIsLoading(false);
     auto& settings = core::Settings::shared();
-    for (const QString& key : {core::SettingsKey::isLockOn, core::SettingsKey::defaultMac, core::SettingsKey::pinMac,
-                               core::SettingsKey::patternMac})
+    for (const QString& key : {core::SettingsKey::isLockOn, core::SettingsKey::defaultMac,
+                               core::SettingsKey::pinMac, core::SettingsKey::patternMac})
         settings.remove(key);
     settings.setUserID(QStringLiteral("user-1"));
 }
@@ -170,7 +172,8 @@ void TestHomeView::nameValidation_data() {
     QTest::newRow("empty") << QString() << false << QString();
     QTest::newRow("leading space") << QStringLiteral(" Groceries") << false << QString();
     QTest::newRow("only spaces") << QStringLiteral("   ") << false << QString();
-    QTest::newRow("trailing space kept") << QStringLiteral("Groceries ") << true << QStringLiteral("Groceries ");
+    QTest::newRow("trailing space kept")
+        << QStringLiteral("Groceries ") << true << QStringLiteral("Groceries ");
     QTest::newRow("50 characters") << fifty << true << fifty;
     QTest::newRow("51 characters") << fifty + QStringLiteral("!") << true << fifty;
     QTest::newRow("51 with emoji counted as characters")
@@ -196,7 +199,8 @@ void TestHomeView::nameValidation() {
     if (!accepted) {
         QVERIFY(prompt->noteNameValidation());
         QVERIFY(prompt->validationPopover()->isVisible());
-        QCOMPARE(prompt->validationPopover()->findChild<QLabel*>()->text(), QStringLiteral("Please enter the note name"));
+        QCOMPARE(prompt->validationPopover()->findChild<QLabel*>()->text(),
+                 QStringLiteral("Please enter the note name"));
         QTest::qWait(100);
         QCOMPARE(storedNoteCount(), before);
         QVERIFY(state.showEnterNoteName());
@@ -226,7 +230,8 @@ void TestHomeView::newNoteGoesToSelectedFolderOrQuickNotes_data() {
     QTest::addColumn<bool>("cloudOutOfReach");
     QTest::newRow("no folder selected") << QString() << QStringLiteral("quick_notes") << false << false;
     QTest::newRow("a stored folder") << QStringLiteral("F-1") << QStringLiteral("F-1") << true << false;
-    QTest::newRow("sync on, the cloud out of reach") << QString() << QStringLiteral("quick_notes") << false << true;
+    QTest::newRow("sync on, the cloud out of reach")
+        << QString() << QStringLiteral("quick_notes") << false << true;
 }
 
 void TestHomeView::newNoteGoesToSelectedFolderOrQuickNotes() {
@@ -272,7 +277,8 @@ void TestHomeView::newNoteGoesToSelectedFolderOrQuickNotes() {
     QCOMPARE(added.count, 2);
     QCOMPARE(storedNote(state.selectedNotes().id)->folderId, expectedFolder);
     // Kept for the cloud until it answers.
-    QCOMPARE(data::PendingChanges::shared().isPending(data::NoteListCD::entityName, state.selectedNotes().id), true);
+    QCOMPARE(data::PendingChanges::shared().isPending(data::NoteListCD::entityName, state.selectedNotes().id),
+             true);
 }
 
 void TestHomeView::everyRejectedPressSchedulesItsOwnClearing() {
@@ -367,7 +373,8 @@ void TestHomeView::deletionFlow() {
     QCOMPARE(removed.count, 1);
     QVERIFY(m_view->findChild<EmptyNoteView*>()->isVisible());
     QVERIFY(m_view->deleteMessagePopover()->isVisible());
-    QCOMPARE(m_view->deleteMessagePopover()->findChild<QLabel*>()->text(), QStringLiteral("Note Deleted Successfully"));
+    QCOMPARE(m_view->deleteMessagePopover()->findChild<QLabel*>()->text(),
+             QStringLiteral("Note Deleted Successfully"));
     QVERIFY(m_view->toolbar()->titleLabel()->isVisible());
 
     QTRY_VERIFY_WITH_TIMEOUT(!m_view->deleteSuccess(), 3000);
@@ -393,14 +400,16 @@ void TestHomeView::toolbarReducedWhileLockedOrAsking_data() {
     QTest::addColumn<bool>("stackBlurred");
     const QString isLockOn = core::SettingsKey::isLockOn;
     QTest::newRow("nothing up") << QStringList{} << QString() << false << false << false;
-    QTest::newRow("privacy prompt") << QStringList{} << QStringLiteral("askForPrivacy") << true << true << false;
+    QTest::newRow("privacy prompt") << QStringList{} << QStringLiteral("askForPrivacy") << true << true
+                                    << false;
     QTest::newRow("first load") << QStringList{} << QStringLiteral("isLoading") << false << true << false;
     QTest::newRow("PIN screen, lock on") << QStringList{isLockOn, core::SettingsKey::pinMac}
                                          << QStringLiteral("loginPinScreenShow") << true << false << false;
-    QTest::newRow("pattern screen, lock on") << QStringList{isLockOn, core::SettingsKey::patternMac}
-                                             << QStringLiteral("loginPatternScreenShow") << true << false << false;
-    QTest::newRow("PIN flag, lock off") << QStringList{} << QStringLiteral("loginPinScreenShow") << false << false
-                                        << false;
+    QTest::newRow("pattern screen, lock on")
+        << QStringList{isLockOn, core::SettingsKey::patternMac} << QStringLiteral("loginPatternScreenShow")
+        << true << false << false;
+    QTest::newRow("PIN flag, lock off")
+        << QStringList{} << QStringLiteral("loginPinScreenShow") << false << false << false;
     QTest::newRow("system authentication due")
         << QStringList{} << QStringLiteral("defaultLockScreenShow") << true << false << true;
     QTest::newRow("system lock, not yet authenticated")
@@ -508,7 +517,8 @@ void TestHomeView::iconButtonsAreDescribed() {
 
 void TestHomeView::iconButtonLetterBoxesWideImages() {
     int clicks = 0;
-    CustomHeaderButton button(QStringLiteral("ActivationScreenBg"), QStringLiteral("Wide"), [&] { ++clicks; });
+    CustomHeaderButton button(QStringLiteral("ActivationScreenBg"), QStringLiteral("Wide"),
+                              [&] { ++clicks; });
     button.resize(CustomHeaderButton::iconSize, CustomHeaderButton::iconSize);
     QCOMPARE(button.iconRect().size(), QSize(18, 18));
     QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
@@ -535,11 +545,13 @@ void TestHomeView::emptyNoteViewTexts() {
     QStringList texts;
     for (const QLabel* label : labels)
         texts << label->text();
-    QVERIFY(texts.contains(QStringLiteral("You don\u2019t have any notes yet\nClick on the note icon to start writing "
-                                          "your note.")));
+    QVERIFY(texts.contains(
+        QStringLiteral("You don\u2019t have any notes yet\nClick on the note icon to start writing "
+                       "your note.")));
     QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString& text) {
-        return text.contains(QStringLiteral("Start creating your new notes effortlessly with our intuitive interface, "
-                                            "designed to help you capture and organize your thoughts seamlessly"));
+        return text.contains(
+            QStringLiteral("Start creating your new notes effortlessly with our intuitive interface, "
+                           "designed to help you capture and organize your thoughts seamlessly"));
     }));
     QVERIFY(std::any_of(labels.begin(), labels.end(),
                         [](const QLabel* label) { return label->size() == QSize(246, 246); }));

@@ -14,31 +14,30 @@
 #include "data/noteslsmanager.h"
 #include "data/recentlydeleted.h"
 #include "editortesthelpers.h"
+#include "ui/common/customheaderbutton.h"
+#include "ui/common/popover.h"
+#include "ui/common/splitviewbutton.h"
 #include "ui/editor/mymainview.h"
-#include "ui/editor/toolbarmessage.h"
-#include "ui/home/deletednotebar.h"
 #include "ui/editor/richtexteditorview.h"
+#include "ui/editor/toolbarmessage.h"
+#include "ui/formatting/formattingiconbutton.h"
+#include "ui/formatting/formattingtoolbar.h"
 #include "ui/home/allfilesscreen.h"
-#include "ui/home/customheaderbutton.h"
-#include "ui/home/formattingiconbutton.h"
-#include "ui/home/formattingtoolbar.h"
+#include "ui/home/deletednotebar.h"
 #include "ui/home/hometoolbar.h"
 #include "ui/home/homeview.h"
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/notelistmodel.h"
 #include "ui/home/noterowdelegate.h"
 #include "ui/home/notesearchfield.h"
-#include "ui/home/popover.h"
 #include "ui/home/searchresultspopover.h"
-#include "ui/home/splitviewbutton.h"
 #include "ui/mainwindow.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QAbstractButton>
-#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -293,7 +292,8 @@ private slots:
         const QString typed = state.selectedNotes().content;
 
         QListView* list = notesList()->listView();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(1, 0)).center());
         QTRY_COMPARE(state.selectedNotes().id, QStringLiteral("N-1"));
         QCOMPARE(state.selectedNotes().content, agenda);
         QTRY_VERIFY(view->html().contains(QStringLiteral("Agenda for the week")));
@@ -349,7 +349,8 @@ private slots:
         QVERIFY(!search->popover()->showsNoRecord());
         QCOMPARE(search->hits().first().snippet, QStringLiteral("Agenda for the week"));
         QListView* list = search->popover()->listView();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
         QTRY_COMPARE(StateValue::shared().selectedNotes().id, QStringLiteral("N-1"));
         QTRY_VERIFY(editorView()->html().contains(QStringLiteral("Agenda for the week")));
         QVERIFY(!search->showSearchSheet());
@@ -360,9 +361,12 @@ private slots:
     // change it, and restores it into its folder with everything it had.
     void deletedNoteIsReadOnlyThenRestored() {
         StateValue& state = StateValue::shared();
-        const data::Note shopping{QStringLiteral("N-3"), QStringLiteral("Shopping"),
+        const data::Note shopping{QStringLiteral("N-3"),
+                                  QStringLiteral("Shopping"),
                                   QStringLiteral("2026-12-13 07:00:00 +0000"),
-                                  QStringLiteral("<p>Buy <b>apples</b> and pears</p>"), workId, QString()};
+                                  QStringLiteral("<p>Buy <b>apples</b> and pears</p>"),
+                                  workId,
+                                  QString()};
         addNote(shopping);
         QCOMPARE(sidebar()->recentlyDeletedRow()->folderNameText(), QStringLiteral("Recently Deleted"));
         QVERIFY(sidebar()->recentlyDeletedRow()->isVisible()); // also while it holds nothing
@@ -372,7 +376,8 @@ private slots:
         QTRY_COMPARE(state.selectedFolder().id, workId);
         QListView* list = notesList()->listView();
         QTRY_COMPARE(list->model()->rowCount(), 3);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(2, 0)).center());
         QTRY_COMPARE(state.selectedNotes().id, QStringLiteral("N-3"));
         QTRY_VERIFY(editorView()->html().contains(QStringLiteral("apples")));
 
@@ -389,7 +394,8 @@ private slots:
         QVERIFY(!state.showEnterNoteName());
 
         // Opened read-only: the bar with its actions, no formatting buttons, no typing, no command.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
         QTRY_VERIFY(state.selectedNoteDeleted());
         QCOMPARE(state.selectedNotes().content, shopping.content);
         auto* bar = m_window->findChild<ui::home::DeletedNoteBar*>();
@@ -399,8 +405,9 @@ private slots:
         QVERIFY(bar->message()->text().contains(QStringLiteral("30 days")));
         QTRY_VERIFY(!formatting()->isVisible());
         ui::editor::RichTextEditorView* view = editorView();
-        QTRY_COMPARE(editortest::runJs(view, QStringLiteral("document.getElementById('editor').isContentEditable")),
-                     QVariant(false));
+        QTRY_COMPARE(
+            editortest::runJs(view, QStringLiteral("document.getElementById('editor').isContentEditable")),
+            QVariant(false));
         QTRY_VERIFY(editortest::runJs(view, QStringLiteral("document.getElementById('editor').innerHTML"))
                         .toString()
                         .contains(QStringLiteral("apples")));
@@ -412,7 +419,8 @@ private slots:
         ui::editor::ToolbarMessage::post(QStringLiteral("bold"));
         const QString shown =
             editortest::runJs(view, QStringLiteral("document.getElementById('editor').innerHTML")).toString();
-        QVERIFY2(!shown.contains(QStringLiteral("zzz")) && !shown.contains(QStringLiteral("<i>")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("zzz")) && !shown.contains(QStringLiteral("<i>")),
+                 qPrintable(shown));
         QCOMPARE(state.selectedNotes().content, shopping.content);
         std::optional<data::Note> kept;
         core::Error error;
@@ -431,15 +439,17 @@ private slots:
         QTRY_VERIFY(!bar->isVisible());
         QTRY_VERIFY(formatting()->isVisible());
         QCOMPARE(editortest::storedContent(QStringLiteral("N-3")), shopping.content);
-        QTRY_COMPARE(editortest::runJs(view, QStringLiteral("document.getElementById('editor').isContentEditable")),
-                     QVariant(true));
+        QTRY_COMPARE(
+            editortest::runJs(view, QStringLiteral("document.getElementById('editor').isContentEditable")),
+            QVariant(true));
 
         // Deleted again, then deleted now: asked first, then gone for good.
         QTest::mouseClick(formatting()->button(QStringLiteral("IconDelete")), Qt::LeftButton);
         QTRY_COMPARE(state.recentlyDeletedList().size(), 1);
         QTest::mouseClick(sidebar()->recentlyDeletedRow()->mainButton(), Qt::LeftButton);
         QTRY_COMPARE(list->model()->rowCount(), 1);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
         QTRY_VERIFY(state.selectedNoteDeleted());
         QTRY_VERIFY(bar->isVisible());
         QTest::mouseClick(bar->deleteNowButton(), Qt::LeftButton);

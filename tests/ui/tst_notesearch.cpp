@@ -21,8 +21,9 @@ using ui::home::SearchResultsPopover;
 
 namespace {
 data::Note stored(const QString& id, const QString& title, const QString& folderId) {
-    return data::Note{id, title, QStringLiteral("2024-05-01 09:30:05 +0000"), QStringLiteral("<p>body</p>"), folderId,
-                      QString()};
+    return data::Note{
+        id,       title,    QStringLiteral("2024-05-01 09:30:05 +0000"), QStringLiteral("<p>body</p>"),
+        folderId, QString()};
 }
 QStringList titles(const QList<data::NoteListItem>& notes) {
     QStringList list;
@@ -47,13 +48,15 @@ class NoteSearchTest : public QObject {
 private slots:
     void initTestCase() {
         data::LSManager::shared();
-        const QList<data::Note> notes{stored("A", "my abc list", "F1"), stored("B", "Shopping", "quick_notes"),
+        const QList<data::Note> notes{stored("A", "my abc list", "F1"),
+                                      stored("B", "Shopping", "quick_notes"),
                                       stored("C", "ABC notes", "quick_notes"), stored("D", "Other", "F2"),
                                       stored("E", "body words", "F1")};
         for (const auto& note : notes) {
             bool done = false;
-            core::performOnMain(
-                [&] { data::NotesLSManager::shared().addNote(note, false, [&](const auto&) { done = true; }); });
+            core::performOnMain([&] {
+                data::NotesLSManager::shared().addNote(note, false, [&](const auto&) { done = true; });
+            });
             QTRY_VERIFY(done);
         }
     }
@@ -97,7 +100,8 @@ private slots:
     void matching_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("capitals find lower case in the middle") << "ABC" << QStringList{"my abc list", "ABC notes"};
+        QTest::newRow("capitals find lower case in the middle")
+            << "ABC" << QStringList{"my abc list", "ABC notes"};
         QTest::newRow("every folder, quick notes too") << "opp" << QStringList{"Shopping"};
         QTest::newRow("content is not searched") << "<p>" << QStringList{};
         QTest::newRow("no trimming") << " abc" << QStringList{"my abc list"};
@@ -119,11 +123,16 @@ private slots:
     void everythingSearchesContents() {
         // The scope starts at "Titles"; "Everything" finds words of the body too, title matches
         // first, each with the match in its snippet; back to "Titles" searches titles again.
-        data::Note soup{QStringLiteral("S"), QStringLiteral("Dinner"), QStringLiteral("2024-06-01 10:00:00 +0000"),
-                        QStringLiteral("<p>a <b>Zucchini</b> soup with <span class=\"tomato\">bread</span></p>"),
-                        QStringLiteral("F1"), QString()};
+        data::Note soup{
+            QStringLiteral("S"),
+            QStringLiteral("Dinner"),
+            QStringLiteral("2024-06-01 10:00:00 +0000"),
+            QStringLiteral("<p>a <b>Zucchini</b> soup with <span class=\"tomato\">bread</span></p>"),
+            QStringLiteral("F1"),
+            QString()};
         bool done = false;
-        core::performOnMain([&] { data::NotesLSManager::shared().addNote(soup, false, [&](const auto&) { done = true; }); });
+        core::performOnMain(
+            [&] { data::NotesLSManager::shared().addNote(soup, false, [&](const auto&) { done = true; }); });
         QTRY_VERIFY(done);
 
         typeText("zucchini");
@@ -162,7 +171,10 @@ private slots:
         QCOMPARE(m_state->selectedNotes().title, QStringLiteral("Dinner"));
 
         done = false;
-        core::performOnMain([&] { data::NotesLSManager::shared().deleteNote(soup, [&](const auto&) { done = true; }, false); });
+        core::performOnMain([&] {
+            data::NotesLSManager::shared().deleteNote(
+                soup, [&](const auto&) { done = true; }, false);
+        });
         QTRY_VERIFY(done);
     }
 
@@ -213,7 +225,8 @@ private slots:
         QTest::addColumn<QStringList>("keystrokes");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("narrowing") << QStringList{"abc", "abc ", "abc n"} << QStringList{"ABC notes"};
-        QTest::newRow("widening") << QStringList{"abc n", "abc ", "abc"} << QStringList{"my abc list", "ABC notes"};
+        QTest::newRow("widening") << QStringList{"abc n", "abc ", "abc"}
+                                  << QStringList{"my abc list", "ABC notes"};
         QTest::newRow("to no match") << QStringList{"abc", "abcx"} << QStringList{};
     }
     void laterSearchWins() {
@@ -271,19 +284,21 @@ private slots:
         QVERIFY(m_field->showSearchSheet());
         // The results hold no contents: the chosen note opens with the content it has in the store.
         const QList<data::NoteListItem> results = m_field->searchList();
-        const data::Note expected = results.at(std::min(row, int(results.size()) - 1)).withContent("<p>body</p>");
+        const data::Note expected =
+            results.at(std::min(row, int(results.size()) - 1)).withContent("<p>body</p>");
         SearchResultsPopover* popover = m_field->popover();
         if (how == "keys") {
             for (int i = 0; i < row; ++i)
                 QTest::keyClick(popover, Qt::Key_Down);
-            QTest::keyClick(popover, Qt::Key_Up);   // Up moves back,
+            QTest::keyClick(popover, Qt::Key_Up);               // Up moves back,
             QTest::keyClick(m_field->lineEdit(), Qt::Key_Down); // the field forwards too
             if (row == 0)
                 QTest::keyClick(popover, Qt::Key_Up);
             QTest::keyClick(popover, Qt::Key_Return);
         } else {
             QListView* list = popover->listView();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(row, 0)).center());
         }
         QCOMPARE(m_state->selectedNotes(), expected);
         QCOMPARE(m_state->currentSelectedNote(), expected.id);
@@ -307,7 +322,8 @@ private slots:
         QCOMPARE(searchFor("qqz"), QStringList{});
         bool done = false;
         core::performOnMain([&] {
-            data::NotesLSManager::shared().addNote(stored("Q1", "qqz one", "F1"), false, [&](const auto&) { done = true; });
+            data::NotesLSManager::shared().addNote(stored("Q1", "qqz one", "F1"), false,
+                                                   [&](const auto&) { done = true; });
         });
         QTRY_VERIFY(done);
         execElsewhere("INSERT INTO NoteListCD (content, createdAt, folderId, id, title)"
@@ -317,7 +333,8 @@ private slots:
 
         done = false;
         core::performOnMain([&] {
-            data::NotesLSManager::shared().deleteNote(stored("Q1", "", ""), [&](const auto&) { done = true; }, false);
+            data::NotesLSManager::shared().deleteNote(
+                stored("Q1", "", ""), [&](const auto&) { done = true; }, false);
         });
         QTRY_VERIFY(done);
         execElsewhere("UPDATE NoteListCD SET title = 'qqz three' WHERE id = 'Q2';");

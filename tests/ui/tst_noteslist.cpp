@@ -19,17 +19,21 @@ using ui::home::NoteRowDelegate;
 
 namespace {
 data::Note storedNote(const QString& id, const QString& folderId,
-                      const QString& date = QStringLiteral("2024-05-01 09:30:05 +0000"), const QString& content = QString()) {
+                      const QString& date = QStringLiteral("2024-05-01 09:30:05 +0000"),
+                      const QString& content = QString()) {
     return data::Note{id, QStringLiteral("Title ") + id, date, content, folderId, QString()};
 }
 /// The note as the lists hold it.
 data::NoteListItem note(const QString& id, const QString& folderId,
-                        const QString& date = QStringLiteral("2024-05-01 09:30:05 +0000"), const QString& content = QString()) {
-    return data::NoteListItem{id, QStringLiteral("Title ") + id, date, folderId, data::NotePreview::text(content)};
+                        const QString& date = QStringLiteral("2024-05-01 09:30:05 +0000"),
+                        const QString& content = QString()) {
+    return data::NoteListItem{id, QStringLiteral("Title ") + id, date, folderId,
+                              data::NotePreview::text(content)};
 }
 void store(const data::Note& note) {
     bool done = false;
-    core::performOnMain([&] { data::NotesLSManager::shared().addNote(note, false, [&](const auto&) { done = true; }); });
+    core::performOnMain(
+        [&] { data::NotesLSManager::shared().addNote(note, false, [&](const auto&) { done = true; }); });
     QTRY_VERIFY(done);
 }
 } // namespace
@@ -49,29 +53,44 @@ private slots:
     void preview_data() {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("words cut after ten") << "<p>Hello world</p>" << "Hello_worl...";
-        QTest::newRow("short word") << "<p>Hi</p>" << "Hi";
-        QTest::newRow("nbsp") << "<p>a&nbsp;b</p>" << "a_b";
-        QTest::newRow("line break") << "one\ntwo" << "one two";
-        QTest::newRow("empty paragraph") << "<p></p>" << "";
-        QTest::newRow("empty content") << "" << "";
-        QTest::newRow("exactly ten") << "<b>abcdefghij</b>" << "abcdefghij";
+        QTest::newRow("words cut after ten") << "<p>Hello world</p>"
+                                             << "Hello_worl...";
+        QTest::newRow("short word") << "<p>Hi</p>"
+                                    << "Hi";
+        QTest::newRow("nbsp") << "<p>a&nbsp;b</p>"
+                              << "a_b";
+        QTest::newRow("line break") << "one\ntwo"
+                                    << "one two";
+        QTest::newRow("empty paragraph") << "<p></p>"
+                                         << "";
+        QTest::newRow("empty content") << ""
+                                       << "";
+        QTest::newRow("exactly ten") << "<b>abcdefghij</b>"
+                                     << "abcdefghij";
         // Long contents: the preview depends on their beginning only where that cannot differ.
-        QTest::newRow("long text") << "<p>" + QString(300000, 'w') + " end</p>" << "wwwwwwwwww...";
+        QTest::newRow("long text") << "<p>" + QString(300000, 'w') + " end</p>"
+                                   << "wwwwwwwwww...";
         QTest::newRow("picture bigger than any beginning")
-            << "<img src=\"data:image/png;base64," + QString(1000000, 'A') + "\"><p>Hello world</p>" << "Hello_worl...";
+            << "<img src=\"data:image/png;base64," + QString(1000000, 'A') + "\"><p>Hello world</p>"
+            << "Hello_worl...";
         QTest::newRow("entity across the first beginning")
             << QString(4094, '\n') + "&amp;nbsp;x" + QString(40, 'y') << "_xyyyyyyyy...";
-        QTest::newRow("short text after long white space") << QString(100000, '\t') + "<p>Hi</p>" << "Hi";
-        QTest::newRow("entities") << "&lt;a&gt;&amp;&quot;&apos;" << "<a>&\"'";
-        QTest::newRow("trimmed and collapsed") << "\n\t<p>x</p>\t\t<p>y</p>\n" << "x y";
-        QTest::newRow("tags inside text") << "a<br>b<span class=\"k\">c</span>" << "abc";
-        QTest::newRow("escaped br survives tags, then goes") << "x&lt;br&gt;y" << "xy";
-        QTest::newRow("clusters not code units") << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
-                                                                      "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80")
-                                                 << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
-                                                                      "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
-        QTest::newRow("eleven accented cut") << QString::fromUtf8("e\xCC\x81") .repeated(11)
+        QTest::newRow("short text after long white space") << QString(100000, '\t') + "<p>Hi</p>"
+                                                           << "Hi";
+        QTest::newRow("entities") << "&lt;a&gt;&amp;&quot;&apos;"
+                                  << "<a>&\"'";
+        QTest::newRow("trimmed and collapsed") << "\n\t<p>x</p>\t\t<p>y</p>\n"
+                                               << "x y";
+        QTest::newRow("tags inside text") << "a<br>b<span class=\"k\">c</span>"
+                                          << "abc";
+        QTest::newRow("escaped br survives tags, then goes") << "x&lt;br&gt;y"
+                                                             << "xy";
+        QTest::newRow("clusters not code units")
+            << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+                                 "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80")
+            << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+                                 "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
+        QTest::newRow("eleven accented cut") << QString::fromUtf8("e\xCC\x81").repeated(11)
                                              << QString::fromUtf8("e\xCC\x81").repeated(10) + "...";
     }
     void preview() {
@@ -124,8 +143,10 @@ private slots:
         NoteListModel& model = *screen.model();
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.index(0).data(NoteListModel::IdRole).toString(), QStringLiteral("d2"));
-        QCOMPARE(model.index(0).data(NoteListModel::DeletedDateRole).toString(), QStringLiteral("2024-06-02 10:00:00 +0000"));
-        QCOMPARE(model.index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("Deleted 02-06-2024 18:00:00"));
+        QCOMPARE(model.index(0).data(NoteListModel::DeletedDateRole).toString(),
+                 QStringLiteral("2024-06-02 10:00:00 +0000"));
+        QCOMPARE(model.index(0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Deleted 02-06-2024 18:00:00"));
         QVERIFY(!screen.emptyText()->isHidden());
         QVERIFY(screen.emptyText()->text().contains(QStringLiteral("30 days")));
         m_state->setRecentlyDeletedList({});
@@ -142,9 +163,18 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("shownDate");
         QTest::addColumn<QString>("shownPreview");
-        QTest::newRow("singapore time") << "2024-05-01 09:30:05 +0000" << "<p>Hi</p>" << "01-05-2024 17:30:05" << "Hi";
-        QTest::newRow("unparsable date") << "yesterday" << "" << "Invalid date" << "";
-        QTest::newRow("folder date form") << "2024-05-01T09:30:05Z" << "x" << "Invalid date" << "x";
+        QTest::newRow("singapore time") << "2024-05-01 09:30:05 +0000"
+                                        << "<p>Hi</p>"
+                                        << "01-05-2024 17:30:05"
+                                        << "Hi";
+        QTest::newRow("unparsable date") << "yesterday"
+                                         << ""
+                                         << "Invalid date"
+                                         << "";
+        QTest::newRow("folder date form") << "2024-05-01T09:30:05Z"
+                                          << "x"
+                                          << "Invalid date"
+                                          << "x";
     }
     void rowTexts() {
         QFETCH(QString, date);
@@ -240,7 +270,8 @@ private slots:
     void manyNotesStayLazy() {
         QList<data::NoteListItem> notes;
         for (int i = 0; i < 100000; ++i)
-            notes.append(note(QString::number(i), i % 2 ? "F" : "G", "2024-05-01 09:30:05 +0000", "<p>body</p>"));
+            notes.append(
+                note(QString::number(i), i % 2 ? "F" : "G", "2024-05-01 09:30:05 +0000", "<p>body</p>"));
         m_state->setNotesList(notes);
         m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
         ui::home::AllFilesScreen screen(*m_state);
@@ -249,7 +280,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QCOMPARE(screen.model()->rowCount(), 50000);
         screen.listView()->scrollToBottom();
-        QCOMPARE(screen.model()->index(49999).data(NoteListModel::IdRole).toString(), QStringLiteral("99999"));
+        QCOMPARE(screen.model()->index(49999).data(NoteListModel::IdRole).toString(),
+                 QStringLiteral("99999"));
     }
 };
 

@@ -9,18 +9,18 @@
 #include "core/settings.h"
 #include "data/lsmanager.h"
 #include "data/notelistcd.h"
+#include "ui/common/popover.h"
+#include "ui/common/textbutton.h"
+#include "ui/common/toggleswitch.h"
 #include "ui/editor/mymainview.h"
 #include "ui/editor/richtexteditorview.h"
-#include "ui/home/formattingiconbutton.h"
-#include "ui/home/formattingtoolbar.h"
-#include "ui/home/homeview.h"
+#include "ui/formatting/formattingiconbutton.h"
+#include "ui/formatting/formattingtoolbar.h"
 #include "ui/home/hometoolbar.h"
-#include "ui/home/popover.h"
+#include "ui/home/homeview.h"
 #include "ui/mainwindow.h"
 #include "ui/settings/cloudsyncdialog.h"
 #include "ui/settings/settingscreen.h"
-#include "ui/settings/textbutton.h"
-#include "ui/settings/toggleswitch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -157,20 +157,33 @@ void TestSettingScreen::rowsTopToBottom() {
         texts << text;
         shown << child;
     }
-    const QStringList expected{"About Tivra Note", "Terms & Conditions", "Privacy Policy", "Security", "Screen Lock",
-                               "Edit Screen Lock", "Change passcode", "Cloud Sync", "Not signed in", "Appearance",
-                               "System", "Light", "Dark", "App Version 1.0", "Reset"};
+    const QStringList expected{"About Tivra Note",
+                               "Terms & Conditions",
+                               "Privacy Policy",
+                               "Security",
+                               "Screen Lock",
+                               "Edit Screen Lock",
+                               "Change passcode",
+                               "Cloud Sync",
+                               "Not signed in",
+                               "Appearance",
+                               "System",
+                               "Light",
+                               "Dark",
+                               "App Version 1.0",
+                               "Reset"};
     for (const QString& text : expected)
         QVERIFY2(texts.contains(text), qPrintable(text));
     // Top to bottom in that order, each shown in full.
     int lastY = -1;
-    for (const QString& text : {"About Tivra Note", "Privacy Policy", "Security", "Screen Lock", "Edit Screen Lock",
-                                "Cloud Sync", "Appearance", "App Version 1.0", "Reset"}) {
+    for (const QString& text : {"About Tivra Note", "Privacy Policy", "Security", "Screen Lock",
+                                "Edit Screen Lock", "Cloud Sync", "Appearance", "App Version 1.0", "Reset"}) {
         QWidget* widget = shown.at(texts.indexOf(text));
         const int y = widget->mapTo(screen, QPoint()).y();
         QVERIFY2(y > lastY, qPrintable(text));
         lastY = y;
-        QVERIFY2(widget->width() >= widget->sizeHint().width() || qobject_cast<QLabel*>(widget), qPrintable(text));
+        QVERIFY2(widget->width() >= widget->sizeHint().width() || qobject_cast<QLabel*>(widget),
+                 qPrintable(text));
     }
     QTest::keyClick(m_window.get(), Qt::Key_Comma, Qt::ControlModifier);
     QVERIFY(!app::StateValue::shared().isSettingOpen());
@@ -184,7 +197,8 @@ void TestSettingScreen::linksGoToTheMakersPages_data() {
     const QString ours = SettingScreen::defaultMakerSite;
     QTest::newRow("ours") << QString() << ours + "/?language=en#about" << ours + "/team?language=en"
                           << ours + "/privacy-policy?language=en";
-    QTest::newRow("configured") << "https://notes.example.org/" << "https://notes.example.org/?language=en#about"
+    QTest::newRow("configured") << "https://notes.example.org/"
+                                << "https://notes.example.org/?language=en#about"
                                 << "https://notes.example.org/team?language=en"
                                 << "https://notes.example.org/privacy-policy?language=en";
     QTest::newRow("not a web address") << "file:///etc/passwd" << ours + "/?language=en#about"
@@ -247,7 +261,8 @@ void TestSettingScreen::lockSwitchWritesAndTellsOnlyWhenTurnedOn() {
     }
     QVERIFY(screen->defaultUnlockMsg());
     QVERIFY(screen->lockMessagePopover()->isVisible());
-    QVERIFY(screen->lockMessagePopover()->findChild<QLabel*>()->text() == QStringLiteral("You have enabled lock"));
+    QVERIFY(screen->lockMessagePopover()->findChild<QLabel*>()->text() ==
+            QStringLiteral("You have enabled lock"));
     QElapsedTimer shown;
     shown.start();
     QTRY_VERIFY_WITH_TIMEOUT(!screen->defaultUnlockMsg(), 3000);
@@ -331,7 +346,8 @@ void TestSettingScreen::cloudRowShowsTheAccountAndOpensTheDialog() {
     ui::settings::CloudSyncDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = screen->window()->findChild<ui::settings::CloudSyncDialog*>()));
     QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->findChild<QLabel*>("accountStatus")->text(), QStringLiteral("Signed in as ada@example.com"));
+    QCOMPARE(dialog->findChild<QLabel*>("accountStatus")->text(),
+             QStringLiteral("Signed in as ada@example.com"));
     dialog->reject();
     QCOMPARE(m_relaunches, 0);
 }
@@ -370,8 +386,10 @@ void TestSettingScreen::appearanceChoicePersistsAndRecoloursTheWindow() {
         QTest::mouseClick(segment, Qt::LeftButton);
         QCOMPARE(core::Settings::shared().textValue(core::SettingsKey::appearance), name.toLower());
         QCOMPARE(Theme::shared().appearance(), appearance);
-        QCOMPARE(QApplication::palette().color(QPalette::Window), Theme::color(ColorAsset::darkbgcolormain, appearance));
-        QCOMPARE(home->toolbar()->palette().color(QPalette::Window), Theme::color(ColorAsset::darkbgcolor, appearance));
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 Theme::color(ColorAsset::darkbgcolormain, appearance));
+        QCOMPARE(home->toolbar()->palette().color(QPalette::Window),
+                 Theme::color(ColorAsset::darkbgcolor, appearance));
 
         // The formatting icons are drawn in the text colour, clearly apart from the toolbar.
         const QColor background = home->toolbar()->palette().color(QPalette::Window);
@@ -382,11 +400,12 @@ void TestSettingScreen::appearanceChoicePersistsAndRecoloursTheWindow() {
 
         // The editor page takes the theme's colours while the window is open.
         const QString wanted = Theme::color(ColorAsset::darkbgcolor, appearance).name();
-        QTRY_COMPARE(runJs(editor->editorView()->page(),
-                           "(function(){const c=getComputedStyle(document.body).backgroundColor.match(/\\d+/g);"
-                           "return '#'+c.slice(0,3).map(v=>(+v).toString(16).padStart(2,'0')).join('');})()")
-                         .toString(),
-                     wanted);
+        QTRY_COMPARE(
+            runJs(editor->editorView()->page(),
+                  "(function(){const c=getComputedStyle(document.body).backgroundColor.match(/\\d+/g);"
+                  "return '#'+c.slice(0,3).map(v=>(+v).toString(16).padStart(2,'0')).join('');})()")
+                .toString(),
+            wanted);
     }
     // A new panel (the next launch) shows the stored choice.
     auto again = makeScreen();

@@ -19,9 +19,9 @@
 #include "sync/folderfsmanager.h"
 #include "sync/notesfsmanager.h"
 #include "sync/refreshtokenstore.h"
-#include "ui/home/popover.h"
+#include "ui/common/popover.h"
+#include "ui/common/textbutton.h"
 #include "ui/settings/settingscreen.h"
-#include "ui/settings/textbutton.h"
 
 #include <QApplication>
 #include <QFile>
@@ -50,7 +50,8 @@ QStringList existingCloudFiles() {
 }
 
 int storedRows(const QString& table) {
-    auto count = data::LSManager::shared().viewContext().query(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    auto count =
+        data::LSManager::shared().viewContext().query(QStringLiteral("SELECT COUNT(*) FROM ") + table);
     return count->next() ? int(count->integer(0)) : -1;
 }
 
@@ -82,7 +83,8 @@ void TestSettingsReset::initTestCase() {
 void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     // A signed-in account, with sync on.
     sync::CloudAccount& account = sync::CloudAccount::shared();
-    const QString email = QStringLiteral("reset-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const QString email =
+        QStringLiteral("reset-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     bool signedUp = false;
     account.signUp(email, QStringLiteral("reset secret 42"), [&](const data::Result<bool>& result) {
         QVERIFY2(result.isSuccess(), qPrintable(result.isSuccess() ? QString() : result.error().description));
@@ -101,9 +103,9 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     const data::FolderModel folder{"F-reset", account.uid(), "Trips", "2024-05-01T10:00:00Z"};
     data::FolderLSManager::shared().addFolder(folder, true, [](const data::Result<bool>&) {});
     for (const QString& id : {QStringLiteral("N-1"), QStringLiteral("N-2")})
-        data::NotesLSManager::shared().addNote(
-            data::Note{id, "Title " + id, "2024-05-02 10:00:00 +0000", "<p>body</p>", "F-reset", account.uid()}, true,
-            [](const data::Result<bool>&) {});
+        data::NotesLSManager::shared().addNote(data::Note{id, "Title " + id, "2024-05-02 10:00:00 +0000",
+                                                          "<p>body</p>", "F-reset", account.uid()},
+                                               true, [](const data::Result<bool>&) {});
     // The changes wait in the store for the cloud, which cannot be reached.
     QTRY_COMPARE(storedRows("NoteListCD"), 2);
     QCOMPARE(storedRows("CloudPendingChange"), 3);
@@ -113,7 +115,8 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     QVERIFY(existingCloudFiles().filter(QStringLiteral(".writer-")).size() == 1);
     app::StateValue& state = app::StateValue::shared();
     state.setSelectedFolder(folder);
-    state.setSelectedNotes(data::Note{"N-1", "Title N-1", "2024-05-02 10:00:00 +0000", "<p>body</p>", "F-reset", account.uid()});
+    state.setSelectedNotes(
+        data::Note{"N-1", "Title N-1", "2024-05-02 10:00:00 +0000", "<p>body</p>", "F-reset", account.uid()});
 
     // Reset, then Ok.
     ui::settings::SettingScreen screen(state, app::Account::shared(), [this] { ++m_relaunches; });
@@ -121,7 +124,8 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     screen.show();
     QTest::mouseClick(screen.resetButton(), Qt::LeftButton);
     QVERIFY(screen.resetPopover()->isVisible());
-    QTest::mouseClick(screen.resetPopover()->findChild<QPushButton*>(QStringLiteral("resetOk")), Qt::LeftButton);
+    QTest::mouseClick(screen.resetPopover()->findChild<QPushButton*>(QStringLiteral("resetOk")),
+                      Qt::LeftButton);
     QVERIFY(screen.reset());
     QSignalSpy storeReset(screen.reset(), &app::LocalDataReset::storeResetFinished);
 
@@ -136,9 +140,10 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     QVERIFY(state.selectedFolder().id.isEmpty());
     QTRY_COMPARE(screen.opacityValue(), 0.0);
     // No setting is left: no account, no lock, no appearance.
-    for (const QString& key : {core::SettingsKey::userID, core::SettingsKey::accountEmail, core::SettingsKey::cloudSyncActive,
-                               core::SettingsKey::isLockOn, core::SettingsKey::pinMac, core::SettingsKey::pinPasswordMac,
-                               core::SettingsKey::defaultMac, core::SettingsKey::appearance})
+    for (const QString& key :
+         {core::SettingsKey::userID, core::SettingsKey::accountEmail, core::SettingsKey::cloudSyncActive,
+          core::SettingsKey::isLockOn, core::SettingsKey::pinMac, core::SettingsKey::pinPasswordMac,
+          core::SettingsKey::defaultMac, core::SettingsKey::appearance})
         QVERIFY2(!settings.contains(key), qPrintable(key));
     QVERIFY(!account.isSignedIn());
     // The keychain entry is gone.
@@ -152,8 +157,9 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     QCOMPARE(existingCloudFiles(), QStringList());
 
     // Nothing in this process writes them again: a cloud write made now stays in memory.
-    data::NotesLSManager::shared().addNote(data::Note{"N-3", "t", "2024-05-02 10:00:00 +0000", "c", "quick_notes", "u"},
-                                           true, [](const data::Result<bool>&) {});
+    data::NotesLSManager::shared().addNote(
+        data::Note{"N-3", "t", "2024-05-02 10:00:00 +0000", "c", "quick_notes", "u"}, true,
+        [](const data::Result<bool>&) {});
     sync::NotesFSManager::shared().sendPendingChanges();
     QTest::qWait(1500); // long enough for a write or a cache flush to reach the disk
     QCOMPARE(existingCloudFiles(), QStringList());

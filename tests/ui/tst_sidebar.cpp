@@ -10,12 +10,12 @@
 #include "data/folderlsmanager.h"
 #include "data/lsmanager.h"
 #include "data/pendingchanges.h"
+#include "ui/common/messagepopover.h"
+#include "ui/common/splitviewbutton.h"
 #include "ui/home/createfolderform.h"
 #include "ui/home/foldereditmenu.h"
-#include "ui/home/messagepopover.h"
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/renamefolderform.h"
-#include "ui/home/splitviewbutton.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -36,8 +36,8 @@ data::FolderModel folder(const QString& id, const QString& name, const QString& 
     return data::FolderModel{id, QString(), name, date};
 }
 data::NoteListItem noteIn(const QString& folderId, int i) {
-    return data::NoteListItem{QStringLiteral("N%1").arg(i), QStringLiteral("t"), QStringLiteral("2024-05-01 09:30:05 +0000"),
-                              folderId, QString()};
+    return data::NoteListItem{QStringLiteral("N%1").arg(i), QStringLiteral("t"),
+                              QStringLiteral("2024-05-01 09:30:05 +0000"), folderId, QString()};
 }
 // Stores the folders through the repository, in order, and waits until every one is stored.
 void addStored(const QList<data::FolderModel>& folders) {
@@ -87,7 +87,8 @@ class SidebarTest : public QObject {
         qsizetype done = 0;
         core::performOnMain([&] {
             for (const data::FolderModel& f : folders)
-                data::FolderLSManager::shared().deleteFolder(f, [&](const auto&) { ++done; }, false);
+                data::FolderLSManager::shared().deleteFolder(
+                    f, [&](const auto&) { ++done; }, false);
         });
         QTRY_COMPARE(done, folders.size());
     }
@@ -142,7 +143,8 @@ private slots:
         const QList<SplitViewButton*> rows = m_bar->folderRows();
         QCOMPARE(rows.size(), folders);
         for (int i = 0; i < folders; ++i) {
-            QCOMPARE(rows.at(i)->folderNameText(), QStringLiteral("Folder %1").arg(folders - 1 - i)); // newest first
+            QCOMPARE(rows.at(i)->folderNameText(),
+                     QStringLiteral("Folder %1").arg(folders - 1 - i)); // newest first
             QCOMPARE(rows.at(i)->numberOfText(), notesPerFolder.at(i));
             QCOMPARE(visibleCount(rows.at(i)), notesPerFolder.at(i) != 0);
         }
@@ -153,10 +155,18 @@ private slots:
         QTest::addColumn<QString>("folderSelected");
         QTest::addColumn<QString>("selectedFolderId");
         QTest::addColumn<bool>("showEnterNoteName");
-        QTest::newRow("quick notes") << "quick" << "quick_notes" << "quick_notes" << true;
-        QTest::newRow("folder") << "folder" << "F1" << "F1" << false;
-        QTest::newRow("create folder") << "create" << "create_folder" << "quick_notes" << false;
-        QTest::newRow("recently deleted") << "deleted" << "recently_deleted" << "recently_deleted" << false;
+        QTest::newRow("quick notes") << "quick"
+                                     << "quick_notes"
+                                     << "quick_notes" << true;
+        QTest::newRow("folder") << "folder"
+                                << "F1"
+                                << "F1" << false;
+        QTest::newRow("create folder") << "create"
+                                       << "create_folder"
+                                       << "quick_notes" << false;
+        QTest::newRow("recently deleted") << "deleted"
+                                          << "recently_deleted"
+                                          << "recently_deleted" << false;
     }
     void selectionRules() {
         QFETCH(QString, row);
@@ -176,8 +186,8 @@ private slots:
         QVERIFY(m_state->selectedNotes().isEmpty());
         QCOMPARE(m_state->showEnterNoteName(), showEnterNoteName);
         QCOMPARE(target->textColor(), QColor(0x00, 0x7A, 0xFF));
-        for (SplitViewButton* other : {m_bar->quickNotesRow(), m_bar->createFolderRow(), m_bar->folderRows().first(),
-                                       m_bar->recentlyDeletedRow()})
+        for (SplitViewButton* other : {m_bar->quickNotesRow(), m_bar->createFolderRow(),
+                                       m_bar->folderRows().first(), m_bar->recentlyDeletedRow()})
             if (other != target)
                 QVERIFY(other->textColor() != QColor(0x00, 0x7A, 0xFF));
     }
@@ -185,7 +195,8 @@ private slots:
     // Recently Deleted is always there, below the folders, with the number of notes it holds.
     void recentlyDeletedRowBelowTheFolders() {
         for (int i = 0; i < 12; ++i)
-            addStored(folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i), "2024-05-01T10:00:00Z"));
+            addStored(folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i),
+                             "2024-05-01T10:00:00Z"));
         QTRY_COMPARE(m_bar->folderRows().size(), 12);
         SplitViewButton* row = m_bar->recentlyDeletedRow();
         QVERIFY(row->isVisible());
@@ -323,7 +334,8 @@ private slots:
         auto* form = m_bar->createFolderForm();
         QVERIFY(form && form->isVisible());
         form->field()->setText(typed);
-        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("createFolderButton")), Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("createFolderButton")),
+                          Qt::LeftButton);
         QVERIFY(!m_bar->createFolderOpen());
         QVERIFY(!form->isVisible());
         QVERIFY(form->field()->text().isEmpty());
@@ -412,9 +424,10 @@ private slots:
         QVERIFY(row->renameShow());
         QVERIFY(row->renameForm()->text().isEmpty()); // starts empty, not with the current name
         row->renameForm()->field()->setText(typed);
-        QTest::mouseClick(row->renameForm()->findChild<QPushButton*>(done ? QStringLiteral("renameDoneButton")
-                                                                          : QStringLiteral("renameCancelButton")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            row->renameForm()->findChild<QPushButton*>(done ? QStringLiteral("renameDoneButton")
+                                                            : QStringLiteral("renameCancelButton")),
+            Qt::LeftButton);
         QVERIFY(!row->renameShow());
         if (done)
             QTRY_COMPARE(m_state->folderList().first().name, stored);
@@ -443,7 +456,8 @@ private slots:
         // The cloud refuses the folder's change for good: the row says it is kept here only.
         data::PendingChanges& pending = data::PendingChanges::shared();
         core::Error error;
-        QVERIFY(pending.record(data::FolderListCD::entityName, QStringLiteral("F-kept"), data::PendingKind::Upsert, &error));
+        QVERIFY(pending.record(data::FolderListCD::entityName, QStringLiteral("F-kept"),
+                               data::PendingKind::Upsert, &error));
         QVERIFY(data::LSManager::shared().viewContext().save(&error));
         auto change = [&] {
             for (const data::PendingChange& waiting : pending.waiting(data::FolderListCD::entityName))
@@ -458,7 +472,8 @@ private slots:
         QVERIFY(row->mainButton()->toolTip().contains(MyCustomSideBar::notSyncedTip));
 
         // Settled again (say, edited and then sent): the mark goes.
-        QVERIFY(pending.record(data::FolderListCD::entityName, QStringLiteral("F-kept"), data::PendingKind::Upsert, &error));
+        QVERIFY(pending.record(data::FolderListCD::entityName, QStringLiteral("F-kept"),
+                               data::PendingKind::Upsert, &error));
         QVERIFY(pending.settle(change(), &error));
         core::NotificationCenter::defaultCenter().post(core::Notification::cloudChangeRefused);
         QVERIFY(row->notSyncedTip().isEmpty());
@@ -482,9 +497,11 @@ private slots:
             palette.setColor(QPalette::WindowText, dark ? QColor(240, 240, 240) : QColor(10, 10, 10));
             QApplication::setPalette(palette);
             QTRY_COMPARE(Theme::shared().appearance(), appearance);
-            QCOMPARE(m_bar->palette().color(QPalette::Window), Theme::color(ColorAsset::darkbgcolor, appearance));
+            QCOMPARE(m_bar->palette().color(QPalette::Window),
+                     Theme::color(ColorAsset::darkbgcolor, appearance));
             QCOMPARE(row->textColor(), Theme::color(ColorAsset::systemBlue, appearance));
-            QCOMPARE(m_bar->quickNotesRow()->textColor(), Theme::color(ColorAsset::textColorBlack, appearance));
+            QCOMPARE(m_bar->quickNotesRow()->textColor(),
+                     Theme::color(ColorAsset::textColorBlack, appearance));
             QCOMPARE(row->editMenu()->deleteButton()->palette().color(QPalette::ButtonText),
                      Theme::color(ColorAsset::textColorBlack, appearance));
         }

@@ -38,14 +38,14 @@ void TestToolbarMessage::parseReadsActionAndParameters_data() {
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("action");
     QTest::addColumn<Parameters>("moreData");
-    QTest::newRow("complete") << ToolbarMessage::userInfo("insertTable", {{"rows", "3"}, {"columns", "2"}}) << true
-                              << "insertTable" << Parameters{{"rows", "3"}, {"columns", "2"}};
+    QTest::newRow("complete") << ToolbarMessage::userInfo("insertTable", {{"rows", "3"}, {"columns", "2"}})
+                              << true << "insertTable" << Parameters{{"rows", "3"}, {"columns", "2"}};
     QTest::newRow("no moreData") << QVariantMap{{"action", "bold"}} << true << "bold" << Parameters{};
     QTest::newRow("moreData not a dictionary")
         << QVariantMap{{"action", "bold"}, {"moreData", "x"}} << true << "bold" << Parameters{};
     QTest::newRow("non-text parameter left out")
-        << QVariantMap{{"action", "setFontSize"}, {"moreData", QVariantMap{{"fontsize", 24}, {"other", "a"}}}} << true
-        << "setFontSize" << Parameters{{"other", "a"}};
+        << QVariantMap{{"action", "setFontSize"}, {"moreData", QVariantMap{{"fontsize", 24}, {"other", "a"}}}}
+        << true << "setFontSize" << Parameters{{"other", "a"}};
     QTest::newRow("no action") << QVariantMap{{"moreData", QVariantMap{}}} << false << "" << Parameters{};
     QTest::newRow("action not text") << QVariantMap{{"action", 3}} << false << "" << Parameters{};
     QTest::newRow("empty") << QVariantMap{} << false << "" << Parameters{};
@@ -133,10 +133,14 @@ void TestToolbarMessage::linkDialogSendsWhatWasTyped_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("sent");
-    QTest::newRow("label and address") << "Docs" << "https://example.com" << true;
-    QTest::newRow("empty label") << "" << "https://example.com" << true;
-    QTest::newRow("spaces kept") << " a " << "  https://example.com " << true;
-    QTest::newRow("empty address") << "Docs" << "" << false;
+    QTest::newRow("label and address") << "Docs"
+                                       << "https://example.com" << true;
+    QTest::newRow("empty label") << ""
+                                 << "https://example.com" << true;
+    QTest::newRow("spaces kept") << " a "
+                                 << "  https://example.com " << true;
+    QTest::newRow("empty address") << "Docs"
+                                   << "" << false;
 }
 
 void TestToolbarMessage::linkDialogSendsWhatWasTyped() {

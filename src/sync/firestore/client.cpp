@@ -27,9 +27,10 @@ void Client::configureDefault() {
         return;
     Configuration configuration = Configuration::load();
     if (!configuration.isUsable())
-        core::Log::line(QStringLiteral("Firestore"),
-                        QStringLiteral("Cloud sync is unavailable (%1); notes and folders stay on this machine")
-                            .arg(configuration.problem));
+        core::Log::line(
+            QStringLiteral("Firestore"),
+            QStringLiteral("Cloud sync is unavailable (%1); notes and folders stay on this machine")
+                .arg(configuration.problem));
     sharedClient = new Client(std::move(configuration), core::Profile::dataFile(pendingWritesFileName));
     // The shared client lives as long as the process; what it has seen is stored before the end.
     qAddPostRoutine([] {
@@ -38,7 +39,8 @@ void Client::configureDefault() {
     });
 }
 
-Client::Client(Configuration configuration) : m_core(std::make_shared<ClientCore>(std::move(configuration), QString())) {}
+Client::Client(Configuration configuration)
+    : m_core(std::make_shared<ClientCore>(std::move(configuration), QString())) {}
 
 Client::Client(Configuration configuration, const QString& pendingWritesFile)
     : m_core(std::make_shared<ClientCore>(std::move(configuration), pendingWritesFile)) {}

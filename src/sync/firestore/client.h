@@ -13,9 +13,9 @@ namespace tivra::sync::firestore {
 /// at once (its documents flagged `hasPendingWrites()`), is queued in the order it was made and
 /// sent once the server can be reached; its completion runs when the server acknowledges or
 /// refuses it. A refused write is reported to its completion (logged here when it has none) and
-/// removed from the listeners' view again; a write that cannot reach the server stays queued and is tried again
-/// with a growing pause. With a pending writes file, the queue is on disk before the write call
-/// returns and a client made later over the same file sends what is left, in order.
+/// removed from the listeners' view again; a write that cannot reach the server stays queued and is tried
+/// again with a growing pause. With a pending writes file, the queue is on disk before the write call returns
+/// and a client made later over the same file sends what is left, in order.
 class Client final {
 public:
     /// The name of the pending writes file in the profile directory.

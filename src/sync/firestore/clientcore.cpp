@@ -31,7 +31,8 @@ core::Error notConfigured(const Configuration& configuration) {
 
 /// Failures that mean the server cannot be reached just now.
 bool isUnreachable(const grpc::Status& status) {
-    return status.error_code() == grpc::StatusCode::UNAVAILABLE || status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED;
+    return status.error_code() == grpc::StatusCode::UNAVAILABLE ||
+           status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED;
 }
 } // namespace
 
@@ -108,8 +109,9 @@ void ClientCore::runQuery(const QueryDescription& query, ReadCompletion completi
             QString path = QString::fromStdString(document.name());
             if (document.name().compare(0, root.size(), root) == 0)
                 path = QString::fromStdString(document.name().substr(root.size()));
-            documents << DocumentSnapshot(path, ValueCodec::toData(document.fields()),
-                                          QString::fromStdString(google::protobuf::util::TimeUtil::ToString(document.update_time())));
+            documents << DocumentSnapshot(
+                path, ValueCodec::toData(document.fields()),
+                QString::fromStdString(google::protobuf::util::TimeUtil::ToString(document.update_time())));
         }
         const grpc::Status status = reader->Finish();
         std::optional<core::Error> error;
@@ -148,7 +150,8 @@ void ClientCore::runQuery(const QueryDescription& query, ReadCompletion completi
 
 void ClientCore::commit(const v1::Write& write, const QString& path, WriteCompletion completion) {
     if (!m_connection) {
-        core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Write to %1 not sent: cloud sync is not configured").arg(path));
+        core::Log::line(QStringLiteral("Firestore"),
+                        QStringLiteral("Write to %1 not sent: cloud sync is not configured").arg(path));
         core::performOnMain([completion, error = notConfigured(m_configuration)] {
             if (completion)
                 completion(error);
@@ -164,17 +167,18 @@ ListenerRegistration ClientCore::listen(const QueryDescription& query, SnapshotH
     auto live = std::make_shared<LiveQuery>(query, m_writes, std::move(handler));
     m_writes->addObserver(live);
     std::weak_ptr<LiveQuery> weak = live;
-    auto stream = std::make_shared<ListenStream>(
-        m_connection, query,
-        [weak](const std::optional<QuerySnapshot>& snapshot, const std::optional<core::Error>& error, qint64 readTime) {
-            auto live = weak.lock();
-            if (!live)
-                return;
-            if (error)
-                live->serverError(*error);
-            else
-                live->serverSnapshot(snapshot, readTime);
-        });
+    auto stream =
+        std::make_shared<ListenStream>(m_connection, query,
+                                       [weak](const std::optional<QuerySnapshot>& snapshot,
+                                              const std::optional<core::Error>& error, qint64 readTime) {
+                                           auto live = weak.lock();
+                                           if (!live)
+                                               return;
+                                           if (error)
+                                               live->serverError(*error);
+                                           else
+                                               live->serverSnapshot(snapshot, readTime);
+                                       });
     stream->start();
     return ListenerRegistration(stream, live);
 }

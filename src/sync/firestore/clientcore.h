@@ -6,7 +6,6 @@
 #include "sync/firestore/listenstream.h"
 #include "sync/firestore/querydescription.h"
 
-
 #include <QList>
 
 #include <functional>
@@ -30,7 +29,8 @@ class WriteQueue;
 /// Reports a write's outcome on the main thread: no error when the server accepted it.
 using WriteCompletion = std::function<void(const std::optional<core::Error>& error)>;
 /// Reports a one-time read on the main thread.
-using ReadCompletion = std::function<void(const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error)>;
+using ReadCompletion =
+    std::function<void(const QList<DocumentSnapshot>& documents, const std::optional<core::Error>& error)>;
 
 /// What the public client types share: the connection, the worker that runs reads, the queue
 /// that sends writes in the order they were made, and the live listeners.

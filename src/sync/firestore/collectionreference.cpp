@@ -21,7 +21,8 @@ QString autoId() {
 CollectionReference::CollectionReference(std::shared_ptr<ClientCore> core, const QString& name)
     : Query(std::move(core), QueryDescription{name, {}}) {}
 
-DocumentReference CollectionReference::addDocument(const DocumentData& data, WriteCompletion completion) const {
+DocumentReference CollectionReference::addDocument(const DocumentData& data,
+                                                   WriteCompletion completion) const {
     DocumentReference reference = document(autoId());
     google::firestore::v1::Write write;
     write.mutable_update()->set_name(m_core->documentName(reference.path()));

@@ -43,7 +43,8 @@ QString merge(const QString& path, Configuration& configuration) {
 Configuration Configuration::load() {
     Configuration configuration;
     QString problem = merge(QStringLiteral(":/firestore/cloud.json"), configuration);
-    const QString profileProblem = merge(core::Profile::dataFile(QStringLiteral("cloud.json")), configuration);
+    const QString profileProblem =
+        merge(core::Profile::dataFile(QStringLiteral("cloud.json")), configuration);
     if (!profileProblem.isEmpty())
         problem = profileProblem;
 

@@ -48,10 +48,12 @@ bool Connection::hasIdToken() const {
 
 void Connection::setIdToken(const QString& token) {
     // Only read to tell whose writes these are; the server checks the token itself.
-    const QByteArray payload = QByteArray::fromBase64(token.section(QLatin1Char('.'), 1, 1).toLatin1(),
-                                                      QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray payload =
+        QByteArray::fromBase64(token.section(QLatin1Char('.'), 1, 1).toLatin1(),
+                               QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     const QJsonObject claims = QJsonDocument::fromJson(payload).object();
-    const QString userId = claims.value(QStringLiteral("user_id")).toString(claims.value(QStringLiteral("sub")).toString());
+    const QString userId =
+        claims.value(QStringLiteral("user_id")).toString(claims.value(QStringLiteral("sub")).toString());
     std::lock_guard lock(m_mutex);
     m_idToken = token.toStdString();
     m_userId = userId;

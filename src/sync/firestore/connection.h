@@ -22,7 +22,8 @@ public:
     /// The stub for calls; shared by all threads.
     google::firestore::v1::Firestore::Stub& stub() { return *m_stub; }
     /// A context for one call, with the metadata and, when given, a deadline.
-    std::unique_ptr<grpc::ClientContext> newContext(std::chrono::seconds deadline = std::chrono::seconds(0)) const;
+    std::unique_ptr<grpc::ClientContext>
+    newContext(std::chrono::seconds deadline = std::chrono::seconds(0)) const;
     /// "projects/P/databases/(default)/documents".
     std::string documentsRoot() const;
     /// The user's ID token sent as bearer with every call (empty: none).

@@ -1,10 +1,10 @@
 #include "sync/firestore/documentcache.h"
 
 #include "core/log.h"
+#include "core/mainqueue.h"
 #include "core/serialworker.h"
 #include "core/statement.h"
 #include "sync/firestore/clientfile.h"
-#include "core/mainqueue.h"
 #include "sync/firestore/valuecodec.h"
 
 #include <sqlite3.h>
@@ -55,8 +55,10 @@ struct DocumentCache::Storage {
         db = ClientFile::open(where, schema, component, &problem);
         if (db)
             return;
-        core::Log::line(component, QStringLiteral("The cache of cloud documents is kept in memory only: ") + problem);
-        if (sqlite3_open(":memory:", &db) != SQLITE_OK || sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        core::Log::line(component,
+                        QStringLiteral("The cache of cloud documents is kept in memory only: ") + problem);
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK ||
+            sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             db = nullptr;
         }
@@ -66,13 +68,17 @@ struct DocumentCache::Storage {
         if (!db)
             return;
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            core::Log::line(component, QStringLiteral("Cannot store %1 cloud documents in the cache: %2").arg(documents.size()).arg(error()));
+            core::Log::line(component, QStringLiteral("Cannot store %1 cloud documents in the cache: %2")
+                                           .arg(documents.size())
+                                           .arg(error()));
             return;
         }
         Statement forgetFields(db, "DELETE FROM known_fields WHERE database = ?1 AND path = ?2");
         Statement forgetDocument(db, "DELETE FROM known_documents WHERE database = ?1 AND path = ?2");
-        Statement storeDocument(db, "INSERT OR REPLACE INTO known_documents (database, path, data) VALUES (?1, ?2, ?3)");
-        Statement storeField(db, "INSERT INTO known_fields (database, path, field, value) VALUES (?1, ?2, ?3, ?4)");
+        Statement storeDocument(
+            db, "INSERT OR REPLACE INTO known_documents (database, path, data) VALUES (?1, ?2, ?3)");
+        Statement storeField(
+            db, "INSERT INTO known_fields (database, path, field, value) VALUES (?1, ?2, ?3, ?4)");
         bool ok = true;
         for (auto it = documents.cbegin(); it != documents.cend() && ok; ++it) {
             forgetFields.reset();
@@ -107,7 +113,9 @@ struct DocumentCache::Storage {
         }
         if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
             return;
-        core::Log::line(component, QStringLiteral("Cannot store %1 cloud documents in the cache: %2").arg(documents.size()).arg(error()));
+        core::Log::line(component, QStringLiteral("Cannot store %1 cloud documents in the cache: %2")
+                                       .arg(documents.size())
+                                       .arg(error()));
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
@@ -145,7 +153,9 @@ struct DocumentCache::Storage {
             const QByteArrayView data = select->blob(1);
             v1::MapValue fields;
             if (!fields.ParseFromArray(data.data(), int(data.size()))) {
-                core::Log::line(component, QStringLiteral("The cached copy of %1 is unreadable and is skipped").arg(path));
+                core::Log::line(
+                    component,
+                    QStringLiteral("The cached copy of %1 is unreadable and is skipped").arg(path));
                 continue;
             }
             DocumentSnapshot document(path, ValueCodec::toData(fields.fields()), QString());
@@ -153,7 +163,8 @@ struct DocumentCache::Storage {
                 found << document;
         }
         if (select->failed())
-            core::Log::line(component, QStringLiteral("Cannot read the cache of cloud documents: %1").arg(error()));
+            core::Log::line(component,
+                            QStringLiteral("Cannot read the cache of cloud documents: %1").arg(error()));
         return found;
     }
 };
@@ -187,7 +198,8 @@ void DocumentCache::flush() {
     m_flushScheduled = false;
     if (m_closed || m_unwritten.isEmpty())
         return;
-    m_worker->post([storage = m_storage, documents = std::exchange(m_unwritten, {})] { storage->write(documents); });
+    m_worker->post(
+        [storage = m_storage, documents = std::exchange(m_unwritten, {})] { storage->write(documents); });
 }
 
 void DocumentCache::storeNow(std::chrono::milliseconds limit) {
@@ -198,7 +210,8 @@ void DocumentCache::storeNow(std::chrono::milliseconds limit) {
     std::future<void> done = stored->get_future();
     m_worker->post([stored] { stored->set_value(); });
     if (done.wait_for(limit) != std::future_status::ready)
-        core::Log::line(component, QStringLiteral("The cache of cloud documents was not fully stored before the end"));
+        core::Log::line(component,
+                        QStringLiteral("The cache of cloud documents was not fully stored before the end"));
 }
 
 void DocumentCache::close(std::chrono::milliseconds limit) {
@@ -213,10 +226,12 @@ void DocumentCache::close(std::chrono::milliseconds limit) {
         closed->set_value();
     });
     if (done.wait_for(limit) != std::future_status::ready)
-        core::Log::line(component, QStringLiteral("The cache of cloud documents was still busy when it was closed"));
+        core::Log::line(component,
+                        QStringLiteral("The cache of cloud documents was still busy when it was closed"));
 }
 
-void DocumentCache::find(const QueryDescription& query, std::function<void(const QList<DocumentSnapshot>&)> done) {
+void DocumentCache::find(const QueryDescription& query,
+                         std::function<void(const QList<DocumentSnapshot>&)> done) {
     flush();
     m_worker->post([storage = m_storage, query, done = std::move(done)] {
         core::performOnMain([documents = storage->find(query), done] { done(documents); });

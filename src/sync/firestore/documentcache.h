@@ -18,7 +18,6 @@ class SerialWorker;
 
 namespace tivra::sync::firestore {
 
-
 /// The last server version of every document this client has seen, kept in an SQLite file so
 /// that a read made while the server cannot be reached is answered from it, also after a restart
 /// (an update or a delete made offline then still finds its document). Rows belong to one

@@ -38,8 +38,9 @@ bool EmulatorHost::isLoopback(const QString& hostAndPort) {
 QString EmulatorHost::problem(const char* variable, const QString& hostAndPort) {
     if (isLoopback(hostAndPort) || qgetenv(allowRemoteVariable) == "1")
         return {};
-    return QStringLiteral("%1 (%2) is not a loopback address of this machine; the account's tokens are not sent "
-                          "there in plaintext (set %3=1 to allow it)")
+    return QStringLiteral(
+               "%1 (%2) is not a loopback address of this machine; the account's tokens are not sent "
+               "there in plaintext (set %3=1 to allow it)")
         .arg(QLatin1String(variable), hostAndPort, QLatin1String(allowRemoteVariable));
 }
 

@@ -1,13 +1,15 @@
 #include "sync/firestore/listenerregistration.h"
 
-#include "sync/firestore/livequery.h"
 #include "sync/firestore/listenstream.h"
+#include "sync/firestore/livequery.h"
 
 namespace tivra::sync::firestore {
 
-ListenerRegistration::ListenerRegistration(std::shared_ptr<ListenStream> stream) : m_stream(std::move(stream)) {}
+ListenerRegistration::ListenerRegistration(std::shared_ptr<ListenStream> stream)
+    : m_stream(std::move(stream)) {}
 
-ListenerRegistration::ListenerRegistration(std::shared_ptr<ListenStream> stream, std::shared_ptr<LiveQuery> view)
+ListenerRegistration::ListenerRegistration(std::shared_ptr<ListenStream> stream,
+                                           std::shared_ptr<LiveQuery> view)
     : m_stream(std::move(stream)), m_view(std::move(view)) {}
 
 void ListenerRegistration::remove() {

@@ -15,7 +15,8 @@ namespace {
 constexpr int targetId = 1;
 } // namespace
 
-ListenStream::ListenStream(std::shared_ptr<Connection> connection, QueryDescription query, ServerSnapshotHandler handler)
+ListenStream::ListenStream(std::shared_ptr<Connection> connection, QueryDescription query,
+                           ServerSnapshotHandler handler)
     : m_connection(std::move(connection)), m_query(std::move(query)), m_handler(std::move(handler)),
       m_active(std::make_shared<std::atomic_bool>(true)) {}
 
@@ -51,7 +52,8 @@ bool ListenStream::pause(std::chrono::milliseconds duration) {
     return !m_wake.wait_for(lock, duration, [this] { return m_stopping; });
 }
 
-void ListenStream::deliver(std::optional<QuerySnapshot> snapshot, std::optional<core::Error> error, qint64 readTime) {
+void ListenStream::deliver(std::optional<QuerySnapshot> snapshot, std::optional<core::Error> error,
+                           qint64 readTime) {
     core::performOnMain([active = m_active, handler = m_handler, snapshot = std::move(snapshot),
                          error = std::move(error), readTime] {
         if (active->load())
@@ -94,7 +96,8 @@ void ListenStream::run() {
                 if (outcome.snapshot) {
                     backoff.reset();
                     if (reportedLoss)
-                        core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Listener connected again"));
+                        core::Log::line(QStringLiteral("Firestore"),
+                                        QStringLiteral("Listener connected again"));
                     reportedLoss = false;
                     deliver(std::move(outcome.snapshot), std::nullopt, outcome.readTime);
                 } else if (outcome.readTime != 0) {
@@ -121,12 +124,13 @@ void ListenStream::run() {
                 return;
         }
         if (!targetRemoved && !resetNext) {
-            if (status.ok() || status.error_code() == grpc::StatusCode::CANCELLED
-                || StatusError::isTransient(status.error_code())) {
+            if (status.ok() || status.error_code() == grpc::StatusCode::CANCELLED ||
+                StatusError::isTransient(status.error_code())) {
                 if (!reportedLoss && !status.ok() && status.error_code() != grpc::StatusCode::CANCELLED) {
-                    core::Log::line(QStringLiteral("Firestore"),
-                                    QStringLiteral("Listener lost its connection (%1); resuming when the server answers")
-                                        .arg(QString::fromStdString(status.error_message())));
+                    core::Log::line(
+                        QStringLiteral("Firestore"),
+                        QStringLiteral("Listener lost its connection (%1); resuming when the server answers")
+                            .arg(QString::fromStdString(status.error_message())));
                     reportedLoss = true;
                 }
             } else {

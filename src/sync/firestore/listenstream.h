@@ -21,11 +21,12 @@ namespace tivra::sync::firestore {
 class Connection;
 
 /// Delivers a query's snapshots, or an error, on the main thread.
-using SnapshotHandler = std::function<void(const std::optional<QuerySnapshot>&, const std::optional<core::Error>&)>;
+using SnapshotHandler =
+    std::function<void(const std::optional<QuerySnapshot>&, const std::optional<core::Error>&)>;
 /// Receives on the main thread what the server sent: a snapshot (none when only the read time
 /// moved on), or an error; `readTime` is the snapshot's read time in microseconds (0: unknown).
-using ServerSnapshotHandler =
-    std::function<void(const std::optional<QuerySnapshot>&, const std::optional<core::Error>&, qint64 readTime)>;
+using ServerSnapshotHandler = std::function<void(const std::optional<QuerySnapshot>&,
+                                                 const std::optional<core::Error>&, qint64 readTime)>;
 
 /// One live listener: a worker thread that holds the Listen stream for one query, keeps the
 /// listener's view of the result set (WatchView) and hands each snapshot to the main thread.
@@ -33,7 +34,8 @@ using ServerSnapshotHandler =
 /// resume token.
 class ListenStream final : public std::enable_shared_from_this<ListenStream> {
 public:
-    ListenStream(std::shared_ptr<Connection> connection, QueryDescription query, ServerSnapshotHandler handler);
+    ListenStream(std::shared_ptr<Connection> connection, QueryDescription query,
+                 ServerSnapshotHandler handler);
     ~ListenStream();
 
     /// Starts the worker thread.
@@ -45,7 +47,8 @@ public:
 
 private:
     void run();
-    void deliver(std::optional<QuerySnapshot> snapshot, std::optional<core::Error> error, qint64 readTime = 0);
+    void deliver(std::optional<QuerySnapshot> snapshot, std::optional<core::Error> error,
+                 qint64 readTime = 0);
     bool pause(std::chrono::milliseconds duration);
 
     std::shared_ptr<Connection> m_connection;

@@ -15,9 +15,10 @@ void LiveQuery::serverSnapshot(const std::optional<QuerySnapshot>& snapshot, qin
         m_readTime = readTime;
     if (snapshot) {
         for (const DocumentChange& change : snapshot->documentChanges)
-            m_writes->remember(change.document.path(), change.type == DocumentChange::Type::Removed
-                                                           ? std::nullopt
-                                                           : std::optional<DocumentData>(change.document.data()));
+            m_writes->remember(change.document.path(),
+                               change.type == DocumentChange::Type::Removed
+                                   ? std::nullopt
+                                   : std::optional<DocumentData>(change.document.data()));
         m_server.clear();
         for (const DocumentSnapshot& document : snapshot->documents)
             m_server.insert(document.path(), document);
@@ -48,8 +49,9 @@ void LiveQuery::scheduleRefresh() {
 void LiveQuery::refresh(bool fromServer) {
     if (!m_active)
         return;
-    const QList<DocumentSnapshot> documents = m_writes->overlay(
-        m_server.values(), m_readTime, [this](const DocumentSnapshot& document) { return m_query.matches(document); });
+    const QList<DocumentSnapshot> documents =
+        m_writes->overlay(m_server.values(), m_readTime,
+                          [this](const DocumentSnapshot& document) { return m_query.matches(document); });
     QMap<QString, DocumentSnapshot> next;
     for (const DocumentSnapshot& document : documents)
         next.insert(document.path(), document);

@@ -5,9 +5,9 @@
 namespace tivra::sync::firestore {
 
 bool PendingWrite::isCreate() const {
-    return write.has_update() && write.has_current_document()
-        && write.current_document().condition_type_case() == google::firestore::v1::Precondition::kExists
-        && !write.current_document().exists();
+    return write.has_update() && write.has_current_document() &&
+           write.current_document().condition_type_case() == google::firestore::v1::Precondition::kExists &&
+           !write.current_document().exists();
 }
 
 std::optional<DocumentData> PendingWrite::applyTo(const std::optional<DocumentData>& before) const {

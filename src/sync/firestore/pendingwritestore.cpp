@@ -12,14 +12,13 @@ namespace {
 
 using core::Statement;
 
-const char* const schema =
-    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-    "CREATE TABLE IF NOT EXISTS pending_writes ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " database TEXT NOT NULL,"
-    " path TEXT NOT NULL,"
-    " write BLOB NOT NULL,"
-    " attempted INTEGER NOT NULL DEFAULT 0);";
+const char* const schema = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                           "CREATE TABLE IF NOT EXISTS pending_writes ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " database TEXT NOT NULL,"
+                           " path TEXT NOT NULL,"
+                           " write BLOB NOT NULL,"
+                           " attempted INTEGER NOT NULL DEFAULT 0);";
 
 // Columns added since the first version of the file: the writer whose process sends the row (see
 // WriterLease) and the user who made it; both empty in rows made before.
@@ -50,7 +49,8 @@ bool PendingWriteStore::addMissingColumns() {
         if (exists.next())
             continue;
         // Another process may have added it meanwhile.
-        if (sqlite3_exec(m_db, column[1], nullptr, nullptr, nullptr) != SQLITE_OK && !QString::fromUtf8(sqlite3_errmsg(m_db)).contains(QStringLiteral("duplicate column")))
+        if (sqlite3_exec(m_db, column[1], nullptr, nullptr, nullptr) != SQLITE_OK &&
+            !QString::fromUtf8(sqlite3_errmsg(m_db)).contains(QStringLiteral("duplicate column")))
             return false;
     }
     return true;
@@ -87,13 +87,16 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const Q
         return writes;
     // In one transaction, so that of two processes adopting at once only one gets the rows.
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Cannot take over pending writes: %1").arg(lastError()));
+        core::Log::line(QStringLiteral("Firestore"),
+                        QStringLiteral("Cannot take over pending writes: %1").arg(lastError()));
         return writes;
     }
     QList<qint64> unreadable;
     {
-        Statement query(m_db, "SELECT id, path, write, attempted, user_id FROM pending_writes"
-                              " WHERE database = ?1 AND owner = ?2 AND (?3 = '' OR user_id = '' OR user_id = ?3) ORDER BY id");
+        Statement query(
+            m_db,
+            "SELECT id, path, write, attempted, user_id FROM pending_writes"
+            " WHERE database = ?1 AND owner = ?2 AND (?3 = '' OR user_id = '' OR user_id = ?3) ORDER BY id");
         query.bindText(1, m_database).bindText(2, formerOwner).bindText(3, userId);
         while (query.next()) {
             PendingWrite write;
@@ -104,7 +107,9 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const Q
             write.userId = query.text(4);
             if (!write.write.ParseFromArray(bytes.data(), int(bytes.size()))) {
                 core::Log::line(QStringLiteral("Firestore"),
-                                QStringLiteral("Pending write %1 to %2 is unreadable and is dropped").arg(write.id).arg(write.path));
+                                QStringLiteral("Pending write %1 to %2 is unreadable and is dropped")
+                                    .arg(write.id)
+                                    .arg(write.path));
                 unreadable << write.id;
                 continue;
             }
@@ -118,7 +123,8 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const Q
     for (qint64 id : std::as_const(unreadable))
         remove(id);
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Cannot take over pending writes: %1").arg(lastError()));
+        core::Log::line(QStringLiteral("Firestore"),
+                        QStringLiteral("Cannot take over pending writes: %1").arg(lastError()));
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         writes.clear();
     }
@@ -129,8 +135,13 @@ QString PendingWriteStore::append(PendingWrite& write) {
     if (!m_db)
         return QStringLiteral("the pending writes file is not open");
     const std::string bytes = write.write.SerializeAsString();
-    Statement insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted, owner, user_id) VALUES (?1, ?2, ?3, 0, ?4, ?5)");
-    insert.bindText(1, m_database).bindText(2, write.path).bindBlob(3, bytes).bindText(4, m_owner).bindText(5, write.userId);
+    Statement insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted, owner, user_id) "
+                           "VALUES (?1, ?2, ?3, 0, ?4, ?5)");
+    insert.bindText(1, m_database)
+        .bindText(2, write.path)
+        .bindBlob(3, bytes)
+        .bindText(4, m_owner)
+        .bindText(5, write.userId);
     if (!insert.run())
         return lastError();
     write.id = sqlite3_last_insert_rowid(m_db);
@@ -154,7 +165,8 @@ void PendingWriteStore::remove(qint64 id) {
         return;
     Statement erase(m_db, "DELETE FROM pending_writes WHERE id = ?1");
     if (!erase.bind(1, id).run())
-        core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Cannot forget pending write %1: %2").arg(id).arg(lastError()));
+        core::Log::line(QStringLiteral("Firestore"),
+                        QStringLiteral("Cannot forget pending write %1: %2").arg(id).arg(lastError()));
 }
 
 } // namespace tivra::sync::firestore

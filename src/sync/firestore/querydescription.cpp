@@ -17,7 +17,8 @@ bool QueryDescription::matches(const DocumentSnapshot& document) const {
         if (found == document.data().cend())
             return false;
         // Compare as the server does: both sides in their wire form.
-        if (ValueCodec::toValue(*found).SerializeAsString() != ValueCodec::toValue(equality.second).SerializeAsString())
+        if (ValueCodec::toValue(*found).SerializeAsString() !=
+            ValueCodec::toValue(equality.second).SerializeAsString())
             return false;
     }
     return true;

@@ -14,9 +14,9 @@ core::Error StatusError::make(int code, const QString& description) {
 }
 
 bool StatusError::isTransient(grpc::StatusCode code) {
-    return code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::DEADLINE_EXCEEDED
-        || code == grpc::StatusCode::RESOURCE_EXHAUSTED || code == grpc::StatusCode::ABORTED
-        || code == grpc::StatusCode::INTERNAL || code == grpc::StatusCode::UNKNOWN;
+    return code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::DEADLINE_EXCEEDED ||
+           code == grpc::StatusCode::RESOURCE_EXHAUSTED || code == grpc::StatusCode::ABORTED ||
+           code == grpc::StatusCode::INTERNAL || code == grpc::StatusCode::UNKNOWN;
 }
 
 } // namespace tivra::sync::firestore

@@ -1,8 +1,8 @@
 #include "sync/firestore/valuecodec.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace tivra::sync::firestore {
 
@@ -21,8 +21,8 @@ QVariant ValueCodec::toVariant(const v1::Value& value) {
     case v1::Value::kBytesValue:
         return QByteArray::fromStdString(value.bytes_value());
     case v1::Value::kTimestampValue:
-        return QDateTime::fromMSecsSinceEpoch(value.timestamp_value().seconds() * 1000
-                                                  + value.timestamp_value().nanos() / 1000000,
+        return QDateTime::fromMSecsSinceEpoch(value.timestamp_value().seconds() * 1000 +
+                                                  value.timestamp_value().nanos() / 1000000,
                                               QTimeZone::utc());
     case v1::Value::kArrayValue: {
         QVariantList list;
@@ -93,7 +93,8 @@ std::string ValueCodec::fieldPath(const QString& field) {
     if (plain.match(field).hasMatch())
         return field.toStdString();
     QString quoted = field;
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('`'), QStringLiteral("\\`"));
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('`'), QStringLiteral("\\`"));
     return (QLatin1Char('`') + quoted + QLatin1Char('`')).toStdString();
 }
 

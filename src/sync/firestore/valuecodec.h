@@ -15,9 +15,11 @@ public:
     /// A QVariant as a wire value; unsupported kinds become null.
     static google::firestore::v1::Value toValue(const QVariant& value);
     /// All fields of a wire document.
-    static DocumentData toData(const google::protobuf::Map<std::string, google::firestore::v1::Value>& fields);
+    static DocumentData
+    toData(const google::protobuf::Map<std::string, google::firestore::v1::Value>& fields);
     /// Fills a wire document's fields.
-    static void fill(const DocumentData& data, google::protobuf::Map<std::string, google::firestore::v1::Value>* fields);
+    static void fill(const DocumentData& data,
+                     google::protobuf::Map<std::string, google::firestore::v1::Value>* fields);
     /// A field name as a field path: plain identifiers as they are, others in backquotes.
     static std::string fieldPath(const QString& field);
 };

@@ -46,8 +46,10 @@ WatchView::Outcome WatchView::apply(const v1::ListenResponse& response) {
         case v1::TargetChange::REMOVE:
             m_current = false;
             outcome.error = change.has_cause()
-                ? StatusError::make(change.cause().code(), QString::fromStdString(change.cause().message()))
-                : StatusError::make(int(grpc::StatusCode::CANCELLED), QStringLiteral("The server removed the listen target"));
+                                ? StatusError::make(change.cause().code(),
+                                                    QString::fromStdString(change.cause().message()))
+                                : StatusError::make(int(grpc::StatusCode::CANCELLED),
+                                                    QStringLiteral("The server removed the listen target"));
             return outcome;
         case v1::TargetChange::ADD:
         case v1::TargetChange::NO_CHANGE:
@@ -67,9 +69,10 @@ WatchView::Outcome WatchView::apply(const v1::ListenResponse& response) {
         const v1::DocumentChange& change = response.document_change();
         const QString path = relativePath(change.document().name());
         if (concernsTarget(change.target_ids())) {
-            const std::string updateTime = change.document().has_update_time()
-                ? google::protobuf::util::TimeUtil::ToString(change.document().update_time())
-                : std::string();
+            const std::string updateTime =
+                change.document().has_update_time()
+                    ? google::protobuf::util::TimeUtil::ToString(change.document().update_time())
+                    : std::string();
             m_pending.insert(path, DocumentSnapshot(path, ValueCodec::toData(change.document().fields()),
                                                     QString::fromStdString(updateTime)));
         } else if (concernsTarget(change.removed_target_ids())) {
@@ -90,7 +93,8 @@ WatchView::Outcome WatchView::apply(const v1::ListenResponse& response) {
             break;
         // The server's count of matching documents: a mismatch means deletions were missed
         // while resuming, so the result set is fetched again from scratch.
-        QMap<QString, DocumentSnapshot> expected = m_resetPending ? QMap<QString, DocumentSnapshot>() : m_view;
+        QMap<QString, DocumentSnapshot> expected =
+            m_resetPending ? QMap<QString, DocumentSnapshot>() : m_view;
         for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
             if (it.value())
                 expected.insert(it.key(), *it.value());

@@ -24,14 +24,16 @@ constexpr qint64 adoptionIntervalMs = 30000;
 /// Failures that may go away by themselves: the write is tried again later.
 bool worthRetrying(int code) {
     const auto status = grpc::StatusCode(code);
-    return StatusError::isTransient(status) || status == grpc::StatusCode::UNAUTHENTICATED
-        || status == grpc::StatusCode::CANCELLED;
+    return StatusError::isTransient(status) || status == grpc::StatusCode::UNAUTHENTICATED ||
+           status == grpc::StatusCode::CANCELLED;
 }
 } // namespace
 
-WriteQueue::WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath, std::shared_ptr<DocumentCache> cache)
-    : m_connection(std::move(connection)), m_worker(std::make_unique<core::SerialWorker>()), m_cache(std::move(cache)),
-      m_storePath(storePath), m_backoff(std::chrono::seconds(1), m_connection->configuration().longestRetryPause) {}
+WriteQueue::WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath,
+                       std::shared_ptr<DocumentCache> cache)
+    : m_connection(std::move(connection)), m_worker(std::make_unique<core::SerialWorker>()),
+      m_cache(std::move(cache)), m_storePath(storePath),
+      m_backoff(std::chrono::seconds(1), m_connection->configuration().longestRetryPause) {}
 
 WriteQueue::~WriteQueue() = default;
 
@@ -43,16 +45,20 @@ void WriteQueue::start() {
     m_lease = std::make_unique<WriterLease>(m_storePath);
     m_storeProblem = m_store.open(m_storePath, m_connection->configuration().databaseName(), m_lease->name());
     if (!m_storeProblem.isEmpty()) {
-        core::Log::line(component, QStringLiteral("Pending cloud writes are kept in memory only: %1").arg(m_storeProblem));
+        core::Log::line(
+            component,
+            QStringLiteral("Pending cloud writes are kept in memory only: %1").arg(m_storeProblem));
         return;
     }
     m_sinceAdoption.start();
     const int adopted = adoptAbandoned();
     if (adopted > 0) {
         // They were made by whoever was signed in then: they wait for a signed-in user's token.
-        core::Log::line(component, QStringLiteral("%1 cloud writes left by the last run are queued%2")
-                                       .arg(adopted)
-                                       .arg(m_connection->hasIdToken() ? QString() : QStringLiteral(" until a user is signed in")));
+        core::Log::line(
+            component,
+            QStringLiteral("%1 cloud writes left by the last run are queued%2")
+                .arg(adopted)
+                .arg(m_connection->hasIdToken() ? QString() : QStringLiteral(" until a user is signed in")));
         notifyObservers();
         core::performOnMain([weak = weak_from_this()] {
             if (auto self = weak.lock())
@@ -85,7 +91,9 @@ void WriteQueue::takeOverAbandoned() {
     const int adopted = adoptAbandoned();
     if (adopted == 0)
         return;
-    core::Log::line(component, QStringLiteral("%1 cloud writes left by another run of this profile are queued").arg(adopted));
+    core::Log::line(
+        component,
+        QStringLiteral("%1 cloud writes left by another run of this profile are queued").arg(adopted));
     notifyObservers();
     sendNext();
 }
@@ -101,7 +109,8 @@ void WriteQueue::enqueue(const QString& path, const v1::Write& write,
     if (m_store.isOpen()) {
         const QString problem = m_store.append(pending);
         if (!problem.isEmpty())
-            core::Log::line(component, QStringLiteral("Write to %1 is kept in memory only: %2").arg(path, problem));
+            core::Log::line(component,
+                            QStringLiteral("Write to %1 is kept in memory only: %2").arg(path, problem));
     }
     m_writes.push_back(std::move(pending));
     notifyObservers();
@@ -185,19 +194,25 @@ void WriteQueue::sendNext() {
     // Sent without a token, a write could only be refused: it waits for one.
     if (m_stopped || m_inFlight || m_retryScheduled || !m_connection->hasIdToken())
         return;
-    auto next = std::find_if(m_writes.begin(), m_writes.end(), [](const PendingWrite& write) { return !write.isAcknowledged(); });
+    auto next = std::find_if(m_writes.begin(), m_writes.end(),
+                             [](const PendingWrite& write) { return !write.isAcknowledged(); });
     if (next == m_writes.end())
         return;
-    if (const QString user = m_connection->userId(); !next->userId.isEmpty() && !user.isEmpty() && next->userId != user) {
+    if (const QString user = m_connection->userId();
+        !next->userId.isEmpty() && !user.isEmpty() && next->userId != user) {
         // Made while another user was signed in: it waits in the file for that user's token.
-        core::Log::line(component, QStringLiteral("Write to %1 was made by another user; it stays queued until they sign in").arg(next->path));
+        core::Log::line(
+            component,
+            QStringLiteral("Write to %1 was made by another user; it stays queued until they sign in")
+                .arg(next->path));
         m_store.release(next->id);
         auto completion = std::move(next->completion);
         m_writes.erase(next);
         notifyObservers();
         settleWaiters();
         if (completion)
-            completion(StatusError::make(int(grpc::StatusCode::PERMISSION_DENIED), QStringLiteral("The write was made by another user")));
+            completion(StatusError::make(int(grpc::StatusCode::PERMISSION_DENIED),
+                                         QStringLiteral("The write was made by another user")));
         return sendNext();
     }
     const bool retry = next->attempted;
@@ -206,18 +221,21 @@ void WriteQueue::sendNext() {
         m_store.markAttempted(next->id);
     }
     m_inFlight = true;
-    m_worker->post([connection = m_connection, weak = weak_from_this(), sequence = next->sequence, write = next->write, retry] {
+    m_worker->post([connection = m_connection, weak = weak_from_this(), sequence = next->sequence,
+                    write = next->write, retry] {
         auto context = connection->newContext(callDeadline);
         v1::CommitRequest request;
         request.set_database(connection->configuration().databaseName().toStdString());
         *request.add_writes() = write;
         v1::CommitResponse response;
         const grpc::Status status = connection->stub().Commit(context.get(), request, &response);
-        const qint64 commitTime = status.ok() && response.has_commit_time() ? toMicros(response.commit_time()) : 0;
+        const qint64 commitTime =
+            status.ok() && response.has_commit_time() ? toMicros(response.commit_time()) : 0;
         // An add whose earlier try reached the server without its answer coming back finds its
         // own document there (the identifier is random, so nobody else made it).
-        const bool ok = status.ok() || (retry && write.has_current_document() && !write.current_document().exists()
-                                        && status.error_code() == grpc::StatusCode::ALREADY_EXISTS);
+        const bool ok =
+            status.ok() || (retry && write.has_current_document() && !write.current_document().exists() &&
+                            status.error_code() == grpc::StatusCode::ALREADY_EXISTS);
         core::performOnMain([weak, sequence, ok, code = int(status.error_code()),
                              message = QString::fromStdString(status.error_message()), commitTime] {
             if (auto self = weak.lock())
@@ -228,24 +246,27 @@ void WriteQueue::sendNext() {
 
 void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& message, qint64 commitTime) {
     m_inFlight = false;
-    auto it = std::find_if(m_writes.begin(), m_writes.end(), [sequence](const PendingWrite& write) { return write.sequence == sequence; });
+    auto it = std::find_if(m_writes.begin(), m_writes.end(),
+                           [sequence](const PendingWrite& write) { return write.sequence == sequence; });
     if (it == m_writes.end())
         return;
 
     if (!ok && worthRetrying(code)) {
         if (!m_reportedWaiting) {
-            core::Log::line(component, QStringLiteral("Write to %1 is waiting: the server cannot be reached (%2); it stays queued and is sent again")
+            core::Log::line(component, QStringLiteral("Write to %1 is waiting: the server cannot be reached "
+                                                      "(%2); it stays queued and is sent again")
                                            .arg(it->path, message));
             m_reportedWaiting = true;
         }
         m_retryScheduled = true;
-        core::performOnMainAfter(int(m_backoff.next().count()), [weak = weak_from_this(), generation = ++m_retryGeneration] {
-            auto self = weak.lock();
-            if (!self || generation != self->m_retryGeneration)
-                return;
-            self->m_retryScheduled = false;
-            self->sendNext();
-        });
+        core::performOnMainAfter(int(m_backoff.next().count()),
+                                 [weak = weak_from_this(), generation = ++m_retryGeneration] {
+                                     auto self = weak.lock();
+                                     if (!self || generation != self->m_retryGeneration)
+                                         return;
+                                     self->m_retryScheduled = false;
+                                     self->sendNext();
+                                 });
         return;
     }
 
@@ -262,10 +283,13 @@ void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& mes
         it->acknowledgedAt = commitTime != 0 ? commitTime : QDateTime::currentMSecsSinceEpoch() * 1000;
         rememberAcknowledged(*it);
     } else {
-        error = StatusError::make(code, message.isEmpty() ? QStringLiteral("The operation failed with status %1").arg(code) : message);
+        error = StatusError::make(code, message.isEmpty()
+                                            ? QStringLiteral("The operation failed with status %1").arg(code)
+                                            : message);
         // Its completion's owner tells what the write was for; one left by an earlier run has none.
         if (!completion)
-            core::Log::line(component, QStringLiteral("Write to %1 was refused and is dropped: %2").arg(it->path, error->description));
+            core::Log::line(component, QStringLiteral("Write to %1 was refused and is dropped: %2")
+                                           .arg(it->path, error->description));
         m_writes.erase(it);
     }
     notifyObservers();
@@ -298,8 +322,8 @@ void WriteQueue::collectAcknowledged() {
     for (const auto& observer : std::as_const(m_observers))
         if (auto query = observer.lock(); query && query->isActive())
             seenByAll = std::min(seenByAll.value_or(query->readTime()), query->readTime());
-    while (!m_writes.empty() && m_writes.front().isAcknowledged()
-           && (!seenByAll || m_writes.front().acknowledgedAt <= *seenByAll))
+    while (!m_writes.empty() && m_writes.front().isAcknowledged() &&
+           (!seenByAll || m_writes.front().acknowledgedAt <= *seenByAll))
         m_writes.pop_front();
 }
 
@@ -318,8 +342,9 @@ void WriteQueue::rememberAcknowledged(const PendingWrite& write) {
     remember(write.path, write.applyTo(known == m_known.cend() ? std::nullopt : known.value()));
 }
 
-QList<DocumentSnapshot> WriteQueue::overlay(const QList<DocumentSnapshot>& documents, qint64 readTime,
-                                            const std::function<bool(const DocumentSnapshot&)>& matches) const {
+QList<DocumentSnapshot>
+WriteQueue::overlay(const QList<DocumentSnapshot>& documents, qint64 readTime,
+                    const std::function<bool(const DocumentSnapshot&)>& matches) const {
     QMap<QString, DocumentSnapshot> result;
     for (const DocumentSnapshot& document : documents)
         result.insert(document.path(), document);

@@ -34,7 +34,8 @@ class WriterLease;
 class WriteQueue final : public std::enable_shared_from_this<WriteQueue> {
 public:
     /// `storePath` empty keeps the writes in memory only; documents remembered also go to `cache`.
-    WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath, std::shared_ptr<DocumentCache> cache);
+    WriteQueue(std::shared_ptr<Connection> connection, const QString& storePath,
+               std::shared_ptr<DocumentCache> cache);
     ~WriteQueue();
 
     /// Takes over the writes earlier runs left and starts sending. Call once, after construction.

@@ -25,9 +25,10 @@ WriterLease::WriterLease(const QString& storePath)
     if (m_lock->tryLock(0))
         QFile::setPermissions(lockPath(m_name), QFile::ReadOwner | QFile::WriteOwner);
     else
-        core::Log::line(QStringLiteral("Firestore"), QStringLiteral("Cannot take the lease %1 on the pending cloud writes (error %2)")
-                                                         .arg(lockPath(m_name))
-                                                         .arg(int(m_lock->error())));
+        core::Log::line(QStringLiteral("Firestore"),
+                        QStringLiteral("Cannot take the lease %1 on the pending cloud writes (error %2)")
+                            .arg(lockPath(m_name))
+                            .arg(int(m_lock->error())));
     removeEndedLeases();
 }
 
@@ -35,7 +36,8 @@ void WriterLease::removeEndedLeases() const {
     const QFileInfo store(m_storePath);
     const QString prefix = store.fileName() + QStringLiteral(".writer-");
     const QString suffix = QStringLiteral(".lock");
-    const QStringList files = store.dir().entryList({prefix + QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden);
+    const QStringList files =
+        store.dir().entryList({prefix + QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden);
     for (const QString& file : files) {
         const QString name = file.mid(prefix.size(), file.size() - prefix.size() - suffix.size());
         // Taking a free lease and letting it go removes its file.

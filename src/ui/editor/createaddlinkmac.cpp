@@ -12,7 +12,8 @@ namespace tivra::ui::editor {
 
 CreateAddLinkMac::CreateAddLinkMac(int screenHeight, QWidget* parent)
     : QFrame(parent), m_label(new QLineEdit(this)), m_url(new QLineEdit(this)),
-      m_add(new QPushButton(QStringLiteral("Add"), this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+      m_add(new QPushButton(QStringLiteral("Add"), this)),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setFixedSize(screenHeight / 3, screenHeight / 4);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);

@@ -10,8 +10,8 @@ void EditorBridge::contentChanged(const QString& html, int generation) {
     emit htmlEdited(html, generation);
 }
 
-void EditorBridge::selectionChanged(bool bold, bool italic, bool underline, bool strikethrough, double x, double y,
-                                    double width, double height) {
+void EditorBridge::selectionChanged(bool bold, bool italic, bool underline, bool strikethrough, double x,
+                                    double y, double width, double height) {
     emit selectionReported(bold, italic, underline, strikethrough, QRectF(x, y, width, height));
 }
 

@@ -58,8 +58,8 @@ QWebEnginePage* EditorPage::createWindow(WebWindowType type) {
     return nullptr;
 }
 
-void EditorPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
-                                          const QString& source) {
+void EditorPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                          int line, const QString& source) {
     // Every console message goes to the log, never to the terminal. Only the texts raised in our
     // own scripts are written out: a message about the document may quote the note (an address in it).
     const bool ours = source.startsWith(QStringLiteral("qrc:")) && source.endsWith(QStringLiteral(".js"));

@@ -31,8 +31,8 @@ const QStringList& toolbarIdentifiers() {
 
 MyMainView::MyMainView(QWidget* parent)
     : QWidget(parent), m_attributes(new TextAttributes(this)), m_saver(new NoteContentSaver(this)),
-      m_editor(nullptr), m_placeholder(nullptr), m_stack(new QStackedLayout), m_emptyHolder(new QWidget(this)),
-      m_userId(core::Settings::shared().userID()) {
+      m_editor(nullptr), m_placeholder(nullptr), m_stack(new QStackedLayout),
+      m_emptyHolder(new QWidget(this)), m_userId(core::Settings::shared().userID()) {
     const EditorColors colors = EditorColors::current();
     m_commands = std::make_unique<ToolbarCommandHandler>(*m_attributes, colors.highlight, colors.background);
     setAutoFillBackground(true);
@@ -93,10 +93,11 @@ MyMainView::MyMainView(QWidget* parent)
                                                               if (!isReadOnly())
                                                                   m_commands->handle(userInfo);
                                                           });
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState applicationState) {
-        if (applicationState == Qt::ApplicationActive)
-            applicationBecameActive();
-    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState applicationState) {
+                if (applicationState == Qt::ApplicationActive)
+                    applicationBecameActive();
+            });
 
     // The note selected when the screen is made is shown without a save.
     const data::Note& note = state.selectedNotes();

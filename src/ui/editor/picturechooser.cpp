@@ -37,7 +37,8 @@ void PictureChooser::choose() {
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::ReadOnly); // no folder creation
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.webp *.svg)"));
+    dialog->setNameFilter(
+        QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.webp *.svg)"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     connect(dialog, &QFileDialog::finished, dialog, [dialog](int result) {
         const QStringList files = dialog->selectedFiles();
@@ -86,7 +87,8 @@ std::optional<QString> PictureChooser::pngBase64FromFile(const QString& path) {
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        core::Log::line(QStringLiteral("PictureChooser"), QStringLiteral("unreadable picture: ") + reader.errorString());
+        core::Log::line(QStringLiteral("PictureChooser"),
+                        QStringLiteral("unreadable picture: ") + reader.errorString());
         return std::nullopt;
     }
     const QSize size = bitmapSize(picture, hasOwnResolution(picture));

@@ -107,7 +107,8 @@ void RichTextEditorView::setReadOnly(bool readOnly) {
 }
 
 void RichTextEditorView::callEditor(const QString& function, const QJsonArray& arguments) {
-    const QString script = QStringLiteral("window.tivraEditor.%1.apply(null, %2)").arg(function, jsonArguments(arguments));
+    const QString script =
+        QStringLiteral("window.tivraEditor.%1.apply(null, %2)").arg(function, jsonArguments(arguments));
     if (!m_ready) {
         m_pendingNames << function;
         m_pending << script;
@@ -145,13 +146,15 @@ void RichTextEditorView::onReady() {
     emit ready();
 }
 
-void RichTextEditorView::onRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+void RichTextEditorView::onRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status,
+                                         int exitCode) {
     if (status == QWebEnginePage::NormalTerminationStatus)
         return;
-    core::Log::line(QStringLiteral("RichTextEditorView"),
-                    QStringLiteral("The editor page's renderer ended (status %1, exit code %2); loading the page again")
-                        .arg(int(status))
-                        .arg(exitCode));
+    core::Log::line(
+        QStringLiteral("RichTextEditorView"),
+        QStringLiteral("The editor page's renderer ended (status %1, exit code %2); loading the page again")
+            .arg(int(status))
+            .arg(exitCode));
     // Commands from now on wait for the new page, which first gets the document and colours back.
     m_ready = false;
     m_pendingNames.clear();
@@ -165,7 +168,8 @@ void RichTextEditorView::onRendererEnded(QWebEnginePage::RenderProcessTerminatio
     QTimer::singleShot(0, this, [this] { m_page->reloadEditor(); });
 }
 
-void RichTextEditorView::onSelection(bool bold, bool italic, bool underline, bool strikethrough, const QRectF& caret) {
+void RichTextEditorView::onSelection(bool bold, bool italic, bool underline, bool strikethrough,
+                                     const QRectF& caret) {
     if (m_attributes)
         m_attributes->setAttributes(bold, italic, underline, strikethrough);
     if (m_caretHandler)

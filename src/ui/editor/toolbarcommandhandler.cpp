@@ -71,7 +71,8 @@ void ToolbarCommandHandler::handle(const ToolbarMessage& message) {
         setFontSize(message);
     } else if (action == QLatin1String("setFontSize_withBold")) {
         if (!message.integer(QStringLiteral("fontsize"))) {
-            core::Log::line(component, QStringLiteral("setFontSize_withBold refused: fontsize is not a whole number"));
+            core::Log::line(component,
+                            QStringLiteral("setFontSize_withBold refused: fontsize is not a whole number"));
             return;
         }
         m_attributes.execute(QStringLiteral("bold"));
@@ -86,7 +87,9 @@ void ToolbarCommandHandler::handle(const ToolbarMessage& message) {
         if (!rows || !columns)
             return;
         if (qint64(*rows) * qint64(*columns) > maximumTableCells) {
-            core::Log::line(component, QStringLiteral("insertTable refused: %1 x %2 is too large").arg(*rows).arg(*columns));
+            core::Log::line(
+                component,
+                QStringLiteral("insertTable refused: %1 x %2 is too large").arg(*rows).arg(*columns));
             return;
         }
         m_attributes.insertTable(*rows, *columns);
@@ -95,7 +98,8 @@ void ToolbarCommandHandler::handle(const ToolbarMessage& message) {
     } else if (action == QLatin1String("addLink")) {
         const QString address = message.text(QStringLiteral("linkUrl"));
         if (!isLinkAddress(address)) {
-            core::Log::line(component, QStringLiteral("addLink refused: links need an http, https or mailto address"));
+            core::Log::line(component,
+                            QStringLiteral("addLink refused: links need an http, https or mailto address"));
             return;
         }
         const QString url = QUrl(address.trimmed(), QUrl::StrictMode).toString(QUrl::FullyEncoded);

@@ -20,7 +20,8 @@ QVariantMap ToolbarMessage::userInfo(const QString& action, const Parameters& mo
 }
 
 void ToolbarMessage::post(const QString& action, const Parameters& moreData) {
-    core::NotificationCenter::defaultCenter().post(core::Notification::didTapToolbar, userInfo(action, moreData));
+    core::NotificationCenter::defaultCenter().post(core::Notification::didTapToolbar,
+                                                   userInfo(action, moreData));
 }
 
 std::optional<ToolbarMessage> ToolbarMessage::parse(const QVariantMap& userInfo) {

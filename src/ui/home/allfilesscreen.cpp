@@ -72,12 +72,13 @@ void AllFilesScreen::updateEmptyText() {
         m_emptyText->hide();
         return;
     }
-    m_emptyText->setText(m_model->rowCount() == 0
-                             ? QStringLiteral("No deleted notes. Deleted notes stay here for %1 days.")
-                                   .arg(data::RecentlyDeleted::keepDays)
-                             : QStringLiteral("Deleted notes stay here for %1 days, then they are removed for good. "
-                                              "Open one to restore it or delete it now.")
-                                   .arg(data::RecentlyDeleted::keepDays));
+    m_emptyText->setText(
+        m_model->rowCount() == 0
+            ? QStringLiteral("No deleted notes. Deleted notes stay here for %1 days.")
+                  .arg(data::RecentlyDeleted::keepDays)
+            : QStringLiteral("Deleted notes stay here for %1 days, then they are removed for good. "
+                             "Open one to restore it or delete it now.")
+                  .arg(data::RecentlyDeleted::keepDays));
     m_emptyText->show();
 }
 

@@ -4,8 +4,8 @@
 #include "app/theme.h"
 #include "data/imoportantfunctions.h"
 #include "data/recentlydeleted.h"
+#include "ui/common/popover.h"
 #include "ui/home/noteactions.h"
-#include "ui/home/popover.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +23,8 @@ DeletedNoteBar::DeletedNoteBar(app::StateValue& state, QWidget* parent)
       m_restore(new QPushButton(QStringLiteral("Restore"), this)),
       m_deleteNow(new QPushButton(QStringLiteral("Delete Now"), this)),
       m_confirmation(new Popover(Popover::Kind::Interactive, this)),
-      m_confirm(new QPushButton(QStringLiteral("Delete Now"))), m_cancel(new QPushButton(QStringLiteral("Cancel"))) {
+      m_confirm(new QPushButton(QStringLiteral("Delete Now"))),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"))) {
     setObjectName(QStringLiteral("DeletedNoteBar"));
     setAttribute(Qt::WA_StyledBackground);
     m_message->setObjectName(QStringLiteral("deletedNoteMessage"));
@@ -94,24 +95,27 @@ void DeletedNoteBar::updateMessage() {
             break;
         }
     }
-    const QString kept = QStringLiteral("Deleted notes are removed for good after %1 days. Restore it to edit it.")
-                             .arg(data::RecentlyDeleted::keepDays);
-    m_message->setText(deletedDate.isEmpty()
-                           ? QStringLiteral("This note is in Recently Deleted. ") + kept
-                           : QStringLiteral("Deleted %1. ").arg(data::ImoportantFunctions::formatDate(deletedDate)) + kept);
+    const QString kept =
+        QStringLiteral("Deleted notes are removed for good after %1 days. Restore it to edit it.")
+            .arg(data::RecentlyDeleted::keepDays);
+    m_message->setText(
+        deletedDate.isEmpty()
+            ? QStringLiteral("This note is in Recently Deleted. ") + kept
+            : QStringLiteral("Deleted %1. ").arg(data::ImoportantFunctions::formatDate(deletedDate)) + kept);
 }
 
 void DeletedNoteBar::applyTheme() {
     const QString blue = Theme::color(ColorAsset::systemBlue).name();
-    setStyleSheet(QStringLiteral("#DeletedNoteBar { background: %1; border-bottom: 1px solid %2; }"
-                                 "#deletedNoteMessage { color: %3; }"
-                                 "QPushButton { padding: 5px 14px; border-radius: 6px; border: 1px solid %2; color: %3;"
-                                 " background: %1; }"
-                                 "QPushButton#restoreNoteButton { background: %4; color: white; border-color: %4; }"
-                                 "QPushButton#confirmDeleteNowButton { background: #FF3B30; color: white;"
-                                 " border-color: #FF3B30; }")
-                      .arg(Theme::color(ColorAsset::darkbgcolor).name(), Theme::color(ColorAsset::gray).name(),
-                           Theme::color(ColorAsset::textColorBlack).name(), blue));
+    setStyleSheet(
+        QStringLiteral("#DeletedNoteBar { background: %1; border-bottom: 1px solid %2; }"
+                       "#deletedNoteMessage { color: %3; }"
+                       "QPushButton { padding: 5px 14px; border-radius: 6px; border: 1px solid %2; color: %3;"
+                       " background: %1; }"
+                       "QPushButton#restoreNoteButton { background: %4; color: white; border-color: %4; }"
+                       "QPushButton#confirmDeleteNowButton { background: #FF3B30; color: white;"
+                       " border-color: #FF3B30; }")
+            .arg(Theme::color(ColorAsset::darkbgcolor).name(), Theme::color(ColorAsset::gray).name(),
+                 Theme::color(ColorAsset::textColorBlack).name(), blue));
 }
 
 } // namespace tivra::ui::home

@@ -14,9 +14,9 @@ using app::Theme;
 
 const QString EmptyNoteView::headline =
     QStringLiteral("You don\u2019t have any notes yet\nClick on the note icon to start writing your note.");
-const QString EmptyNoteView::detail =
-    QStringLiteral("Start creating your new notes effortlessly with our intuitive interface, designed to help "
-                   "you capture and organize your thoughts seamlessly");
+const QString EmptyNoteView::detail = QStringLiteral(
+    "Start creating your new notes effortlessly with our intuitive interface, designed to help "
+    "you capture and organize your thoughts seamlessly");
 
 namespace {
 constexpr int pictureSize = 246;

@@ -1,7 +1,7 @@
 #include "ui/home/hometoolbar.h"
 
 #include "app/theme.h"
-#include "ui/home/customheaderbutton.h"
+#include "ui/common/customheaderbutton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,20 +31,26 @@ void addGap(QHBoxLayout* layout, int points) {
 
 HomeToolbar::HomeToolbar(QWidget* parent)
     : QWidget(parent), m_logo(new QLabel(this)), m_title(new QLabel(QStringLiteral("Tivra Note"), this)),
-      m_leading(new QWidget(this)), m_trailing(new QWidget(this)), m_formattingHolder(new QWidget(m_trailing)),
-      m_sidebarButton(new CustomHeaderButton(QStringLiteral("hamburgerIcon"), QStringLiteral("Show or Hide Folders"),
-                                             [this] { emit sidebarToggleRequested(); }, m_leading)),
-      m_addNoteButton(new CustomHeaderButton(QStringLiteral("addNote"), QStringLiteral("New Note"),
-                                             [this] { emit addNoteRequested(); }, m_leading)),
-      m_settingsButton(new CustomHeaderButton(QStringLiteral("gearshape.fill"), QStringLiteral("Settings"),
-                                              [this] { emit settingsToggleRequested(); }, m_trailing)),
-      m_connectivityIcon(new QLabel(m_trailing)), m_connectivityDot(new QLabel(QStringLiteral("."), m_trailing)) {
+      m_leading(new QWidget(this)), m_trailing(new QWidget(this)),
+      m_formattingHolder(new QWidget(m_trailing)),
+      m_sidebarButton(new CustomHeaderButton(
+          QStringLiteral("hamburgerIcon"), QStringLiteral("Show or Hide Folders"),
+          [this] { emit sidebarToggleRequested(); }, m_leading)),
+      m_addNoteButton(new CustomHeaderButton(
+          QStringLiteral("addNote"), QStringLiteral("New Note"), [this] { emit addNoteRequested(); },
+          m_leading)),
+      m_settingsButton(new CustomHeaderButton(
+          QStringLiteral("gearshape.fill"), QStringLiteral("Settings"),
+          [this] { emit settingsToggleRequested(); }, m_trailing)),
+      m_connectivityIcon(new QLabel(m_trailing)),
+      m_connectivityDot(new QLabel(QStringLiteral("."), m_trailing)) {
     setObjectName(QStringLiteral("HomeToolbar"));
     setAutoFillBackground(true);
-    m_addNoteButton->setToolTip(QStringLiteral("New Note (%1)").arg(QKeySequence(QKeySequence::New).toString(
-        QKeySequence::NativeText)));
-    m_settingsButton->setToolTip(QStringLiteral("Settings (%1)").arg(
-        QKeySequence(Qt::CTRL | Qt::Key_Comma).toString(QKeySequence::NativeText)));
+    m_addNoteButton->setToolTip(QStringLiteral("New Note (%1)")
+                                    .arg(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
+    m_settingsButton->setToolTip(
+        QStringLiteral("Settings (%1)")
+            .arg(QKeySequence(Qt::CTRL | Qt::Key_Comma).toString(QKeySequence::NativeText)));
 
     auto* bar = row(this);
     bar->setContentsMargins(12, 6, 16, 6);
@@ -146,10 +152,11 @@ void HomeToolbar::applyTheme() {
     palette.setColor(QPalette::WindowText, Theme::color(ColorAsset::textColorBlack));
     setPalette(palette);
 
-    m_logo->setPixmap(Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(logoSize, logoSize),
-                                    devicePixelRatioF()));
-    m_connectivityIcon->setPixmap(Theme::pixmap(m_connected ? QStringLiteral("internet") : QStringLiteral("noInternet"),
-                                                QSize(indicatorSize, indicatorSize), devicePixelRatioF()));
+    m_logo->setPixmap(
+        Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(logoSize, logoSize), devicePixelRatioF()));
+    m_connectivityIcon->setPixmap(
+        Theme::pixmap(m_connected ? QStringLiteral("internet") : QStringLiteral("noInternet"),
+                      QSize(indicatorSize, indicatorSize), devicePixelRatioF()));
     QPalette dot = m_connectivityDot->palette();
     dot.setColor(QPalette::WindowText,
                  Theme::color(m_connected ? ColorAsset::systemGreen : ColorAsset::systemRed));

@@ -8,14 +8,14 @@
 #include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/foldermodel.h"
-#include "ui/home/customheaderbutton.h"
+#include "ui/common/customheaderbutton.h"
+#include "ui/common/messagepopover.h"
+#include "ui/common/popover.h"
+#include "ui/common/regionplaceholder.h"
 #include "ui/home/emptynoteview.h"
 #include "ui/home/hometoolbar.h"
 #include "ui/home/noteactions.h"
 #include "ui/home/notenameprompt.h"
-#include "ui/home/messagepopover.h"
-#include "ui/home/popover.h"
-#include "ui/home/regionplaceholder.h"
 
 #include <QAction>
 #include <QGraphicsBlurEffect>
@@ -51,10 +51,12 @@ QGraphicsBlurEffect* makeBlur(QWidget* target) {
 HomeView::HomeView(QWidget* parent) : HomeView(app::Connectivity::shared(), parent) {}
 
 HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
-    : QWidget(parent), m_toolbar(new HomeToolbar(this)), m_stack(new QWidget(this)), m_mainRow(new QWidget(m_stack)),
-      m_rowLayout(new QHBoxLayout(m_mainRow)), m_settingsHolder(new QWidget(m_mainRow)),
-      m_syncingPanel(new QLabel(QStringLiteral("Syncing in progress..."), m_stack)), m_rowBlur(makeBlur(m_mainRow)),
-      m_stackBlur(makeBlur(m_stack)), m_settingsSlide(new QPropertyAnimation(m_settingsHolder, "maximumWidth", this)),
+    : QWidget(parent), m_toolbar(new HomeToolbar(this)), m_stack(new QWidget(this)),
+      m_mainRow(new QWidget(m_stack)), m_rowLayout(new QHBoxLayout(m_mainRow)),
+      m_settingsHolder(new QWidget(m_mainRow)),
+      m_syncingPanel(new QLabel(QStringLiteral("Syncing in progress..."), m_stack)),
+      m_rowBlur(makeBlur(m_mainRow)), m_stackBlur(makeBlur(m_stack)),
+      m_settingsSlide(new QPropertyAnimation(m_settingsHolder, "maximumWidth", this)),
       m_prompt(new NoteNamePrompt), m_promptPopover(new Popover(Popover::Kind::Interactive, this)),
       m_deleteMessage(new MessagePopover(QStringLiteral("Note Deleted Successfully"), this)),
       m_connectivity(connectivity) {
@@ -153,7 +155,8 @@ void HomeView::buildLayers() {
 
     m_pinLock = new RegionPlaceholder(QStringLiteral("PIN Lock"), ColorAsset::darkbgcolormain, m_stack);
     layers->addWidget(m_pinLock, 0, 0);
-    m_patternLock = new RegionPlaceholder(QStringLiteral("Pattern Lock"), ColorAsset::darkbgcolormain, m_stack);
+    m_patternLock =
+        new RegionPlaceholder(QStringLiteral("Pattern Lock"), ColorAsset::darkbgcolormain, m_stack);
     layers->addWidget(m_patternLock, 0, 0);
 }
 
@@ -180,7 +183,8 @@ void HomeView::buildActions() {
     connect(m_toolbar, &HomeToolbar::addNoteRequested, this, &HomeView::openNewNotePrompt);
     connect(m_toolbar, &HomeToolbar::settingsToggleRequested, this, &HomeView::toggleSettings);
     connect(m_prompt, &NoteNamePrompt::createRequested, this, &HomeView::createNote);
-    connect(m_promptPopover, &Popover::dismissed, this, [] { StateValue::shared().setShowEnterNoteName(false); });
+    connect(m_promptPopover, &Popover::dismissed, this,
+            [] { StateValue::shared().setShowEnterNoteName(false); });
     connect(&m_connectivity, &app::Connectivity::isConnectedChanged, this,
             [this] { m_toolbar->setConnected(m_connectivity.isConnected()); });
     m_toolbar->setConnected(m_connectivity.isConnected());
@@ -188,10 +192,10 @@ void HomeView::buildActions() {
 
 void HomeView::connectState() {
     StateValue& state = StateValue::shared();
-    for (auto signal : {&StateValue::isDrawerOpenChanged, &StateValue::selectedFolderChanged,
-                        &StateValue::isLoadingChanged, &StateValue::askForPrivacyChanged,
-                        &StateValue::loginPinScreenShowChanged, &StateValue::loginPatternScreenShowChanged,
-                        &StateValue::defaultLockScreenShowChanged}) {
+    for (auto signal :
+         {&StateValue::isDrawerOpenChanged, &StateValue::selectedFolderChanged, &StateValue::isLoadingChanged,
+          &StateValue::askForPrivacyChanged, &StateValue::loginPinScreenShowChanged,
+          &StateValue::loginPatternScreenShowChanged, &StateValue::defaultLockScreenShowChanged}) {
         connect(&state, signal, this, [this] {
             updateLayers();
             updateToolbar();
@@ -286,7 +290,8 @@ bool HomeView::isLockScreenPresent() const {
 }
 
 bool HomeView::isStackBlurred() const {
-    return (m_lock.isDefaultLock && m_lock.lockState && !m_isAuthenticated && m_systemAuthenticationAvailable) ||
+    return (m_lock.isDefaultLock && m_lock.lockState && !m_isAuthenticated &&
+            m_systemAuthenticationAvailable) ||
            StateValue::shared().defaultLockScreenShow();
 }
 
@@ -312,8 +317,8 @@ void HomeView::updateLayers() {
     m_mainRow->setEnabled(!isLocked());
 
     // Back to front: main row, privacy prompt, syncing panel, PIN lock, pattern lock.
-    for (QWidget* layer : {m_mainRow, m_privacy.data(), static_cast<QWidget*>(m_syncingPanel), m_pinLock.data(),
-                           m_patternLock.data()})
+    for (QWidget* layer : {m_mainRow, m_privacy.data(), static_cast<QWidget*>(m_syncingPanel),
+                           m_pinLock.data(), m_patternLock.data()})
         layer->raise();
 
     if (m_editorPlaceholder) {

@@ -4,15 +4,15 @@
 #include "app/theme.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
-#include "core/settings.h"
 #include "core/notificationcenter.h"
+#include "core/settings.h"
 #include "data/folderlistcd.h"
 #include "data/folderlsmanager.h"
 #include "data/newrecord.h"
 #include "data/pendingchanges.h"
 #include "data/recentlydeleted.h"
+#include "ui/common/splitviewbutton.h"
 #include "ui/home/createfolderform.h"
-#include "ui/home/splitviewbutton.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +46,8 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     : QWidget(parent), m_state(state),
       m_quickNotes(new SplitViewButton(quickNotesImage, data::quickNotesFolderName, {}, this)),
       m_createFolder(new SplitViewButton(createFolderImage, QStringLiteral("Create Folder"), {}, this)),
-      m_recentlyDeleted(new SplitViewButton(recentlyDeletedImage, QStringLiteral("Recently Deleted"), {}, this)),
+      m_recentlyDeleted(
+          new SplitViewButton(recentlyDeletedImage, QStringLiteral("Recently Deleted"), {}, this)),
       m_heading(new QLabel(this)), m_scroll(new QScrollArea(this)), m_rowsLayout(nullptr) {
     setObjectName(QStringLiteral("MyCustomSideBar"));
     setMaximumWidth(columnWidth);
@@ -58,8 +59,8 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     m_createFolder->setAction([this] { createFolderClicked(); });
     m_recentlyDeleted->setObjectName(QStringLiteral("recentlyDeletedRow"));
     m_recentlyDeleted->setAction([this] { recentlyDeletedClicked(); });
-    m_recentlyDeleted->setToolTip(QStringLiteral("Deleted notes are kept here for %1 days.")
-                                      .arg(data::RecentlyDeleted::keepDays));
+    m_recentlyDeleted->setToolTip(
+        QStringLiteral("Deleted notes are kept here for %1 days.").arg(data::RecentlyDeleted::keepDays));
 
     m_heading->setObjectName(QStringLiteral("folderHeading"));
     m_heading->setFont(Theme::font(FontFace::Medium, headingSize));
@@ -157,7 +158,8 @@ void MyCustomSideBar::folderClicked(const data::FolderModel& folder) {
 
 void MyCustomSideBar::recentlyDeletedClicked() {
     m_state.setFolderSelected(data::recentlyDeletedFolderId);
-    m_state.setSelectedFolder(data::FolderModel{data::recentlyDeletedFolderId, core::Settings::shared().userID(),
+    m_state.setSelectedFolder(data::FolderModel{data::recentlyDeletedFolderId,
+                                                core::Settings::shared().userID(),
                                                 QStringLiteral("Recently Deleted"), QString()});
     m_state.setSelectedNotes(data::Note());
 }

@@ -22,16 +22,17 @@ class SplitViewButton;
 
 /// The folder column: the Quick Notes row, the Create Folder row with its form, the heading
 /// "List of Folders N" and one row per folder, newest first, each with its note count and a menu
-/// to rename or delete the folder; below the list, always, the Recently Deleted row. Writes the selection into the shared state and changes folders
-/// only through the folder repository; the list follows the state's reloads.
+/// to rename or delete the folder; below the list, always, the Recently Deleted row. Writes the selection
+/// into the shared state and changes folders only through the folder repository; the list follows the state's
+/// reloads.
 class MyCustomSideBar final : public QWidget {
     Q_OBJECT
 public:
     /// How long the Create Folder row ignores clicks after one, in milliseconds.
     static constexpr int createGuardMilliseconds = 1000;
     /// The tooltip line of a folder the cloud refused.
-    static inline const QString notSyncedTip =
-        QStringLiteral("Not synced: the cloud refused this folder's last change. It is kept on this computer.");
+    static inline const QString notSyncedTip = QStringLiteral(
+        "Not synced: the cloud refused this folder's last change. It is kept on this computer.");
 
     /// A sidebar over `state`, which must outlive it.
     explicit MyCustomSideBar(app::StateValue& state, QWidget* parent = nullptr);

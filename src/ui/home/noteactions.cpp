@@ -30,7 +30,8 @@ data::Completion<bool> reporting(const QString& operation, NoteActions::Done don
 
 } // namespace
 
-data::Note NoteActions::makeNote(const QString& name, const QString& selectedFolderId, const QString& userId) {
+data::Note NoteActions::makeNote(const QString& name, const QString& selectedFolderId,
+                                 const QString& userId) {
     data::Note note;
     note.id = data::NewRecord::identifier();
     note.title = data::NewRecord::cutTitle(name);
@@ -43,7 +44,8 @@ data::Note NoteActions::makeNote(const QString& name, const QString& selectedFol
 
 void NoteActions::create(const data::Note& note, Done done) {
     core::performOnMain([note, done = std::move(done)]() mutable {
-        data::NotesLSManager::shared().addNote(note, true, reporting(QStringLiteral("Add Note"), std::move(done)));
+        data::NotesLSManager::shared().addNote(note, true,
+                                               reporting(QStringLiteral("Add Note"), std::move(done)));
     });
 }
 
@@ -59,8 +61,8 @@ void NoteActions::writeBack(const data::Note& note) {
 
 void NoteActions::remove(const data::Note& note, Done done) {
     core::performOnMain([note, done = std::move(done)]() mutable {
-        data::NotesLSManager::shared().deleteNote(note, reporting(QStringLiteral("Delete Note"), std::move(done)),
-                                                  true);
+        data::NotesLSManager::shared().deleteNote(
+            note, reporting(QStringLiteral("Delete Note"), std::move(done)), true);
     });
 }
 
@@ -78,7 +80,8 @@ void NoteActions::restore(const QString& id, std::function<void(const std::optio
 
 void NoteActions::deleteNow(const QString& id, Done done) {
     core::performOnMain([id, done = std::move(done)]() mutable {
-        data::RecentlyDeleted::shared().deleteNow(id, reporting(QStringLiteral("Delete Note Now"), std::move(done)));
+        data::RecentlyDeleted::shared().deleteNow(
+            id, reporting(QStringLiteral("Delete Note Now"), std::move(done)));
     });
 }
 

@@ -2,15 +2,16 @@
 
 #include "app/statevalue.h"
 #include "core/notificationcenter.h"
+#include "data/imoportantfunctions.h"
 #include "data/notelistcd.h"
 #include "data/pendingchanges.h"
-#include "data/imoportantfunctions.h"
 
 #include <algorithm>
 
 namespace tivra::ui::home {
 
-NoteListModel::NoteListModel(app::StateValue& state, QObject* parent) : QAbstractListModel(parent), m_state(state) {
+NoteListModel::NoteListModel(app::StateValue& state, QObject* parent)
+    : QAbstractListModel(parent), m_state(state) {
     connect(&m_state, &app::StateValue::notesListChanged, this, &NoteListModel::notesChanged);
     connect(&m_state, &app::StateValue::selectedFolderChanged, this, &NoteListModel::rebuild);
     connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, [this] {
@@ -19,13 +20,12 @@ NoteListModel::NoteListModel(app::StateValue& state, QObject* parent) : QAbstrac
     });
     connect(&m_state, &app::StateValue::currentSelectedNoteChanged, this, &NoteListModel::currentChanged);
     m_current = m_state.currentSelectedNote();
-    core::NotificationCenter::defaultCenter().addObserver(core::Notification::cloudChangeRefused, this,
-                                                          [this](const QVariantMap&) {
-                                                              readRefusals();
-                                                              if (!m_rows.isEmpty())
-                                                                  emit dataChanged(index(0), index(int(m_rows.size()) - 1),
-                                                                                   {NotSyncedRole, Qt::ToolTipRole});
-                                                          });
+    core::NotificationCenter::defaultCenter().addObserver(
+        core::Notification::cloudChangeRefused, this, [this](const QVariantMap&) {
+            readRefusals();
+            if (!m_rows.isEmpty())
+                emit dataChanged(index(0), index(int(m_rows.size()) - 1), {NotSyncedRole, Qt::ToolTipRole});
+        });
     rebuild();
 }
 
@@ -128,7 +128,8 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
         return row < m_deletedDates.size() ? m_deletedDates.at(row) : QString();
     case Qt::ToolTipRole:
         if (row < m_deletedDates.size())
-            return QStringLiteral("Deleted %1").arg(data::ImoportantFunctions::formatDate(m_deletedDates.at(row)));
+            return QStringLiteral("Deleted %1")
+                .arg(data::ImoportantFunctions::formatDate(m_deletedDates.at(row)));
         return m_refused.contains(note.id) ? notSyncedTip : QVariant();
     default:
         return QVariant();
@@ -136,8 +137,13 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> NoteListModel::roleNames() const {
-    return {{TitleRole, "title"}, {DateRole, "date"}, {PreviewRole, "preview"}, {IdRole, "id"},
-            {IsCurrentRole, "isCurrent"}, {NotSyncedRole, "notSynced"}, {DeletedDateRole, "deletedDate"}};
+    return {{TitleRole, "title"},
+            {DateRole, "date"},
+            {PreviewRole, "preview"},
+            {IdRole, "id"},
+            {IsCurrentRole, "isCurrent"},
+            {NotSyncedRole, "notSynced"},
+            {DeletedDateRole, "deletedDate"}};
 }
 
 data::NoteListItem NoteListModel::note(int row) const {

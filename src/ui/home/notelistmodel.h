@@ -3,8 +3,8 @@
 #include "data/notelistitem.h"
 
 #include <QAbstractListModel>
-#include <QSet>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -20,8 +20,8 @@ namespace tivra::ui::home {
 /// The notes of the selected folder, as rows of a list: the notes of the shared state's
 /// `notesList` whose `folderId` equals the selected folder's `id` exactly, in list order; while
 /// Recently Deleted is selected, its notes, the latest deleted first.
-/// Follows `notesList`, `recentlyDeletedList`, `selectedFolder` and `currentSelectedNote`. The date text of a row is
-/// worked out the first time the row is shown and kept until the list changes.
+/// Follows `notesList`, `recentlyDeletedList`, `selectedFolder` and `currentSelectedNote`. The date text of a
+/// row is worked out the first time the row is shown and kept until the list changes.
 class NoteListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -64,8 +64,8 @@ private:
     app::StateValue& m_state;
     // For a folder the rows index the state's list as it was at the last rebuild, which is its list
     // until it announces a change: holding no copy of it lets the state change a note in place.
-    QVector<qsizetype> m_rows;  // positions in shownNotes(), ascending
-    qsizetype m_noteCount = 0;  // the size of the state's list then
+    QVector<qsizetype> m_rows; // positions in shownNotes(), ascending
+    qsizetype m_noteCount = 0; // the size of the state's list then
     bool m_showingDeleted = false;
     QList<data::NoteListItem> m_deleted; // the notes of Recently Deleted while it is shown
     QStringList m_deletedDates;          // per row, while Recently Deleted is shown

@@ -3,7 +3,7 @@
 #include "app/screenmetrics.h"
 #include "app/theme.h"
 #include "core/mainqueue.h"
-#include "ui/home/messagepopover.h"
+#include "ui/common/messagepopover.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -23,8 +23,8 @@ std::optional<data::Note> NoteOpener::deletedNote(const QString& id) {
     std::optional<data::Note> kept;
     core::Error error;
     if (!data::RecentlyDeleted::shared().readNote(id, &kept, nullptr, &error))
-        core::Log::write(core::Log::Level::Warning,
-                         QStringLiteral("The deleted note could not be opened: ") + error.localizedDescription());
+        core::Log::write(core::Log::Level::Warning, QStringLiteral("The deleted note could not be opened: ") +
+                                                        error.localizedDescription());
     return kept;
 }
 

@@ -123,7 +123,8 @@ void NoteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(0xFF, 0x95, 0x00));
-        painter->drawEllipse(QRect(option.rect.right() - dot - 8, row.titleRect.center().y() - dot / 2, dot, dot));
+        painter->drawEllipse(
+            QRect(option.rect.right() - dot - 8, row.titleRect.center().y() - dot / 2, dot, dot));
     }
     painter->restore();
 }

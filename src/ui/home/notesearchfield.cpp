@@ -35,7 +35,8 @@ NoteSearchField::NoteSearchField(QWidget* parent)
 NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePath, QWidget* parent)
     : QWidget(parent), m_state(state), m_storePath(storePath),
       m_search(std::make_unique<data::NoteTitleSearch>(storePath)),
-      m_contentSearch(std::make_unique<data::NoteContentSearch>(storePath)), m_icon(new QLabel(this)), m_field(new QLineEdit(this)) {
+      m_contentSearch(std::make_unique<data::NoteContentSearch>(storePath)), m_icon(new QLabel(this)),
+      m_field(new QLineEdit(this)) {
     setObjectName(QStringLiteral("searchBox"));
     setAttribute(Qt::WA_StyledBackground);
     // Its full width where the toolbar has room; down to half of it in a narrow window.
@@ -141,7 +142,8 @@ void NoteSearchField::showIndexProgress(qint64 done, qint64 total) {
         m_popover->setIndexProgress(done, total);
 }
 
-void NoteSearchField::applyResult(quint64 ticket, const QString& query, const QList<data::NoteListItem>* notes) {
+void NoteSearchField::applyResult(quint64 ticket, const QString& query,
+                                  const QList<data::NoteListItem>* notes) {
     apply(ticket, query, !notes, !notes || notes->isEmpty(), [this, notes] {
         m_showsHits = false;
         m_hits.clear();
@@ -149,7 +151,8 @@ void NoteSearchField::applyResult(quint64 ticket, const QString& query, const QL
     });
 }
 
-void NoteSearchField::applyHits(quint64 ticket, const QString& query, const QList<data::NoteSearchHit>* hits) {
+void NoteSearchField::applyHits(quint64 ticket, const QString& query,
+                                const QList<data::NoteSearchHit>* hits) {
     apply(ticket, query, !hits, !hits || hits->isEmpty(), [this, hits] {
         m_showsHits = true;
         m_searchList.clear();
@@ -234,7 +237,8 @@ void NoteSearchField::choose(int row) {
             return;
         // A hit carries no content: the note is read from the store as it opens.
         const data::NoteSearchHit& hit = m_hits.at(row);
-        note = NoteOpener::note(data::NoteListItem{hit.id, hit.title, hit.createdDate, hit.folderId, QString()});
+        note =
+            NoteOpener::note(data::NoteListItem{hit.id, hit.title, hit.createdDate, hit.folderId, QString()});
     } else {
         if (row < 0 || row >= m_searchList.size())
             return;

@@ -20,7 +20,7 @@ class StateValue;
 namespace tivra::data {
 class NoteContentSearch;
 class NoteTitleSearch;
-}
+} // namespace tivra::data
 
 namespace tivra::ui::home {
 
@@ -93,7 +93,8 @@ private:
     void applyResult(quint64 ticket, const QString& query, const QList<data::NoteListItem>* notes);
     void applyHits(quint64 ticket, const QString& query, const QList<data::NoteSearchHit>* hits);
     /// Applies a completed search unless a later one was applied; `take` keeps its matches.
-    void apply(quint64 ticket, const QString& query, bool failed, bool empty, const std::function<void()>& take);
+    void apply(quint64 ticket, const QString& query, bool failed, bool empty,
+               const std::function<void()>& take);
     void showIndexProgress(qint64 done, qint64 total);
     void setSearchFocused(bool focused);
     void refreshPopover();

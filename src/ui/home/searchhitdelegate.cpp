@@ -29,7 +29,8 @@ QSize SearchHitDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     return QSize(base.width(), title.height() + snippetLines * snippet.lineSpacing() + 3 * padding);
 }
 
-void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     if (m_snippets.isEmpty() || index.row() >= m_snippets.size()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -44,7 +45,8 @@ void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
     const bool selected = option.state & QStyle::State_Selected;
-    const QColor textColor = selected ? Theme::color(ColorAsset::isHighlightedBG) : option.palette.color(QPalette::Text);
+    const QColor textColor =
+        selected ? Theme::color(ColorAsset::isHighlightedBG) : option.palette.color(QPalette::Text);
     const QColor snippetColor = selected ? textColor : Theme::color(ColorAsset::gray);
     const QRect area = option.rect.adjusted(padding, padding, -padding, -padding);
 
@@ -52,7 +54,8 @@ void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QFontMetrics titleMetrics(option.font);
     painter->setFont(option.font);
     painter->setPen(textColor);
-    painter->drawText(QRect(area.left(), area.top(), area.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(area.left(), area.top(), area.width(), titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(title, Qt::ElideRight, area.width()));
 
     const SearchSnippet& snippet = m_snippets.at(index.row());

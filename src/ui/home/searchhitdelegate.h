@@ -23,7 +23,8 @@ public:
     void setSnippets(const QList<SearchSnippet>& snippets) { m_snippets = snippets; }
     const QList<SearchSnippet>& snippets() const { return m_snippets; }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

@@ -32,7 +32,8 @@ SearchResultsPopover::SearchResultsPopover(QWidget* owner)
     : Popover(Kind::Interactive, owner), m_heading(new QLabel(headingText, this)),
       m_noRecord(new QLabel(noRecordText, this)), m_progress(new QLabel(this)),
       m_titles(new QPushButton(titlesText, this)), m_everything(new QPushButton(everythingText, this)),
-      m_list(new QListView(this)), m_delegate(new SearchHitDelegate(this)), m_model(new QStringListModel(this)) {
+      m_list(new QListView(this)), m_delegate(new SearchHitDelegate(this)),
+      m_model(new QStringListModel(this)) {
     setObjectName(QStringLiteral("searchResultsPopover"));
     setFixedSize(size);
     m_heading->setObjectName(QStringLiteral("searchHeading"));
@@ -105,12 +106,14 @@ void SearchResultsPopover::applyTheme() {
     const QString scopeStyle = QStringLiteral(
         "QPushButton { border: 1px solid %1; padding: 2px 14px; background: transparent; color: %1; }"
         "QPushButton:checked { background: %1; color: %2; }");
-    m_titles->setStyleSheet(scopeStyle.arg(Theme::color(ColorAsset::systemBlue).name(),
-                                           Theme::color(ColorAsset::isHighlightedBG).name()) +
-                            QStringLiteral("QPushButton { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }"));
-    m_everything->setStyleSheet(scopeStyle.arg(Theme::color(ColorAsset::systemBlue).name(),
-                                               Theme::color(ColorAsset::isHighlightedBG).name()) +
-                                QStringLiteral("QPushButton { border-top-right-radius: 4px; border-bottom-right-radius: 4px; }"));
+    m_titles->setStyleSheet(
+        scopeStyle.arg(Theme::color(ColorAsset::systemBlue).name(),
+                       Theme::color(ColorAsset::isHighlightedBG).name()) +
+        QStringLiteral("QPushButton { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }"));
+    m_everything->setStyleSheet(
+        scopeStyle.arg(Theme::color(ColorAsset::systemBlue).name(),
+                       Theme::color(ColorAsset::isHighlightedBG).name()) +
+        QStringLiteral("QPushButton { border-top-right-radius: 4px; border-bottom-right-radius: 4px; }"));
     for (QLabel* label : {m_heading, m_noRecord, m_progress}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Theme::color(ColorAsset::gray));
@@ -122,7 +125,8 @@ void SearchResultsPopover::setContents(const QStringList& titles, bool noRecord)
     setContents(titles, {}, noRecord);
 }
 
-void SearchResultsPopover::setContents(const QStringList& titles, const QList<SearchSnippet>& snippets, bool noRecord) {
+void SearchResultsPopover::setContents(const QStringList& titles, const QList<SearchSnippet>& snippets,
+                                       bool noRecord) {
     m_delegate->setSnippets(noRecord ? QList<SearchSnippet>() : snippets);
     // Rows change height with the kind of result.
     m_list->setUniformItemSizes(false);

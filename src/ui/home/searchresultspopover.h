@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home/popover.h"
+#include "ui/common/popover.h"
 #include "ui/home/searchhitdelegate.h"
 
 #include <QStringList>
@@ -14,8 +14,8 @@ namespace tivra::ui::home {
 
 /// The popover under the search field: the heading "Suggested Searches", the scope switch
 /// ("Titles" or "Everything"), a divider, and either "No record found." or one row per matching
-/// note: its title, and for "Everything" a snippet of its text with the match highlighted. Up and Down move the chosen row,
-/// Return (or a click) chooses it, Escape closes the popover; every other key goes on to
+/// note: its title, and for "Everything" a snippet of its text with the match highlighted. Up and Down move
+/// the chosen row, Return (or a click) chooses it, Escape closes the popover; every other key goes on to
 /// `keyTarget`, so typing continues in the field while the popover is open.
 class SearchResultsPopover final : public Popover {
     Q_OBJECT

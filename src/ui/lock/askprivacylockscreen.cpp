@@ -102,9 +102,10 @@ AskPrivacyLockScreen::AskPrivacyLockScreen(QWidget* parent)
     headline->addWidget(lockIcon);
     headline->addWidget(setUpLine, 1);
     body->addLayout(headline);
-    auto* explanation = new QLabel(QStringLiteral("Secure your app with a Privacy Lock to protect your data and ensure "
-                                                  "only you have access."),
-                                   m_panel);
+    auto* explanation =
+        new QLabel(QStringLiteral("Secure your app with a Privacy Lock to protect your data and ensure "
+                                  "only you have access."),
+                   m_panel);
     explanation->setFont(Theme::font(FontFace::Regular, 17));
     explanation->setWordWrap(true);
     body->addWidget(explanation);
@@ -159,13 +160,16 @@ void AskPrivacyLockScreen::applyTheme() {
         line->setPalette(greenText);
     }
     if (auto* icon = m_panel->findChild<QLabel*>(QStringLiteral("PrivacyLockIcon")))
-        icon->setPixmap(Theme::pixmap(QStringLiteral("setUpLockIcon"), QSize(52, 52), devicePixelRatioF(), green));
-    m_skip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0 16px; }"
-                                         "QPushButton:focus { border: 1px solid %2; border-radius: 6px; }")
-                              .arg(text.name(), Theme::color(ColorAsset::systemBlue).name()));
-    m_setUp->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 6px; padding: 0 16px; }"
-                                          "QPushButton:focus { border: 2px solid %2; }")
-                               .arg(green.name(), Theme::color(ColorAsset::systemBlue).name()));
+        icon->setPixmap(
+            Theme::pixmap(QStringLiteral("setUpLockIcon"), QSize(52, 52), devicePixelRatioF(), green));
+    m_skip->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0 16px; }"
+                       "QPushButton:focus { border: 1px solid %2; border-radius: 6px; }")
+            .arg(text.name(), Theme::color(ColorAsset::systemBlue).name()));
+    m_setUp->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border-radius: 6px; padding: 0 16px; }"
+                       "QPushButton:focus { border: 2px solid %2; }")
+            .arg(green.name(), Theme::color(ColorAsset::systemBlue).name()));
 }
 
 } // namespace tivra::ui::lock

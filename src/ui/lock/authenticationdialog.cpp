@@ -18,7 +18,8 @@ AuthenticationDialog::AuthenticationDialog(const QString& reason, const QString&
                                            const QString& cancelTitle, QWidget* parent)
     : QDialog(parent), m_reason(new QLabel(reason, this)), m_password(new QLineEdit(this)),
       m_status(new QLabel(this)), m_fallback(new QPushButton(fallbackTitle, this)),
-      m_cancel(new QPushButton(cancelTitle, this)), m_unlock(new QPushButton(QStringLiteral("Unlock"), this)) {
+      m_cancel(new QPushButton(cancelTitle, this)),
+      m_unlock(new QPushButton(QStringLiteral("Unlock"), this)) {
     setObjectName(QStringLiteral("AuthenticationDialog"));
     setWindowTitle(QStringLiteral("Tivra Note"));
     setModal(true);

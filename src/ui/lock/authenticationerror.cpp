@@ -9,7 +9,8 @@ QString AuthenticationError::localizedDescription() const {
     case Case::biometryNotAvailable:
         return QStringLiteral("Biometric authentication is not available for this device.");
     case Case::biometryLockout:
-        return QStringLiteral("Biometry is locked out due to too many failed attempts. Enter passcode to unlock.");
+        return QStringLiteral(
+            "Biometry is locked out due to too many failed attempts. Enter passcode to unlock.");
     case Case::biometryNotEnrolled:
         return QStringLiteral("No biometric identity enrolled. Please enroll your biometric identity.");
     case Case::unknown:

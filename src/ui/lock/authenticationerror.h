@@ -15,7 +15,9 @@ public:
         unknown,              ///< the request failed outside the authentication service
     };
 
-    static AuthenticationError failed(const QString& message) { return AuthenticationError(Case::biometryFailed, message); }
+    static AuthenticationError failed(const QString& message) {
+        return AuthenticationError(Case::biometryFailed, message);
+    }
     static AuthenticationError of(Case kind) { return AuthenticationError(kind, QString()); }
 
     Case kind() const { return m_kind; }

@@ -62,15 +62,18 @@ void FaceAuthenticator::authenticate(const QString& reason, const std::optional<
         return;
     }
     if (!PamRequest::canStart(request->service, request->user)) {
-        core::performOnMain(
-            [this, request] { finish(request, AuthenticationError::of(AuthenticationError::Case::biometryNotAvailable)); });
+        core::performOnMain([this, request] {
+            finish(request, AuthenticationError::of(AuthenticationError::Case::biometryNotAvailable));
+        });
         return;
     }
 
-    const QString fallback = m_failedAttempts >= maxFailedAttempts ? lockedOutFallbackTitle
-                                                                    : fallbackTitle.value_or(defaultFallbackTitle);
-    auto* dialog = new AuthenticationDialog(reason.isEmpty() ? defaultReason : reason, fallback,
-                                            cancelTitle.value_or(defaultCancelTitle), QApplication::activeWindow());
+    const QString fallback = m_failedAttempts >= maxFailedAttempts
+                                 ? lockedOutFallbackTitle
+                                 : fallbackTitle.value_or(defaultFallbackTitle);
+    auto* dialog =
+        new AuthenticationDialog(reason.isEmpty() ? defaultReason : reason, fallback,
+                                 cancelTitle.value_or(defaultCancelTitle), QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     request->dialog = dialog;
     connect(dialog, &AuthenticationDialog::passwordEntered, this,

@@ -5,9 +5,9 @@
 #include "app/theme.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
+#include "ui/common/popover.h"
 #include "ui/home/hometoolbar.h"
 #include "ui/home/homeview.h"
-#include "ui/home/popover.h"
 #include "ui/lock/faceauthenticator.h"
 #include "ui/lock/locksettings.h"
 
@@ -67,7 +67,8 @@ void LaunchGate::checkSystemAuthentication() {
     const home::HomeView::LockConfiguration lock = m_home.lockConfiguration();
     if (!lock.lockState)
         return;
-    const bool due = (lock.isDefaultLock && !m_home.isAuthenticated()) || StateValue::shared().defaultLockScreenShow();
+    const bool due =
+        (lock.isDefaultLock && !m_home.isAuthenticated()) || StateValue::shared().defaultLockScreenShow();
     if (due)
         request();
 }
@@ -84,8 +85,8 @@ void LaunchGate::request() {
     m_requestOpen = true;
     QPointer<LaunchGate> self(this);
     authenticator.authenticate(
-        QStringLiteral("Authenticate to access your account"), QStringLiteral("Use Passcode"), QStringLiteral("Cancel"),
-        [self](const FaceAuthenticator::Outcome& outcome) {
+        QStringLiteral("Authenticate to access your account"), QStringLiteral("Use Passcode"),
+        QStringLiteral("Cancel"), [self](const FaceAuthenticator::Outcome& outcome) {
             if (!self)
                 return;
             self->m_requestOpen = false;
@@ -96,7 +97,8 @@ void LaunchGate::request() {
                 return;
             }
             self->m_home.setAuthenticated(false);
-            self->m_authenticationResult = QStringLiteral("Authentication failed: ") + outcome->localizedDescription();
+            self->m_authenticationResult =
+                QStringLiteral("Authentication failed: ") + outcome->localizedDescription();
             core::Log::line(component, QStringLiteral("system authentication failed; the application ends"));
             app::terminateApplication();
         });
@@ -118,9 +120,10 @@ void LaunchGate::systemAuthenticationUnavailable() {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setSpacing(12);
-    auto* text = new QLabel(QStringLiteral("The system lock could not be used on this computer, so Tivra Note is not "
-                                           "locked. Set up the privacy lock again."),
-                            content);
+    auto* text =
+        new QLabel(QStringLiteral("The system lock could not be used on this computer, so Tivra Note is not "
+                                  "locked. Set up the privacy lock again."),
+                   content);
     text->setWordWrap(true);
     text->setMinimumWidth(360);
     auto* setUp = new QPushButton(QStringLiteral("Set Up Lock"), content);

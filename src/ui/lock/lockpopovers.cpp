@@ -2,7 +2,7 @@
 
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
-#include "ui/home/popover.h"
+#include "ui/common/popover.h"
 #include "ui/lock/selectlocktypescreen.h"
 #include "ui/lock/setpatternscreen.h"
 #include "ui/lock/setpinscreen.h"
@@ -58,7 +58,8 @@ void LockPopovers::update(Binding& binding) {
         frame.moveCenter(window->mapToGlobal(window->rect().center()));
         if (const QScreen* display = window->screen()) {
             const QRect area = display->availableGeometry();
-            frame.moveLeft(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width())));
+            frame.moveLeft(
+                qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width())));
             frame.moveTop(qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height())));
         }
         popover->move(frame.topLeft());

@@ -60,8 +60,8 @@ bool LockSettings::takeFirstLaunch() {
     if (settings().contains(Key::privacyPromptShown))
         return false;
     settings().setValue(Key::privacyPromptShown, true);
-    for (const QString& key :
-         {Key::isLockOn, Key::defaultMac, Key::pinMac, Key::patternMac, Key::pinPasswordMac, Key::patternIDMac}) {
+    for (const QString& key : {Key::isLockOn, Key::defaultMac, Key::pinMac, Key::patternMac,
+                               Key::pinPasswordMac, Key::patternIDMac}) {
         if (settings().contains(key))
             return false; // configured by an earlier version: this installation is not new
     }

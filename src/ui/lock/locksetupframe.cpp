@@ -40,17 +40,20 @@ LockSetupFrame::LockSetupFrame(QWidget* parent) : QWidget(parent), m_formColumn(
     auto* logo = new QLabel(branding);
     logo->setPixmap(Theme::pixmap(QStringLiteral("IconTivraWhiteLogo"), QSize(40, 40), devicePixelRatioF()));
     logoRow->addWidget(logo);
-    logoRow->addWidget(whiteLabel(QStringLiteral("Tivra Note"), Theme::font(FontFace::Medium, 28), branding), 1);
+    logoRow->addWidget(whiteLabel(QStringLiteral("Tivra Note"), Theme::font(FontFace::Medium, 28), branding),
+                       1);
     brandColumn->addLayout(logoRow);
-    brandColumn->addWidget(whiteLabel(QStringLiteral("Tivra Note is a versatile and secure writing app that adjusts to "
-                                                     "match your unique thought process"),
-                                      Theme::font(FontFace::Medium, 40), branding));
+    brandColumn->addWidget(
+        whiteLabel(QStringLiteral("Tivra Note is a versatile and secure writing app that adjusts to "
+                                  "match your unique thought process"),
+                   Theme::font(FontFace::Medium, 40), branding));
     brandColumn->addStretch(1);
 
     m_formColumn->setObjectName(QStringLiteral("LockForm"));
     m_formColumn->setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(m_formColumn);
-    outer->setContentsMargins(formHorizontalPadding, formVerticalPadding, formHorizontalPadding, formVerticalPadding);
+    outer->setContentsMargins(formHorizontalPadding, formVerticalPadding, formHorizontalPadding,
+                              formVerticalPadding);
     outer->addStretch(1);
     m_form = new QVBoxLayout;
     m_form->setSpacing(8);

@@ -65,13 +65,15 @@ bool PamRequest::canStart(const QString& service, const QString& user) {
     Conversation conversation;
     const pam_conv conv{&converse, &conversation};
     pam_handle_t* handle = nullptr;
-    const int status = pam_start(service.toLocal8Bit().constData(), user.toLocal8Bit().constData(), &conv, &handle);
+    const int status =
+        pam_start(service.toLocal8Bit().constData(), user.toLocal8Bit().constData(), &conv, &handle);
     if (handle)
         pam_end(handle, status);
     return status == PAM_SUCCESS;
 }
 
-PamRequest::Outcome PamRequest::authenticate(const QString& service, const QString& user, QByteArray password) {
+PamRequest::Outcome PamRequest::authenticate(const QString& service, const QString& user,
+                                             QByteArray password) {
     if (service.isEmpty() || user.isEmpty()) {
         OPENSSL_cleanse(password.data(), size_t(password.size()));
         return AuthenticationError::of(AuthenticationError::Case::biometryNotAvailable);

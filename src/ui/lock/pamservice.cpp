@@ -36,7 +36,8 @@ QString PamService::choose(const QStringList& directories) {
         return fallbackService;
     }
     core::Log::line(QStringLiteral("FaceAuthenticator"),
-                    QStringLiteral("neither PAM service \"%1\" nor \"%2\" is installed").arg(ownService, fallbackService));
+                    QStringLiteral("neither PAM service \"%1\" nor \"%2\" is installed")
+                        .arg(ownService, fallbackService));
     return QString();
 }
 

@@ -34,7 +34,8 @@ void PatternGridView::clear() {
 void PatternGridView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor idle = m_style == Style::Login ? QColor(Qt::white) : app::Theme::color(app::ColorAsset::gray);
+    const QColor idle =
+        m_style == Style::Login ? QColor(Qt::white) : app::Theme::color(app::ColorAsset::gray);
     const double diameter = PatternGeometry::nodeRadius;
     painter.setPen(Qt::NoPen);
     for (int row = 0; row < PatternGeometry::gridSize; ++row) {
@@ -71,7 +72,8 @@ void PatternGridView::mouseMoveEvent(QMouseEvent* event) {
             return;
         m_dragging = true;
     }
-    if (const auto dot = PatternGeometry::hitTest(at, m_side); dot && !PatternGeometry::contains(m_selected, *dot)) {
+    if (const auto dot = PatternGeometry::hitTest(at, m_side);
+        dot && !PatternGeometry::contains(m_selected, *dot)) {
         m_selected.append(*dot);
         update();
     }

@@ -36,11 +36,13 @@ QString PinField::filter(const QString& text) {
 }
 
 void PinField::applyTheme() {
-    setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                                 " padding: 0 8px; }"
-                                 "QLineEdit:focus { border: 1px solid %4; }")
-                      .arg(Theme::color(ColorAsset::darkbgcolor).name(), Theme::color(ColorAsset::textColorBlack).name(),
-                           Theme::color(ColorAsset::gray).name(), Theme::color(ColorAsset::systemBlue).name()));
+    setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+                       " padding: 0 8px; }"
+                       "QLineEdit:focus { border: 1px solid %4; }")
+            .arg(Theme::color(ColorAsset::darkbgcolor).name(),
+                 Theme::color(ColorAsset::textColorBlack).name(), Theme::color(ColorAsset::gray).name(),
+                 Theme::color(ColorAsset::systemBlue).name()));
 }
 
 } // namespace tivra::ui::lock

@@ -29,9 +29,11 @@ QLabel* centredLabel(const QString& text, const QFont& font, QWidget* parent) {
 
 PinLoginScreenMac::PinLoginScreenMac(QWidget* parent)
     : ActivationBackground(parent), m_field(new PinField(this)),
-      m_invalid(centredLabel(QStringLiteral("Please enter the correct key"), Theme::font(FontFace::Regular, 14), this)),
-      m_noPin(centredLabel(QStringLiteral("No PIN has been set. Restart Tivra Note to draw your pattern again."),
-                           Theme::font(FontFace::Regular, 14), this)),
+      m_invalid(centredLabel(QStringLiteral("Please enter the correct key"),
+                             Theme::font(FontFace::Regular, 14), this)),
+      m_noPin(
+          centredLabel(QStringLiteral("No PIN has been set. Restart Tivra Note to draw your pattern again."),
+                       Theme::font(FontFace::Regular, 14), this)),
       m_logIn(new QPushButton(QStringLiteral("Log In"), this)),
       m_change(new QPushButton(QStringLiteral("Change Passcode"), this)) {
     setObjectName(QStringLiteral("PinLoginScreenMac"));
@@ -40,9 +42,11 @@ PinLoginScreenMac::PinLoginScreenMac(QWidget* parent)
     m_noPin->setWordWrap(false);
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(100, 100), devicePixelRatioF()));
+    icon->setPixmap(
+        Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(100, 100), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
-    QLabel* title = centredLabel(QStringLiteral("Enter your 6-digit PIN"), Theme::font(FontFace::Bold, 40), this);
+    QLabel* title =
+        centredLabel(QStringLiteral("Enter your 6-digit PIN"), Theme::font(FontFace::Bold, 40), this);
     title->setContentsMargins(20, 20, 20, 20);
     QLabel* fieldLabel = centredLabel(QStringLiteral("Enter PIN"), Theme::font(FontFace::Regular, 17), this);
     fieldLabel->setBuddy(m_field);
@@ -137,8 +141,9 @@ void PinLoginScreenMac::applyTheme() {
                                .arg(Theme::color(ColorAsset::darkbgcolor).name(),
                                     Theme::color(ColorAsset::textColorBlack).name(),
                                     Theme::color(ColorAsset::systemBlue).name()));
-    m_change->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"
-                                           "QPushButton:focus { border: 1px dotted white; }"));
+    m_change->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"
+                       "QPushButton:focus { border: 1px dotted white; }"));
 }
 
 } // namespace tivra::ui::lock

@@ -41,15 +41,15 @@ struct Parsed {
     QByteArray hash;
 };
 
-std::optional<QByteArray> scrypt(const QByteArray& secret, const QByteArray& salt, const Parameters& parameters,
-                                 int length) {
+std::optional<QByteArray> scrypt(const QByteArray& secret, const QByteArray& salt,
+                                 const Parameters& parameters, int length) {
     QByteArray out(length, Qt::Uninitialized);
     const uint64_t n = uint64_t(1) << parameters.logN;
     const uint64_t maxMemory = 128 * uint64_t(parameters.r) * (n + uint64_t(parameters.p) + 2) + (1 << 20);
-    const int status = EVP_PBE_scrypt(secret.constData(), size_t(secret.size()),
-                                      reinterpret_cast<const unsigned char*>(salt.constData()), size_t(salt.size()), n,
-                                      uint64_t(parameters.r), uint64_t(parameters.p), maxMemory,
-                                      reinterpret_cast<unsigned char*>(out.data()), size_t(out.size()));
+    const int status = EVP_PBE_scrypt(
+        secret.constData(), size_t(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+        size_t(salt.size()), n, uint64_t(parameters.r), uint64_t(parameters.p), maxMemory,
+        reinterpret_cast<unsigned char*>(out.data()), size_t(out.size()));
     if (status != 1)
         return std::nullopt;
     return out;
@@ -66,7 +66,8 @@ std::optional<int> boundedInt(const QString& field, const QString& name, int low
 }
 
 std::optional<QByteArray> strictBase64(const QString& text) {
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), base64Options | QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
+                                                  base64Options | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     return decoded.decoded;
@@ -115,10 +116,12 @@ QString ProtectedSecret::protect(const QString& secret) {
         .arg(parameters.logN)
         .arg(parameters.r)
         .arg(parameters.p)
-        .arg(QString::fromLatin1(salt.toBase64(base64Options)), QString::fromLatin1(hash->toBase64(base64Options)));
+        .arg(QString::fromLatin1(salt.toBase64(base64Options)),
+             QString::fromLatin1(hash->toBase64(base64Options)));
 }
 
-ProtectedSecret::Verification ProtectedSecret::verify(const QString& secret, const QString& stored, Legacy legacy) {
+ProtectedSecret::Verification ProtectedSecret::verify(const QString& secret, const QString& stored,
+                                                      Legacy legacy) {
     if (const auto parsed = parse(stored)) {
         QByteArray bytes = secret.toUtf8();
         const auto hash = scrypt(bytes, parsed->salt, parsed->parameters, int(parsed->hash.size()));
@@ -140,8 +143,8 @@ bool ProtectedSecret::isProtected(const QString& stored) {
 bool ProtectedSecret::isLegacy(const QString& stored, Legacy legacy) {
     static const QRegularExpression sixDigits(QStringLiteral("\\A[0-9]{6}\\z"));
     // One or more "x,y" points joined by hyphens, each coordinate a decimal number.
-    static const QRegularExpression patternText(
-        QStringLiteral("\\A[0-9]+(\\.[0-9]+)?,[0-9]+(\\.[0-9]+)?(-[0-9]+(\\.[0-9]+)?,[0-9]+(\\.[0-9]+)?)*\\z"));
+    static const QRegularExpression patternText(QStringLiteral(
+        "\\A[0-9]+(\\.[0-9]+)?,[0-9]+(\\.[0-9]+)?(-[0-9]+(\\.[0-9]+)?,[0-9]+(\\.[0-9]+)?)*\\z"));
     return (legacy == Legacy::SixDigits ? sixDigits : patternText).match(stored).hasMatch();
 }
 

@@ -23,8 +23,8 @@ public:
 
     /// What a readable value of an earlier version looks like.
     enum class Legacy {
-        SixDigits,    ///< exactly six decimal digits (a PIN)
-        PatternText,  ///< decimal numbers, commas and hyphens only (a pattern)
+        SixDigits,   ///< exactly six decimal digits (a PIN)
+        PatternText, ///< decimal numbers, commas and hyphens only (a pattern)
     };
 
     /// The protected form of `secret` with a fresh random salt; empty only if the system's random

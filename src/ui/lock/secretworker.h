@@ -17,8 +17,8 @@ public:
     /// Makes the protected form of `secret` off the main thread.
     static void protect(const QString& secret, QObject* context, std::function<void(const QString&)> done);
     /// Verifies `secret` against `stored` off the main thread.
-    static void verify(const QString& secret, const QString& stored, ProtectedSecret::Legacy legacy, QObject* context,
-                       std::function<void(ProtectedSecret::Verification)> done);
+    static void verify(const QString& secret, const QString& stored, ProtectedSecret::Legacy legacy,
+                       QObject* context, std::function<void(ProtectedSecret::Verification)> done);
 };
 
 } // namespace tivra::ui::lock

@@ -88,11 +88,12 @@ void SetPatternScreen::applyTheme() {
     red.setColor(QPalette::WindowText, Theme::color(ColorAsset::systemRed));
     m_invalid->setPalette(red);
     // Light text on the text colour: readable in both appearances.
-    const QString style = QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 6px; padding: 10px 12px; }"
-                                         "QPushButton:focus { border: 2px solid %3; }")
-                              .arg(Theme::color(ColorAsset::darkbgcolor).name(),
-                                   Theme::color(ColorAsset::textColorBlack).name(),
-                                   Theme::color(ColorAsset::systemBlue).name());
+    const QString style =
+        QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 6px; padding: 10px 12px; }"
+                       "QPushButton:focus { border: 2px solid %3; }")
+            .arg(Theme::color(ColorAsset::darkbgcolor).name(),
+                 Theme::color(ColorAsset::textColorBlack).name(),
+                 Theme::color(ColorAsset::systemBlue).name());
     m_cancel->setStyleSheet(style);
     m_confirm->setStyleSheet(style);
     m_grid->update();

@@ -20,7 +20,8 @@ using app::FontFace;
 using app::StateValue;
 using app::Theme;
 
-SetPinScreen::SetPinScreen(QWidget* parent) : LockSetupFrame(parent), m_currentPassword(LockSettings::storedPin()) {
+SetPinScreen::SetPinScreen(QWidget* parent)
+    : LockSetupFrame(parent), m_currentPassword(LockSettings::storedPin()) {
     setObjectName(QStringLiteral("SetPinScreen"));
     addHeading(QStringLiteral("Set 6-digit PIN"), QStringLiteral("Create a secure password for your notes."));
     if (!m_currentPassword.isEmpty())
@@ -29,7 +30,8 @@ SetPinScreen::SetPinScreen(QWidget* parent) : LockSetupFrame(parent), m_currentP
     m_confirm = addField(QStringLiteral("Confirm 6-digit PIN"));
 
     m_setMessage = makeLabel(QStringLiteral("Confirm password should be same"), 12);
-    m_resetMessage = makeLabel(QStringLiteral("Your current password is incorrect or Confirm password is not same."), 12);
+    m_resetMessage =
+        makeLabel(QStringLiteral("Your current password is incorrect or Confirm password is not same."), 12);
     m_lengthMessage = makeLabel(QStringLiteral("PIN must be 6-digit"), 12);
     for (QLabel* message : {m_setMessage, m_resetMessage, m_lengthMessage}) {
         message->setObjectName(QStringLiteral("LockErrorMessage"));
@@ -69,7 +71,8 @@ PinField* SetPinScreen::addField(const QString& label) {
 
 void SetPinScreen::updateMessages() {
     const QString confirmation = m_confirm->text();
-    m_setMessage->setVisible(m_setMsg && confirmation.size() >= PinField::limit && confirmation != m_password->text());
+    m_setMessage->setVisible(m_setMsg && confirmation.size() >= PinField::limit &&
+                             confirmation != m_password->text());
     m_resetMessage->setVisible(m_resetMsg);
     m_lengthMessage->setVisible(m_showSixDigitValidationMsg);
 }
@@ -104,13 +107,14 @@ void SetPinScreen::confirm() {
 
 void SetPinScreen::savePin(std::function<void()> then) {
     setBusy(true);
-    SecretWorker::protect(m_password->text(), this, [this, then = std::move(then)](const QString& protectedPin) {
-        setBusy(false);
-        if (protectedPin.isEmpty())
-            return;
-        LockSettings::savePin(protectedPin);
-        then();
-    });
+    SecretWorker::protect(m_password->text(), this,
+                          [this, then = std::move(then)](const QString& protectedPin) {
+                              setBusy(false);
+                              if (protectedPin.isEmpty())
+                                  return;
+                              LockSettings::savePin(protectedPin);
+                              then();
+                          });
 }
 
 void SetPinScreen::checkCurrentPin() {
@@ -139,14 +143,14 @@ void SetPinScreen::applyTheme() {
         palette.setColor(QPalette::WindowText, Theme::color(ColorAsset::gray));
         label->setPalette(palette);
     }
-    m_confirmButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 6px;"
-                                                  " padding: 10px %2px; }"
-                                                  "QPushButton:focus { border: 2px solid %3; }"
-                                                  "QPushButton:disabled { background: %4; }")
-                                       .arg(Theme::color(ColorAsset::gradientDarkBlue).name())
-                                       .arg(qRound(app::ScreenMetrics::width() * 0.083))
-                                       .arg(Theme::color(ColorAsset::gradientLightBlue).name(),
-                                            Theme::color(ColorAsset::gray).name()));
+    m_confirmButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border-radius: 6px;"
+                       " padding: 10px %2px; }"
+                       "QPushButton:focus { border: 2px solid %3; }"
+                       "QPushButton:disabled { background: %4; }")
+            .arg(Theme::color(ColorAsset::gradientDarkBlue).name())
+            .arg(qRound(app::ScreenMetrics::width() * 0.083))
+            .arg(Theme::color(ColorAsset::gradientLightBlue).name(), Theme::color(ColorAsset::gray).name()));
 }
 
 } // namespace tivra::ui::lock

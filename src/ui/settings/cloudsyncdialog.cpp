@@ -88,16 +88,17 @@ CloudSyncDialog::CloudSyncDialog(app::Account& account, std::function<void()> re
 void CloudSyncDialog::showAccount() {
     m_busy = false;
     const bool signedIn = m_account.isSignedIn();
-    m_status->setText(signedIn ? QStringLiteral("Signed in as %1").arg(m_account.email())
-                               : QStringLiteral("Not signed in. Sign in to sync your notes across your computers."));
+    m_status->setText(
+        signedIn ? QStringLiteral("Signed in as %1").arg(m_account.email())
+                 : QStringLiteral("Not signed in. Sign in to sync your notes across your computers."));
     m_email->setVisible(!signedIn);
     m_password->setVisible(!signedIn);
     m_signUp->setVisible(!signedIn);
     m_signIn->setVisible(!signedIn);
     m_signOut->setVisible(signedIn);
-    for (QWidget* control : {static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_password),
-                             static_cast<QWidget*>(m_signUp), static_cast<QWidget*>(m_signIn),
-                             static_cast<QWidget*>(m_signOut)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_signUp),
+          static_cast<QWidget*>(m_signIn), static_cast<QWidget*>(m_signOut)})
         control->setEnabled(true);
 }
 
@@ -109,9 +110,9 @@ void CloudSyncDialog::reject() {
 
 void CloudSyncDialog::setBusy(const QString& message) {
     m_busy = true;
-    for (QWidget* control : {static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_password),
-                             static_cast<QWidget*>(m_signUp), static_cast<QWidget*>(m_signIn),
-                             static_cast<QWidget*>(m_signOut)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_signUp),
+          static_cast<QWidget*>(m_signIn), static_cast<QWidget*>(m_signOut)})
         control->setEnabled(false);
     m_message->setStyleSheet(QString());
     m_message->setText(message);

@@ -8,10 +8,10 @@
 #include "app/theme.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
-#include "ui/home/popover.h"
+#include "ui/common/popover.h"
+#include "ui/common/textbutton.h"
+#include "ui/common/toggleswitch.h"
 #include "ui/settings/cloudsyncdialog.h"
-#include "ui/settings/textbutton.h"
-#include "ui/settings/toggleswitch.h"
 
 #include <QButtonGroup>
 #include <QDesktopServices>
@@ -39,7 +39,8 @@ constexpr int resetPadding = 10;
 QUrl makerPage(const QString& path, const QString& fragment = QString()) {
     QUrl site(core::Settings::shared().textValue(core::SettingsKey::makerSite), QUrl::StrictMode);
     const QString scheme = site.scheme().toLower();
-    if (!site.isValid() || site.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    if (!site.isValid() || site.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         site = QUrl(SettingScreen::defaultMakerSite);
     QUrl page = site;
     QString base = site.path();
@@ -66,7 +67,8 @@ SettingScreen::SettingScreen(QWidget* parent)
 SettingScreen::SettingScreen(app::StateValue& state, app::Account& account, std::function<void()> relaunch,
                              QWidget* parent)
     : QWidget(parent), m_state(state), m_account(account), m_relaunch(std::move(relaunch)),
-      m_opacity(new QGraphicsOpacityEffect(this)), m_fade(new QPropertyAnimation(this, "opacityValue", this)) {
+      m_opacity(new QGraphicsOpacityEffect(this)),
+      m_fade(new QPropertyAnimation(this, "opacityValue", this)) {
     setObjectName(QStringLiteral("SettingScreen"));
     setAutoFillBackground(true);
     m_opacity->setOpacity(1.0);
@@ -87,15 +89,17 @@ SettingScreen::SettingScreen(app::StateValue& state, app::Account& account, std:
     buildResetPopover();
 
     m_lockMessage = new home::Popover(home::Popover::Kind::Message, this);
-    m_lockMessage->setContent(plainLabel(QStringLiteral("You have enabled lock"), Theme::font(FontFace::Medium, 14), nullptr),
-                              lockMessagePadding);
+    m_lockMessage->setContent(
+        plainLabel(QStringLiteral("You have enabled lock"), Theme::font(FontFace::Medium, 14), nullptr),
+        lockMessagePadding);
 
     connect(&m_state, &app::StateValue::isSettingOpenChanged, this, [this] {
         if (m_state.isSettingOpen())
             refresh();
     });
     connect(&m_account, &app::Account::accountChanged, this, &SettingScreen::showAccount);
-    connect(&app::AppearanceSetting::shared(), &app::AppearanceSetting::choiceChanged, this, &SettingScreen::refresh);
+    connect(&app::AppearanceSetting::shared(), &app::AppearanceSetting::choiceChanged, this,
+            &SettingScreen::refresh);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &SettingScreen::applyTheme);
     applyTheme();
     refresh();
@@ -122,9 +126,11 @@ void SettingScreen::buildLinks(QVBoxLayout* column) {
         {QStringLiteral("Privacy Policy"), &SettingScreen::privacyPolicyUrl},
     };
     for (const auto& [text, target] : links) {
-        auto* link = new TextButton(text, Theme::font(FontFace::Medium, 17), ColorAsset::textColorBlack, this);
+        auto* link =
+            new TextButton(text, Theme::font(FontFace::Medium, 17), ColorAsset::textColorBlack, this);
         link->setObjectName(text);
-        connect(link, &QAbstractButton::clicked, this, [target = target] { QDesktopServices::openUrl(target()); });
+        connect(link, &QAbstractButton::clicked, this,
+                [target = target] { QDesktopServices::openUrl(target()); });
         column->addWidget(link);
     }
     auto* divider = new QFrame(this);
@@ -145,9 +151,10 @@ void SettingScreen::buildSecurity(QVBoxLayout* column) {
     m_lockSwitch = new ToggleSwitch(ColorAsset::systemGreen, QStringLiteral("Screen Lock"), this);
     row->addWidget(m_lockSwitch);
     lock->addLayout(row);
-    QLabel* explanation = plainLabel(QStringLiteral("When this feature is enabled, you'll need to use fingerprint, face "
-                                                    "recognition or other unique identifier to open Tivra Note"),
-                                     Theme::font(FontFace::Regular, 14), this);
+    QLabel* explanation =
+        plainLabel(QStringLiteral("When this feature is enabled, you'll need to use fingerprint, face "
+                                  "recognition or other unique identifier to open Tivra Note"),
+                   Theme::font(FontFace::Regular, 14), this);
     explanation->setObjectName(QStringLiteral("secondaryText"));
     explanation->setWordWrap(true);
     lock->addWidget(explanation);
@@ -236,7 +243,8 @@ void SettingScreen::buildFooter(QVBoxLayout* column) {
     m_userId->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_userId->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_userId, 1);
-    m_resetButton = new TextButton(QStringLiteral("Reset"), Theme::font(FontFace::Medium, 15), ColorAsset::systemBlue, this);
+    m_resetButton = new TextButton(QStringLiteral("Reset"), Theme::font(FontFace::Medium, 15),
+                                   ColorAsset::systemBlue, this);
     m_resetButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_resetButton);
     column->addLayout(row);
@@ -249,7 +257,8 @@ void SettingScreen::buildResetPopover() {
     auto* box = new QVBoxLayout(content);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(10);
-    QLabel* question = plainLabel(QStringLiteral("Do you want to delete your local storage?"), Theme::font(FontFace::Medium, 14), content);
+    QLabel* question = plainLabel(QStringLiteral("Do you want to delete your local storage?"),
+                                  Theme::font(FontFace::Medium, 14), content);
     box->addWidget(question);
     QLabel* cloud = plainLabel(QStringLiteral("Changes not yet sent to the cloud are lost with it."),
                                Theme::font(FontFace::Regular, 13), content);
@@ -369,10 +378,12 @@ void SettingScreen::applyTheme() {
     }
     // The chosen segment in the selection blue, the others outlined, in either appearance.
     const QString segments = QStringLiteral(
-        "QPushButton#appearanceSegment { border: 1px solid %1; background: transparent; color: %2; padding: 4px 8px; }"
+        "QPushButton#appearanceSegment { border: 1px solid %1; background: transparent; color: %2; padding: "
+        "4px 8px; }"
         "QPushButton#appearanceSegment:checked { background: %3; border-color: %3; color: white; }");
     for (QAbstractButton* segment : m_appearance->buttons())
-        segment->setStyleSheet(segments.arg(Theme::color(ColorAsset::gray).name(), Theme::color(ColorAsset::textColorBlack).name(),
+        segment->setStyleSheet(segments.arg(Theme::color(ColorAsset::gray).name(),
+                                            Theme::color(ColorAsset::textColorBlack).name(),
                                             Theme::color(ColorAsset::systemBlue).name()));
     if (auto* divider = findChild<QFrame*>(QStringLiteral("settingsDivider"))) {
         QPalette line = divider->palette();

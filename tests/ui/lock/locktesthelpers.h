@@ -15,8 +15,9 @@ namespace locktest {
 /// Lowers every lock flag of the shared state, as a new process starts.
 inline void lowerLockFlags() {
     tivra::app::StateValue& state = tivra::app::StateValue::shared();
-    for (const char* flag : {"askForPrivacy", "lockTypePopover", "setPinScreenPopover", "setPatternScreenPopover",
-                             "loginPinScreenShow", "loginPatternScreenShow", "defaultLockScreenShow"})
+    for (const char* flag :
+         {"askForPrivacy", "lockTypePopover", "setPinScreenPopover", "setPatternScreenPopover",
+          "loginPinScreenShow", "loginPatternScreenShow", "defaultLockScreenShow"})
         state.setProperty(flag, false);
 }
 

@@ -58,13 +58,16 @@ void TestLockRules::weakerFormVerifiesAndAsksForUpgrade() {
     // A stored form made at a lower cost than today's, as an earlier release might have written.
     const QByteArray salt("saltsaltsaltsalt");
     QByteArray hash(32, Qt::Uninitialized);
-    QCOMPARE(EVP_PBE_scrypt("123456", 6, reinterpret_cast<const unsigned char*>(salt.constData()), size_t(salt.size()),
-                            1 << 10, 8, 1, 0, reinterpret_cast<unsigned char*>(hash.data()), size_t(hash.size())),
+    QCOMPARE(EVP_PBE_scrypt("123456", 6, reinterpret_cast<const unsigned char*>(salt.constData()),
+                            size_t(salt.size()), 1 << 10, 8, 1, 0,
+                            reinterpret_cast<unsigned char*>(hash.data()), size_t(hash.size())),
              1);
     const auto base64 = [](const QByteArray& bytes) {
-        return QString::fromLatin1(bytes.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            bytes.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
     };
-    const QString stored = QStringLiteral("$scrypt$ln=10,r=8,p=1$") + base64(salt) + QLatin1Char('$') + base64(hash);
+    const QString stored =
+        QStringLiteral("$scrypt$ln=10,r=8,p=1$") + base64(salt) + QLatin1Char('$') + base64(hash);
     const auto right = ProtectedSecret::verify(QStringLiteral("123456"), stored, Legacy::SixDigits);
     QVERIFY(right.matches);
     QVERIFY(right.needsUpgrade);
@@ -79,21 +82,31 @@ void TestLockRules::verification_data() {
     QTest::addColumn<bool>("needsUpgrade");
     const int pin = int(Legacy::SixDigits);
     const int pattern = int(Legacy::PatternText);
-    QTest::newRow("readable PIN, right") << "123456" << "123456" << pin << true << true;
-    QTest::newRow("readable PIN, wrong") << "654321" << "123456" << pin << false << false;
-    QTest::newRow("readable PIN, prefix") << "12345" << "123456" << pin << false << false;
-    QTest::newRow("five digits are no readable PIN") << "12345" << "12345" << pin << false << false;
-    QTest::newRow("readable pattern, right") << "50.0,50.0-150.0,50.0" << "50.0,50.0-150.0,50.0" << pattern << true
-                                             << true;
-    QTest::newRow("readable pattern, wrong") << "50.0,50.0" << "50.0,50.0-150.0,50.0" << pattern << false << false;
-    QTest::newRow("pattern text is no PIN") << "50.0,50.0" << "50.0,50.0" << pin << false << false;
-    QTest::newRow("garbage never matches") << "abc" << "abc" << pin << false << false;
-    QTest::newRow("empty never matches") << "" << "" << pattern << false << false;
-    QTest::newRow("unknown algorithm") << "123456" << "$md5$ln=1,r=1,p=1$c2FsdA$c2FsdA" << pin << false << false;
-    QTest::newRow("absurd cost refused") << "123456"
-                                         << "$scrypt$ln=40,r=8,p=1$c2FsdHNhbHRzYWx0c2FsdA$c2FsdHNhbHRzYWx0c2FsdA"
-                                         << pin << false << false;
-    QTest::newRow("bad base64") << "123456" << "$scrypt$ln=10,r=8,p=1$!!!$c2FsdHNhbHRzYWx0c2FsdA" << pin << false
+    QTest::newRow("readable PIN, right") << "123456"
+                                         << "123456" << pin << true << true;
+    QTest::newRow("readable PIN, wrong") << "654321"
+                                         << "123456" << pin << false << false;
+    QTest::newRow("readable PIN, prefix") << "12345"
+                                          << "123456" << pin << false << false;
+    QTest::newRow("five digits are no readable PIN") << "12345"
+                                                     << "12345" << pin << false << false;
+    QTest::newRow("readable pattern, right") << "50.0,50.0-150.0,50.0"
+                                             << "50.0,50.0-150.0,50.0" << pattern << true << true;
+    QTest::newRow("readable pattern, wrong") << "50.0,50.0"
+                                             << "50.0,50.0-150.0,50.0" << pattern << false << false;
+    QTest::newRow("pattern text is no PIN") << "50.0,50.0"
+                                            << "50.0,50.0" << pin << false << false;
+    QTest::newRow("garbage never matches") << "abc"
+                                           << "abc" << pin << false << false;
+    QTest::newRow("empty never matches") << ""
+                                         << "" << pattern << false << false;
+    QTest::newRow("unknown algorithm") << "123456"
+                                       << "$md5$ln=1,r=1,p=1$c2FsdA$c2FsdA" << pin << false << false;
+    QTest::newRow("absurd cost refused")
+        << "123456"
+        << "$scrypt$ln=40,r=8,p=1$c2FsdHNhbHRzYWx0c2FsdA$c2FsdHNhbHRzYWx0c2FsdA" << pin << false << false;
+    QTest::newRow("bad base64") << "123456"
+                                << "$scrypt$ln=10,r=8,p=1$!!!$c2FsdHNhbHRzYWx0c2FsdA" << pin << false
                                 << false;
 }
 
@@ -111,12 +124,17 @@ void TestLockRules::verification() {
 void TestLockRules::pinFilter_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("digits") << "123456" << "123456";
-    QTest::newRow("letters between digits") << "1a2b3c" << "123";
-    QTest::newRow("ten digits pasted") << "0123456789" << "012345";
-    QTest::newRow("spaces and signs") << " 12-34 +56 " << "123456";
+    QTest::newRow("digits") << "123456"
+                            << "123456";
+    QTest::newRow("letters between digits") << "1a2b3c"
+                                            << "123";
+    QTest::newRow("ten digits pasted") << "0123456789"
+                                       << "012345";
+    QTest::newRow("spaces and signs") << " 12-34 +56 "
+                                      << "123456";
     QTest::newRow("other scripts' digits") << QStringLiteral("١٢٣456") << "456";
-    QTest::newRow("nothing") << "" << "";
+    QTest::newRow("nothing") << ""
+                             << "";
 }
 
 void TestLockRules::pinFilter() {
@@ -131,12 +149,18 @@ void TestLockRules::dotCentres_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("x");
     QTest::addColumn<QString>("y");
-    QTest::newRow("900: top-leading") << 900.0 << 0 << 0 << "50.0" << "50.0";
-    QTest::newRow("900: middle") << 900.0 << 1 << 1 << "150.0" << "150.0";
-    QTest::newRow("900: bottom-trailing") << 900.0 << 2 << 2 << "250.0" << "250.0";
-    QTest::newRow("900: row 0, column 2") << 900.0 << 0 << 2 << "250.0" << "50.0";
-    QTest::newRow("1000: top-leading") << 1000.0 << 0 << 0 << "55.55555555555555" << "55.55555555555555";
-    QTest::newRow("1000: middle") << 1000.0 << 1 << 1 << "166.66666666666666" << "166.66666666666666";
+    QTest::newRow("900: top-leading") << 900.0 << 0 << 0 << "50.0"
+                                      << "50.0";
+    QTest::newRow("900: middle") << 900.0 << 1 << 1 << "150.0"
+                                 << "150.0";
+    QTest::newRow("900: bottom-trailing") << 900.0 << 2 << 2 << "250.0"
+                                          << "250.0";
+    QTest::newRow("900: row 0, column 2") << 900.0 << 0 << 2 << "250.0"
+                                          << "50.0";
+    QTest::newRow("1000: top-leading") << 1000.0 << 0 << 0 << "55.55555555555555"
+                                       << "55.55555555555555";
+    QTest::newRow("1000: middle") << 1000.0 << 1 << 1 << "166.66666666666666"
+                                  << "166.66666666666666";
 }
 
 void TestLockRules::dotCentres() {
@@ -194,8 +218,9 @@ void TestLockRules::patternText_data() {
     QTest::newRow("no dots") << QList<QPointF>{} << "";
     QTest::newRow("one dot") << dots({0}, 900) << "50.0,50.0";
     QTest::newRow("three dots in hit order") << dots({4, 0, 8}, 900) << "150.0,150.0-50.0,50.0-250.0,250.0";
-    QTest::newRow("many digits kept") << dots({0, 1}, 1000) << "55.55555555555555,55.55555555555555-"
-                                                               "166.66666666666666,55.55555555555555";
+    QTest::newRow("many digits kept") << dots({0, 1}, 1000)
+                                      << "55.55555555555555,55.55555555555555-"
+                                         "166.66666666666666,55.55555555555555";
 }
 
 void TestLockRules::patternText() {
@@ -208,8 +233,8 @@ void TestLockRules::lengthRule_data() {
     QTest::addColumn<QList<QPointF>>("points");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("900: four dots") << dots({0, 1, 2, 5}, 900) << false;
-    QTest::newRow("900: five short dots") << dots({0, 1, 3, 4, 6}, 900) << false;   // 50.0 coordinates
-    QTest::newRow("900: five long dots") << dots({4, 5, 7, 8, 2}, 900) << true;    // 150.0 and 250.0
+    QTest::newRow("900: five short dots") << dots({0, 1, 3, 4, 6}, 900) << false; // 50.0 coordinates
+    QTest::newRow("900: five long dots") << dots({4, 5, 7, 8, 2}, 900) << true;   // 150.0 and 250.0
     QTest::newRow("900: six dots") << dots({0, 1, 2, 3, 6, 7}, 900) << true;
     QTest::newRow("1000: one dot") << dots({0}, 1000) << false;
     QTest::newRow("1000: two dots") << dots({0, 1}, 1000) << true;
@@ -232,16 +257,20 @@ void TestLockRules::pamStatusMapping_data() {
     QTest::newRow("wrong password") << PAM_AUTH_ERR << false << int(Case::biometryFailed)
                                     << QStringLiteral("Authentication failure");
     QTest::newRow("too many tries") << PAM_MAXTRIES << false << int(Case::biometryLockout)
-                                    << QStringLiteral("Biometry is locked out due to too many failed attempts. "
-                                                      "Enter passcode to unlock.");
+                                    << QStringLiteral(
+                                           "Biometry is locked out due to too many failed attempts. "
+                                           "Enter passcode to unlock.");
     QTest::newRow("unknown user") << PAM_USER_UNKNOWN << false << int(Case::biometryNotAvailable)
-                                  << QStringLiteral("Biometric authentication is not available for this device.");
-    QTest::newRow("no password database") << PAM_AUTHINFO_UNAVAIL << false << int(Case::biometryNotAvailable)
-                                          << QStringLiteral("Biometric authentication is not available for this device.");
+                                  << QStringLiteral(
+                                         "Biometric authentication is not available for this device.");
+    QTest::newRow("no password database")
+        << PAM_AUTHINFO_UNAVAIL << false << int(Case::biometryNotAvailable)
+        << QStringLiteral("Biometric authentication is not available for this device.");
     QTest::newRow("broken service") << PAM_ABORT << false << int(Case::biometryNotAvailable)
-                                    << QStringLiteral("Biometric authentication is not available for this device.");
-    QTest::newRow("refused conversation") << PAM_CONV_ERR << false << int(Case::biometryFailed)
-                                          << QStringLiteral("Authentication failure");
+                                    << QStringLiteral(
+                                           "Biometric authentication is not available for this device.");
+    QTest::newRow("refused conversation")
+        << PAM_CONV_ERR << false << int(Case::biometryFailed) << QStringLiteral("Authentication failure");
 }
 
 void TestLockRules::pamStatusMapping() {

@@ -5,8 +5,8 @@
 #include "common/profilefixture.h"
 #include "core/settings.h"
 #include "locktesthelpers.h"
+#include "ui/common/popover.h"
 #include "ui/home/homeview.h"
-#include "ui/home/popover.h"
 #include "ui/lock/askprivacylockscreen.h"
 #include "ui/lock/faceauthenticator.h"
 #include "ui/lock/lockpopovers.h"
@@ -49,7 +49,8 @@ void type(PinField* field, const QString& text) {
 
 bool storedPinIs(const QString& pin) {
     const QString stored = settings().textValue(Key::pinPasswordMac);
-    return ProtectedSecret::isProtected(stored) && ProtectedSecret::verify(pin, stored, Legacy::SixDigits).matches;
+    return ProtectedSecret::isProtected(stored) &&
+           ProtectedSecret::verify(pin, stored, Legacy::SixDigits).matches;
 }
 
 } // namespace
@@ -204,8 +205,8 @@ void TestPrivacyLock::skipForNowRelaunchesAndStoresNothing() {
     QCOMPARE(prompt->skipButton()->text(), QStringLiteral("Skip for now"));
     prompt->skipButton()->click();
     QCOMPARE(m_relaunches, 1);
-    for (const QString& key : {Key::isLockOn, Key::defaultMac, Key::pinMac, Key::patternMac, Key::pinPasswordMac,
-                               Key::patternIDMac})
+    for (const QString& key : {Key::isLockOn, Key::defaultMac, Key::pinMac, Key::patternMac,
+                               Key::pinPasswordMac, Key::patternIDMac})
         QVERIFY(!settings().contains(key));
 }
 
@@ -232,7 +233,8 @@ void TestPrivacyLock::chooserFollowsItsFlagWhoeverSetsIt() {
     state.setLockTypePopover(true);
     QTRY_VERIFY(popovers()->chooser() && popovers()->chooser()->isVisible());
     const QSize screen = app::ScreenMetrics::visibleSize();
-    QCOMPARE(popovers()->chooser()->size(), QSize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.8)));
+    QCOMPARE(popovers()->chooser()->size(),
+             QSize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.8)));
     state.setLockTypePopover(false);
     QTRY_VERIFY(!popovers()->chooser());
 
@@ -377,11 +379,18 @@ void TestPrivacyLock::pinChangeFlow_data() {
     QTest::addColumn<QString>("confirmation");
     QTest::addColumn<bool>("accepted");
     const QString protectedPin = ProtectedSecret::protect(QStringLiteral("111222"));
-    QTest::newRow("all right") << protectedPin << "111222" << "333444" << true;
-    QTest::newRow("wrong current PIN") << protectedPin << "111223" << "333444" << false;
-    QTest::newRow("different confirmation") << protectedPin << "111222" << "333445" << false;
-    QTest::newRow("readable stored PIN, all right") << "111222" << "111222" << "333444" << true;
-    QTest::newRow("readable stored PIN, wrong current") << "111222" << "999999" << "333444" << false;
+    QTest::newRow("all right") << protectedPin << "111222"
+                               << "333444" << true;
+    QTest::newRow("wrong current PIN") << protectedPin << "111223"
+                                       << "333444" << false;
+    QTest::newRow("different confirmation") << protectedPin << "111222"
+                                            << "333445" << false;
+    QTest::newRow("readable stored PIN, all right") << "111222"
+                                                    << "111222"
+                                                    << "333444" << true;
+    QTest::newRow("readable stored PIN, wrong current") << "111222"
+                                                        << "999999"
+                                                        << "333444" << false;
 }
 
 void TestPrivacyLock::pinChangeFlow() {
@@ -428,8 +437,10 @@ void TestPrivacyLock::pinLockScreen_data() {
     QTest::newRow("wrong PIN") << protectedPin << "864208" << false << false;
     QTest::newRow("empty entry") << protectedPin << "" << false << false;
     QTest::newRow("incomplete entry") << protectedPin << "86420" << false << false;
-    QTest::newRow("readable stored PIN, right") << "864209" << "864209" << true << true;
-    QTest::newRow("readable stored PIN, wrong") << "864209" << "000000" << false << false;
+    QTest::newRow("readable stored PIN, right") << "864209"
+                                                << "864209" << true << true;
+    QTest::newRow("readable stored PIN, wrong") << "864209"
+                                                << "000000" << false << false;
 }
 
 void TestPrivacyLock::pinLockScreen() {
@@ -651,7 +662,8 @@ void TestPrivacyLock::readablePatternUnlocksAndIsReplaced() {
     locktest::drag(grid, path);
     QTRY_VERIFY(!StateValue::shared().loginPatternScreenShow());
     QTRY_VERIFY(ProtectedSecret::isProtected(settings().textValue(Key::patternIDMac)));
-    QVERIFY(ProtectedSecret::verify(text, settings().textValue(Key::patternIDMac), Legacy::PatternText).matches);
+    QVERIFY(
+        ProtectedSecret::verify(text, settings().textValue(Key::patternIDMac), Legacy::PatternText).matches);
     m_secrets << text;
 }
 

@@ -2,13 +2,13 @@
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
 #include "core/settings.h"
+#include "ui/common/popover.h"
 #include "ui/home/homeview.h"
-#include "ui/home/popover.h"
 #include "ui/lock/authenticationdialog.h"
 #include "ui/lock/faceauthenticator.h"
 #include "ui/lock/launchgate.h"
-#include "ui/lock/locksettings.h"
 #include "ui/lock/lockpopovers.h"
+#include "ui/lock/locksettings.h"
 #include "ui/lock/pamservice.h"
 #include "ui/lock/pinfield.h"
 #include "ui/lock/pinloginscreenmac.h"
@@ -53,16 +53,17 @@ struct Delivery {
     FaceAuthenticator::Outcome outcome;
 };
 
-std::shared_ptr<Delivery> request(const QString& reason = QStringLiteral("Authenticate to access your account"),
-                                  std::optional<QString> fallback = QStringLiteral("Use Passcode"),
-                                  std::optional<QString> cancel = QStringLiteral("Cancel")) {
+std::shared_ptr<Delivery>
+request(const QString& reason = QStringLiteral("Authenticate to access your account"),
+        std::optional<QString> fallback = QStringLiteral("Use Passcode"),
+        std::optional<QString> cancel = QStringLiteral("Cancel")) {
     auto delivery = std::make_shared<Delivery>();
-    FaceAuthenticator::shared().authenticate(reason, fallback, cancel,
-                                             [delivery](const FaceAuthenticator::Outcome& outcome) {
-                                                 ++delivery->calls;
-                                                 delivery->onMainThread = QThread::currentThread() == qApp->thread();
-                                                 delivery->outcome = outcome;
-                                             });
+    FaceAuthenticator::shared().authenticate(
+        reason, fallback, cancel, [delivery](const FaceAuthenticator::Outcome& outcome) {
+            ++delivery->calls;
+            delivery->onMainThread = QThread::currentThread() == qApp->thread();
+            delivery->outcome = outcome;
+        });
     return delivery;
 }
 
@@ -120,7 +121,8 @@ void TestSystemAuthentication::initTestCase() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     const QByteArray user = ui::lock::PamService::currentUser().toLocal8Bit();
     QVERIFY(!user.isEmpty());
-    file.write(user + ':' + rightPassword.toUtf8() + ":tivra-note\n" + user + ':' + rightPassword.toUtf8() + ":login\n");
+    file.write(user + ':' + rightPassword.toUtf8() + ":tivra-note\n" + user + ':' + rightPassword.toUtf8() +
+               ":login\n");
     file.close();
     qputenv("PAM_MATRIX_PASSWD", passdb.toLocal8Bit());
     app::setApplicationExitHandlers([] {}, [this] { ++m_terminations; });
@@ -133,8 +135,9 @@ void TestSystemAuthentication::init() {
     m_terminations = 0;
     StateValue& state = StateValue::shared();
     state.setIsLoading(false);
-    for (const char* flag : {"askForPrivacy", "lockTypePopover", "setPinScreenPopover", "setPatternScreenPopover",
-                             "loginPinScreenShow", "loginPatternScreenShow", "defaultLockScreenShow"})
+    for (const char* flag :
+         {"askForPrivacy", "lockTypePopover", "setPinScreenPopover", "setPatternScreenPopover",
+          "loginPinScreenShow", "loginPatternScreenShow", "defaultLockScreenShow"})
         state.setProperty(flag, false);
     core::Settings::shared().removeAll();
     // Not a new installation: the first-run prompt stays away.
@@ -146,7 +149,8 @@ void TestSystemAuthentication::cleanup() {
         dialog->cancelButton()->click();
     m_view.reset();
     // Whatever happened, neither the log nor the settings hold a password.
-    for (const QString& path : {m_profile.file(QStringLiteral("tivra-note.log")), m_profile.file(QStringLiteral("settings.ini"))}) {
+    for (const QString& path :
+         {m_profile.file(QStringLiteral("tivra-note.log")), m_profile.file(QStringLiteral("settings.ini"))}) {
         const QByteArray text = fileText(path);
         QVERIFY2(!text.contains(rightPassword.toUtf8()), qPrintable(path));
         QVERIFY2(!text.contains(wrongPassword.toUtf8()), qPrintable(path));
@@ -286,7 +290,8 @@ void TestSystemAuthentication::reusePeriod() {
 void TestSystemAuthentication::fallbackServiceIsUsedAndLogged() {
     // Only the standard service is installed: it is used, and the log says so.
     QTemporaryDir services;
-    QVERIFY(QFile::copy(QStringLiteral(TIVRA_PAM_SERVICES "/login"), services.filePath(QStringLiteral("login"))));
+    QVERIFY(
+        QFile::copy(QStringLiteral(TIVRA_PAM_SERVICES "/login"), services.filePath(QStringLiteral("login"))));
     FaceAuthenticator::shared().setServiceDirectories({services.path()});
     QVERIFY(FaceAuthenticator::shared().canAuthenticate());
     QVERIFY(fileText(m_profile.file(QStringLiteral("tivra-note.log")))
@@ -336,12 +341,17 @@ void TestSystemAuthentication::launchTable_data() {
     QTest::addColumn<bool>("patternScreen");
     QTest::addColumn<bool>("pinFlag");
     QTest::newRow("lock off, PIN kept") << false << false << true << false << false << false << false << true;
-    QTest::newRow("lock off, system kept") << false << true << false << false << false << false << false << false;
-    QTest::newRow("lock off, pattern kept") << false << false << true << true << false << false << false << true;
-    QTest::newRow("system authentication") << true << true << false << false << true << false << false << false;
+    QTest::newRow("lock off, system kept")
+        << false << true << false << false << false << false << false << false;
+    QTest::newRow("lock off, pattern kept")
+        << false << false << true << true << false << false << false << true;
+    QTest::newRow("system authentication")
+        << true << true << false << false << true << false << false << false;
     QTest::newRow("PIN") << true << false << true << false << false << true << false << true;
-    QTest::newRow("pattern with fallback PIN") << true << false << true << true << false << true << true << true;
-    QTest::newRow("pattern without fallback PIN") << true << false << false << true << false << true << true << true;
+    QTest::newRow("pattern with fallback PIN")
+        << true << false << true << true << false << true << true << true;
+    QTest::newRow("pattern without fallback PIN")
+        << true << false << false << true << false << true << true << true;
     QTest::newRow("lock on, no type") << true << false << false << false << false << false << false << false;
 }
 
@@ -371,7 +381,8 @@ void TestSystemAuthentication::launchTable() {
     QCOMPARE(m_view->mainRow()->isEnabled(), !covered);
     if (patternScreen) { // the pattern screen lies above the PIN screen
         QWidget* stack = m_view->pinLockLayer()->parentWidget();
-        QVERIFY(stack->children().indexOf(m_view->patternLockLayer()) > stack->children().indexOf(m_view->pinLockLayer()));
+        QVERIFY(stack->children().indexOf(m_view->patternLockLayer()) >
+                stack->children().indexOf(m_view->pinLockLayer()));
     }
 }
 
@@ -410,7 +421,8 @@ void TestSystemAuthentication::unavailableSystemLockFallsBackToStoredPin() {
     QTemporaryDir empty;
     FaceAuthenticator::shared().setServiceDirectories({empty.path()});
     ui::lock::LockSettings::saveSystemAuthentication();
-    core::Settings::shared().setValue(core::SettingsKey::pinPasswordMac, ui::lock::ProtectedSecret::protect("246810"));
+    core::Settings::shared().setValue(core::SettingsKey::pinPasswordMac,
+                                      ui::lock::ProtectedSecret::protect("246810"));
     m_view = makeGatedView();
     QTRY_VERIFY(StateValue::shared().loginPinScreenShow());
     QVERIFY(m_view->pinLockLayer()->isVisible());
@@ -437,7 +449,8 @@ void TestSystemAuthentication::unavailableSystemLockWithoutPinOpensWithNotice() 
     m_view = makeGatedView();
     auto* gate = m_view->findChild<ui::lock::LaunchGate*>();
     QTRY_VERIFY(gate->unavailableNotice() && gate->unavailableNotice()->isVisible());
-    QVERIFY(gate->unavailableNotice()->findChild<QLabel*>()->text().contains(QStringLiteral("Set up the privacy lock again")));
+    QVERIFY(gate->unavailableNotice()->findChild<QLabel*>()->text().contains(
+        QStringLiteral("Set up the privacy lock again")));
     QVERIFY(!m_view->isStackBlurred());
     QVERIFY(!m_view->isLocked());
     QVERIFY(!openDialog());

@@ -1,4 +1,4 @@
-#include "ui/home/regionplaceholder.h"
+#include "ui/common/regionplaceholder.h"
 
 #include "app/theme.h"
 

@@ -1,4 +1,4 @@
-#include "ui/settings/toggleswitch.h"
+#include "ui/common/toggleswitch.h"
 
 #include "app/theme.h"
 

@@ -1,4 +1,4 @@
-#include "ui/home/formattingiconbutton.h"
+#include "ui/formatting/formattingiconbutton.h"
 
 #include "app/theme.h"
 
@@ -8,7 +8,8 @@ QIcon FormattingIconButton::assetIcon(const QString& name) {
     return app::Theme::icon(name);
 }
 
-FormattingIconButton::FormattingIconButton(const QString& iconName, std::function<void()> action, QWidget* parent)
+FormattingIconButton::FormattingIconButton(const QString& iconName, std::function<void()> action,
+                                           QWidget* parent)
     : QToolButton(parent) {
     setAutoRaise(true);
     setIconSize(QSize(iconExtent, iconExtent));
@@ -16,7 +17,8 @@ FormattingIconButton::FormattingIconButton(const QString& iconName, std::functio
     setFocusPolicy(Qt::NoFocus);
     setIconName(iconName);
     // Templates are drawn in the text colour of the appearance in force.
-    connect(&app::Theme::shared(), &app::Theme::appearanceChanged, this, [this] { setIcon(assetIcon(m_iconName)); });
+    connect(&app::Theme::shared(), &app::Theme::appearanceChanged, this,
+            [this] { setIcon(assetIcon(m_iconName)); });
     connect(this, &QToolButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

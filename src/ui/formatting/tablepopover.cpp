@@ -1,4 +1,4 @@
-#include "ui/home/tablepopover.h"
+#include "ui/formatting/tablepopover.h"
 
 #include "ui/editor/toolbarmessage.h"
 
@@ -29,7 +29,8 @@ QPushButton* stepButton(const QString& text, QWidget* parent) {
 TablePopover::TablePopover(QWidget* parent)
     : FormattingPopover(parent), m_rowsLabel(new QLabel(this)), m_columnsLabel(new QLabel(this)),
       m_rowsMinus(stepButton(QStringLiteral("-"), this)), m_rowsPlus(stepButton(QStringLiteral("+"), this)),
-      m_columnsMinus(stepButton(QStringLiteral("-"), this)), m_columnsPlus(stepButton(QStringLiteral("+"), this)),
+      m_columnsMinus(stepButton(QStringLiteral("-"), this)),
+      m_columnsPlus(stepButton(QStringLiteral("+"), this)),
       m_add(new QPushButton(QStringLiteral("Add Table"), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
@@ -57,10 +58,26 @@ TablePopover::TablePopover(QWidget* parent)
     column->addWidget(m_add, 0, Qt::AlignHCenter);
     setMinimumSize(180, 140);
 
-    connect(m_rowsMinus, &QPushButton::clicked, this, [this] { if (m_rows > 0) --m_rows; refresh(); });
-    connect(m_rowsPlus, &QPushButton::clicked, this, [this] { if (m_rows < 20) ++m_rows; refresh(); });
-    connect(m_columnsMinus, &QPushButton::clicked, this, [this] { if (m_columns > 0) --m_columns; refresh(); });
-    connect(m_columnsPlus, &QPushButton::clicked, this, [this] { if (m_columns < 20) ++m_columns; refresh(); });
+    connect(m_rowsMinus, &QPushButton::clicked, this, [this] {
+        if (m_rows > 0)
+            --m_rows;
+        refresh();
+    });
+    connect(m_rowsPlus, &QPushButton::clicked, this, [this] {
+        if (m_rows < 20)
+            ++m_rows;
+        refresh();
+    });
+    connect(m_columnsMinus, &QPushButton::clicked, this, [this] {
+        if (m_columns > 0)
+            --m_columns;
+        refresh();
+    });
+    connect(m_columnsPlus, &QPushButton::clicked, this, [this] {
+        if (m_columns < 20)
+            ++m_columns;
+        refresh();
+    });
     connect(m_add, &QPushButton::clicked, this, [this] {
         editor::ToolbarMessage::post(QStringLiteral("insertTable"),
                                      {{QStringLiteral("rows"), QString::number(m_rows)},

@@ -1,4 +1,4 @@
-#include "ui/home/formattingpopover.h"
+#include "ui/formatting/formattingpopover.h"
 
 namespace tivra::ui::home {
 

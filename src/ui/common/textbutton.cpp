@@ -1,4 +1,4 @@
-#include "ui/settings/textbutton.h"
+#include "ui/common/textbutton.h"
 
 #include "app/theme.h"
 
@@ -36,7 +36,8 @@ void TextButton::paintEvent(QPaintEvent*) {
         color.setAlphaF(0.6);
     painter.setPen(color);
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width() - 2);
-    painter.drawText(rect().adjusted(1, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(rect().adjusted(1, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     shown);
     if (hasFocus()) {
         painter.setPen(QPen(Theme::color(app::ColorAsset::systemBlue), 1));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));

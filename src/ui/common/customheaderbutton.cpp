@@ -1,4 +1,4 @@
-#include "ui/home/customheaderbutton.h"
+#include "ui/common/customheaderbutton.h"
 
 #include "app/theme.h"
 

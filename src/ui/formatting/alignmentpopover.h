@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home/formattingpopover.h"
+#include "ui/formatting/formattingpopover.h"
 
 #include <QToolButton>
 

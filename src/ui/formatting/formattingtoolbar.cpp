@@ -1,13 +1,13 @@
-#include "ui/home/formattingtoolbar.h"
+#include "ui/formatting/formattingtoolbar.h"
 
 #include "app/statevalue.h"
 #include "ui/editor/createaddlinkmac.h"
 #include "ui/editor/picturechooser.h"
 #include "ui/editor/toolbarmessage.h"
-#include "ui/home/alignmentpopover.h"
-#include "ui/home/customheaderbuttonwithselected.h"
-#include "ui/home/tablepopover.h"
-#include "ui/home/textstylepopover.h"
+#include "ui/formatting/alignmentpopover.h"
+#include "ui/formatting/customheaderbuttonwithselected.h"
+#include "ui/formatting/tablepopover.h"
+#include "ui/formatting/textstylepopover.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,7 +25,9 @@ FormattingToolbar::FormattingToolbar(app::StateValue& state, int screenHeight, Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto send = [](const char* action) { return [action] { ToolbarMessage::post(QString::fromLatin1(action)); }; };
+    auto send = [](const char* action) {
+        return [action] { ToolbarMessage::post(QString::fromLatin1(action)); };
+    };
     // 25 points between the icons where the window has room; the gaps shrink, down to none, before
     // any button would be cut. The buttons are wider than their icons, for the selection outline.
     const int gap = iconSpacing - (FormattingIconButton::buttonExtent - FormattingIconButton::iconExtent);
@@ -108,7 +110,8 @@ FormattingIconButton* FormattingToolbar::button(const QString& iconName) const {
     return nullptr;
 }
 
-void FormattingToolbar::setFlag(bool& flag, bool value, FormattingPopover* popover, FormattingIconButton* anchor) {
+void FormattingToolbar::setFlag(bool& flag, bool value, FormattingPopover* popover,
+                                FormattingIconButton* anchor) {
     if (flag == value)
         return;
     flag = value;

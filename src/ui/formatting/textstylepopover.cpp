@@ -1,4 +1,4 @@
-#include "ui/home/textstylepopover.h"
+#include "ui/formatting/textstylepopover.h"
 
 #include "ui/editor/toolbarmessage.h"
 
@@ -49,8 +49,9 @@ TextStylePopover::TextStylePopover(QWidget* parent) : FormattingPopover(parent) 
         const auto messages = style.messages;
         connect(button, &QPushButton::clicked, this, [this, messages] {
             for (const auto& [action, size] : messages)
-                ToolbarMessage::post(action, size.isEmpty() ? ToolbarMessage::Parameters{}
-                                                            : ToolbarMessage::Parameters{{QStringLiteral("fontsize"), size}});
+                ToolbarMessage::post(
+                    action, size.isEmpty() ? ToolbarMessage::Parameters{}
+                                           : ToolbarMessage::Parameters{{QStringLiteral("fontsize"), size}});
             hide();
         });
         column->addWidget(button, 0, Qt::AlignLeft);

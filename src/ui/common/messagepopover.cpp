@@ -1,4 +1,4 @@
-#include "ui/home/messagepopover.h"
+#include "ui/common/messagepopover.h"
 
 #include "app/theme.h"
 

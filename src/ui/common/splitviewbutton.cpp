@@ -1,9 +1,9 @@
-#include "ui/home/splitviewbutton.h"
+#include "ui/common/splitviewbutton.h"
 
 #include "app/theme.h"
 #include "core/log.h"
+#include "ui/common/messagepopover.h"
 #include "ui/home/foldereditmenu.h"
-#include "ui/home/messagepopover.h"
 #include "ui/home/renamefolderform.h"
 #include "ui/plaintext.h"
 
@@ -118,8 +118,8 @@ void SplitViewButton::refreshLook() {
     m_main->setPalette(palette);
     m_number->setPalette(palette);
     m_main->setIcon(m_notSyncedTip.isEmpty() ? iconPixmap(m_image)
-                                             : Theme::pixmap(m_image, QSize(iconSize, iconSize), devicePixelRatioF(),
-                                                             QColor(0xFF, 0x95, 0x00)));
+                                             : Theme::pixmap(m_image, QSize(iconSize, iconSize),
+                                                             devicePixelRatioF(), QColor(0xFF, 0x95, 0x00)));
     updateLabel();
     m_plus->setVisible(bool(m_iconPlus));
     if (m_iconPlus)

@@ -1,4 +1,4 @@
-#include "ui/home/customheaderbuttonwithselected.h"
+#include "ui/formatting/customheaderbuttonwithselected.h"
 
 #include "app/statevalue.h"
 
@@ -6,9 +6,10 @@
 
 namespace tivra::ui::home {
 
-CustomHeaderButtonWithSelected::CustomHeaderButtonWithSelected(const QString& iconImage, const QString& identifier,
-                                                               std::function<void()> action, app::StateValue& state,
-                                                               QWidget* parent)
+CustomHeaderButtonWithSelected::CustomHeaderButtonWithSelected(const QString& iconImage,
+                                                               const QString& identifier,
+                                                               std::function<void()> action,
+                                                               app::StateValue& state, QWidget* parent)
     : FormattingIconButton(iconImage, std::move(action), parent), m_identifier(identifier), m_state(state) {
     // Runs after the action connected by the base class.
     connect(this, &QToolButton::clicked, this, &CustomHeaderButtonWithSelected::flipSelection);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home/popover.h"
+#include "ui/common/popover.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "ui/home/popover.h"
+#include "ui/common/popover.h"
 
 #include "app/theme.h"
 

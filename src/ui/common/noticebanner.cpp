@@ -1,4 +1,4 @@
-#include "ui/home/noticebanner.h"
+#include "ui/common/noticebanner.h"
 
 #include "app/theme.h"
 
@@ -12,8 +12,9 @@ NoticeBanner::NoticeBanner(const QString& text, QWidget* parent) : QFrame(parent
     setObjectName(QStringLiteral("noticeBanner"));
     QColor fill = app::Theme::color(app::ColorAsset::systemYellow);
     fill.setAlphaF(0.25);
-    setStyleSheet(QStringLiteral("#noticeBanner { background: %1; border-bottom: 1px solid %2; }")
-                      .arg(fill.name(QColor::HexArgb), app::Theme::color(app::ColorAsset::systemYellow).name()));
+    setStyleSheet(
+        QStringLiteral("#noticeBanner { background: %1; border-bottom: 1px solid %2; }")
+            .arg(fill.name(QColor::HexArgb), app::Theme::color(app::ColorAsset::systemYellow).name()));
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);

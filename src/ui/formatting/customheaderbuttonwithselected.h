@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home/formattingiconbutton.h"
+#include "ui/formatting/formattingiconbutton.h"
 
 namespace tivra::app {
 class StateValue;
@@ -14,8 +14,9 @@ namespace tivra::ui::home {
 class CustomHeaderButtonWithSelected final : public FormattingIconButton {
     Q_OBJECT
 public:
-    CustomHeaderButtonWithSelected(const QString& iconImage, const QString& identifier, std::function<void()> action,
-                                   app::StateValue& state, QWidget* parent = nullptr);
+    CustomHeaderButtonWithSelected(const QString& iconImage, const QString& identifier,
+                                   std::function<void()> action, app::StateValue& state,
+                                   QWidget* parent = nullptr);
 
     QString identifier() const { return m_identifier; }
     /// True while `selectedArray` contains the identifier.

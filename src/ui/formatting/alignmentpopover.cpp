@@ -1,7 +1,7 @@
-#include "ui/home/alignmentpopover.h"
+#include "ui/formatting/alignmentpopover.h"
 
 #include "ui/editor/toolbarmessage.h"
-#include "ui/home/formattingiconbutton.h"
+#include "ui/formatting/formattingiconbutton.h"
 
 #include <QHBoxLayout>
 
