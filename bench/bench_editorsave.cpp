@@ -73,7 +73,12 @@ int main(int argc, char* argv[]) {
     ui::home::AllFilesScreen list(state);
     sidebar.show();
     list.show();
-    QCoreApplication::processEvents();
+    // The first paint of the lists and whatever else the start queued are done before the first
+    // keystroke, which would otherwise be charged with them.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     ui::editor::NoteContentSaver saver;
     int completed = 0;

@@ -3,9 +3,6 @@
 #include "core/mainqueue.h"
 #include "data/storecontext.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 namespace tivra::data {
 
 std::unique_ptr<StoreWriter> StoreWriter::open(const QString& path, const QString& schema,
@@ -42,10 +39,6 @@ void StoreWriter::waitUntilIdle() {
 }
 
 void StoreWriter::run() {
-    // A batch thread is never woken ahead of the thread that queued its job: the main thread
-    // goes on with its event while the write starts.
-    sched_param parameters{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });

@@ -33,27 +33,41 @@ QFont previewFont() {
 }
 } // namespace style
 
-// The widest date the list shows: "dd-MM-yyyy HH:mm:ss" in the widest digit of the font.
+// The widest date the list shows: "dd-MM-yyyy HH:mm:ss" in the widest digit of the font. The
+// list's fonts never change while the program runs, so this and the sizes below are measured once.
 int widestDateWidth() {
-    const QFontMetrics metrics(style::dateFont());
-    QChar widest = QLatin1Char('0');
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
-            widest = QLatin1Char(digit);
-    }
-    QString date = QStringLiteral("00-00-0000 00:00:00");
-    date.replace(QLatin1Char('0'), widest);
-    return metrics.horizontalAdvance(date);
+    static const int width = [] {
+        const QFontMetrics metrics(style::dateFont());
+        QChar widest = QLatin1Char('0');
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+                widest = QLatin1Char(digit);
+        }
+        QString date = QStringLiteral("00-00-0000 00:00:00");
+        date.replace(QLatin1Char('0'), widest);
+        return metrics.horizontalAdvance(date);
+    }();
+    return width;
 }
 
 int typicalPreviewWidth() {
-    const QFontMetrics metrics(style::previewFont());
-    return style::typicalPreviewCharacters * metrics.averageCharWidth() +
-           metrics.horizontalAdvance(QStringLiteral("..."));
+    static const int width = [] {
+        const QFontMetrics metrics(style::previewFont());
+        return style::typicalPreviewCharacters * metrics.averageCharWidth() +
+               metrics.horizontalAdvance(QStringLiteral("..."));
+    }();
+    return width;
 }
 
 int lineHeight() {
-    return std::max(QFontMetrics(style::dateFont()).height(), QFontMetrics(style::previewFont()).height());
+    static const int height =
+        std::max(QFontMetrics(style::dateFont()).height(), QFontMetrics(style::previewFont()).height());
+    return height;
+}
+
+int titleHeight() {
+    static const int height = QFontMetrics(style::titleFont()).height();
+    return height;
 }
 } // namespace
 
@@ -67,7 +81,7 @@ bool NoteRowDelegate::previewOnOwnLine(int width) {
 }
 
 int NoteRowDelegate::rowHeight(int width) {
-    int content = QFontMetrics(style::titleFont()).height() + style::lineSpacing + lineHeight();
+    int content = titleHeight() + style::lineSpacing + lineHeight();
     if (previewOnOwnLine(width))
         content += style::lineSpacing + lineHeight();
     return std::max(minimumRowHeight, content + 2 * style::verticalPadding);
