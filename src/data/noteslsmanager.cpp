@@ -319,18 +319,37 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
         return WriteFinisher::failLater(error, completion);
     if (found)
         return completion(Result<bool>::success(true));
-    bool wasDeleted = false;
-    if (!NoteListCD::fromRecord(note).insert(m_context, &error) ||
-        !storePreview(m_context, QStringLiteral("last_insert_rowid()"), note.content, &error) ||
-        !RecentlyDeleted(m_context).forget(note.id, &wasDeleted, &error) ||
-        !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Upsert,
-                                      &error) ||
-        !m_context.save(&error))
-        return WriteFinisher::failLater(error, completion);
-    if (wasDeleted)
-        postLater(core::Notification::recentlyDeletedChanged);
-    WriteFinisher::finish(sync, core::Notification::newNoteAdded, WriteFinisher::sender(m_cloudStore),
-                          std::move(completion));
+    // Stored on the store's writer, in order with every other change, so that many notes arriving
+    // at once (a first cloud delivery) never hold up the main thread with their saves. The writer
+    // looks again: another process may have stored the id meanwhile.
+    auto added = std::make_shared<Added>();
+    m_context.writeInBackground(
+        [note, sync, added](StoreContext& context, core::Error* error) {
+            return NotesLSManager(context).insertNew(note, sync, added.get(), error);
+        },
+        [this, sync, added, completion = std::move(completion)](bool ok, const core::Error& failure) {
+            if (!ok)
+                return completion(Result<bool>::failure(failure));
+            if (added->alreadyStored)
+                return completion(Result<bool>::success(true));
+            if (added->leftRecentlyDeleted)
+                core::NotificationCenter::defaultCenter().post(core::Notification::recentlyDeletedChanged);
+            WriteFinisher::finishNow(sync, core::Notification::newNoteAdded,
+                                     WriteFinisher::sender(m_cloudStore), completion);
+        });
+}
+
+bool NotesLSManager::insertNew(const Note& note, bool sync, Added* added, core::Error* error) {
+    std::optional<NoteListCD> found;
+    if (!m_rows.findFirst(note.id, &found, error))
+        return false;
+    added->alreadyStored = found.has_value();
+    return added->alreadyStored ||
+           (NoteListCD::fromRecord(note).insert(m_context, error) &&
+            storePreview(m_context, QStringLiteral("last_insert_rowid()"), note.content, error) &&
+            RecentlyDeleted(m_context).forget(note.id, &added->leftRecentlyDeleted, error) &&
+            WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id,
+                                         PendingKind::Upsert, error));
 }
 
 void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<bool> completion) {

@@ -53,7 +53,7 @@ public:
     /// read on a worker thread over a connection of its own, so that the main thread goes on
     /// meanwhile. The completion runs on the main thread.
     void fetchAllNoteChangesInBackground(Completion<NoteChanges> completion);
-    /// The first stored note with `id`, or none.
+    /// The first stored note with `id`, or none, read after every change asked for before.
     void fetchNote(const QString& id, Completion<std::optional<Note>> completion);
     /// Reads the first stored note with `id` (or none) now, content included: what opening a
     /// listed note needs. False with `error` when the store fails.
@@ -97,6 +97,12 @@ private:
     static bool writeContent(StoreContext& context, const QString& id, const QString& content, bool sync,
                              bool* found, core::Error* error);
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
+    /// What storing a new note found.
+    struct Added {
+        bool alreadyStored = false;
+        bool leftRecentlyDeleted = false;
+    };
+    bool insertNew(const Note& note, bool sync, Added* added, core::Error* error);
 
     StoreContext& m_context;
     EntityRows<NoteListCD> m_rows;

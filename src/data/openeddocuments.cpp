@@ -37,10 +37,22 @@ OpenedDocuments& OpenedDocuments::shared() {
     return *documents;
 }
 
+namespace {
+// Marks on their way go by document: forgetting a removed document forgets every user's mark.
+QString markKey(const QString& entity, const QString& path) {
+    return entity + QLatin1Char('\n') + path;
+}
+} // namespace
+
 std::optional<OpenedDocument> OpenedDocuments::find(const QString& entity, const QString& path,
                                                     const QString& uid) const {
-    auto rows = m_context.query(QStringLiteral("SELECT digest, problem FROM CloudOpenedDocument"
-                                               " WHERE entity = ? AND path = ? AND uid = ?"));
+    const auto queued = m_queued.constFind(markKey(entity, path));
+    if (queued != m_queued.cend() && !queued->document)
+        return std::nullopt;
+    if (queued != m_queued.cend() && queued->uid == uid)
+        return *queued->document;
+    auto rows = m_context.queryStored(QStringLiteral("SELECT digest, problem FROM CloudOpenedDocument"
+                                                     " WHERE entity = ? AND path = ? AND uid = ?"));
     rows->bind(1, entity);
     rows->bind(2, path);
     rows->bind(3, uid);
@@ -49,25 +61,47 @@ std::optional<OpenedDocument> OpenedDocuments::find(const QString& entity, const
     return OpenedDocument{rows->text(0), rows->text(1)};
 }
 
-bool OpenedDocuments::remember(const QString& entity, const QString& path, const QString& uid,
-                               const QString& recordId, const OpenedDocument& document, core::Error* error) {
+void OpenedDocuments::remember(const QString& entity, const QString& path, const QString& uid,
+                               const QString& recordId, const OpenedDocument& document, Failed failed) {
     // A null text binds NULL: the record holds the document.
     const QString problem = document.problem.isEmpty() ? QString() : document.problem;
-    return m_context.write(
-        QStringLiteral(
-            "INSERT OR REPLACE INTO CloudOpenedDocument (entity, path, uid, recordId, digest, problem)"
-            " VALUES (?, ?, ?, ?, ?, ?)"),
-        {entity, path, uid, recordId.isNull() ? QStringLiteral("") : recordId, document.digest, problem},
-        error);
+    const QStringList values{entity,          path,   uid, recordId.isNull() ? QStringLiteral("") : recordId,
+                             document.digest, problem};
+    queue(
+        markKey(entity, path), uid, document,
+        [values](StoreContext& context, core::Error* error) {
+            return context.write(
+                QStringLiteral("INSERT OR REPLACE INTO CloudOpenedDocument"
+                               " (entity, path, uid, recordId, digest, problem) VALUES (?, ?, ?, ?, ?, ?)"),
+                values, error);
+        },
+        std::move(failed));
 }
 
-bool OpenedDocuments::forget(const QString& entity, const QString& path, core::Error* error) {
-    return m_context.write(QStringLiteral("DELETE FROM CloudOpenedDocument WHERE entity = ? AND path = ?"),
-                           {entity, path}, error);
+void OpenedDocuments::forget(const QString& entity, const QString& path, Failed failed) {
+    queue(
+        markKey(entity, path), QString(), std::nullopt,
+        [values = QStringList{entity, path}](StoreContext& context, core::Error* error) {
+            return context.write(
+                QStringLiteral("DELETE FROM CloudOpenedDocument WHERE entity = ? AND path = ?"), values,
+                error);
+        },
+        std::move(failed));
 }
 
-bool OpenedDocuments::save(core::Error* error) {
-    return !m_context.hasChanges() || m_context.save(error);
+void OpenedDocuments::queue(const QString& key, const QString& uid, std::optional<OpenedDocument> document,
+                            std::function<bool(StoreContext&, core::Error*)> write, Failed failed) {
+    const quint64 generation = ++m_generation;
+    m_queued.insert(key, Queued{generation, std::move(document), uid});
+    m_context.writeInBackground(std::move(write), [this, key, generation, failed = std::move(failed)](
+                                                      bool ok, const core::Error& error) {
+        // Written (or not): the store answers from now on, unless a later mark is on its way.
+        const auto queued = m_queued.constFind(key);
+        if (queued != m_queued.cend() && queued->generation == generation)
+            m_queued.erase(queued);
+        if (!ok && failed)
+            failed(error);
+    });
 }
 
 } // namespace tivra::data

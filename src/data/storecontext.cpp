@@ -207,7 +207,7 @@ bool StoreContext::write(const QString& sql, const QStringList& parameters, core
 }
 
 bool StoreContext::save(core::Error* error) {
-    if (!m_inTransaction)
+    if (!m_inTransaction || m_inGroup)
         return true;
     if (!exec(QStringLiteral("COMMIT"), error)) {
         rollback();
@@ -220,8 +220,39 @@ bool StoreContext::save(core::Error* error) {
 void StoreContext::rollback() {
     if (!m_inTransaction)
         return;
+    if (m_inJob && m_jobSavepoint) {
+        // Only the running job's changes; SQLite may have rolled back the whole transaction.
+        sqlite3_exec(m_db, "ROLLBACK TO job", nullptr, nullptr, nullptr);
+        m_inTransaction = !sqlite3_get_autocommit(m_db);
+        return;
+    }
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
+}
+
+bool StoreContext::startJob(core::Error* error) {
+    // A job that finds no transaction open starts its own with its first write, so a group that
+    // only reads never takes the store's write lock.
+    m_jobSavepoint = m_inTransaction;
+    m_inJob = true;
+    return !m_jobSavepoint || exec(QStringLiteral("SAVEPOINT job"), error);
+}
+
+bool StoreContext::finishJob(bool ok) {
+    if (!ok)
+        rollback();
+    m_inJob = false;
+    if (!m_jobSavepoint)
+        return true;
+    if (!m_inTransaction)
+        return false;
+    sqlite3_exec(m_db, "RELEASE job", nullptr, nullptr, nullptr);
+    return true;
+}
+
+bool StoreContext::endGroup(core::Error* error) {
+    m_inGroup = false;
+    return save(error);
 }
 
 bool StoreContext::batchDelete(const QString& entity, core::Error* error) {

@@ -69,10 +69,10 @@ public:
     /// `writeInBackground` hands its jobs to. False with `error` when it cannot open the store;
     /// the jobs then run on this context.
     bool startWriter(const QString& schema, core::Error* error);
-    /// Runs `job` in a transaction of its own after every change asked for before, on the
-    /// writer's thread when it runs (on this context otherwise), and then `done` on the main
-    /// thread, later, once the transaction is saved or rolled back. Nothing of this context may
-    /// be pending (`hasChanges()` false).
+    /// Runs `job` in a transaction (shared with the jobs queued with it) after every change asked
+    /// for before, on the writer's thread when it runs (on this context otherwise), and then
+    /// `done` on the main thread, later, once the transaction is saved or rolled back. Nothing of this
+    /// context may be pending (`hasChanges()` false).
     void writeInBackground(StoreWriter::Job job, StoreWriter::Done done);
     /// Blocks until every job handed to the writer so far is saved or has failed.
     void waitForWriter() const;
@@ -82,6 +82,15 @@ public:
     bool save(core::Error* error);
     /// Discards the pending changes.
     void rollback();
+    /// For the store's writer, which saves the jobs queued together in one transaction: between
+    /// `beginGroup` and `endGroup`, `save` leaves the changes pending, and `startJob`/`finishJob`
+    /// bracket each job so that a failed one undoes its own changes only. `endGroup` saves them.
+    void beginGroup() { m_inGroup = true; }
+    bool startJob(core::Error* error);
+    /// Keeps the job's changes (`ok`) or undoes them. False when the changes of the group's
+    /// earlier jobs are gone too (SQLite rolls a transaction back on some failures).
+    bool finishJob(bool ok);
+    bool endGroup(core::Error* error);
     /// Deletes every row of one entity straight in the store (not part of the pending changes
     /// when none are open). The name must be one of `entityNames()`.
     bool batchDelete(const QString& entity, core::Error* error);
@@ -103,6 +112,10 @@ private:
     QString m_path;
     QStringList m_entities;
     bool m_inTransaction = false;
+    bool m_inGroup = false;
+    bool m_inJob = false;
+    /// The running job started inside the group's transaction, behind a savepoint.
+    bool m_jobSavepoint = false;
     std::unique_ptr<StoreWriter> m_writer;
 };
 

@@ -44,24 +44,54 @@ void StoreWriter::run() {
         m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
         if (m_jobs.empty())
             return; // stopping, and everything queued is done
-        auto [job, done] = std::move(m_jobs.front());
-        m_jobs.pop_front();
+        // Whatever was queued meanwhile is saved together: one transaction, one sync to disk.
+        std::vector<std::pair<Job, Done>> group;
+        while (!m_jobs.empty() && group.size() < largestGroup) {
+            group.push_back(std::move(m_jobs.front()));
+            m_jobs.pop_front();
+        }
         m_working = true;
         lock.unlock();
 
-        core::Error error;
-        const bool ok = job(*m_context, &error) && m_context->save(&error);
-        if (!ok)
-            m_context->rollback();
+        const std::vector<Outcome> outcomes = runGroup(group);
         // Handed over before the writer counts as idle, so whoever waited for it queues its own
-        // outcome after this one.
-        core::performOnMain([done = std::move(done), ok, error] { done(ok, error); });
+        // outcome after these.
+        for (size_t i = 0; i < group.size(); ++i) {
+            core::performOnMain([done = std::move(group[i].second), outcome = outcomes[i]] {
+                done(outcome.ok, outcome.error);
+            });
+        }
 
         lock.lock();
         m_working = false;
         if (m_jobs.empty())
             m_idle.notify_all();
     }
+}
+
+std::vector<StoreWriter::Outcome> StoreWriter::runGroup(std::vector<std::pair<Job, Done>>& group) {
+    std::vector<Outcome> outcomes(group.size());
+    size_t groupStart = 0;
+    const auto failSince = [&](size_t first, size_t end, const core::Error& error) {
+        for (size_t j = first; j < end; ++j) {
+            if (outcomes[j].ok)
+                outcomes[j] = Outcome{false, error};
+        }
+    };
+    m_context->beginGroup();
+    for (size_t i = 0; i < group.size(); ++i) {
+        Outcome& outcome = outcomes[i];
+        outcome.ok = m_context->startJob(&outcome.error) && group[i].first(*m_context, &outcome.error);
+        if (!m_context->finishJob(outcome.ok)) {
+            // The failure took the earlier jobs' changes with it: they failed too.
+            failSince(groupStart, i, outcome.error);
+            groupStart = i + 1;
+        }
+    }
+    core::Error error;
+    if (!m_context->endGroup(&error))
+        failSince(groupStart, group.size(), error);
+    return outcomes;
 }
 
 } // namespace tivra::data

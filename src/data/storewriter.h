@@ -11,16 +11,19 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tivra::data {
 
 class StoreContext;
 
 /// A second connection to a store with a thread of its own, for writes too slow for the main
-/// thread (a large note's content): each job runs in a transaction of its own, in the order the
-/// jobs were queued, and its outcome is handed to the main thread in that order once the
-/// transaction is durable. The store's main context waits for the jobs queued before it reads or
-/// writes (see `StoreContext::writeInBackground`), so every change lands in the order it was asked for.
+/// thread (a large note's content, many notes arriving at once): the jobs run in the order they
+/// were queued, and their outcomes are handed to the main thread in that order once durable.
+/// Jobs queued while the writer was busy are saved together in one transaction (one sync to
+/// disk); a failed job undoes only its own changes. The store's main context waits for the jobs queued before
+/// it reads or writes (see `StoreContext::writeInBackground`), so every change lands in the order it was
+/// asked for.
 class StoreWriter final {
 public:
     /// Adds changes to the writer's pending transaction; false with `error` on failure.
@@ -44,8 +47,16 @@ public:
     void waitUntilIdle();
 
 private:
+    struct Outcome {
+        bool ok = true;
+        core::Error error;
+    };
+    /// The most jobs saved together.
+    static constexpr size_t largestGroup = 256;
+
     explicit StoreWriter(std::unique_ptr<StoreContext> context);
     void run();
+    std::vector<Outcome> runGroup(std::vector<std::pair<Job, Done>>& group);
 
     std::unique_ptr<StoreContext> m_context;
     std::mutex m_mutex;

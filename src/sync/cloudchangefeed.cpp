@@ -3,7 +3,15 @@
 #include "core/log.h"
 #include "core/settings.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 namespace tivra::sync {
+
+namespace {
+/// The longest the main thread prepares delivered changes before it handles other events.
+constexpr qint64 longestTurnMilliseconds = 8;
+} // namespace
 
 CloudChangeFeed::CloudChangeFeed(QString logPrefix, QString failureDomain, Prepare prepare, QObject* parent)
     : QObject(parent), m_logPrefix(std::move(logPrefix)), m_failureDomain(std::move(failureDomain)),
@@ -19,6 +27,7 @@ void CloudChangeFeed::start(CloudCollection& collection) {
 
 void CloudChangeFeed::stop() {
     m_stopped = true;
+    m_toPrepare.clear();
     m_listener.remove();
     m_changes.stop();
 }
@@ -44,13 +53,32 @@ void CloudChangeFeed::deliver(const std::optional<firestore::QuerySnapshot>& sna
         return;
     }
     const QString password = core::Settings::shared().userID();
+    const bool idle = m_toPrepare.empty();
     for (const firestore::DocumentChange& change : snapshot->documentChanges)
-        m_changes.enqueue(m_prepare(change, password));
-    m_changes.enqueueStep([this](std::function<void()> done) {
-        m_firstSnapshotApplied = true;
-        emit snapshotApplied();
-        done();
-    });
+        m_toPrepare.push_back(Delivered{change, password});
+    m_toPrepare.push_back(Delivered{std::nullopt, QString()});
+    if (idle)
+        prepareSome();
+}
+
+void CloudChangeFeed::prepareSome() {
+    QElapsedTimer turn;
+    turn.start();
+    while (!m_toPrepare.empty() && turn.elapsed() < longestTurnMilliseconds) {
+        const Delivered delivered = std::move(m_toPrepare.front());
+        m_toPrepare.pop_front();
+        if (delivered.change) {
+            m_changes.enqueue(m_prepare(*delivered.change, delivered.password));
+            continue;
+        }
+        m_changes.enqueueStep([this](std::function<void()> done) {
+            m_firstSnapshotApplied = true;
+            emit snapshotApplied();
+            done();
+        });
+    }
+    if (!m_toPrepare.empty())
+        QTimer::singleShot(0, this, &CloudChangeFeed::prepareSome);
 }
 
 } // namespace tivra::sync

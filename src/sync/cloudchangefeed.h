@@ -6,6 +6,9 @@
 
 #include <QObject>
 
+#include <deque>
+#include <optional>
+
 namespace tivra::sync {
 
 /// Feeds the changes a cloud store's live listener delivers into the local repository: each
@@ -45,13 +48,23 @@ signals:
     void listenerFailed(const tivra::core::Error& error);
 
 private:
+    /// A delivered change waiting to be prepared; none marks the end of a delivery.
+    struct Delivered {
+        std::optional<firestore::DocumentChange> change;
+        QString password;
+    };
+
     void deliver(const std::optional<firestore::QuerySnapshot>& snapshot,
                  const std::optional<core::Error>& error);
+    /// Prepares the waiting changes in delivery order, a few milliseconds' worth per turn of the
+    /// main queue, so that a delivery of thousands never holds up the window.
+    void prepareSome();
 
     QString m_logPrefix;
     QString m_failureDomain;
     Prepare m_prepare;
     OrderedPipeline m_changes;
+    std::deque<Delivered> m_toPrepare;
     firestore::ListenerRegistration m_listener;
     bool m_firstSnapshotApplied = false;
     bool m_stopped = false;

@@ -21,8 +21,6 @@ using firestore::DocumentChange;
 namespace {
 /// How long a change waits after its documents could not be looked up.
 constexpr int retryMilliseconds = 5000;
-/// How long what was opened may wait before it is stored.
-constexpr int saveOpenedMilliseconds = 200;
 const QString idField = QStringLiteral("id");
 const QString userIdField = QStringLiteral("userId");
 } // namespace
@@ -32,10 +30,6 @@ CloudRecordStore::CloudRecordStore(CloudRecordKind kind, QObject* parent)
       m_feed(m_kind.listenerLogPrefix, m_kind.failureDomain,
              [this](const DocumentChange& change, const QString& uid) { return prepare(change, uid); }) {
     m_retry.setSingleShot(true);
-    // What was opened is stored in batches, keeping the store's write lock short.
-    m_saveOpenedSoon.setSingleShot(true);
-    m_saveOpenedSoon.setInterval(saveOpenedMilliseconds);
-    connect(&m_saveOpenedSoon, &QTimer::timeout, this, &CloudRecordStore::saveOpened);
     connect(&m_retry, &QTimer::timeout, this, &CloudRecordStore::sendPendingChanges);
     connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::deliveryApplied);
     connect(&m_feed, &CloudChangeFeed::snapshotApplied, this, &CloudRecordStore::snapshotApplied);
@@ -144,7 +138,6 @@ void CloudRecordStore::finished(const PendingChange& change, const CloudCollecti
         // when it comes back (at the next start), it needs no opening.
         if (!outcome.path.isEmpty() && !sent.digest.isEmpty() && !held(change.recordId)) {
             rememberOpened(outcome.path, sent.uid, change.recordId, {sent.digest, QString()});
-            saveOpened();
         }
         break;
     case CloudCollection::Outcome::Kind::TryLater:
@@ -307,12 +300,11 @@ void CloudRecordStore::applyInOrder(const Delivered& delivered, const firestore:
     const QString id = fields.value(idField).toString();
     QSet<QString>& paths = m_paths[id];
     if (type == DocumentChange::Type::Removed) {
-        core::Error error;
-        if (!data::OpenedDocuments::shared().forget(m_kind.entity, path, &error))
-            core::Log::line(m_kind.logName, QStringLiteral("Cannot forget the removed document %1: %2")
-                                                .arg(path, error.localizedDescription()));
-        else if (!m_saveOpenedSoon.isActive())
-            m_saveOpenedSoon.start();
+        data::OpenedDocuments::shared().forget(
+            m_kind.entity, path, [logName = m_kind.logName, path](const core::Error& error) {
+                core::Log::line(logName, QStringLiteral("Cannot forget the removed document %1: %2")
+                                             .arg(path, error.localizedDescription()));
+            });
         paths.remove(path);
         if (!paths.isEmpty())
             return done(); // another document still stands for the record
@@ -342,16 +334,15 @@ void CloudRecordStore::applyInOrder(const Delivered& delivered, const firestore:
 
 void CloudRecordStore::rememberOpened(const QString& path, const QString& uid, const QString& recordId,
                                       const data::OpenedDocument& opened) {
-    core::Error error;
-    if (!data::OpenedDocuments::shared().remember(m_kind.entity, path, uid, recordId, opened, &error))
-        core::Log::line(m_kind.logName, QStringLiteral("Cannot remember the opened document %1: %2")
-                                            .arg(path, error.localizedDescription()));
-    else if (!m_saveOpenedSoon.isActive())
-        m_saveOpenedSoon.start();
+    data::OpenedDocuments::shared().remember(
+        m_kind.entity, path, uid, recordId, opened,
+        [logName = m_kind.logName, path](const core::Error& error) {
+            core::Log::line(logName, QStringLiteral("Cannot remember the opened document %1: %2")
+                                         .arg(path, error.localizedDescription()));
+        });
 }
 
 void CloudRecordStore::deliveryApplied() {
-    saveOpened();
     if (m_firstDeliveryPending) {
         m_firstDeliveryPending = false;
         core::Log::line(
@@ -362,14 +353,6 @@ void CloudRecordStore::deliveryApplied() {
                 .arg(m_cost.known));
     }
     m_cost = {};
-}
-
-void CloudRecordStore::saveOpened() {
-    m_saveOpenedSoon.stop();
-    core::Error error;
-    if (!data::OpenedDocuments::shared().save(&error))
-        core::Log::line(m_kind.logName, QStringLiteral("Cannot store which documents were opened: ") +
-                                            error.localizedDescription());
 }
 
 } // namespace tivra::sync

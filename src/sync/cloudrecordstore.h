@@ -142,7 +142,6 @@ private:
     /// Remembers what was opened of the document at `path`; stored soon, with what follows it.
     void rememberOpened(const QString& path, const QString& uid, const QString& recordId,
                         const data::OpenedDocument& opened);
-    void saveOpened();
     /// Counts what one delivery cost and, after a listener's first delivery, logs it.
     void deliveryApplied();
 
@@ -158,7 +157,6 @@ private:
     OrderedPipeline m_sealing;
     CloudChangeFeed m_feed;
     QTimer m_retry;
-    QTimer m_saveOpenedSoon;
     DeliveryCost m_cost;
     bool m_firstDeliveryPending = false;
     bool m_sending = false;

@@ -12,7 +12,7 @@ using data::FolderModel;
 
 namespace {
 RepositoryBinding<FolderModel> folderRepository() {
-    auto repository = [] -> data::FolderLSManager& { return data::FolderLSManager::shared(); };
+    auto repository = []() -> data::FolderLSManager& { return data::FolderLSManager::shared(); };
     return {
         [repository](const QString& id, auto done) { repository().fetchFolder(id, std::move(done)); },
         [repository](const FolderModel& folder, Completion<bool> done) {

@@ -14,7 +14,7 @@ using data::Note;
 namespace {
 /// A note's title is never taken over from a document: only its content.
 RepositoryBinding<Note> noteRepository() {
-    auto repository = [] -> data::NotesLSManager& { return data::NotesLSManager::shared(); };
+    auto repository = []() -> data::NotesLSManager& { return data::NotesLSManager::shared(); };
     return {
         [repository](const QString& id, auto done) { repository().fetchNote(id, std::move(done)); },
         [repository](const Note& note, Completion<bool> done) {
