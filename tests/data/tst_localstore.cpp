@@ -60,6 +60,7 @@ private slots:
     void storesOpenInTheProfile();
     void savedRowsReadBackWithAbsentAttributesEmpty();
     void failedWriteLeavesNothingPending();
+    void writerJobsSavedTogetherFailOneByOne();
     void resetOnEmptyStore();
     void resetOnFilledStoreClearsDataAndSettings();
     void resetStopsAtFailingBatchDelete();
@@ -129,6 +130,42 @@ void TestLocalStore::failedWriteLeavesNothingPending() {
     QVERIFY(context.save(&error));
     QCOMPARE(countRows("FolderListCD"), 0);
     QCOMPARE(countRows("NoteListCD"), 1);
+}
+
+void TestLocalStore::writerJobsSavedTogetherFailOneByOne() {
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON NoteListCD WHEN NEW.id = 'bad' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    StoreContext& context = LSManager::shared().viewContext();
+    // The first job holds the writer until the others are queued, so they run as one group.
+    QSemaphore queued;
+    QList<std::pair<QString, bool>> outcomes;
+    const auto insert = [&](const QString& id) {
+        context.writeInBackground(
+            [id](StoreContext& writer, Error* error) {
+                return NoteListCD::fromRecord({id, "", "", "", "", ""}).insert(writer, error);
+            },
+            [&outcomes, id](bool ok, const Error& error) {
+                QCOMPARE(error.description.contains("refused"), id == "bad");
+                outcomes.append({id, ok});
+            });
+    };
+    context.writeInBackground([&queued](StoreContext&, Error*) { return queued.tryAcquire(1, 5000); },
+                              [&outcomes](bool ok, const Error&) {
+                                  outcomes.append({"wait", ok});
+                              });
+    insert("before");
+    insert("bad");
+    insert("after");
+    queued.release();
+    QTRY_COMPARE(outcomes.size(), 4);
+    QCOMPARE(outcomes, (QList<std::pair<QString, bool>>{
+                           {"wait", true}, {"before", true}, {"bad", false}, {"after", true}}));
+    // The failed job undid its own change only; the others are stored.
+    auto rows = context.query("SELECT id FROM NoteListCD ORDER BY rowid");
+    QStringList ids;
+    while (rows->next())
+        ids << rows->text(0);
+    QCOMPARE(ids, (QStringList{"before", "after"}));
 }
 
 void TestLocalStore::resetOnEmptyStore() {
