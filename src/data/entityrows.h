@@ -22,18 +22,13 @@ public:
 
     /// The first row with `id` in store order, or none; false with `error` when the store fails.
     bool findFirst(const QString& id, std::optional<Row>* found, core::Error* error) const {
-        // The index on id is ordered by (id, rowid): the first entry is the first in store order.
-        auto rows = m_context.query(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY rowid LIMIT 1")
-                                        .arg(Row::columns, Row::entityName));
-        rows->bind(1, id.isNull() ? QStringLiteral("") : id);
-        found->reset();
-        if (rows->next())
-            *found = Row::fromRow(*rows);
-        if (rows->failed()) {
-            *error = m_context.lastError(QStringLiteral("The %1 could not be looked up").arg(m_what));
-            return false;
-        }
-        return true;
+        return find(id, found, error, false);
+    }
+
+    /// `findFirst` over what is stored now, without waiting for the changes the store's writer is
+    /// still writing.
+    bool findFirstStored(const QString& id, std::optional<Row>* found, core::Error* error) const {
+        return find(id, found, error, true);
     }
 
     /// Completes on the main queue with the record of the first row with `id`, or none.
@@ -55,6 +50,22 @@ public:
     }
 
 private:
+    bool find(const QString& id, std::optional<Row>* found, core::Error* error, bool storedOnly) const {
+        // The index on id is ordered by (id, rowid): the first entry is the first in store order.
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY rowid LIMIT 1")
+                                .arg(Row::columns, Row::entityName);
+        auto rows = storedOnly ? m_context.queryStored(sql) : m_context.query(sql);
+        rows->bind(1, id.isNull() ? QStringLiteral("") : id);
+        found->reset();
+        if (rows->next())
+            *found = Row::fromRow(*rows);
+        if (rows->failed()) {
+            *error = m_context.lastError(QStringLiteral("The %1 could not be looked up").arg(m_what));
+            return false;
+        }
+        return true;
+    }
+
     StoreContext& m_context;
     QString m_what;
 };

@@ -313,9 +313,10 @@ bool NotesLSManager::storePreview(StoreContext& context, const QString& rowId, c
 }
 
 void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> completion) {
+    // A note stored already completes at once; one still being written is found by the writer.
     std::optional<NoteListCD> found;
     core::Error error;
-    if (!m_rows.findFirst(note.id, &found, &error))
+    if (!m_rows.findFirstStored(note.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (found)
         return completion(Result<bool>::success(true));
@@ -323,11 +324,16 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
     // at once (a first cloud delivery) never hold up the main thread with their saves. The writer
     // looks again: another process may have stored the id meanwhile.
     auto added = std::make_shared<Added>();
+    if (sync)
+        PendingChanges::shared().expect(NoteListCD::entityName, note.id);
     m_context.writeInBackground(
         [note, sync, added](StoreContext& context, core::Error* error) {
             return NotesLSManager(context).insertNew(note, sync, added.get(), error);
         },
-        [this, sync, added, completion = std::move(completion)](bool ok, const core::Error& failure) {
+        [this, id = note.id, sync, added, completion = std::move(completion)](bool ok,
+                                                                              const core::Error& failure) {
+            if (sync)
+                PendingChanges::shared().arrived(NoteListCD::entityName, id);
             if (!ok)
                 return completion(Result<bool>::failure(failure));
             if (added->alreadyStored)
@@ -356,12 +362,17 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<b
     // Writing a large content takes milliseconds: it runs on the store's writer, in order with
     // every other change, and completes once it is saved.
     auto found = std::make_shared<bool>(false);
+    if (sync)
+        PendingChanges::shared().expect(NoteListCD::entityName, note.id);
     m_context.writeInBackground(
         [id = note.id, content = nonNull(note.content), sync, found](StoreContext& context,
                                                                      core::Error* error) {
             return writeContent(context, id, content, sync, found.get(), error);
         },
-        [this, sync, found, completion = std::move(completion)](bool ok, const core::Error& error) {
+        [this, id = note.id, sync, found, completion = std::move(completion)](bool ok,
+                                                                              const core::Error& error) {
+            if (sync)
+                PendingChanges::shared().arrived(NoteListCD::entityName, id);
             if (!ok)
                 return completion(Result<bool>::failure(error));
             // Already on the main queue in the writer's order: finished now, so the outcome

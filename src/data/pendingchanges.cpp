@@ -65,10 +65,29 @@ QList<PendingChange> PendingChanges::waiting(const QString& entity) const {
     return changes;
 }
 
+namespace {
+QString expectedKey(const QString& entity, const QString& recordId) {
+    return entity + QLatin1Char('\n') + recordId;
+}
+} // namespace
+
+void PendingChanges::expect(const QString& entity, const QString& recordId) {
+    ++m_expected[expectedKey(entity, recordId)];
+}
+
+void PendingChanges::arrived(const QString& entity, const QString& recordId) {
+    const auto found = m_expected.find(expectedKey(entity, recordId));
+    if (found != m_expected.end() && --*found <= 0)
+        m_expected.erase(found);
+}
+
 bool PendingChanges::isPending(const QString& entity, const QString& recordId) const {
-    auto rows =
-        m_context.query(QStringLiteral("SELECT 1 FROM CloudPendingChange WHERE entity = ? AND recordId = ?"
-                                       " AND kind <> 'upload'"));
+    // What the writer has not saved yet is known here; what it saved is in the store.
+    if (m_expected.contains(expectedKey(entity, recordId)))
+        return true;
+    auto rows = m_context.queryStored(
+        QStringLiteral("SELECT 1 FROM CloudPendingChange WHERE entity = ? AND recordId = ?"
+                       " AND kind <> 'upload'"));
     rows->bind(1, entity);
     rows->bind(2, recordId);
     return rows->next();

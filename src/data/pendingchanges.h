@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -48,6 +49,11 @@ public:
     QList<PendingChange> waiting(const QString& entity) const;
     /// True when `recordId` has a local change the cloud has not acknowledged (refused included).
     bool isPending(const QString& entity, const QString& recordId) const;
+    /// For a change handed to the store's writer that records itself as pending: the record
+    /// counts as pending from now until `arrived` (called once the writer is done with it, saved
+    /// or not), so that `isPending` never waits for the writer. Main thread only.
+    void expect(const QString& entity, const QString& recordId);
+    void arrived(const QString& entity, const QString& recordId);
     /// Removes the mark of `change` unless the record changed again since; saves.
     bool settle(const PendingChange& change, core::Error* error);
     /// Marks `change` as refused for good (unless the record changed again since); saves.
@@ -61,6 +67,8 @@ public:
 
 private:
     StoreContext& m_context;
+    /// How many changes handed to the writer each record (entity and id) is waiting for.
+    QHash<QString, int> m_expected;
 };
 
 } // namespace tivra::data
