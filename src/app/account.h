@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/result.h"
+#include "core/result.h"
 
 #include <QObject>
 #include <QString>
@@ -25,9 +25,9 @@ public:
     bool isSignedIn() const;
     /// The signed-in account's email; empty when signed out.
     QString email() const;
-    void signUp(const QString& email, const QString& password, data::Completion<bool> done);
-    void signIn(const QString& email, const QString& password, data::Completion<bool> done);
-    void signOut(data::Completion<bool> done);
+    void signUp(const QString& email, const QString& password, core::Completion<bool> done);
+    void signIn(const QString& email, const QString& password, core::Completion<bool> done);
+    void signOut(core::Completion<bool> done);
 
     /// True when cloud sync is on (it never is without an account).
     bool isSyncOn() const;

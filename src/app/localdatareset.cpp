@@ -39,7 +39,7 @@ void LocalDataReset::start() {
     m_signOutLimit->start();
     QPointer<LocalDataReset> self(this);
     // A keychain that cannot remove the entry is logged by the account; the reset goes on.
-    m_account.signOut([self](const data::Result<bool>&) {
+    m_account.signOut([self](const core::Result<bool>&) {
         if (self)
             self->signedOut();
     });

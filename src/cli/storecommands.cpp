@@ -31,15 +31,15 @@ namespace tivra::cli {
 
 namespace {
 
+using core::Result;
 using data::FolderLSManager;
 using data::FolderModel;
 using data::Note;
 using data::NotesLSManager;
-using data::Result;
 
 /// Runs `start` inside a main-queue block (the store context's perform) and waits for the
 /// completion it is handed.
-template <typename T> Result<T> await(const std::function<void(data::Completion<T>)>& start) {
+template <typename T> Result<T> await(const std::function<void(core::Completion<T>)>& start) {
     std::optional<Result<T>> outcome;
     QEventLoop loop;
     core::performOnMain([&] {
@@ -118,7 +118,7 @@ int finished(const Result<bool>& result, const QString& what) {
 /// Makes one write of this command (its writes share `wait`) and returns its exit status. A write
 /// the cloud has not acknowledged in time but keeps queued on disk counts as done: it is stored
 /// here and sent to the cloud later.
-int write(CloudWriteWait& wait, const std::function<void(data::Completion<bool>)>& start,
+int write(CloudWriteWait& wait, const std::function<void(core::Completion<bool>)>& start,
           const QString& what) {
     const CloudWriteWait::Outcome outcome = wait.await(start);
     if (outcome)
@@ -411,7 +411,7 @@ int restoreNote(const QStringList& given) {
     CloudWriteWait wait;
     const int status = write(
         wait,
-        [id, &restored](data::Completion<bool> done) {
+        [id, &restored](core::Completion<bool> done) {
             NotesLSManager::shared().restoreNote(id, true, [&restored, done](const Result<Note>& result) {
                 if (!result.isSuccess())
                     return done(Result<bool>::failure(result.error()));

@@ -78,7 +78,7 @@ bool NotesLSManager::cloudSync() const {
     return core::Settings::shared().cloudSyncActive();
 }
 
-void NotesLSManager::fetchAllNotes(Completion<QList<Note>> completion) {
+void NotesLSManager::fetchAllNotes(core::Completion<QList<Note>> completion) {
     auto rows =
         m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD ORDER BY rowid").arg(NoteListCD::columns));
     QList<Note> notes;
@@ -237,7 +237,7 @@ bool NotesLSManager::readNoteChanges(std::optional<qint64> since, NoteChanges* c
     return true;
 }
 
-void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion) {
+void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, core::Completion<NoteChanges> completion) {
     core::Error error;
     NoteChanges changes;
     if (!readNoteChanges(since, &changes, &error))
@@ -246,7 +246,7 @@ void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<No
 }
 
 void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since,
-                                              Completion<NoteChanges> completion) {
+                                              core::Completion<NoteChanges> completion) {
     auto changes = std::make_shared<NoteChanges>();
     m_context.writeInBackground(
         [since, changes](StoreContext& context, core::Error* error) {
@@ -254,12 +254,12 @@ void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since,
         },
         [changes, completion = std::move(completion)](bool ok, const core::Error& error) {
             if (!ok)
-                return completion(Result<NoteChanges>::failure(error));
-            completion(Result<NoteChanges>::success(std::move(*changes)));
+                return completion(core::Result<NoteChanges>::failure(error));
+            completion(core::Result<NoteChanges>::success(std::move(*changes)));
         });
 }
 
-void NotesLSManager::fetchAllNoteChangesInBackground(Completion<NoteChanges> completion) {
+void NotesLSManager::fetchAllNoteChangesInBackground(core::Completion<NoteChanges> completion) {
     QThreadPool::globalInstance()->start([path = m_context.path(), entities = m_context.entityNames(),
                                           completion = std::move(completion)] {
         core::Error error;
@@ -276,7 +276,7 @@ void NotesLSManager::fetchAllNoteChangesInBackground(Completion<NoteChanges> com
     });
 }
 
-void NotesLSManager::fetchNote(const QString& id, Completion<std::optional<Note>> completion) {
+void NotesLSManager::fetchNote(const QString& id, core::Completion<std::optional<Note>> completion) {
     m_rows.fetch(id, completion);
 }
 
@@ -312,13 +312,13 @@ bool NotesLSManager::storePreview(StoreContext& context, const QString& rowId, c
         {nonNull(NotePreview::text(content))}, error);
 }
 
-void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> completion) {
+void NotesLSManager::addNote(const Note& note, bool sync, core::Completion<bool> completion) {
     std::optional<NoteListCD> found;
     core::Error error;
     if (!m_rows.findFirst(note.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (found)
-        return completion(Result<bool>::success(true));
+        return completion(core::Result<bool>::success(true));
     bool wasDeleted = false;
     if (!NoteListCD::fromRecord(note).insert(m_context, &error) ||
         !storePreview(m_context, QStringLiteral("last_insert_rowid()"), note.content, &error) ||
@@ -333,7 +333,7 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
                           std::move(completion));
 }
 
-void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<bool> completion) {
+void NotesLSManager::updateNoteContent(const Note& note, bool sync, core::Completion<bool> completion) {
     // Writing a large content takes milliseconds: it runs on the store's writer, in order with
     // every other change, and completes once it is saved.
     auto found = std::make_shared<bool>(false);
@@ -344,7 +344,7 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<b
         },
         [this, sync, found, completion = std::move(completion)](bool ok, const core::Error& error) {
             if (!ok)
-                return completion(Result<bool>::failure(error));
+                return completion(core::Result<bool>::failure(error));
             // Already on the main queue in the writer's order: finished now, so the outcome
             // comes before that of any change asked for after it.
             WriteFinisher::finishNow(sync && *found, core::Notification::noteModified,
@@ -375,13 +375,13 @@ bool NotesLSManager::writeContent(StoreContext& context, const QString& id, cons
                                         error);
 }
 
-void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, bool sync) {
+void NotesLSManager::deleteNote(const Note& note, core::Completion<bool> completion, bool sync) {
     std::optional<NoteListCD> found;
     core::Error error;
     if (!m_rows.findFirst(note.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (!found)
-        return completion(Result<bool>::failure(notStored()));
+        return completion(core::Result<bool>::failure(notStored()));
     if (!RecentlyDeleted(m_context).keep(*found, &error) || !m_rows.erase(found->rowId, &error) ||
         !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Delete,
                                       &error) ||
@@ -392,19 +392,19 @@ void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, b
                           std::move(completion));
 }
 
-void NotesLSManager::restoreNote(const QString& id, bool sync, Completion<Note> completion) {
+void NotesLSManager::restoreNote(const QString& id, bool sync, core::Completion<Note> completion) {
     RecentlyDeleted trash(m_context);
     std::optional<Note> note;
     core::Error error;
     if (!trash.readNote(id, &note, nullptr, &error))
         return WriteFinisher::failLater(error, completion);
     if (!note)
-        return completion(Result<Note>::failure(RecentlyDeleted::notKept(id)));
+        return completion(core::Result<Note>::failure(RecentlyDeleted::notKept(id)));
     std::optional<NoteListCD> stored;
     if (!m_rows.findFirst(note->id, &stored, &error))
         return WriteFinisher::failLater(error, completion);
     if (stored)
-        return completion(Result<Note>::failure(core::Error::component(
+        return completion(core::Result<Note>::failure(core::Error::component(
             errorDomain, QStringLiteral("A note with id %1 is stored already").arg(note->id))));
     // Back into its folder while that is still there; Quick Notes takes it otherwise.
     if (note->folderId != quickNotesFolderId) {
@@ -426,7 +426,7 @@ void NotesLSManager::restoreNote(const QString& id, bool sync, Completion<Note> 
         auto& center = core::NotificationCenter::defaultCenter();
         center.post(core::Notification::recentlyDeletedChanged);
         center.post(core::Notification::newNoteAdded);
-        completion(Result<Note>::success(note));
+        completion(core::Result<Note>::success(note));
         if (sync && send)
             send();
     });
@@ -450,7 +450,7 @@ bool NotesLSManager::readByRowIds(const QList<qint64>& rowIds, QList<Note>* note
     return true;
 }
 
-void NotesLSManager::searchNotes(const QString& query, Completion<QList<Note>> completion) {
+void NotesLSManager::searchNotes(const QString& query, core::Completion<QList<Note>> completion) {
     if (query.isEmpty())
         return WriteFinisher::succeedLater(QList<Note>(), completion);
     // Titles come from the covering list index, so matching never pages through note contents;

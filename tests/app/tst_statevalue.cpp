@@ -43,7 +43,7 @@ QStringList folderIds(const StateValue& state) {
 QList<NoteListItem> fullReload() {
     std::optional<QList<Note>> notes;
     tivra::data::NotesLSManager::shared().fetchAllNotes(
-        [&notes](const tivra::data::Result<QList<Note>>& result) {
+        [&notes](const tivra::core::Result<QList<Note>>& result) {
             notes = result.isSuccess() ? result.value() : QList<Note>{Note{"<failed>", "", "", "", "", ""}};
         });
     [&] { QTRY_VERIFY_WITH_TIMEOUT(notes.has_value(), 5000); }();

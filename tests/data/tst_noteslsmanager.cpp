@@ -11,6 +11,7 @@
 #include <QtTest>
 
 using namespace tivra::data;
+using tivra::core::Result;
 using tivra::core::Settings;
 
 namespace {
