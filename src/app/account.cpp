@@ -38,8 +38,8 @@ bool Account::isSyncOn() const {
     return sync::CloudSyncSwitch::shared().isOn();
 }
 
-bool Account::turnSyncOn(QString* why) {
-    return sync::CloudSyncSwitch::shared().turnOn(why);
+core::Result<void> Account::turnSyncOn() {
+    return sync::CloudSyncSwitch::shared().turnOn();
 }
 
 void Account::turnSyncOff() {

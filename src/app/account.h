@@ -31,9 +31,8 @@ public:
 
     /// True when cloud sync is on (it never is without an account).
     bool isSyncOn() const;
-    /// Turns cloud sync on; without an account it stays off, and `why` (when given) says why.
-    /// Returns whether sync is on afterwards.
-    bool turnSyncOn(QString* why = nullptr);
+    /// Turns cloud sync on; without an account it stays off, and the failure says why.
+    core::Result<void> turnSyncOn();
     void turnSyncOff();
 
 signals:

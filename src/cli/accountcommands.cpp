@@ -97,8 +97,8 @@ int runCloud(const QStringList& arguments) {
         cloudSwitch.turnOff();
         return 0;
     }
-    QString why;
-    return cloudSwitch.turnOn(&why) ? 0 : fail(why);
+    const core::Result<void> turned = cloudSwitch.turnOn();
+    return turned.isSuccess() ? 0 : fail(turned.error().localizedDescription());
 }
 
 } // namespace

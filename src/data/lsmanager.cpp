@@ -88,14 +88,15 @@ std::unique_ptr<StoreContext> openStore(StoreContext::Access access, core::Error
 std::unique_ptr<StoreContext> openRecovering() {
     QString kept;
     auto keepAside = [&kept](const core::Error& damage) {
-        QString moveError;
-        kept = core::DamagedFile::keepAside(LSManager::storePath(), &moveError);
-        if (kept.isEmpty()) {
+        const core::Result<QString> moved = core::DamagedFile::keepAside(LSManager::storePath());
+        if (!moved.isSuccess()) {
             core::Log::line(QStringLiteral("LSManager"),
                             QStringLiteral("Damaged store %1 (%2) could not be kept aside: %3")
-                                .arg(LSManager::storePath(), damage.localizedDescription(), moveError));
+                                .arg(LSManager::storePath(), damage.localizedDescription(),
+                                     moved.error().localizedDescription()));
             return;
         }
+        kept = moved.value();
         core::Log::line(QStringLiteral("LSManager"),
                         QStringLiteral("Damaged store kept as %1 (%2); starting with an empty store")
                             .arg(kept, damage.localizedDescription()));

@@ -56,18 +56,21 @@ bool PendingWriteStore::addMissingColumns() {
     return true;
 }
 
-QString PendingWriteStore::open(const QString& path, const QString& database, const QString& owner) {
+core::Result<void> PendingWriteStore::open(const QString& path, const QString& database,
+                                           const QString& owner) {
     m_database = database;
     m_owner = owner;
-    QString problem;
-    m_db = ClientFile::open(path, schema, QStringLiteral("Firestore"), &problem);
-    if (m_db && addMissingColumns())
-        return {};
-    if (m_db)
-        problem = QStringLiteral("cannot open %1: %2").arg(path, lastError());
+    const QString component = QStringLiteral("Firestore");
+    const core::Result<sqlite3*> opened = ClientFile::open(path, schema, component);
+    if (!opened.isSuccess())
+        return core::Result<void>::failure(opened.error());
+    m_db = opened.value();
+    if (addMissingColumns())
+        return core::Result<void>::success();
+    const QString problem = QStringLiteral("cannot open %1: %2").arg(path, lastError());
     sqlite3_close(m_db);
     m_db = nullptr;
-    return problem;
+    return core::Result<void>::failure(core::Error::component(component, problem));
 }
 
 QStringList PendingWriteStore::otherOwners() {

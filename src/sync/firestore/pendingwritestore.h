@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "sync/firestore/pendingwrite.h"
 
 #include <QList>
@@ -22,8 +23,8 @@ public:
     PendingWriteStore& operator=(const PendingWriteStore&) = delete;
 
     /// Opens (creating when missing) the file at `path` for the writes of `database` sent by the
-    /// writer `owner`; returns why it cannot, or an empty text.
-    QString open(const QString& path, const QString& database, const QString& owner);
+    /// writer `owner`; a failure says why it cannot.
+    core::Result<void> open(const QString& path, const QString& database, const QString& owner);
     /// True once `open` succeeded, until `close`.
     bool isOpen() const { return m_db != nullptr; }
     /// Closes the file; the rows stay in it. Every later call does nothing.

@@ -43,8 +43,10 @@ void WriteQueue::start() {
         return;
     }
     m_lease = std::make_unique<WriterLease>(m_storePath);
-    m_storeProblem = m_store.open(m_storePath, m_connection->configuration().databaseName(), m_lease->name());
-    if (!m_storeProblem.isEmpty()) {
+    const core::Result<void> opened =
+        m_store.open(m_storePath, m_connection->configuration().databaseName(), m_lease->name());
+    m_storeProblem = opened.isSuccess() ? QString() : opened.error().localizedDescription();
+    if (!opened.isSuccess()) {
         core::Log::line(
             component,
             QStringLiteral("Pending cloud writes are kept in memory only: %1").arg(m_storeProblem));

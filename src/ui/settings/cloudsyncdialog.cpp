@@ -73,11 +73,11 @@ CloudSyncDialog::CloudSyncDialog(app::Account& account, std::function<void()> re
     connect(m_syncSwitch, &QCheckBox::toggled, this, [this](bool on) {
         if (!on)
             return m_account.turnSyncOff();
-        QString why;
-        if (!m_account.turnSyncOn(&why)) {
+        const core::Result<void> turned = m_account.turnSyncOn();
+        if (!turned.isSuccess()) {
             const QSignalBlocker blocker(m_syncSwitch);
             m_syncSwitch->setChecked(false);
-            showError(why);
+            showError(turned.error().localizedDescription());
         }
     });
 
