@@ -1,5 +1,6 @@
 #include "data/noteslsmanager.h"
 
+#include "core/background.h"
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
@@ -14,7 +15,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -260,20 +260,22 @@ void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since,
 }
 
 void NotesLSManager::fetchAllNoteChangesInBackground(core::Completion<NoteChanges> completion) {
-    QThreadPool::globalInstance()->start([path = m_context.path(), entities = m_context.entityNames(),
-                                          completion = std::move(completion)] {
-        core::Error error;
-        // The schema is in place: the main context made it.
-        const std::unique_ptr<StoreContext> context = StoreContext::open(path, QString(), entities, &error);
-        if (!context)
-            return WriteFinisher::failLater(error, completion);
-        NoteChanges changes;
-        if (!NotesLSManager(*context).readNoteChanges(std::nullopt, &changes, &error))
-            return WriteFinisher::failLater(error, completion);
-        // Sorted here too, so the main thread only takes the list over.
-        SortedNotes::sortForLists(changes.notes);
-        WriteFinisher::succeedLater(std::move(changes), completion);
-    });
+    core::performInBackground(
+        [path = m_context.path(), entities = m_context.entityNames()] {
+            core::Error error;
+            // The schema is in place: the main context made it.
+            const std::unique_ptr<StoreContext> context =
+                StoreContext::open(path, QString(), entities, &error);
+            if (!context)
+                return core::Result<NoteChanges>::failure(error);
+            NoteChanges changes;
+            if (!NotesLSManager(*context).readNoteChanges(std::nullopt, &changes, &error))
+                return core::Result<NoteChanges>::failure(error);
+            // Sorted here too, so the main thread only takes the list over.
+            SortedNotes::sortForLists(changes.notes);
+            return core::Result<NoteChanges>::success(std::move(changes));
+        },
+        std::move(completion));
 }
 
 void NotesLSManager::fetchNote(const QString& id, core::Completion<std::optional<Note>> completion) {
