@@ -65,11 +65,12 @@ void LocalDataReset::signedOut() {
 
     QPointer<LocalDataReset> self(this);
     core::performOnMain([self] {
-        data::LSManager::shared().resetLocalStore([self](bool ok, std::optional<core::Error> error) {
+        data::LSManager::shared().resetLocalStore([self](const core::Result<void>& result) {
+            const bool ok = result.isSuccess();
             core::Log::line(QStringLiteral("Local Store Clear >>> ") +
                             (ok ? QStringLiteral("true") : QStringLiteral("false")) +
                             QStringLiteral(" Error >>> ") +
-                            (error ? error->localizedDescription() : QString()));
+                            (ok ? QString() : result.error().localizedDescription()));
             if (!self)
                 return;
             self->m_storeResetDone = true;

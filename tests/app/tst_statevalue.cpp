@@ -355,8 +355,8 @@ void TestStateValue::reloadAfterAResetEmptiesTheList() {
     waitLoaded(state);
     QCOMPARE(state.notesList().size(), 4);
     bool done = false;
-    tivra::data::LSManager::shared().resetLocalStore([&done](bool ok, std::optional<tivra::core::Error>) {
-        QVERIFY(ok);
+    tivra::data::LSManager::shared().resetLocalStore([&done](const tivra::core::Result<void>& result) {
+        QVERIFY(result.isSuccess());
         done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, 5000);

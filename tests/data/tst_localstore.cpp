@@ -41,9 +41,10 @@ struct ResetOutcome {
 };
 
 void reset(ResetOutcome& outcome) {
-    LSManager::shared().resetLocalStore([&](bool ok, std::optional<Error> error) {
+    LSManager::shared().resetLocalStore([&](const tivra::core::Result<void>& result) {
         QVERIFY(!outcome.called);
-        outcome = {true, ok, error};
+        outcome = {true, result.isSuccess(),
+                   result.isSuccess() ? std::nullopt : std::optional(result.error())};
     });
     // The completion arrives later, on the main queue, never inside the call.
     QVERIFY(!outcome.called);
