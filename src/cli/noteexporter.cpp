@@ -12,11 +12,11 @@ namespace tivra::cli {
 namespace {
 
 const QString unfiledName = QStringLiteral("Unfiled");
+constexpr int maxNameBytes = 200; // leaves room for " (n).html" under the usual 255-byte limit
 
 core::Result<void> failure(const QString& description) {
     return core::Result<void>::failure(core::Error::component(QStringLiteral("NoteExporter"), description));
 }
-constexpr int maxNameBytes = 200; // leaves room for " (n).html" under the usual 255-byte limit
 
 /// Picks names that are unique in one directory, ignoring letter case. With `directory` given,
 /// names of entries already there are taken too, so nothing of an earlier export or of the user
