@@ -252,9 +252,9 @@ void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since,
         [since, changes](StoreContext& context, core::Error* error) {
             return NotesLSManager(context).readNoteChanges(since, changes.get(), error);
         },
-        [changes, completion = std::move(completion)](bool ok, const core::Error& error) {
-            if (!ok)
-                return completion(core::Result<NoteChanges>::failure(error));
+        [changes, completion = std::move(completion)](const core::Result<void>& saved) {
+            if (!saved.isSuccess())
+                return completion(core::Result<NoteChanges>::failure(saved.error()));
             completion(core::Result<NoteChanges>::success(std::move(*changes)));
         });
 }
@@ -344,9 +344,9 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, core::Comple
                                                                      core::Error* error) {
             return writeContent(context, id, content, sync, found.get(), error);
         },
-        [this, sync, found, completion = std::move(completion)](bool ok, const core::Error& error) {
-            if (!ok)
-                return completion(core::Result<bool>::failure(error));
+        [this, sync, found, completion = std::move(completion)](const core::Result<void>& saved) {
+            if (!saved.isSuccess())
+                return completion(core::Result<bool>::failure(saved.error()));
             // Already on the main queue in the writer's order: finished now, so the outcome
             // comes before that of any change asked for after it.
             WriteFinisher::finishNow(sync && *found, core::Notification::noteModified,

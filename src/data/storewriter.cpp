@@ -62,7 +62,9 @@ void StoreWriter::run() {
             m_context->rollback();
         // Handed over before the writer counts as idle, so whoever waited for it queues its own
         // outcome after this one.
-        core::performOnMain([done = std::move(done), ok, error] { done(ok, error); });
+        core::performOnMain([done = std::move(done), ok, error] {
+            done(ok ? core::Result<void>::success() : core::Result<void>::failure(error));
+        });
 
         lock.lock();
         m_working = false;
