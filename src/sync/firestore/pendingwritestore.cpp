@@ -27,6 +27,12 @@ const char* const addedColumns[][2] = {
     {"user_id", "ALTER TABLE pending_writes ADD COLUMN user_id TEXT NOT NULL DEFAULT ''"},
 };
 
+const QString component = QStringLiteral("Firestore");
+
+core::Result<void> failure(const QString& description) {
+    return core::Result<void>::failure(core::Error::component(component, description));
+}
+
 } // namespace
 
 PendingWriteStore::~PendingWriteStore() {
@@ -60,7 +66,6 @@ core::Result<void> PendingWriteStore::open(const QString& path, const QString& d
                                            const QString& owner) {
     m_database = database;
     m_owner = owner;
-    const QString component = QStringLiteral("Firestore");
     const core::Result<sqlite3*> opened = ClientFile::open(path, schema, component);
     if (!opened.isSuccess())
         return core::Result<void>::failure(opened.error());
@@ -70,7 +75,7 @@ core::Result<void> PendingWriteStore::open(const QString& path, const QString& d
     const QString problem = QStringLiteral("cannot open %1: %2").arg(path, lastError());
     sqlite3_close(m_db);
     m_db = nullptr;
-    return core::Result<void>::failure(core::Error::component(component, problem));
+    return failure(problem);
 }
 
 QStringList PendingWriteStore::otherOwners() {
@@ -134,9 +139,9 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const Q
     return writes;
 }
 
-QString PendingWriteStore::append(PendingWrite& write) {
+core::Result<void> PendingWriteStore::append(PendingWrite& write) {
     if (!m_db)
-        return QStringLiteral("the pending writes file is not open");
+        return failure(QStringLiteral("the pending writes file is not open"));
     const std::string bytes = write.write.SerializeAsString();
     Statement insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted, owner, user_id) "
                            "VALUES (?1, ?2, ?3, 0, ?4, ?5)");
@@ -146,9 +151,9 @@ QString PendingWriteStore::append(PendingWrite& write) {
         .bindText(4, m_owner)
         .bindText(5, write.userId);
     if (!insert.run())
-        return lastError();
+        return failure(lastError());
     write.id = sqlite3_last_insert_rowid(m_db);
-    return {};
+    return core::Result<void>::success();
 }
 
 void PendingWriteStore::markAttempted(qint64 id) {

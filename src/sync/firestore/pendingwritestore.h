@@ -36,8 +36,8 @@ public:
     QList<PendingWrite> adopt(const QString& formerOwner, const QString& userId);
     /// Gives the row up for whichever writer takes it over next.
     void release(qint64 id);
-    /// Stores a new write and gives it its id; returns why it cannot, or an empty text.
-    QString append(PendingWrite& write);
+    /// Stores a new write and gives it its id; a failure says why it cannot.
+    core::Result<void> append(PendingWrite& write);
     /// Records that the write has been sent at least once.
     void markAttempted(qint64 id);
     /// Forgets a write that was acknowledged or refused.

@@ -109,10 +109,10 @@ void WriteQueue::enqueue(const QString& path, const v1::Write& write,
     pending.userId = m_connection->userId();
     pending.completion = std::move(completion);
     if (m_store.isOpen()) {
-        const QString problem = m_store.append(pending);
-        if (!problem.isEmpty())
-            core::Log::line(component,
-                            QStringLiteral("Write to %1 is kept in memory only: %2").arg(path, problem));
+        const core::Result<void> stored = m_store.append(pending);
+        if (!stored.isSuccess())
+            core::Log::line(component, QStringLiteral("Write to %1 is kept in memory only: %2")
+                                           .arg(path, stored.error().localizedDescription()));
     }
     m_writes.push_back(std::move(pending));
     notifyObservers();
