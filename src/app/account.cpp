@@ -22,15 +22,15 @@ QString Account::email() const {
     return m_account.email();
 }
 
-void Account::signUp(const QString& email, const QString& password, data::Completion<bool> done) {
+void Account::signUp(const QString& email, const QString& password, core::Completion<bool> done) {
     m_account.signUp(email, password, std::move(done));
 }
 
-void Account::signIn(const QString& email, const QString& password, data::Completion<bool> done) {
+void Account::signIn(const QString& email, const QString& password, core::Completion<bool> done) {
     m_account.signIn(email, password, std::move(done));
 }
 
-void Account::signOut(data::Completion<bool> done) {
+void Account::signOut(core::Completion<bool> done) {
     m_account.signOut(std::move(done));
 }
 
@@ -38,8 +38,8 @@ bool Account::isSyncOn() const {
     return sync::CloudSyncSwitch::shared().isOn();
 }
 
-bool Account::turnSyncOn(QString* why) {
-    return sync::CloudSyncSwitch::shared().turnOn(why);
+core::Result<void> Account::turnSyncOn() {
+    return sync::CloudSyncSwitch::shared().turnOn();
 }
 
 void Account::turnSyncOff() {

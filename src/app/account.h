@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/result.h"
+#include "core/result.h"
 
 #include <QObject>
 #include <QString>
@@ -25,15 +25,14 @@ public:
     bool isSignedIn() const;
     /// The signed-in account's email; empty when signed out.
     QString email() const;
-    void signUp(const QString& email, const QString& password, data::Completion<bool> done);
-    void signIn(const QString& email, const QString& password, data::Completion<bool> done);
-    void signOut(data::Completion<bool> done);
+    void signUp(const QString& email, const QString& password, core::Completion<bool> done);
+    void signIn(const QString& email, const QString& password, core::Completion<bool> done);
+    void signOut(core::Completion<bool> done);
 
     /// True when cloud sync is on (it never is without an account).
     bool isSyncOn() const;
-    /// Turns cloud sync on; without an account it stays off, and `why` (when given) says why.
-    /// Returns whether sync is on afterwards.
-    bool turnSyncOn(QString* why = nullptr);
+    /// Turns cloud sync on; without an account it stays off, and the failure says why.
+    core::Result<void> turnSyncOn();
     void turnSyncOff();
 
 signals:

@@ -39,7 +39,7 @@ void LocalDataReset::start() {
     m_signOutLimit->start();
     QPointer<LocalDataReset> self(this);
     // A keychain that cannot remove the entry is logged by the account; the reset goes on.
-    m_account.signOut([self](const data::Result<bool>&) {
+    m_account.signOut([self](const core::Result<bool>&) {
         if (self)
             self->signedOut();
     });
@@ -65,11 +65,12 @@ void LocalDataReset::signedOut() {
 
     QPointer<LocalDataReset> self(this);
     core::performOnMain([self] {
-        data::LSManager::shared().resetLocalStore([self](bool ok, std::optional<core::Error> error) {
+        data::LSManager::shared().resetLocalStore([self](const core::Result<void>& result) {
+            const bool ok = result.isSuccess();
             core::Log::line(QStringLiteral("Local Store Clear >>> ") +
                             (ok ? QStringLiteral("true") : QStringLiteral("false")) +
                             QStringLiteral(" Error >>> ") +
-                            (error ? error->localizedDescription() : QString()));
+                            (ok ? QString() : result.error().localizedDescription()));
             if (!self)
                 return;
             self->m_storeResetDone = true;

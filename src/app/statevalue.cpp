@@ -43,7 +43,7 @@ void StateValue::startLoading() {
     QPointer<StateValue> self(this);
     m_firstNoteLoadRunning = true;
     data::NotesLSManager::shared().fetchAllNoteChangesInBackground(
-        [self](const data::Result<data::NoteChanges>& result) {
+        [self](const core::Result<data::NoteChanges>& result) {
             if (!self)
                 return;
             self->noteLoadFinished(result.isSuccess() ? &result.value() : nullptr);
@@ -57,7 +57,7 @@ void StateValue::startFolderLoad() {
         if (!self)
             return;
         data::FolderLSManager::shared().fetchAllFolders(
-            [self](const data::Result<QList<data::FolderModel>>& result) {
+            [self](const core::Result<QList<data::FolderModel>>& result) {
                 if (self)
                     self->folderLoadFinished(result.isSuccess() ? &result.value() : nullptr);
             });
@@ -72,7 +72,7 @@ void StateValue::handleRecentlyDeletedChanged() {
         if (!self)
             return;
         data::RecentlyDeleted::shared().fetchAll(
-            [self](const data::Result<QList<data::DeletedNote>>& result) {
+            [self](const core::Result<QList<data::DeletedNote>>& result) {
                 if (self && result.isSuccess())
                     self->setRecentlyDeletedList(result.value());
             });
@@ -128,7 +128,7 @@ void StateValue::handleNewFolderAdded() {
         if (!self)
             return;
         data::FolderLSManager::shared().fetchAllFolders(
-            [self](const data::Result<QList<data::FolderModel>>& result) {
+            [self](const core::Result<QList<data::FolderModel>>& result) {
                 if (!self || !result.isSuccess())
                     return;
                 QList<data::FolderModel> sorted = result.value();
@@ -148,7 +148,7 @@ void StateValue::handleNewNoteAdded() {
             return;
         const std::optional<qint64> since = self->m_noteSequence;
         data::NotesLSManager::shared().fetchNoteChangesOnWriter(
-            since, [self, since](const data::Result<data::NoteChanges>& result) {
+            since, [self, since](const core::Result<data::NoteChanges>& result) {
                 if (self && result.isSuccess())
                     self->applyNoteChanges(since, result.value());
             });

@@ -29,10 +29,10 @@ int usageError(const QString& usage) {
 }
 
 /// Starts an account call and runs the event loop until it completes.
-data::Result<bool> await(const std::function<void(data::Completion<bool>)>& start) {
-    std::optional<data::Result<bool>> outcome;
+core::Result<bool> await(const std::function<void(core::Completion<bool>)>& start) {
+    std::optional<core::Result<bool>> outcome;
     QEventLoop loop;
-    start([&](const data::Result<bool>& result) {
+    start([&](const core::Result<bool>& result) {
         outcome = result;
         loop.quit();
     });
@@ -59,7 +59,7 @@ int signUpOrIn(bool create, const QStringList& arguments) {
         return fail(QStringLiteral("set %1 to the account's password").arg(QLatin1String(passwordVariable)));
     CloudAccount& account = CloudAccount::shared();
     const QString email = arguments.at(1);
-    const data::Result<bool> result = await([&](data::Completion<bool> done) {
+    const core::Result<bool> result = await([&](core::Completion<bool> done) {
         if (create)
             account.signUp(email, password, std::move(done));
         else
@@ -81,8 +81,8 @@ int runAccount(const QStringList& arguments) {
     if (action == QStringLiteral("status"))
         return printStatus();
     if (action == QStringLiteral("sign-out")) {
-        const data::Result<bool> result =
-            await([](data::Completion<bool> done) { CloudAccount::shared().signOut(std::move(done)); });
+        const core::Result<bool> result =
+            await([](core::Completion<bool> done) { CloudAccount::shared().signOut(std::move(done)); });
         return result.isSuccess() ? 0 : fail(result.error().localizedDescription());
     }
     return usageError(accountUsage);
@@ -97,8 +97,8 @@ int runCloud(const QStringList& arguments) {
         cloudSwitch.turnOff();
         return 0;
     }
-    QString why;
-    return cloudSwitch.turnOn(&why) ? 0 : fail(why);
+    const core::Result<void> turned = cloudSwitch.turnOn();
+    return turned.isSuccess() ? 0 : fail(turned.error().localizedDescription());
 }
 
 } // namespace

@@ -8,7 +8,12 @@ namespace tivra::cli {
 
 namespace {
 
-std::optional<QByteArray> readAtMost(QFile& input, const QString& what, QString* error) {
+core::Result<QByteArray> failure(const QString& description) {
+    return core::Result<QByteArray>::failure(
+        core::Error::component(QStringLiteral("BoundedInput"), description));
+}
+
+core::Result<QByteArray> readAtMost(QFile& input, const QString& what) {
     // One byte more than allowed tells an input at the limit from a longer one.
     QByteArray bytes;
     for (;;) {
@@ -16,36 +21,29 @@ std::optional<QByteArray> readAtMost(QFile& input, const QString& what, QString*
         if (chunk.isEmpty())
             break;
         bytes += chunk;
-        if (bytes.size() > BoundedInput::maxBytes) {
-            *error = QStringLiteral("%1 is larger than %2 MiB").arg(what).arg(BoundedInput::maxBytes >> 20);
-            return std::nullopt;
-        }
+        if (bytes.size() > BoundedInput::maxBytes)
+            return failure(
+                QStringLiteral("%1 is larger than %2 MiB").arg(what).arg(BoundedInput::maxBytes >> 20));
     }
-    if (input.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("cannot read %1: %2").arg(what, input.errorString());
-        return std::nullopt;
-    }
-    return bytes;
+    if (input.error() != QFileDevice::NoError)
+        return failure(QStringLiteral("cannot read %1: %2").arg(what, input.errorString()));
+    return core::Result<QByteArray>::success(bytes);
 }
 
 } // namespace
 
-std::optional<QByteArray> BoundedInput::file(const QString& path, QString* error) {
+core::Result<QByteArray> BoundedInput::file(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    return readAtMost(file, path, error);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return readAtMost(file, path);
 }
 
-std::optional<QByteArray> BoundedInput::standardInput(QString* error) {
+core::Result<QByteArray> BoundedInput::standardInput() {
     QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read standard input");
-        return std::nullopt;
-    }
-    return readAtMost(input, QStringLiteral("standard input"), error);
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return failure(QStringLiteral("cannot read standard input"));
+    return readAtMost(input, QStringLiteral("standard input"));
 }
 
 } // namespace tivra::cli

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 namespace tivra::cli {
 
@@ -15,10 +15,10 @@ public:
     /// sealed or stored copy of a larger input would take).
     static constexpr qint64 maxBytes = 16 * 1024 * 1024;
 
-    /// The bytes of the file at `path`, or none with `error` filled.
-    static std::optional<QByteArray> file(const QString& path, QString* error);
-    /// The bytes of standard input, or none with `error` filled.
-    static std::optional<QByteArray> standardInput(QString* error);
+    /// The bytes of the file at `path`, or a failure saying why they cannot be read.
+    static core::Result<QByteArray> file(const QString& path);
+    /// The bytes of standard input, or a failure saying why they cannot be read.
+    static core::Result<QByteArray> standardInput();
 };
 
 } // namespace tivra::cli

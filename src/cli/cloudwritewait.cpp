@@ -35,7 +35,7 @@ std::chrono::milliseconds CloudWriteWait::acknowledgementWaitHere() {
     return std::chrono::milliseconds(milliseconds);
 }
 
-CloudWriteWait::Outcome CloudWriteWait::await(const std::function<void(data::Completion<bool>)>& start) {
+CloudWriteWait::Outcome CloudWriteWait::await(const std::function<void(core::Completion<bool>)>& start) {
     if (!m_deadline)
         m_deadline = QDeadlineTimer(acknowledgementWaitHere(), Qt::PreciseTimer);
 
@@ -59,7 +59,7 @@ CloudWriteWait::Outcome CloudWriteWait::await(const std::function<void(data::Com
             loop.quit();
         });
     core::performOnMain([start, state, &loop] {
-        start([state, &loop](const data::Result<bool>& result) {
+        start([state, &loop](const core::Result<bool>& result) {
             state->local = result;
             loop.quit();
         });
@@ -78,7 +78,7 @@ CloudWriteWait::Outcome CloudWriteWait::await(const std::function<void(data::Com
     while (!settled() && !m_deadline->hasExpired())
         loop.exec();
     if (state->refused)
-        return data::Result<bool>::failure(*state->refused);
+        return core::Result<bool>::failure(*state->refused);
     if (settled())
         return state->local;
     return std::nullopt;

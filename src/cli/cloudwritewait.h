@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/result.h"
+#include "core/result.h"
 
 #include <QDeadlineTimer>
 
@@ -28,11 +28,11 @@ public:
 
     /// What became of one write: its result (a refusal by the cloud included), or none when it is
     /// stored here and left for a later run to send.
-    using Outcome = std::optional<data::Result<bool>>;
+    using Outcome = std::optional<core::Result<bool>>;
 
     /// Runs `start` inside a main-queue block (the store context's perform), waits for the
     /// completion it is handed, then for the cloud as described above.
-    Outcome await(const std::function<void(data::Completion<bool>)>& start);
+    Outcome await(const std::function<void(core::Completion<bool>)>& start);
 
 private:
     std::optional<QDeadlineTimer> m_deadline;

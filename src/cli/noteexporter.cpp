@@ -14,6 +14,10 @@ namespace {
 const QString unfiledName = QStringLiteral("Unfiled");
 constexpr int maxNameBytes = 200; // leaves room for " (n).html" under the usual 255-byte limit
 
+core::Result<void> failure(const QString& description) {
+    return core::Result<void>::failure(core::Error::component(QStringLiteral("NoteExporter"), description));
+}
+
 /// Picks names that are unique in one directory, ignoring letter case. With `directory` given,
 /// names of entries already there are taken too, so nothing of an earlier export or of the user
 /// is replaced.
@@ -76,43 +80,31 @@ QByteArray NoteExporter::page(const data::Note& note) {
         .toUtf8();
 }
 
-bool NoteExporter::prepareDirectory(const QString& path, QString* error) const {
+core::Result<void> NoteExporter::prepareDirectory(const QString& path) const {
     const QFileInfo info(path);
-    if (info.isSymLink()) {
-        *error = QStringLiteral("%1 is a symbolic link; nothing is written through it").arg(path);
-        return false;
-    }
-    if (info.exists() && !info.isDir()) {
-        *error = QStringLiteral("%1 exists and is not a directory").arg(path);
-        return false;
-    }
-    if (!info.exists() && !QDir().mkdir(path)) {
-        *error = QStringLiteral("cannot create the directory %1").arg(path);
-        return false;
-    }
-    return true;
+    if (info.isSymLink())
+        return failure(QStringLiteral("%1 is a symbolic link; nothing is written through it").arg(path));
+    if (info.exists() && !info.isDir())
+        return failure(QStringLiteral("%1 exists and is not a directory").arg(path));
+    if (!info.exists() && !QDir().mkdir(path))
+        return failure(QStringLiteral("cannot create the directory %1").arg(path));
+    return core::Result<void>::success();
 }
 
-bool NoteExporter::writeFile(const QString& path, const QByteArray& bytes, QString* error) const {
-    if (QFileInfo(path).isSymLink()) {
-        *error = QStringLiteral("%1 is a symbolic link; nothing is written through it").arg(path);
-        return false;
-    }
+core::Result<void> NoteExporter::writeFile(const QString& path, const QByteArray& bytes) const {
+    if (QFileInfo(path).isSymLink())
+        return failure(QStringLiteral("%1 is a symbolic link; nothing is written through it").arg(path));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return core::Result<void>::success();
 }
 
-bool NoteExporter::run(const QList<data::FolderModel>& folders, const QList<data::Note>& notes,
-                       QList<Written>* written, QString* error) {
-    if (!QDir().mkpath(m_directory)) {
-        *error = QStringLiteral("cannot create the directory %1").arg(m_directory);
-        return false;
-    }
+core::Result<void> NoteExporter::run(const QList<data::FolderModel>& folders, const QList<data::Note>& notes,
+                                     QList<Written>* written) {
+    if (!QDir().mkpath(m_directory))
+        return failure(QStringLiteral("cannot create the directory %1").arg(m_directory));
     const QDir root(QFileInfo(m_directory).canonicalFilePath());
 
     // Folder id -> sub-folder name; Quick Notes first, then the folders in store order.
@@ -135,18 +127,18 @@ bool NoteExporter::run(const QList<data::FolderModel>& folders, const QList<data
             subFolder = unfiled;
         }
         const QString directory = root.filePath(subFolder);
-        if (!prepareDirectory(directory, error))
-            return false;
+        if (const core::Result<void> prepared = prepareDirectory(directory); !prepared.isSuccess())
+            return prepared;
         const QString fileName = fileNames[subFolder].pick(safeName(note.title, QStringLiteral("Untitled")),
                                                            QStringLiteral(".html"), directory);
         const QString path = QDir(directory).filePath(fileName);
         // Names hold no separators and are never "." or "..": the file lies directly in its folder.
         Q_ASSERT(QFileInfo(path).absolutePath() == QFileInfo(directory).absoluteFilePath());
-        if (!writeFile(path, page(note), error))
-            return false;
+        if (const core::Result<void> saved = writeFile(path, page(note)); !saved.isSuccess())
+            return saved;
         written->append({note.id, subFolder + QLatin1Char('/') + fileName});
     }
-    return true;
+    return core::Result<void>::success();
 }
 
 } // namespace tivra::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "data/foldermodel.h"
 #include "data/note.h"
 
@@ -25,9 +26,9 @@ public:
     explicit NoteExporter(const QString& directory) : m_directory(directory) {}
 
     /// Exports `notes`, filed by `folders` (store order). Notes whose folder is not stored go to
-    /// "Unfiled". Returns false and fills `error` at the first failure.
-    bool run(const QList<data::FolderModel>& folders, const QList<data::Note>& notes, QList<Written>* written,
-             QString* error);
+    /// "Unfiled". Stops at the first failure; `written` then holds the files written before it.
+    core::Result<void> run(const QList<data::FolderModel>& folders, const QList<data::Note>& notes,
+                           QList<Written>* written);
 
     /// A file-system-safe name for `text`: separators, reserved and control characters become
     /// "_", bidirectional controls go, leading dots and surrounding spaces go, at most 120 characters;
@@ -38,8 +39,8 @@ public:
     static QByteArray page(const data::Note& note);
 
 private:
-    bool prepareDirectory(const QString& path, QString* error) const;
-    bool writeFile(const QString& path, const QByteArray& bytes, QString* error) const;
+    core::Result<void> prepareDirectory(const QString& path) const;
+    core::Result<void> writeFile(const QString& path, const QByteArray& bytes) const;
 
     QString m_directory;
 };

@@ -36,15 +36,14 @@ int runSeal(const QStringList& arguments) {
     const QString key = password();
     if (key.isEmpty())
         return fail("seal", QStringLiteral("no password: set %1").arg(QLatin1String(kPasswordVariable)));
-    QString problem;
-    const std::optional<QByteArray> input = BoundedInput::standardInput(&problem);
-    if (!input)
-        return fail("seal", problem);
+    const core::Result<QByteArray> input = BoundedInput::standardInput();
+    if (!input.isSuccess())
+        return fail("seal", input.error().localizedDescription());
 
     // Refuse what is not UTF-8 rather than seal a text with replaced characters.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(*input);
+    const QString text = decoder.decode(input.value());
     if (decoder.hasError())
         return fail("seal", QStringLiteral("standard input is not valid UTF-8"));
 
@@ -64,18 +63,18 @@ int runOpen(const QStringList& arguments) {
     const QString key = password();
     if (key.isEmpty())
         return fail("open", QStringLiteral("no password: set %1").arg(QLatin1String(kPasswordVariable)));
-    QString problem;
-    std::optional<QByteArray> input = BoundedInput::standardInput(&problem);
-    if (!input)
-        return fail("open", problem);
+    const core::Result<QByteArray> read = BoundedInput::standardInput();
+    if (!read.isSuccess())
+        return fail("open", read.error().localizedDescription());
 
     // The input is one line, as `seal` prints it: drop its line ending, and nothing else.
-    if (input->endsWith("\r\n"))
-        input->chop(2);
-    else if (input->endsWith('\n'))
-        input->chop(1);
+    QByteArray input = read.value();
+    if (input.endsWith("\r\n"))
+        input.chop(2);
+    else if (input.endsWith('\n'))
+        input.chop(1);
 
-    const sync::SealedText::Opened opened = sync::SealedText::open(QString::fromLatin1(*input), key);
+    const sync::SealedText::Opened opened = sync::SealedText::open(QString::fromLatin1(input), key);
     if (!opened.ok())
         return fail("open", sync::SealedText::describe(*opened.error));
     if (!writeStandardOutput(opened.text.toUtf8()))

@@ -31,15 +31,15 @@ namespace tivra::cli {
 
 namespace {
 
+using core::Result;
 using data::FolderLSManager;
 using data::FolderModel;
 using data::Note;
 using data::NotesLSManager;
-using data::Result;
 
 /// Runs `start` inside a main-queue block (the store context's perform) and waits for the
 /// completion it is handed.
-template <typename T> Result<T> await(const std::function<void(data::Completion<T>)>& start) {
+template <typename T> Result<T> await(const std::function<void(core::Completion<T>)>& start) {
     std::optional<Result<T>> outcome;
     QEventLoop loop;
     core::performOnMain([&] {
@@ -75,17 +75,16 @@ QStringList plain(const QStringList& given, bool* valid) {
 }
 
 /// The text of a UTF-8 file of at most BoundedInput::maxBytes, or an error.
-std::optional<QString> readText(const QString& path, QString* error) {
-    const std::optional<QByteArray> bytes = BoundedInput::file(path, error);
-    if (!bytes)
-        return std::nullopt;
+Result<QString> readText(const QString& path) {
+    const Result<QByteArray> bytes = BoundedInput::file(path);
+    if (!bytes.isSuccess())
+        return Result<QString>::failure(bytes.error());
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(*bytes);
-    if (decoder.hasError()) {
-        *error = QStringLiteral("%1 is not UTF-8 text").arg(path);
-        return std::nullopt;
-    }
-    return text;
+    const QString text = decoder(bytes.value());
+    if (decoder.hasError())
+        return Result<QString>::failure(core::Error::component(
+            QStringLiteral("BoundedInput"), QStringLiteral("%1 is not UTF-8 text").arg(path)));
+    return Result<QString>::success(text);
 }
 
 Result<QList<FolderModel>> allFolders() {
@@ -118,7 +117,7 @@ int finished(const Result<bool>& result, const QString& what) {
 /// Makes one write of this command (its writes share `wait`) and returns its exit status. A write
 /// the cloud has not acknowledged in time but keeps queued on disk counts as done: it is stored
 /// here and sent to the cloud later.
-int write(CloudWriteWait& wait, const std::function<void(data::Completion<bool>)>& start,
+int write(CloudWriteWait& wait, const std::function<void(core::Completion<bool>)>& start,
           const QString& what) {
     const CloudWriteWait::Outcome outcome = wait.await(start);
     if (outcome)
@@ -307,11 +306,10 @@ int addNote(const QStringList& given) {
     // Every input is checked before anything is written.
     QString content;
     if (contentFile) {
-        QString error;
-        const auto text = readText(*contentFile, &error);
-        if (!text)
-            return fail(error);
-        content = data::HtmlSanitizer::sanitize(*text);
+        const Result<QString> text = readText(*contentFile);
+        if (!text.isSuccess())
+            return fail(text.error().localizedDescription());
+        content = data::HtmlSanitizer::sanitize(text.value());
     }
     const QString folder = folderId.value_or(data::quickNotesFolderId);
     if (folder != data::quickNotesFolderId) {
@@ -343,10 +341,9 @@ int setContent(const QStringList& given) {
     const QStringList arguments = plain(given, &valid);
     if (arguments.size() != 2 || !valid)
         return usageError(QStringLiteral("set-content ID FILE"));
-    QString error;
-    const auto text = readText(arguments.at(1), &error);
-    if (!text)
-        return fail(error);
+    const Result<QString> text = readText(arguments.at(1));
+    if (!text.isSuccess())
+        return fail(text.error().localizedDescription());
     auto found = noteById(arguments.at(0));
     if (!found.isSuccess())
         return fail(found.error().localizedDescription());
@@ -355,7 +352,7 @@ int setContent(const QStringList& given) {
     // The cloud store gets the whole record: the stored note with its new content.
     Note note = *found.value();
     note.userId = core::Settings::shared().userID();
-    note.content = data::HtmlSanitizer::sanitize(*text);
+    note.content = data::HtmlSanitizer::sanitize(text.value());
     CloudWriteWait wait;
     const int status = write(
         wait, [note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); },
@@ -411,7 +408,7 @@ int restoreNote(const QStringList& given) {
     CloudWriteWait wait;
     const int status = write(
         wait,
-        [id, &restored](data::Completion<bool> done) {
+        [id, &restored](core::Completion<bool> done) {
             NotesLSManager::shared().restoreNote(id, true, [&restored, done](const Result<Note>& result) {
                 if (!result.isSuccess())
                     return done(Result<bool>::failure(result.error()));
@@ -452,11 +449,12 @@ int exportNotes(const QStringList& given) {
         return fail(notes.error().localizedDescription());
     NoteExporter exporter(arguments.first());
     QList<NoteExporter::Written> written;
-    QString error;
-    const bool ok = exporter.run(folders.value(), notes.value(), &written, &error);
+    const Result<void> exported = exporter.run(folders.value(), notes.value(), &written);
     for (const NoteExporter::Written& file : written)
         print({{QStringLiteral("id"), file.noteId}, {QStringLiteral("file"), file.relativePath}});
-    return ok ? 0 : fail(QStringLiteral("export failed: ") + error);
+    return exported.isSuccess()
+               ? 0
+               : fail(QStringLiteral("export failed: ") + exported.error().localizedDescription());
 }
 
 } // namespace

@@ -58,9 +58,9 @@ int runSync(const QStringList& arguments) {
         return fail(QStringLiteral("no cloud account is signed in (the user identifier is empty)"));
     if (!client.hasIdToken() && !sync::CloudConfiguration::bridgesIdToken()) {
         // The account's ID token, from the keychain's refresh token; without one nothing can be read.
-        std::optional<data::Result<QString>> token;
+        std::optional<core::Result<QString>> token;
         QEventLoop waitForToken;
-        sync::CloudAccount::shared().freshIdToken([&](const data::Result<QString>& result) {
+        sync::CloudAccount::shared().freshIdToken([&](const core::Result<QString>& result) {
             token = result;
             waitForToken.quit();
         });

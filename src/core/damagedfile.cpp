@@ -15,6 +15,10 @@ namespace {
 
 const char* const companions[] = {"-wal", "-shm"};
 
+Result<QString> failure(const QString& description) {
+    return Result<QString>::failure(Error::component(QStringLiteral("DamagedFile"), description));
+}
+
 /// Renames without ever replacing `to`. False with errno EEXIST when `to` exists.
 bool renameNoReplace(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
@@ -41,7 +45,7 @@ bool anyExists(const QString& base) {
 
 } // namespace
 
-QString DamagedFile::keepAside(const QString& path, QString* error, const QDateTime& when) {
+Result<QString> DamagedFile::keepAside(const QString& path, const QDateTime& when) {
     const QString stem =
         path + QStringLiteral(".damaged-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt < 1000; ++attempt) {
@@ -51,21 +55,17 @@ QString DamagedFile::keepAside(const QString& path, QString* error, const QDateT
         if (!renameNoReplace(path, target)) {
             if (errno == EEXIST)
                 continue;
-            if (error)
-                *error = QStringLiteral("cannot rename %1 to %2: %3")
-                             .arg(path, target, QString::fromLocal8Bit(std::strerror(errno)));
-            return {};
+            return failure(QStringLiteral("cannot rename %1 to %2: %3")
+                               .arg(path, target, QString::fromLocal8Bit(std::strerror(errno))));
         }
         for (const char* suffix : companions) {
             const QString companion = path + QLatin1String(suffix);
             if (QFileInfo::exists(companion) && !renameNoReplace(companion, target + QLatin1String(suffix)))
                 QFile::remove(companion); // a stale companion must not attach itself to the new store
         }
-        return target;
+        return Result<QString>::success(target);
     }
-    if (error)
-        *error = QStringLiteral("no free name to keep %1 aside").arg(path);
-    return {};
+    return failure(QStringLiteral("no free name to keep %1 aside").arg(path));
 }
 
 } // namespace tivra::core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -11,10 +13,10 @@ namespace tivra::core {
 /// existing file is never replaced: a second damage in the same second gets "-2", "-3", ….
 class DamagedFile final {
 public:
-    /// Renames `path` and its companions. Returns the new path of the main file, or an empty
-    /// string with `error` filled when it could not be moved (the file then stays where it was).
-    static QString keepAside(const QString& path, QString* error,
-                             const QDateTime& when = QDateTime::currentDateTime());
+    /// Renames `path` and its companions. Returns the new path of the main file, or a failure when
+    /// it could not be moved (the file then stays where it was).
+    static Result<QString> keepAside(const QString& path,
+                                     const QDateTime& when = QDateTime::currentDateTime());
 };
 
 } // namespace tivra::core

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/error.h"
-#include "data/result.h"
+#include "core/result.h"
 #include "data/storecontext.h"
 #include "data/writefinisher.h"
 
@@ -32,7 +32,7 @@ public:
     }
 
     /// Completes on the main queue with the record of the first row with `id`, or none.
-    void fetch(const QString& id, const Completion<std::optional<Record>>& completion) const {
+    void fetch(const QString& id, const core::Completion<std::optional<Record>>& completion) const {
         std::optional<Row> found;
         core::Error error;
         if (!findFirst(id, &found, &error))

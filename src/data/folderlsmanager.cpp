@@ -25,7 +25,7 @@ bool FolderLSManager::cloudSync() const {
     return core::Settings::shared().cloudSyncActive();
 }
 
-void FolderLSManager::fetchAllFolders(Completion<QList<FolderModel>> completion) {
+void FolderLSManager::fetchAllFolders(core::Completion<QList<FolderModel>> completion) {
     auto rows = m_context.query(
         QStringLiteral("SELECT %1 FROM FolderListCD ORDER BY rowid").arg(FolderListCD::columns));
     QList<FolderModel> folders;
@@ -37,17 +37,18 @@ void FolderLSManager::fetchAllFolders(Completion<QList<FolderModel>> completion)
     WriteFinisher::succeedLater(std::move(folders), completion);
 }
 
-void FolderLSManager::fetchFolder(const QString& id, Completion<std::optional<FolderModel>> completion) {
+void FolderLSManager::fetchFolder(const QString& id,
+                                  core::Completion<std::optional<FolderModel>> completion) {
     m_rows.fetch(id, completion);
 }
 
-void FolderLSManager::addFolder(const FolderModel& folder, bool sync, Completion<bool> completion) {
+void FolderLSManager::addFolder(const FolderModel& folder, bool sync, core::Completion<bool> completion) {
     std::optional<FolderListCD> found;
     core::Error error;
     if (!m_rows.findFirst(folder.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (found)
-        return completion(Result<bool>::success(true));
+        return completion(core::Result<bool>::success(true));
     if (!FolderListCD::fromRecord(folder).insert(m_context, &error) ||
         !WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id,
                                       PendingKind::Upsert, &error) ||
@@ -65,26 +66,26 @@ bool FolderLSManager::replace(const FolderListCD& old, const FolderModel& folder
            m_context.save(error);
 }
 
-void FolderLSManager::updateFolder(const FolderModel& folder, bool sync, Completion<bool> completion) {
+void FolderLSManager::updateFolder(const FolderModel& folder, bool sync, core::Completion<bool> completion) {
     std::optional<FolderListCD> found;
     core::Error error;
     if (!m_rows.findFirst(folder.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (!found)
-        return completion(Result<bool>::failure(notStored()));
+        return completion(core::Result<bool>::failure(notStored()));
     if (!replace(*found, folder, sync, &error))
         return WriteFinisher::failLater(error, completion);
     WriteFinisher::finish(sync, core::Notification::folderModified, WriteFinisher::sender(m_cloudStore),
                           std::move(completion));
 }
 
-void FolderLSManager::deleteFolder(const FolderModel& folder, Completion<bool> completion, bool sync) {
+void FolderLSManager::deleteFolder(const FolderModel& folder, core::Completion<bool> completion, bool sync) {
     std::optional<FolderListCD> found;
     core::Error error;
     if (!m_rows.findFirst(folder.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (!found)
-        return completion(Result<bool>::failure(notStored()));
+        return completion(core::Result<bool>::failure(notStored()));
     if (!m_rows.erase(found->rowId, &error) ||
         !WriteFinisher::recordPending(m_context, sync, FolderListCD::entityName, folder.id,
                                       PendingKind::Delete, &error) ||

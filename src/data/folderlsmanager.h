@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/result.h"
 #include "data/entityrows.h"
 #include "data/foldercloudstore.h"
 #include "data/folderlistcd.h"
 #include "data/foldermodel.h"
-#include "data/result.h"
 
 #include <QList>
 #include <QString>
@@ -37,19 +37,19 @@ public:
     bool cloudSync() const;
 
     /// Every stored folder, in store order (`userId` empty).
-    void fetchAllFolders(Completion<QList<FolderModel>> completion);
+    void fetchAllFolders(core::Completion<QList<FolderModel>> completion);
     /// The first stored folder with `id`, or none.
-    void fetchFolder(const QString& id, Completion<std::optional<FolderModel>> completion);
+    void fetchFolder(const QString& id, core::Completion<std::optional<FolderModel>> completion);
     /// Stores a new folder. An `id` already stored completes at once with true and writes and
     /// posts nothing. Posts "NewFolderAdded".
-    void addFolder(const FolderModel& folder, bool sync, Completion<bool> completion);
+    void addFolder(const FolderModel& folder, bool sync, core::Completion<bool> completion);
     /// Replaces the stored folder of `folder.id` (delete + insert): it takes the record's name and
     /// date. An `id` not stored fails at once ("FolderLSManager", code 1), writing and posting
     /// nothing. Posts "FolderModified".
-    void updateFolder(const FolderModel& folder, bool sync, Completion<bool> completion);
+    void updateFolder(const FolderModel& folder, bool sync, core::Completion<bool> completion);
     /// Deletes the stored folder of `folder.id`; its notes are not touched. An `id` not stored
     /// fails at once ("FolderLSManager", code 1). Posts "FolderRemoved".
-    void deleteFolder(const FolderModel& folder, Completion<bool> completion, bool sync);
+    void deleteFolder(const FolderModel& folder, core::Completion<bool> completion, bool sync);
 
 private:
     explicit FolderLSManager(StoreContext& context)

@@ -15,13 +15,11 @@ core::OrderedFields FolderModel::encoded() const {
             {QStringLiteral("createdDate"), createdDate}};
 }
 
-std::optional<FolderModel> FolderModel::decode(const QJsonObject& object, QString* error) {
+core::Result<FolderModel> FolderModel::decode(const QJsonObject& object) {
     RecordDecoder in(object);
     FolderModel folder{in.take(QStringLiteral("id")), in.take(QStringLiteral("userId")),
                        in.take(QStringLiteral("name")), in.take(QStringLiteral("createdDate"))};
-    if (!in.ok(error))
-        return std::nullopt;
-    return folder;
+    return in.result(std::move(folder), QStringLiteral("FolderModel"));
 }
 
 } // namespace tivra::data

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/orderedjson.h"
+#include "core/result.h"
 
 #include <QJsonObject>
 #include <QString>
-
-#include <optional>
 
 namespace tivra::data {
 
@@ -36,7 +35,7 @@ struct FolderModel {
     /// The encoded form: "id", "userId", "name", "createdDate", in that order.
     core::OrderedFields encoded() const;
     /// Decodes the encoded form; every key is required and must hold a string.
-    static std::optional<FolderModel> decode(const QJsonObject& object, QString* error = nullptr);
+    static core::Result<FolderModel> decode(const QJsonObject& object);
 };
 
 } // namespace tivra::data

@@ -88,14 +88,15 @@ std::unique_ptr<StoreContext> openStore(StoreContext::Access access, core::Error
 std::unique_ptr<StoreContext> openRecovering() {
     QString kept;
     auto keepAside = [&kept](const core::Error& damage) {
-        QString moveError;
-        kept = core::DamagedFile::keepAside(LSManager::storePath(), &moveError);
-        if (kept.isEmpty()) {
+        const core::Result<QString> moved = core::DamagedFile::keepAside(LSManager::storePath());
+        if (!moved.isSuccess()) {
             core::Log::line(QStringLiteral("LSManager"),
                             QStringLiteral("Damaged store %1 (%2) could not be kept aside: %3")
-                                .arg(LSManager::storePath(), damage.localizedDescription(), moveError));
+                                .arg(LSManager::storePath(), damage.localizedDescription(),
+                                     moved.error().localizedDescription()));
             return;
         }
+        kept = moved.value();
         core::Log::line(QStringLiteral("LSManager"),
                         QStringLiteral("Damaged store kept as %1 (%2); starting with an empty store")
                             .arg(kept, damage.localizedDescription()));
@@ -179,29 +180,30 @@ QString LSManager::openingNotice() {
 
 LSManager::LSManager(std::unique_ptr<StoreContext> context) : m_context(std::move(context)) {}
 
-void LSManager::resetLocalStore(ResetCompletion completion) {
-    auto finish = [completion](bool ok, std::optional<core::Error> error) {
-        core::performOnMain([completion, ok, error] { completion(ok, error); });
+void LSManager::resetLocalStore(core::Completion<void> completion) {
+    auto finish = [completion](core::Result<void> result) {
+        core::performOnMain([completion, result] { completion(result); });
     };
+    auto failed = [&finish](const core::Error& error) { finish(core::Result<void>::failure(error)); };
     for (const QString& entity : m_context->entityNames()) {
         core::Error error;
         if (!m_context->batchDelete(entity, &error))
-            return finish(false, error);
+            return failed(error);
     }
     core::Error error;
     // Nothing is left to send for records that are gone.
     if (!m_context->write(QStringLiteral("DELETE FROM CloudPendingChange"), {}, &error) ||
         !m_context->write(OpenedDocuments::clearStatement(), {}, &error))
-        return finish(false, error);
+        return failed(error);
     // Nor any copy of their words for searching, nor any deleted note.
     for (const QString& sql : NoteContentIndex::clearStatements() + RecentlyDeleted::clearStatements()) {
         if (!m_context->write(sql, {}, &error))
-            return finish(false, error);
+            return failed(error);
     }
     if (!m_context->save(&error))
-        return finish(false, error);
+        return failed(error);
     core::Settings::shared().removeAll();
-    finish(true, std::nullopt);
+    finish(core::Result<void>::success());
 }
 
 } // namespace tivra::data

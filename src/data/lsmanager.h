@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/error.h"
+#include "core/result.h"
 #include "data/storecontext.h"
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace tivra::data {
 
@@ -40,10 +38,9 @@ public:
     /// The main-thread object context every repository uses.
     StoreContext& viewContext() { return *m_context; }
 
-    using ResetCompletion = std::function<void(bool, std::optional<core::Error>)>;
     /// Deletes every folder and note (Recently Deleted too), then removes every setting. The completion runs
     /// once, on the main thread, later. A failure stops at once and leaves the settings untouched.
-    void resetLocalStore(ResetCompletion completion);
+    void resetLocalStore(core::Completion<void> completion);
 
     /// The path of the store file in the profile directory.
     static QString storePath();

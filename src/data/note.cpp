@@ -13,14 +13,12 @@ core::OrderedFields Note::encoded() const {
             {QStringLiteral("userId"), userId}};
 }
 
-std::optional<Note> Note::decode(const QJsonObject& object, QString* error) {
+core::Result<Note> Note::decode(const QJsonObject& object) {
     RecordDecoder in(object);
     Note note{in.take(QStringLiteral("id")),          in.take(QStringLiteral("title")),
               in.take(QStringLiteral("createdDate")), in.take(QStringLiteral("content")),
               in.take(QStringLiteral("folderId")),    in.take(QStringLiteral("userId"))};
-    if (!in.ok(error))
-        return std::nullopt;
-    return note;
+    return in.result(std::move(note), QStringLiteral("Note"));
 }
 
 } // namespace tivra::data

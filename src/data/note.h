@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/orderedjson.h"
+#include "core/result.h"
 
 #include <QJsonObject>
 #include <QString>
-
-#include <optional>
 
 namespace tivra::data {
 
@@ -25,7 +24,7 @@ struct Note {
     /// The encoded form: "id", "title", "createdDate", "content", "folderId", "userId", in that order.
     core::OrderedFields encoded() const;
     /// Decodes the encoded form; every key is required and must hold a string.
-    static std::optional<Note> decode(const QJsonObject& object, QString* error = nullptr);
+    static core::Result<Note> decode(const QJsonObject& object);
 };
 
 } // namespace tivra::data

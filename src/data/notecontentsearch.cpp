@@ -19,7 +19,7 @@ NoteContentSearch::~NoteContentSearch() {
         sqlite3_close(m_db);
 }
 
-quint64 NoteContentSearch::search(const QString& query, Completion<QList<NoteSearchHit>> completion,
+quint64 NoteContentSearch::search(const QString& query, core::Completion<QList<NoteSearchHit>> completion,
                                   Progress progress) {
     return m_worker.start([this, query, completion = std::move(completion), progress = std::move(progress)](
                               quint64 ticket) { run(ticket, query, completion, progress); });
@@ -76,7 +76,8 @@ bool NoteContentSearch::open(core::Error* failure) {
 }
 
 void NoteContentSearch::run(quint64 ticket, const QString& query,
-                            const Completion<QList<NoteSearchHit>>& completion, const Progress& report) {
+                            const core::Completion<QList<NoteSearchHit>>& completion,
+                            const Progress& report) {
     const auto superseded = [this, ticket] { return m_worker.superseded(ticket); };
     core::Error failure;
     QList<NoteSearchHit> hits;
@@ -99,11 +100,11 @@ void NoteContentSearch::run(quint64 ticket, const QString& query,
     // Handed over in the order the searches ran, which is the order they were started.
     if (ok) {
         core::performOnMain([completion, hits = std::move(hits)] {
-            completion(Result<QList<NoteSearchHit>>::success(hits));
+            completion(core::Result<QList<NoteSearchHit>>::success(hits));
         });
     } else {
         core::performOnMain(
-            [completion, failure] { completion(Result<QList<NoteSearchHit>>::failure(failure)); });
+            [completion, failure] { completion(core::Result<QList<NoteSearchHit>>::failure(failure)); });
     }
 }
 

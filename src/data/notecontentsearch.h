@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/result.h"
 #include "core/supersedingworker.h"
 #include "data/notesearchhit.h"
-#include "data/result.h"
 
 #include <QList>
 #include <QString>
@@ -40,7 +40,8 @@ public:
     /// Starts a search for `query` and returns its ticket (1 for the first, then increasing).
     /// `completion` runs on the main thread unless a newer search supersedes this one first;
     /// `progress`, when given, reports the first build of the index.
-    quint64 search(const QString& query, Completion<QList<NoteSearchHit>> completion, Progress progress = {});
+    quint64 search(const QString& query, core::Completion<QList<NoteSearchHit>> completion,
+                   Progress progress = {});
 
     /// Keeps the index caught up while the program is idle too (main thread): once no note
     /// change has been announced here for `idleMilliseconds`, and every `idleMilliseconds` after
@@ -50,7 +51,7 @@ public:
     void catchUpWhenIdle(int idleMilliseconds);
 
 private:
-    void run(quint64 ticket, const QString& query, const Completion<QList<NoteSearchHit>>& completion,
+    void run(quint64 ticket, const QString& query, const core::Completion<QList<NoteSearchHit>>& completion,
              const Progress& progress);
     bool open(core::Error* failure);
 

@@ -1,5 +1,6 @@
 #include "data/noteslsmanager.h"
 
+#include "core/background.h"
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
@@ -14,7 +15,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -78,7 +78,7 @@ bool NotesLSManager::cloudSync() const {
     return core::Settings::shared().cloudSyncActive();
 }
 
-void NotesLSManager::fetchAllNotes(Completion<QList<Note>> completion) {
+void NotesLSManager::fetchAllNotes(core::Completion<QList<Note>> completion) {
     auto rows =
         m_context.query(QStringLiteral("SELECT %1 FROM NoteListCD ORDER BY rowid").arg(NoteListCD::columns));
     QList<Note> notes;
@@ -237,7 +237,7 @@ bool NotesLSManager::readNoteChanges(std::optional<qint64> since, NoteChanges* c
     return true;
 }
 
-void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion) {
+void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, core::Completion<NoteChanges> completion) {
     core::Error error;
     NoteChanges changes;
     if (!readNoteChanges(since, &changes, &error))
@@ -246,38 +246,51 @@ void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, Completion<No
 }
 
 void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since,
-                                              Completion<NoteChanges> completion) {
+                                              core::Completion<NoteChanges> completion) {
     auto changes = std::make_shared<NoteChanges>();
     m_context.writeInBackground(
         [since, changes](StoreContext& context, core::Error* error) {
             return NotesLSManager(context).readNoteChanges(since, changes.get(), error);
         },
-        [changes, completion = std::move(completion)](bool ok, const core::Error& error) {
-            if (!ok)
-                return completion(Result<NoteChanges>::failure(error));
-            completion(Result<NoteChanges>::success(std::move(*changes)));
+        [changes, completion = std::move(completion)](const core::Result<void>& saved) {
+            if (!saved.isSuccess())
+                return completion(core::Result<NoteChanges>::failure(saved.error()));
+            completion(core::Result<NoteChanges>::success(std::move(*changes)));
         });
 }
 
-void NotesLSManager::fetchAllNoteChangesInBackground(Completion<NoteChanges> completion) {
-    QThreadPool::globalInstance()->start([path = m_context.path(), entities = m_context.entityNames(),
-                                          completion = std::move(completion)] {
-        core::Error error;
-        // The schema is in place: the main context made it.
-        const std::unique_ptr<StoreContext> context = StoreContext::open(path, QString(), entities, &error);
-        if (!context)
-            return WriteFinisher::failLater(error, completion);
-        NoteChanges changes;
-        if (!NotesLSManager(*context).readNoteChanges(std::nullopt, &changes, &error))
-            return WriteFinisher::failLater(error, completion);
-        // Sorted here too, so the main thread only takes the list over.
-        SortedNotes::sortForLists(changes.notes);
-        WriteFinisher::succeedLater(std::move(changes), completion);
-    });
+void NotesLSManager::fetchAllNoteChangesInBackground(core::Completion<NoteChanges> completion) {
+    core::performInBackground(
+        [path = m_context.path(), entities = m_context.entityNames()] {
+            core::Error error;
+            // The schema is in place: the main context made it.
+            const std::unique_ptr<StoreContext> context =
+                StoreContext::open(path, QString(), entities, &error);
+            if (!context)
+                return core::Result<NoteChanges>::failure(error);
+            NoteChanges changes;
+            if (!NotesLSManager(*context).readNoteChanges(std::nullopt, &changes, &error))
+                return core::Result<NoteChanges>::failure(error);
+            // Sorted here too, so the main thread only takes the list over.
+            SortedNotes::sortForLists(changes.notes);
+            return core::Result<NoteChanges>::success(std::move(changes));
+        },
+        std::move(completion));
 }
 
-void NotesLSManager::fetchNote(const QString& id, Completion<std::optional<Note>> completion) {
-    m_rows.fetch(id, completion);
+void NotesLSManager::fetchNote(const QString& id, core::Completion<std::optional<Note>> completion) {
+    // Read on the store's writer, after the changes queued before it, so that the main thread
+    // never waits for a save in progress.
+    auto found = std::make_shared<std::optional<Note>>();
+    m_context.writeInBackground(
+        [id, found](StoreContext& context, core::Error* error) {
+            return NotesLSManager(context).readNote(id, found.get(), error);
+        },
+        [found, completion = std::move(completion)](const core::Result<void>& read) {
+            if (!read.isSuccess())
+                return completion(core::Result<std::optional<Note>>::failure(read.error()));
+            completion(core::Result<std::optional<Note>>::success(std::move(*found)));
+        });
 }
 
 bool NotesLSManager::readNote(const QString& id, std::optional<Note>* note, core::Error* error) const {
@@ -312,14 +325,14 @@ bool NotesLSManager::storePreview(StoreContext& context, const QString& rowId, c
         {nonNull(NotePreview::text(content))}, error);
 }
 
-void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> completion) {
+void NotesLSManager::addNote(const Note& note, bool sync, core::Completion<bool> completion) {
     // A note stored already completes at once; one still being written is found by the writer.
     std::optional<NoteListCD> found;
     core::Error error;
     if (!m_rows.findFirstStored(note.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (found)
-        return completion(Result<bool>::success(true));
+        return completion(core::Result<bool>::success(true));
     // Stored on the store's writer, in order with every other change, so that many notes arriving
     // at once (a first cloud delivery) never hold up the main thread with their saves. The writer
     // looks again: another process may have stored the id meanwhile.
@@ -330,14 +343,14 @@ void NotesLSManager::addNote(const Note& note, bool sync, Completion<bool> compl
         [note, sync, added](StoreContext& context, core::Error* error) {
             return NotesLSManager(context).insertNew(note, sync, added.get(), error);
         },
-        [this, id = note.id, sync, added, completion = std::move(completion)](bool ok,
-                                                                              const core::Error& failure) {
+        [this, id = note.id, sync, added,
+         completion = std::move(completion)](const core::Result<void>& saved) {
             if (sync)
                 PendingChanges::shared().arrived(NoteListCD::entityName, id);
-            if (!ok)
-                return completion(Result<bool>::failure(failure));
+            if (!saved.isSuccess())
+                return completion(core::Result<bool>::failure(saved.error()));
             if (added->alreadyStored)
-                return completion(Result<bool>::success(true));
+                return completion(core::Result<bool>::success(true));
             if (added->leftRecentlyDeleted)
                 core::NotificationCenter::defaultCenter().post(core::Notification::recentlyDeletedChanged);
             WriteFinisher::finishNow(sync, core::Notification::newNoteAdded,
@@ -358,7 +371,7 @@ bool NotesLSManager::insertNew(const Note& note, bool sync, Added* added, core::
                                          PendingKind::Upsert, error));
 }
 
-void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<bool> completion) {
+void NotesLSManager::updateNoteContent(const Note& note, bool sync, core::Completion<bool> completion) {
     // Writing a large content takes milliseconds: it runs on the store's writer, in order with
     // every other change, and completes once it is saved.
     auto found = std::make_shared<bool>(false);
@@ -369,12 +382,12 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, Completion<b
                                                                      core::Error* error) {
             return writeContent(context, id, content, sync, found.get(), error);
         },
-        [this, id = note.id, sync, found, completion = std::move(completion)](bool ok,
-                                                                              const core::Error& error) {
+        [this, id = note.id, sync, found,
+         completion = std::move(completion)](const core::Result<void>& saved) {
             if (sync)
                 PendingChanges::shared().arrived(NoteListCD::entityName, id);
-            if (!ok)
-                return completion(Result<bool>::failure(error));
+            if (!saved.isSuccess())
+                return completion(core::Result<bool>::failure(saved.error()));
             // Already on the main queue in the writer's order: finished now, so the outcome
             // comes before that of any change asked for after it.
             WriteFinisher::finishNow(sync && *found, core::Notification::noteModified,
@@ -405,13 +418,13 @@ bool NotesLSManager::writeContent(StoreContext& context, const QString& id, cons
                                         error);
 }
 
-void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, bool sync) {
+void NotesLSManager::deleteNote(const Note& note, core::Completion<bool> completion, bool sync) {
     std::optional<NoteListCD> found;
     core::Error error;
     if (!m_rows.findFirst(note.id, &found, &error))
         return WriteFinisher::failLater(error, completion);
     if (!found)
-        return completion(Result<bool>::failure(notStored()));
+        return completion(core::Result<bool>::failure(notStored()));
     if (!RecentlyDeleted(m_context).keep(*found, &error) || !m_rows.erase(found->rowId, &error) ||
         !WriteFinisher::recordPending(m_context, sync, NoteListCD::entityName, note.id, PendingKind::Delete,
                                       &error) ||
@@ -422,19 +435,19 @@ void NotesLSManager::deleteNote(const Note& note, Completion<bool> completion, b
                           std::move(completion));
 }
 
-void NotesLSManager::restoreNote(const QString& id, bool sync, Completion<Note> completion) {
+void NotesLSManager::restoreNote(const QString& id, bool sync, core::Completion<Note> completion) {
     RecentlyDeleted trash(m_context);
     std::optional<Note> note;
     core::Error error;
     if (!trash.readNote(id, &note, nullptr, &error))
         return WriteFinisher::failLater(error, completion);
     if (!note)
-        return completion(Result<Note>::failure(RecentlyDeleted::notKept(id)));
+        return completion(core::Result<Note>::failure(RecentlyDeleted::notKept(id)));
     std::optional<NoteListCD> stored;
     if (!m_rows.findFirst(note->id, &stored, &error))
         return WriteFinisher::failLater(error, completion);
     if (stored)
-        return completion(Result<Note>::failure(core::Error::component(
+        return completion(core::Result<Note>::failure(core::Error::component(
             errorDomain, QStringLiteral("A note with id %1 is stored already").arg(note->id))));
     // Back into its folder while that is still there; Quick Notes takes it otherwise.
     if (note->folderId != quickNotesFolderId) {
@@ -456,7 +469,7 @@ void NotesLSManager::restoreNote(const QString& id, bool sync, Completion<Note> 
         auto& center = core::NotificationCenter::defaultCenter();
         center.post(core::Notification::recentlyDeletedChanged);
         center.post(core::Notification::newNoteAdded);
-        completion(Result<Note>::success(note));
+        completion(core::Result<Note>::success(note));
         if (sync && send)
             send();
     });
@@ -480,7 +493,7 @@ bool NotesLSManager::readByRowIds(const QList<qint64>& rowIds, QList<Note>* note
     return true;
 }
 
-void NotesLSManager::searchNotes(const QString& query, Completion<QList<Note>> completion) {
+void NotesLSManager::searchNotes(const QString& query, core::Completion<QList<Note>> completion) {
     if (query.isEmpty())
         return WriteFinisher::succeedLater(QList<Note>(), completion);
     // Titles come from the covering list index, so matching never pages through note contents;

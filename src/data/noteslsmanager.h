@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/result.h"
 #include "data/entityrows.h"
 #include "data/note.h"
 #include "data/notechanges.h"
 #include "data/notecloudstore.h"
 #include "data/notelistcd.h"
-#include "data/result.h"
 
 #include <QList>
 #include <QString>
@@ -38,23 +38,23 @@ public:
     bool cloudSync() const;
 
     /// Every stored note of every folder, in store order (`userId` empty).
-    void fetchAllNotes(Completion<QList<Note>> completion);
+    void fetchAllNotes(core::Completion<QList<Note>> completion);
     /// What changed in the stored notes since the change-log sequence number `since`, whoever
     /// wrote the changes (this program, another process on the same store). Without `since`, or
     /// when the log no longer reaches back to it, every stored note with its rowid (`complete`).
     /// The notes come as list items: no content is read, except once for a note whose preview
     /// is not stored yet.
-    void fetchNoteChanges(std::optional<qint64> since, Completion<NoteChanges> completion);
+    void fetchNoteChanges(std::optional<qint64> since, core::Completion<NoteChanges> completion);
     /// `fetchNoteChanges` read on the store's writer thread, in order with the writes handed to
     /// it and over its connection (which has just written what changed), so that the main
     /// thread only takes the changes over. The completion runs on the main thread.
-    void fetchNoteChangesOnWriter(std::optional<qint64> since, Completion<NoteChanges> completion);
+    void fetchNoteChangesOnWriter(std::optional<qint64> since, core::Completion<NoteChanges> completion);
     /// `fetchNoteChanges` without `since` (every stored note, here already in the lists' order),
     /// read on a worker thread over a connection of its own, so that the main thread goes on
     /// meanwhile. The completion runs on the main thread.
-    void fetchAllNoteChangesInBackground(Completion<NoteChanges> completion);
+    void fetchAllNoteChangesInBackground(core::Completion<NoteChanges> completion);
     /// The first stored note with `id`, or none, read after every change asked for before.
-    void fetchNote(const QString& id, Completion<std::optional<Note>> completion);
+    void fetchNote(const QString& id, core::Completion<std::optional<Note>> completion);
     /// Reads the first stored note with `id` (or none) now, content included: what opening a
     /// listed note needs. False with `error` when the store fails.
     bool readNote(const QString& id, std::optional<Note>* note, core::Error* error) const;
@@ -62,26 +62,26 @@ public:
     bool readNoteAt(qint64 rowId, std::optional<Note>* note, core::Error* error) const;
     /// Stores a new note. An `id` already stored completes at once with true and writes and posts
     /// nothing. Posts "newNoteAdded"; a note stored again leaves Recently Deleted.
-    void addNote(const Note& note, bool sync, Completion<bool> completion);
+    void addNote(const Note& note, bool sync, core::Completion<bool> completion);
     /// Writes the record's `content` over the stored note of `note.id`; nothing else of the stored
     /// note changes. An `id` not stored changes nothing and still succeeds. Posts "noteModified";
     /// the cloud gets the whole stored record. The write runs on the store's writer thread, in
     /// order with every other change; the completion comes once it is durable.
-    void updateNoteContent(const Note& note, bool sync, Completion<bool> completion);
+    void updateNoteContent(const Note& note, bool sync, core::Completion<bool> completion);
     /// Deletes the stored note of `note.id` and keeps it in Recently Deleted, in the same save.
     /// An `id` not stored fails at once ("NotesLSManager", code 1). Posts "recentlyDeletedChanged"
     /// and "noteRemoved".
-    void deleteNote(const Note& note, Completion<bool> completion, bool sync);
+    void deleteNote(const Note& note, core::Completion<bool> completion, bool sync);
     /// Takes the note `id` out of Recently Deleted and stores it again with its title, content,
     /// date and folder, or in Quick Notes when its folder is gone; the completion gets the note
     /// as stored. A user's restore (`sync` true) is sent to the cloud as the note's document.
     /// An id not in Recently Deleted fails at once ("RecentlyDeleted", code 1); one stored again
     /// meanwhile fails ("NotesLSManager", code 1). Posts "recentlyDeletedChanged" and "newNoteAdded".
-    void restoreNote(const QString& id, bool sync, Completion<Note> completion);
+    void restoreNote(const QString& id, bool sync, core::Completion<Note> completion);
     /// The notes, in store order, whose titles match `query` as `TitleTable` matches (the title
     /// lower-cased contains the query lower-cased; none for an empty query). Matching reads titles
     /// only, never contents.
-    void searchNotes(const QString& query, Completion<QList<Note>> completion);
+    void searchNotes(const QString& query, core::Completion<QList<Note>> completion);
 
 private:
     explicit NotesLSManager(StoreContext& context)

@@ -16,14 +16,14 @@ NoteTitleSearch::~NoteTitleSearch() {
         sqlite3_close(m_db);
 }
 
-quint64 NoteTitleSearch::search(const QString& query, Completion<QList<NoteListItem>> completion) {
+quint64 NoteTitleSearch::search(const QString& query, core::Completion<QList<NoteListItem>> completion) {
     return m_worker.start([this, query, completion = std::move(completion)](quint64 ticket) {
         run(ticket, query, completion);
     });
 }
 
 void NoteTitleSearch::run(quint64 ticket, const QString& query,
-                          const Completion<QList<NoteListItem>>& completion) {
+                          const core::Completion<QList<NoteListItem>>& completion) {
     QList<NoteListItem> notes;
     core::Error failure;
     const Outcome outcome = execute(ticket, query, &notes, &failure);
@@ -32,11 +32,11 @@ void NoteTitleSearch::run(quint64 ticket, const QString& query,
     // Handed over in the order the searches ran, which is the order they were started.
     if (outcome == Outcome::Done) {
         core::performOnMain([completion, notes = std::move(notes)] {
-            completion(Result<QList<NoteListItem>>::success(notes));
+            completion(core::Result<QList<NoteListItem>>::success(notes));
         });
     } else {
         core::performOnMain(
-            [completion, failure] { completion(Result<QList<NoteListItem>>::failure(failure)); });
+            [completion, failure] { completion(core::Result<QList<NoteListItem>>::failure(failure)); });
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/result.h"
 #include "core/supersedingworker.h"
 #include "data/notelistitem.h"
-#include "data/result.h"
 #include "data/titletable.h"
 
 #include <QList>
@@ -38,12 +38,12 @@ public:
 
     /// Starts a search for `query` and returns its ticket (1 for the first, then increasing).
     /// `completion` runs on the main thread unless a newer search supersedes this one first.
-    quint64 search(const QString& query, Completion<QList<NoteListItem>> completion);
+    quint64 search(const QString& query, core::Completion<QList<NoteListItem>> completion);
 
 private:
     enum class Outcome { Done, Superseded, Failed };
 
-    void run(quint64 ticket, const QString& query, const Completion<QList<NoteListItem>>& completion);
+    void run(quint64 ticket, const QString& query, const core::Completion<QList<NoteListItem>>& completion);
     Outcome execute(quint64 ticket, const QString& query, QList<NoteListItem>* notes, core::Error* failure);
     bool refresh();
     bool readAll(qint64 sequence);

@@ -94,13 +94,13 @@ void OpenedDocuments::queue(const QString& key, const QString& uid, std::optiona
     const quint64 generation = ++m_generation;
     m_queued.insert(key, Queued{generation, std::move(document), uid});
     m_context.writeInBackground(std::move(write), [this, key, generation, failed = std::move(failed)](
-                                                      bool ok, const core::Error& error) {
+                                                      const core::Result<void>& written) {
         // Written (or not): the store answers from now on, unless a later mark is on its way.
         const auto queued = m_queued.constFind(key);
         if (queued != m_queued.cend() && queued->generation == generation)
             m_queued.erase(queued);
-        if (!ok && failed)
-            failed(error);
+        if (!written.isSuccess() && failed)
+            failed(written.error());
     });
 }
 

@@ -15,13 +15,14 @@ PersistenceController& PersistenceController::shared() {
         QString kept;
         auto context = StoreContext::open(
             path, schema, entities, &error, StoreContext::Access::ReadWrite, [&](const core::Error&) {
-                QString moveError;
-                kept = core::DamagedFile::keepAside(path, &moveError);
-                core::Log::line(
-                    QStringLiteral("PersistenceController"),
-                    kept.isEmpty()
-                        ? QStringLiteral("Damaged store %1 could not be kept aside: %2").arg(path, moveError)
-                        : QStringLiteral("Damaged store kept as %1").arg(kept));
+                const core::Result<QString> moved = core::DamagedFile::keepAside(path);
+                if (moved.isSuccess())
+                    kept = moved.value();
+                core::Log::line(QStringLiteral("PersistenceController"),
+                                moved.isSuccess()
+                                    ? QStringLiteral("Damaged store kept as %1").arg(kept)
+                                    : QStringLiteral("Damaged store %1 could not be kept aside: %2")
+                                          .arg(path, moved.error().localizedDescription()));
             });
         if (!context && !kept.isEmpty())
             context = StoreContext::open(path, schema, entities, &error);

@@ -80,7 +80,7 @@ bool RecentlyDeleted::forget(const QString& id, bool* removed, core::Error* erro
                                     {nonNull(id)}, error);
 }
 
-void RecentlyDeleted::fetchAll(Completion<QList<DeletedNote>> completion) {
+void RecentlyDeleted::fetchAll(core::Completion<QList<DeletedNote>> completion) {
     // A store opened read-only that no newer program has opened for writing has no such table yet.
     auto table = m_context.query(
         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'RecentlyDeletedNote'"));
@@ -125,29 +125,29 @@ bool RecentlyDeleted::readNote(const QString& id, std::optional<Note>* note, QSt
     return true;
 }
 
-void RecentlyDeleted::deleteNow(const QString& id, Completion<bool> completion) {
+void RecentlyDeleted::deleteNow(const QString& id, core::Completion<bool> completion) {
     core::Error error;
     bool removed = false;
     if (!forget(id, &removed, &error))
         return WriteFinisher::failLater(error, completion);
     if (!removed)
-        return completion(Result<bool>::failure(notKept(id)));
+        return completion(core::Result<bool>::failure(notKept(id)));
     if (!m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
     core::performOnMain([completion] {
         postChanged();
-        completion(Result<bool>::success(true));
+        completion(core::Result<bool>::success(true));
     });
 }
 
-void RecentlyDeleted::deleteAll(Completion<bool> completion) {
+void RecentlyDeleted::deleteAll(core::Completion<bool> completion) {
     core::Error error;
     if (!m_context.write(QStringLiteral("DELETE FROM RecentlyDeletedNote"), {}, &error) ||
         !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
     core::performOnMain([completion] {
         postChanged();
-        completion(Result<bool>::success(true));
+        completion(core::Result<bool>::success(true));
     });
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/result.h"
 #include "data/deletednote.h"
 #include "data/note.h"
-#include "data/result.h"
 
 #include <QDateTime>
 #include <QList>
@@ -56,15 +56,15 @@ public:
     bool forget(const QString& id, bool* removed, core::Error* error);
 
     /// Every entry without its content, the latest deleted first.
-    void fetchAll(Completion<QList<DeletedNote>> completion);
+    void fetchAll(core::Completion<QList<DeletedNote>> completion);
     /// Reads the entry of `id` now, content included (`userId` empty); none when there is none.
     bool readNote(const QString& id, std::optional<Note>* note, QString* deletedDate,
                   core::Error* error) const;
     /// Removes the entry of `id` for good. An id not kept fails at once ("RecentlyDeleted", code 1).
     /// Posts "recentlyDeletedChanged".
-    void deleteNow(const QString& id, Completion<bool> completion);
+    void deleteNow(const QString& id, core::Completion<bool> completion);
     /// Removes every entry for good. Posts "recentlyDeletedChanged".
-    void deleteAll(Completion<bool> completion);
+    void deleteAll(core::Completion<bool> completion);
     /// Removes the entries deleted more than `keepDays` days before now; `removed` gets how many.
     /// Saves; posts "recentlyDeletedChanged" when any went.
     bool purgeExpired(int* removed, core::Error* error);

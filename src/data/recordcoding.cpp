@@ -17,10 +17,4 @@ QString RecordDecoder::take(const QString& key) {
     return it->toString();
 }
 
-bool RecordDecoder::ok(QString* error) const {
-    if (!m_failure.isEmpty() && error)
-        *error = m_failure;
-    return m_failure.isEmpty();
-}
-
 } // namespace tivra::data

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -13,8 +15,13 @@ public:
 
     /// The string under `key`, or empty text (and a recorded failure) when there is none.
     QString take(const QString& key);
-    /// True when every key taken so far held a string; otherwise fills `error` when given.
-    bool ok(QString* error) const;
+    /// `record` when every key taken so far held a string; otherwise a failure of `domain` naming
+    /// the first key that did not.
+    template <typename T> core::Result<T> result(T record, const QString& domain) const {
+        if (!m_failure.isEmpty())
+            return core::Result<T>::failure(core::Error::component(domain, m_failure));
+        return core::Result<T>::success(std::move(record));
+    }
 
 private:
     const QJsonObject& m_object;

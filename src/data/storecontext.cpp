@@ -178,7 +178,9 @@ void StoreContext::writeInBackground(StoreWriter::Job job, StoreWriter::Done don
     const bool ok = job(*this, &error) && save(&error);
     if (!ok)
         rollback();
-    core::performOnMain([done = std::move(done), ok, error] { done(ok, error); });
+    core::performOnMain([done = std::move(done), ok, error] {
+        done(ok ? core::Result<void>::success() : core::Result<void>::failure(error));
+    });
 }
 
 void StoreContext::waitForWriter() const {

@@ -58,7 +58,7 @@ void StoreWriter::run() {
         // outcome after these.
         for (size_t i = 0; i < group.size(); ++i) {
             core::performOnMain([done = std::move(group[i].second), outcome = outcomes[i]] {
-                done(outcome.ok, outcome.error);
+                done(outcome.ok ? core::Result<void>::success() : core::Result<void>::failure(outcome.error));
             });
         }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/error.h"
+#include "core/result.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,8 +28,8 @@ class StoreWriter final {
 public:
     /// Adds changes to the writer's pending transaction; false with `error` on failure.
     using Job = std::function<bool(StoreContext& context, core::Error* error)>;
-    /// Runs on the main thread with the job's outcome (`error` filled when `ok` is false).
-    using Done = std::function<void(bool ok, const core::Error& error)>;
+    /// Runs on the main thread with the job's outcome.
+    using Done = core::Completion<void>;
 
     /// Opens the writer's connection to the store file at `path` (already made by the main context)
     /// and starts its thread; null with `error` filled when the store cannot be opened.

@@ -10,16 +10,17 @@ void WriteFinisher::later(std::function<void()> block) {
 }
 
 void WriteFinisher::finish(bool sync, const QString& notification, std::function<void()> sendPending,
-                           Completion<bool> completion) {
+                           core::Completion<bool> completion) {
     later([sync, notification, sendPending = std::move(sendPending), completion = std::move(completion)] {
         finishNow(sync, notification, sendPending, completion);
     });
 }
 
 void WriteFinisher::finishNow(bool sync, const QString& notification,
-                              const std::function<void()>& sendPending, const Completion<bool>& completion) {
+                              const std::function<void()>& sendPending,
+                              const core::Completion<bool>& completion) {
     core::NotificationCenter::defaultCenter().post(notification);
-    completion(Result<bool>::success(true));
+    completion(core::Result<bool>::success(true));
     if (sync && sendPending)
         sendPending();
 }

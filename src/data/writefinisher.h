@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/result.h"
 #include "data/pendingchanges.h"
-#include "data/result.h"
 
 #include <QString>
 
@@ -20,11 +20,11 @@ public:
     /// stored). When `sync` is true the change was recorded as pending and `sendPending` (when
     /// given) is asked to send it.
     static void finish(bool sync, const QString& notification, std::function<void()> sendPending,
-                       Completion<bool> completion);
+                       core::Completion<bool> completion);
 
     /// `finish` for a caller already on the main queue: posts, completes and sends now.
     static void finishNow(bool sync, const QString& notification, const std::function<void()>& sendPending,
-                          const Completion<bool>& completion);
+                          const core::Completion<bool>& completion);
 
     /// Records the pending cloud change of a user's write (`sync` true) in the context's pending
     /// changes, to be saved with the write; nothing when `sync` is false (a change that came from
@@ -40,22 +40,23 @@ public:
     }
 
     /// Hands a failure to `completion` on the main queue.
-    template <typename T> static void failLater(const core::Error& error, const Completion<T>& completion);
+    template <typename T>
+    static void failLater(const core::Error& error, const core::Completion<T>& completion);
 
     /// Hands a success to `completion` on the main queue.
-    template <typename T> static void succeedLater(T value, const Completion<T>& completion);
+    template <typename T> static void succeedLater(T value, const core::Completion<T>& completion);
 
 private:
     static void later(std::function<void()> block);
 };
 
 template <typename T>
-void WriteFinisher::failLater(const core::Error& error, const Completion<T>& completion) {
-    later([error, completion] { completion(Result<T>::failure(error)); });
+void WriteFinisher::failLater(const core::Error& error, const core::Completion<T>& completion) {
+    later([error, completion] { completion(core::Result<T>::failure(error)); });
 }
 
-template <typename T> void WriteFinisher::succeedLater(T value, const Completion<T>& completion) {
-    later([value = std::move(value), completion] { completion(Result<T>::success(value)); });
+template <typename T> void WriteFinisher::succeedLater(T value, const core::Completion<T>& completion) {
+    later([value = std::move(value), completion] { completion(core::Result<T>::success(value)); });
 }
 
 } // namespace tivra::data

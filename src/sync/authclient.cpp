@@ -47,16 +47,16 @@ std::optional<AuthSession> sessionFrom(const QJsonObject& answer, bool tokenRepl
 AuthClient::AuthClient(AuthEndpoints endpoints, QObject* parent)
     : QObject(parent), m_endpoints(std::move(endpoints)), m_network(new QNetworkAccessManager(this)) {}
 
-void AuthClient::signUp(const QString& email, const QString& password, data::Completion<AuthSession> done) {
+void AuthClient::signUp(const QString& email, const QString& password, core::Completion<AuthSession> done) {
     sendAccounts(QStringLiteral("signUp"), email, password, std::move(done));
 }
 
-void AuthClient::signIn(const QString& email, const QString& password, data::Completion<AuthSession> done) {
+void AuthClient::signIn(const QString& email, const QString& password, core::Completion<AuthSession> done) {
     sendAccounts(QStringLiteral("signInWithPassword"), email, password, std::move(done));
 }
 
 void AuthClient::sendAccounts(const QString& method, const QString& email, const QString& password,
-                              data::Completion<AuthSession> done) {
+                              core::Completion<AuthSession> done) {
     QNetworkRequest request(m_endpoints.accountsUrl(method));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QJsonObject body{{QStringLiteral("email"), email},
@@ -65,7 +65,7 @@ void AuthClient::sendAccounts(const QString& method, const QString& email, const
     send(request, QJsonDocument(body).toJson(QJsonDocument::Compact), false, std::move(done));
 }
 
-void AuthClient::refresh(const QString& refreshToken, data::Completion<AuthSession> done) {
+void AuthClient::refresh(const QString& refreshToken, core::Completion<AuthSession> done) {
     QNetworkRequest request(m_endpoints.tokenUrl());
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
@@ -74,9 +74,9 @@ void AuthClient::refresh(const QString& refreshToken, data::Completion<AuthSessi
 }
 
 void AuthClient::send(const QNetworkRequest& original, const QByteArray& body, bool tokenReply,
-                      data::Completion<AuthSession> done) {
+                      core::Completion<AuthSession> done) {
     if (!m_endpoints.isUsable()) {
-        done(data::Result<AuthSession>::failure(
+        done(core::Result<AuthSession>::failure(
             accountError(QStringLiteral("Cloud accounts are not available: %1.").arg(m_endpoints.problem))));
         return;
     }
@@ -89,7 +89,7 @@ void AuthClient::send(const QNetworkRequest& original, const QByteArray& body, b
         const QByteArray bytes = reply->readAll();
         if (!status.isValid()) {
             // No answer from the service at all: the network or the address is at fault.
-            done(data::Result<AuthSession>::failure(accountError(
+            done(core::Result<AuthSession>::failure(accountError(
                 QStringLiteral("Cannot reach the cloud account service. Check the network connection.%1")
                     .arg(reply->error() == QNetworkReply::OperationCanceledError
                              ? QStringLiteral(" (the request timed out)")
@@ -102,16 +102,16 @@ void AuthClient::send(const QNetworkRequest& original, const QByteArray& body, b
             QString message = error.value(QStringLiteral("message")).toString();
             if (message.isEmpty() && tokenReply)
                 message = answer.value(QStringLiteral("error")).toString().toUpper();
-            done(data::Result<AuthSession>::failure(authServiceError(message)));
+            done(core::Result<AuthSession>::failure(authServiceError(message)));
             return;
         }
         const std::optional<AuthSession> session = sessionFrom(answer, tokenReply);
         if (!session) {
-            done(data::Result<AuthSession>::failure(accountError(
+            done(core::Result<AuthSession>::failure(accountError(
                 QStringLiteral("The account service sent an answer this program cannot read."))));
             return;
         }
-        done(data::Result<AuthSession>::success(*session));
+        done(core::Result<AuthSession>::success(*session));
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/result.h"
+#include "core/result.h"
 #include "sync/authendpoints.h"
 #include "sync/authsession.h"
 
@@ -22,18 +22,18 @@ public:
 
     const AuthEndpoints& endpoints() const { return m_endpoints; }
     /// Creates an account (`accounts:signUp`) and signs it in.
-    void signUp(const QString& email, const QString& password, data::Completion<AuthSession> done);
+    void signUp(const QString& email, const QString& password, core::Completion<AuthSession> done);
     /// Signs in an existing account (`accounts:signInWithPassword`).
-    void signIn(const QString& email, const QString& password, data::Completion<AuthSession> done);
+    void signIn(const QString& email, const QString& password, core::Completion<AuthSession> done);
     /// Exchanges a refresh token for a new ID token (the secure-token `token` call). The session
     /// it reports has no email.
-    void refresh(const QString& refreshToken, data::Completion<AuthSession> done);
+    void refresh(const QString& refreshToken, core::Completion<AuthSession> done);
 
 private:
     void sendAccounts(const QString& method, const QString& email, const QString& password,
-                      data::Completion<AuthSession> done);
+                      core::Completion<AuthSession> done);
     void send(const QNetworkRequest& request, const QByteArray& body, bool tokenReply,
-              data::Completion<AuthSession> done);
+              core::Completion<AuthSession> done);
 
     AuthEndpoints m_endpoints;
     QNetworkAccessManager* m_network;

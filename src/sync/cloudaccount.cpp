@@ -42,31 +42,31 @@ QString CloudAccount::uid() const {
     return core::Settings::shared().userID();
 }
 
-void CloudAccount::signUp(const QString& email, const QString& password, data::Completion<bool> done) {
+void CloudAccount::signUp(const QString& email, const QString& password, core::Completion<bool> done) {
     authenticate(true, email, password, std::move(done));
 }
 
-void CloudAccount::signIn(const QString& email, const QString& password, data::Completion<bool> done) {
+void CloudAccount::signIn(const QString& email, const QString& password, core::Completion<bool> done) {
     authenticate(false, email, password, std::move(done));
 }
 
 void CloudAccount::authenticate(bool create, const QString& email, const QString& password,
-                                data::Completion<bool> done) {
+                                core::Completion<bool> done) {
     const QString trimmed = email.trimmed();
     if (trimmed.isEmpty()) {
-        done(data::Result<bool>::failure(accountError(QStringLiteral("Enter an email address."))));
+        done(core::Result<bool>::failure(accountError(QStringLiteral("Enter an email address."))));
         return;
     }
     if (password.isEmpty()) {
-        done(data::Result<bool>::failure(accountError(QStringLiteral("Enter a password."))));
+        done(core::Result<bool>::failure(accountError(QStringLiteral("Enter a password."))));
         return;
     }
-    auto received = [this, trimmed, create, done = std::move(done)](const data::Result<AuthSession>& result) {
+    auto received = [this, trimmed, create, done = std::move(done)](const core::Result<AuthSession>& result) {
         if (!result.isSuccess()) {
             core::Log::line(component, (create ? QStringLiteral("Sign up failed >> ")
                                                : QStringLiteral("Sign in failed >> ")) +
                                            result.error().localizedDescription());
-            done(data::Result<bool>::failure(result.error()));
+            done(core::Result<bool>::failure(result.error()));
             return;
         }
         adopt(result.value(), trimmed, done);
@@ -77,10 +77,10 @@ void CloudAccount::authenticate(bool create, const QString& email, const QString
         m_client->signIn(trimmed, password, std::move(received));
 }
 
-void CloudAccount::adopt(const AuthSession& session, const QString& email, data::Completion<bool> done) {
+void CloudAccount::adopt(const AuthSession& session, const QString& email, core::Completion<bool> done) {
     QPointer<CloudAccount> self(this);
     RefreshTokenStore::save(session.refreshToken, [self, session, email,
-                                                   done](const data::Result<bool>& saved) {
+                                                   done](const core::Result<bool>& saved) {
         if (!saved.isSuccess()) {
             // Without the refresh token the session could not outlive this process: stay signed out.
             core::Log::line(component,
@@ -98,13 +98,13 @@ void CloudAccount::adopt(const AuthSession& session, const QString& email, data:
         core::Log::line(component, QStringLiteral("Signed in"));
         if (self)
             Q_EMIT self->accountChanged();
-        done(data::Result<bool>::success(true));
+        done(core::Result<bool>::success(true));
     });
 }
 
-void CloudAccount::signOut(data::Completion<bool> done) {
+void CloudAccount::signOut(core::Completion<bool> done) {
     QPointer<CloudAccount> self(this);
-    RefreshTokenStore::remove([self, done = std::move(done)](const data::Result<bool>& removed) {
+    RefreshTokenStore::remove([self, done = std::move(done)](const core::Result<bool>& removed) {
         core::Settings& settings = core::Settings::shared();
         settings.remove(core::SettingsKey::userID);
         settings.remove(core::SettingsKey::accountEmail);
@@ -116,58 +116,58 @@ void CloudAccount::signOut(data::Completion<bool> done) {
         if (!removed.isSuccess()) {
             core::Log::line(component,
                             QStringLiteral("Sign out >> ") + removed.error().localizedDescription());
-            done(data::Result<bool>::failure(accountError(
+            done(core::Result<bool>::failure(accountError(
                 QStringLiteral("Signed out, but the session could not be removed from the keychain. %1")
                     .arg(removed.error().localizedDescription()))));
             return;
         }
         core::Log::line(component, QStringLiteral("Signed out"));
-        done(data::Result<bool>::success(true));
+        done(core::Result<bool>::success(true));
     });
 }
 
-void CloudAccount::freshIdToken(data::Completion<QString> done) {
+void CloudAccount::freshIdToken(core::Completion<QString> done) {
     if (!isSignedIn()) {
-        done(data::Result<QString>::failure(
+        done(core::Result<QString>::failure(
             accountError(QStringLiteral("Not signed in to a cloud account."))));
         return;
     }
     if (!m_idToken.isEmpty() &&
         QDateTime::currentDateTimeUtc().secsTo(m_idTokenExpiry) > tokenMarginSeconds) {
-        done(data::Result<QString>::success(m_idToken));
+        done(core::Result<QString>::success(m_idToken));
         return;
     }
     m_waitingForToken.append(std::move(done));
     if (m_waitingForToken.size() > 1)
         return; // a renewal is already under way
     QPointer<CloudAccount> self(this);
-    RefreshTokenStore::load([self](const data::Result<QString>& stored) {
+    RefreshTokenStore::load([self](const core::Result<QString>& stored) {
         if (!self)
             return;
         if (!stored.isSuccess()) {
-            self->finishRefresh(data::Result<QString>::failure(stored.error()));
+            self->finishRefresh(core::Result<QString>::failure(stored.error()));
             return;
         }
         if (stored.value().isEmpty()) {
-            self->finishRefresh(data::Result<QString>::failure(accountError(
+            self->finishRefresh(core::Result<QString>::failure(accountError(
                 QStringLiteral("The account's session is missing from the keychain. Sign in again."))));
             return;
         }
-        self->m_client->refresh(stored.value(), [self](const data::Result<AuthSession>& renewed) {
+        self->m_client->refresh(stored.value(), [self](const core::Result<AuthSession>& renewed) {
             if (!self)
                 return;
             if (!renewed.isSuccess()) {
-                self->finishRefresh(data::Result<QString>::failure(renewed.error()));
+                self->finishRefresh(core::Result<QString>::failure(renewed.error()));
                 return;
             }
             const AuthSession session = renewed.value();
             if (session.uid != self->uid()) {
-                self->finishRefresh(data::Result<QString>::failure(accountError(
+                self->finishRefresh(core::Result<QString>::failure(accountError(
                     QStringLiteral("The keychain holds the session of another account. Sign in again."))));
                 return;
             }
             // The service may rotate the refresh token; keep the one it sent last.
-            RefreshTokenStore::save(session.refreshToken, [self, session](const data::Result<bool>& saved) {
+            RefreshTokenStore::save(session.refreshToken, [self, session](const core::Result<bool>& saved) {
                 if (!self)
                     return;
                 if (!saved.isSuccess())
@@ -175,18 +175,18 @@ void CloudAccount::freshIdToken(data::Completion<QString> done) {
                                                    saved.error().localizedDescription());
                 self->m_idToken = session.idToken;
                 self->m_idTokenExpiry = session.idTokenExpiry;
-                self->finishRefresh(data::Result<QString>::success(session.idToken));
+                self->finishRefresh(core::Result<QString>::success(session.idToken));
             });
         });
     });
 }
 
-void CloudAccount::finishRefresh(const data::Result<QString>& outcome) {
+void CloudAccount::finishRefresh(const core::Result<QString>& outcome) {
     if (!outcome.isSuccess())
         core::Log::line(component,
                         QStringLiteral("Token refresh failed >> ") + outcome.error().localizedDescription());
-    const QList<data::Completion<QString>> waiting = std::exchange(m_waitingForToken, {});
-    for (const data::Completion<QString>& done : waiting)
+    const QList<core::Completion<QString>> waiting = std::exchange(m_waitingForToken, {});
+    for (const core::Completion<QString>& done : waiting)
         done(outcome);
 }
 
@@ -200,7 +200,7 @@ CloudAccount::IdTokenProvider CloudAccount::idTokenProvider() {
                     receive(QString());
                     return;
                 }
-                self->freshIdToken([receive](const data::Result<QString>& token) {
+                self->freshIdToken([receive](const core::Result<QString>& token) {
                     receive(token.isSuccess() ? token.value() : QString());
                 });
             },
@@ -233,7 +233,7 @@ void CloudAccount::renewForKeeper() {
         return;
     }
     QPointer<CloudAccount> self(this);
-    freshIdToken([self](const data::Result<QString>& token) {
+    freshIdToken([self](const core::Result<QString>& token) {
         if (!self || !self->m_keeper)
             return;
         if (!token.isSuccess()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/result.h"
+#include "core/result.h"
 #include "sync/authclient.h"
 
 #include <QDateTime>
@@ -40,15 +40,15 @@ public:
     QString uid() const;
 
     /// Creates an account and signs it in.
-    void signUp(const QString& email, const QString& password, data::Completion<bool> done);
+    void signUp(const QString& email, const QString& password, core::Completion<bool> done);
     /// Signs in an existing account, replacing any account signed in before.
-    void signIn(const QString& email, const QString& password, data::Completion<bool> done);
+    void signIn(const QString& email, const QString& password, core::Completion<bool> done);
     /// Forgets the account: the keychain entry, `userID` and `accountEmail`. The local data stays.
-    void signOut(data::Completion<bool> done);
+    void signOut(core::Completion<bool> done);
 
     /// A valid ID token: the one in hand while it has more than a minute left, otherwise one
     /// obtained with the refresh token from the keychain.
-    void freshIdToken(data::Completion<QString> done);
+    void freshIdToken(core::Completion<QString> done);
     /// `freshIdToken` as a plain function the cloud database client can call from any thread.
     IdTokenProvider idTokenProvider();
     /// Hands a valid ID token to `apply` now (when signed in) and again before each expires, for as
@@ -61,16 +61,16 @@ Q_SIGNALS:
 
 private:
     void authenticate(bool create, const QString& email, const QString& password,
-                      data::Completion<bool> done);
-    void adopt(const AuthSession& session, const QString& email, data::Completion<bool> done);
-    void finishRefresh(const data::Result<QString>& outcome);
+                      core::Completion<bool> done);
+    void adopt(const AuthSession& session, const QString& email, core::Completion<bool> done);
+    void finishRefresh(const core::Result<QString>& outcome);
     void scheduleKeepFresh(int milliseconds);
     void renewForKeeper();
 
     AuthClient* m_client;
     QString m_idToken;
     QDateTime m_idTokenExpiry;
-    QList<data::Completion<QString>> m_waitingForToken;
+    QList<core::Completion<QString>> m_waitingForToken;
     TokenReceiver m_keeper;
     QTimer* m_keeperTimer = nullptr;
 };

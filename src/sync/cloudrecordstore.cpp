@@ -80,7 +80,7 @@ void CloudRecordStore::send(const PendingChange& change) {
         return;
     }
     m_kind.fetchLocal(
-        change.recordId, [this, change, uid](const data::Result<std::optional<core::OrderedFields>>& stored) {
+        change.recordId, [this, change, uid](const core::Result<std::optional<core::OrderedFields>>& stored) {
             if (!stored.isSuccess())
                 return finished(change, {CloudCollection::Outcome::Kind::TryLater, stored.error(), {}});
             if (!stored.value())

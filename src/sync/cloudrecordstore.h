@@ -2,9 +2,9 @@
 
 #include "core/error.h"
 #include "core/orderedjson.h"
+#include "core/result.h"
 #include "data/openeddocuments.h"
 #include "data/pendingchanges.h"
-#include "data/result.h"
 #include "sync/cloudchangefeed.h"
 #include "sync/cloudcollection.h"
 #include "sync/orderedpipeline.h"
@@ -36,7 +36,7 @@ struct CloudRecordKind {
     /// The domain of a listener failure that carries no error.
     QString failureDomain;
     /// The stored record of an id in its encoded form (none: not stored).
-    std::function<void(const QString& id, data::Completion<std::optional<core::OrderedFields>> done)>
+    std::function<void(const QString& id, core::Completion<std::optional<core::OrderedFields>> done)>
         fetchLocal;
     /// Takes one delivered document, its sealed fields opened, into the repository; calls `done`
     /// once the repository has finished, telling whether the stored record now holds what the

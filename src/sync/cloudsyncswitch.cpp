@@ -31,12 +31,9 @@ bool CloudSyncSwitch::isOn() const {
     return core::Settings::shared().cloudSyncActive() && hasAccount();
 }
 
-bool CloudSyncSwitch::turnOn(QString* why) {
-    if (!hasAccount()) {
-        if (why)
-            *why = noAccountMessage;
-        return false;
-    }
+core::Result<void> CloudSyncSwitch::turnOn() {
+    if (!hasAccount())
+        return core::Result<void>::failure(core::Error::component(component, noAccountMessage));
     const bool wasOn = core::Settings::shared().cloudSyncActive();
     core::Settings::shared().setCloudSyncActive(true);
     markEverythingForUpload();
@@ -44,7 +41,7 @@ bool CloudSyncSwitch::turnOn(QString* why) {
         core::Log::line(component, QStringLiteral("Cloud sync turned on"));
         emit changed(true);
     }
-    return true;
+    return core::Result<void>::success();
 }
 
 void CloudSyncSwitch::turnOff() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QObject>
 #include <QString>
 
@@ -25,9 +27,8 @@ public:
     bool hasAccount() const;
     /// True when cloud sync is on (it never is without an account).
     bool isOn() const;
-    /// Turns cloud sync on; without an account it stays off, and `why` (when given) says why.
-    /// Returns whether sync is on afterwards.
-    bool turnOn(QString* why = nullptr);
+    /// Turns cloud sync on; without an account it stays off, and the failure says why.
+    core::Result<void> turnOn();
     /// Turns cloud sync off.
     void turnOff();
     /// Turns a stored "on" off when no account is signed in (a profile from before this rule).

@@ -7,7 +7,7 @@
 
 namespace tivra::sync {
 
-using data::Completion;
+using core::Completion;
 using data::FolderModel;
 
 namespace {

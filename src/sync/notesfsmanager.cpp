@@ -8,7 +8,7 @@
 
 namespace tivra::sync {
 
-using data::Completion;
+using core::Completion;
 using data::Note;
 
 namespace {

@@ -38,39 +38,39 @@ QString RefreshTokenStore::entryKey() {
                      .arg(firestore::Configuration::load().projectId, AuthEndpoints::load().origin());
 }
 
-void RefreshTokenStore::save(const QString& token, data::Completion<bool> done) {
+void RefreshTokenStore::save(const QString& token, core::Completion<bool> done) {
     auto* job = newJob<QKeychain::WritePasswordJob>();
     job->setTextData(token);
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job* finished) {
         if (finished->error() != QKeychain::NoError)
-            done(data::Result<bool>::failure(keychainError(*finished)));
+            done(core::Result<bool>::failure(keychainError(*finished)));
         else
-            done(data::Result<bool>::success(true));
+            done(core::Result<bool>::success(true));
     });
     job->start();
 }
 
-void RefreshTokenStore::load(data::Completion<QString> done) {
+void RefreshTokenStore::load(core::Completion<QString> done) {
     auto* job = newJob<QKeychain::ReadPasswordJob>();
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job* finished) {
         if (finished->error() == QKeychain::EntryNotFound)
-            done(data::Result<QString>::success(QString()));
+            done(core::Result<QString>::success(QString()));
         else if (finished->error() != QKeychain::NoError)
-            done(data::Result<QString>::failure(keychainError(*finished)));
+            done(core::Result<QString>::failure(keychainError(*finished)));
         else
-            done(data::Result<QString>::success(
+            done(core::Result<QString>::success(
                 static_cast<QKeychain::ReadPasswordJob*>(finished)->textData()));
     });
     job->start();
 }
 
-void RefreshTokenStore::remove(data::Completion<bool> done) {
+void RefreshTokenStore::remove(core::Completion<bool> done) {
     auto* job = newJob<QKeychain::DeletePasswordJob>();
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job* finished) {
         if (finished->error() != QKeychain::NoError && finished->error() != QKeychain::EntryNotFound)
-            done(data::Result<bool>::failure(keychainError(*finished)));
+            done(core::Result<bool>::failure(keychainError(*finished)));
         else
-            done(data::Result<bool>::success(true));
+            done(core::Result<bool>::success(true));
     });
     job->start();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/result.h"
+#include "core/result.h"
 
 #include <QString>
 
@@ -19,11 +19,11 @@ public:
     static QString entryKey();
 
     /// Stores `token`, replacing any earlier one.
-    static void save(const QString& token, data::Completion<bool> done);
+    static void save(const QString& token, core::Completion<bool> done);
     /// Reads the stored token; the empty text when there is none.
-    static void load(data::Completion<QString> done);
+    static void load(core::Completion<QString> done);
     /// Removes the stored token; succeeds when there was none.
-    static void remove(data::Completion<bool> done);
+    static void remove(core::Completion<bool> done);
 };
 
 } // namespace tivra::sync

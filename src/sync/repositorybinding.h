@@ -2,7 +2,7 @@
 
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
-#include "data/result.h"
+#include "core/result.h"
 #include "sync/cloudchangefeed.h"
 #include "sync/cloudrecordstore.h"
 
@@ -15,11 +15,11 @@ namespace tivra::sync {
 /// FolderModel or Note, with `encoded()`). Every call is made as a block on the repository
 /// context's queue, like every other caller's, and changes nothing in the cloud.
 template <typename Record> struct RepositoryBinding {
-    std::function<void(const QString& id, data::Completion<std::optional<Record>>)> fetch;
-    std::function<void(const Record&, data::Completion<bool>)> add;
+    std::function<void(const QString& id, core::Completion<std::optional<Record>>)> fetch;
+    std::function<void(const Record&, core::Completion<bool>)> add;
     /// Takes over what a document may change of a stored record.
-    std::function<void(const Record&, data::Completion<bool>)> takeOver;
-    std::function<void(const Record&, data::Completion<bool>)> remove;
+    std::function<void(const Record&, core::Completion<bool>)> takeOver;
+    std::function<void(const Record&, core::Completion<bool>)> remove;
     /// True when a document's record differs from the stored one in what `takeOver` changes.
     std::function<bool(const Record& stored, const Record& delivered)> differs;
     /// The `cloudSyncActive` setting.
@@ -32,12 +32,12 @@ template <typename Record> struct RepositoryBinding {
 
     /// The stored record of an id, encoded.
     auto localFetch() const {
-        return [fetch = fetch](const QString& id, data::Completion<std::optional<core::OrderedFields>> done) {
-            fetch(id, [done](const data::Result<std::optional<Record>>& stored) {
+        return [fetch = fetch](const QString& id, core::Completion<std::optional<core::OrderedFields>> done) {
+            fetch(id, [done](const core::Result<std::optional<Record>>& stored) {
                 using Fields = std::optional<core::OrderedFields>;
                 if (!stored.isSuccess())
-                    return done(data::Result<Fields>::failure(stored.error()));
-                done(data::Result<Fields>::success(stored.value() ? Fields(stored.value()->encoded())
+                    return done(core::Result<Fields>::failure(stored.error()));
+                done(core::Result<Fields>::success(stored.value() ? Fields(stored.value()->encoded())
                                                                   : Fields()));
             });
         };
@@ -52,8 +52,8 @@ template <typename Record> struct RepositoryBinding {
         return [binding = *this](firestore::DocumentChange::Type type, const firestore::DocumentData& fields,
                                  std::function<void(bool holds)> done) {
             const Record record = binding.fromFields(fields);
-            auto notify = [done](const QString& name, bool holds) -> data::Completion<bool> {
-                return [name, done, holds](const data::Result<bool>& result) {
+            auto notify = [done](const QString& name, bool holds) -> core::Completion<bool> {
+                return [name, done, holds](const core::Result<bool>& result) {
                     core::NotificationCenter::defaultCenter().post(name);
                     done(holds && result.isSuccess());
                 };
@@ -62,7 +62,7 @@ template <typename Record> struct RepositoryBinding {
                 if (type == firestore::DocumentChange::Type::Removed)
                     return binding.remove(record, notify(binding.removedNotification, false));
                 binding.fetch(record.id, [binding, type, record,
-                                          notify](const data::Result<std::optional<Record>>& stored) {
+                                          notify](const core::Result<std::optional<Record>>& stored) {
                     const bool isStored = stored.isSuccess() && stored.value();
                     const bool differs = isStored && binding.differs(*stored.value(), record);
                     const bool takesOver =
@@ -75,7 +75,7 @@ template <typename Record> struct RepositoryBinding {
                         if (takesOver)
                             binding.takeOver(record, notify(binding.modifiedNotification, true));
                         else if (isStored)
-                            notify(unchanged, !differs)(data::Result<bool>::success(true));
+                            notify(unchanged, !differs)(core::Result<bool>::success(true));
                         else
                             binding.add(record, notify(binding.addedNotification, fetched));
                     });

@@ -192,9 +192,9 @@ void TestAppShell::keptNamesNeverReplaceEachOther() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::number(i));
         file.close();
-        QString error;
-        kept << QFileInfo(tivra::core::DamagedFile::keepAside(store, &error, when)).fileName();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const auto moved = tivra::core::DamagedFile::keepAside(store, when);
+        QVERIFY2(moved.isSuccess(), qPrintable(moved.isSuccess() ? QString() : moved.error().description));
+        kept << QFileInfo(moved.value()).fileName();
     }
     QCOMPARE(kept, (QStringList{"tivra_notes_cd.sqlite.damaged-20260304-050607",
                                 "tivra_notes_cd.sqlite.damaged-20260304-050607-2",

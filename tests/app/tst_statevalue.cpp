@@ -43,7 +43,7 @@ QStringList folderIds(const StateValue& state) {
 QList<NoteListItem> fullReload() {
     std::optional<QList<Note>> notes;
     tivra::data::NotesLSManager::shared().fetchAllNotes(
-        [&notes](const tivra::data::Result<QList<Note>>& result) {
+        [&notes](const tivra::core::Result<QList<Note>>& result) {
             notes = result.isSuccess() ? result.value() : QList<Note>{Note{"<failed>", "", "", "", "", ""}};
         });
     [&] { QTRY_VERIFY_WITH_TIMEOUT(notes.has_value(), 5000); }();
@@ -355,8 +355,8 @@ void TestStateValue::reloadAfterAResetEmptiesTheList() {
     waitLoaded(state);
     QCOMPARE(state.notesList().size(), 4);
     bool done = false;
-    tivra::data::LSManager::shared().resetLocalStore([&done](bool ok, std::optional<tivra::core::Error>) {
-        QVERIFY(ok);
+    tivra::data::LSManager::shared().resetLocalStore([&done](const tivra::core::Result<void>& result) {
+        QVERIFY(result.isSuccess());
         done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, 5000);

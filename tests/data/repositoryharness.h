@@ -2,10 +2,10 @@
 
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
+#include "core/result.h"
 #include "data/foldercloudstore.h"
 #include "data/lsmanager.h"
 #include "data/notecloudstore.h"
-#include "data/result.h"
 
 #include <QStringList>
 #include <QtTest>
@@ -16,18 +16,18 @@
 /// The outcome of one repository call: its result, and whether the completion ran inside the
 /// perform block (synchronously) or in a later main-queue block.
 template <typename T> struct Outcome {
-    std::optional<tivra::data::Result<T>> result;
+    std::optional<tivra::core::Result<T>> result;
     bool calledInsidePerform = false;
     int calls = 0;
 };
 
 /// Runs `start` inside a main-queue block, as callers do, and waits for its completion.
-template <typename T> Outcome<T> perform(const std::function<void(tivra::data::Completion<T>)>& start) {
+template <typename T> Outcome<T> perform(const std::function<void(tivra::core::Completion<T>)>& start) {
     auto outcome = std::make_shared<Outcome<T>>();
     bool inside = false;
     tivra::core::performOnMain([&inside, outcome, start] {
         inside = true;
-        start([&inside, outcome](const tivra::data::Result<T>& result) {
+        start([&inside, outcome](const tivra::core::Result<T>& result) {
             outcome->result = result;
             outcome->calledInsidePerform = inside;
             ++outcome->calls;

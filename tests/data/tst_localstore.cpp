@@ -41,9 +41,10 @@ struct ResetOutcome {
 };
 
 void reset(ResetOutcome& outcome) {
-    LSManager::shared().resetLocalStore([&](bool ok, std::optional<Error> error) {
+    LSManager::shared().resetLocalStore([&](const tivra::core::Result<void>& result) {
         QVERIFY(!outcome.called);
-        outcome = {true, ok, error};
+        outcome = {true, result.isSuccess(),
+                   result.isSuccess() ? std::nullopt : std::optional(result.error())};
     });
     // The completion arrives later, on the main queue, never inside the call.
     QVERIFY(!outcome.called);
@@ -144,14 +145,14 @@ void TestLocalStore::writerJobsSavedTogetherFailOneByOne() {
             [id](StoreContext& writer, Error* error) {
                 return NoteListCD::fromRecord({id, "", "", "", "", ""}).insert(writer, error);
             },
-            [&outcomes, id](bool ok, const Error& error) {
-                QCOMPARE(error.description.contains("refused"), id == "bad");
-                outcomes.append({id, ok});
+            [&outcomes, id](const tivra::core::Result<void>& saved) {
+                QCOMPARE(!saved.isSuccess() && saved.error().description.contains("refused"), id == "bad");
+                outcomes.append({id, saved.isSuccess()});
             });
     };
     context.writeInBackground([&queued](StoreContext&, Error*) { return queued.tryAcquire(1, 5000); },
-                              [&outcomes](bool ok, const Error&) {
-                                  outcomes.append({"wait", ok});
+                              [&outcomes](const tivra::core::Result<void>& saved) {
+                                  outcomes.append({"wait", saved.isSuccess()});
                               });
     insert("before");
     insert("bad");

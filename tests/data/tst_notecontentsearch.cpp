@@ -9,6 +9,7 @@
 #include <QtTest>
 
 using namespace tivra::data;
+using tivra::core::Result;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 using namespace tivra::data;
+using tivra::core::Result;
 using tivra::core::Settings;
 
 namespace {
@@ -526,8 +527,8 @@ void TestNotesLSManager::resetLeavesNoNotes() {
 
     bool done = false;
     bool succeeded = false;
-    LSManager::shared().resetLocalStore([&](bool ok, std::optional<tivra::core::Error>) {
-        succeeded = ok;
+    LSManager::shared().resetLocalStore([&](const Result<void>& result) {
+        succeeded = result.isSuccess();
         done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, 5000);

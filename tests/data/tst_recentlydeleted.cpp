@@ -9,6 +9,7 @@
 #include <QtTest>
 
 using namespace tivra::data;
+using tivra::core::Result;
 using tivra::core::Settings;
 
 namespace {
@@ -258,8 +259,8 @@ void TestRecentlyDeleted::resetEmptiesRecentlyDeleted() {
     QVERIFY(remove(note, true).result->isSuccess());
     bool done = false;
     bool succeeded = false;
-    LSManager::shared().resetLocalStore([&](bool ok, std::optional<tivra::core::Error>) {
-        succeeded = ok;
+    LSManager::shared().resetLocalStore([&](const Result<void>& result) {
+        succeeded = result.isSuccess();
         done = true;
     });
     QTRY_VERIFY(done);

@@ -9,6 +9,14 @@
 #include <QtTest>
 
 using namespace tivra::data;
+using tivra::core::Result;
+
+namespace {
+/// The description of a failure; empty for a success.
+template <typename T> QString failure(const Result<T>& result) {
+    return result.isSuccess() ? QString() : result.error().description;
+}
+} // namespace
 
 class TestRecords : public QObject {
     Q_OBJECT
@@ -42,10 +50,14 @@ void TestRecords::encodedFormKeepsFieldOrder() {
 void TestRecords::decodeRoundTrip() {
     const Note note{"N1", "Tïtle 😀", "2024-05-01 09:30:05 +0000", "", "F", "U"};
     const auto json = QJsonDocument::fromJson(tivra::core::toOrderedJson(note.encoded())).object();
-    QCOMPARE(Note::decode(json), note);
+    const Result<Note> decodedNote = Note::decode(json);
+    QVERIFY2(decodedNote.isSuccess(), qPrintable(failure(decodedNote)));
+    QCOMPARE(decodedNote.value(), note);
     const FolderModel folder{"F1", "U", "Wörk", "2024-05-01T09:30:05Z"};
     const auto folderJson = QJsonDocument::fromJson(tivra::core::toOrderedJson(folder.encoded())).object();
-    QCOMPARE(FolderModel::decode(folderJson), folder);
+    const Result<FolderModel> decodedFolder = FolderModel::decode(folderJson);
+    QVERIFY2(decodedFolder.isSuccess(), qPrintable(failure(decodedFolder)));
+    QCOMPARE(decodedFolder.value(), folder);
 }
 
 void TestRecords::decodeRejects_data() {
@@ -77,11 +89,7 @@ void TestRecords::decodeRejects() {
     QFETCH(QByteArray, json);
     QFETCH(QString, reason);
     const QJsonObject object = QJsonDocument::fromJson(json).object();
-    QString error;
-    const bool decoded =
-        isNote ? Note::decode(object, &error).has_value() : FolderModel::decode(object, &error).has_value();
-    QVERIFY(!decoded);
-    QCOMPARE(error, reason);
+    QCOMPARE(isNote ? failure(Note::decode(object)) : failure(FolderModel::decode(object)), reason);
 }
 
 void TestRecords::equalityCoversEveryField() {

@@ -32,9 +32,9 @@ QString newEmail() {
 
 /// Waits for an asynchronous call's completion.
 template <typename T>
-std::optional<data::Result<T>> await(const std::function<void(data::Completion<T>)>& start) {
-    auto outcome = std::make_shared<std::optional<data::Result<T>>>();
-    start([outcome](const data::Result<T>& result) { *outcome = result; });
+std::optional<core::Result<T>> await(const std::function<void(core::Completion<T>)>& start) {
+    auto outcome = std::make_shared<std::optional<core::Result<T>>>();
+    start([outcome](const core::Result<T>& result) { *outcome = result; });
     QDeadlineTimer deadline(timeout);
     while (!*outcome && !deadline.hasExpired())
         QTest::qWait(10);
@@ -42,7 +42,7 @@ std::optional<data::Result<T>> await(const std::function<void(data::Completion<T
 }
 
 QString storedRefreshToken() {
-    const auto stored = await<QString>([](data::Completion<QString> done) { RefreshTokenStore::load(done); });
+    const auto stored = await<QString>([](core::Completion<QString> done) { RefreshTokenStore::load(done); });
     if (!stored || !stored->isSuccess())
         return QStringLiteral("<keychain failure>");
     return stored->value();
@@ -55,7 +55,7 @@ QJsonObject claims(const QString& jwt) {
 }
 
 /// The error text of a failure, for test messages; empty for a success.
-template <typename T> QByteArray failureText(const data::Result<T>& result) {
+template <typename T> QByteArray failureText(const core::Result<T>& result) {
     return result.isSuccess() ? QByteArray() : result.error().description.toUtf8();
 }
 
@@ -91,19 +91,19 @@ private:
     std::unique_ptr<CloudAccount> newAccount() {
         return std::make_unique<CloudAccount>(AuthEndpoints::load());
     }
-    std::optional<data::Result<bool>> signUp(CloudAccount& account, const QString& email,
+    std::optional<core::Result<bool>> signUp(CloudAccount& account, const QString& email,
                                              const QString& pw = password) {
-        return await<bool>([&](data::Completion<bool> done) { account.signUp(email, pw, done); });
+        return await<bool>([&](core::Completion<bool> done) { account.signUp(email, pw, done); });
     }
-    std::optional<data::Result<bool>> signIn(CloudAccount& account, const QString& email,
+    std::optional<core::Result<bool>> signIn(CloudAccount& account, const QString& email,
                                              const QString& pw = password) {
-        return await<bool>([&](data::Completion<bool> done) { account.signIn(email, pw, done); });
+        return await<bool>([&](core::Completion<bool> done) { account.signIn(email, pw, done); });
     }
-    std::optional<data::Result<bool>> signOut(CloudAccount& account) {
-        return await<bool>([&](data::Completion<bool> done) { account.signOut(done); });
+    std::optional<core::Result<bool>> signOut(CloudAccount& account) {
+        return await<bool>([&](core::Completion<bool> done) { account.signOut(done); });
     }
-    std::optional<data::Result<QString>> freshToken(CloudAccount& account) {
-        return await<QString>([&](data::Completion<QString> done) { account.freshIdToken(done); });
+    std::optional<core::Result<QString>> freshToken(CloudAccount& account) {
+        return await<QString>([&](core::Completion<QString> done) { account.freshIdToken(done); });
     }
 
     std::unique_ptr<ProfileFixture> m_profile;
@@ -118,7 +118,7 @@ void TestCloudAccount::initTestCase() {
 
 void TestCloudAccount::init() {
     core::Settings::shared().removeAll();
-    const auto removed = await<bool>([](data::Completion<bool> done) { RefreshTokenStore::remove(done); });
+    const auto removed = await<bool>([](core::Completion<bool> done) { RefreshTokenStore::remove(done); });
     QVERIFY(removed && removed->isSuccess());
 }
 
@@ -216,7 +216,7 @@ void TestCloudAccount::unreachableServiceIsReportedClearly() {
     CloudAccount account(endpoints);
 
     const auto result =
-        await<bool>([&](data::Completion<bool> done) { account.signIn(newEmail(), password, done); });
+        await<bool>([&](core::Completion<bool> done) { account.signIn(newEmail(), password, done); });
     QVERIFY(result);
     QVERIFY(!result->isSuccess());
     QVERIFY2(
@@ -277,7 +277,7 @@ void TestCloudAccount::tokenRefreshUsesTheKeychainEntry() {
     auto third = newAccount();
     QList<QString> tokens;
     for (int i = 0; i < 3; ++i)
-        third->freshIdToken([&](const data::Result<QString>& token) {
+        third->freshIdToken([&](const core::Result<QString>& token) {
             tokens << (token.isSuccess() ? token.value() : QString());
         });
     QTRY_COMPARE_WITH_TIMEOUT(tokens.size(), 3, timeout);
@@ -289,7 +289,7 @@ void TestCloudAccount::refreshWithoutKeychainEntryFails() {
     auto first = newAccount();
     const auto up = signUp(*first, newEmail());
     QVERIFY(up && up->isSuccess());
-    const auto removed = await<bool>([](data::Completion<bool> done) { RefreshTokenStore::remove(done); });
+    const auto removed = await<bool>([](core::Completion<bool> done) { RefreshTokenStore::remove(done); });
     QVERIFY(removed && removed->isSuccess());
 
     auto later = newAccount();
@@ -300,7 +300,7 @@ void TestCloudAccount::refreshWithoutKeychainEntryFails() {
 
     // A refresh token the service does not know is refused with a readable message.
     const auto saved = await<bool>(
-        [](data::Completion<bool> done) { RefreshTokenStore::save(QStringLiteral("not-a-token"), done); });
+        [](core::Completion<bool> done) { RefreshTokenStore::save(QStringLiteral("not-a-token"), done); });
     QVERIFY(saved && saved->isSuccess());
     const auto refused = freshToken(*later);
     QVERIFY(refused && !refused->isSuccess());

@@ -49,12 +49,12 @@ void TestFirestoreClientFile::damagedFileIsKeptAsideAndMadeAnew() {
 
     if (name == QLatin1String("cloud_pending.sqlite")) {
         PendingWriteStore store;
-        const QString problem = store.open(path, "projects/p/databases/(default)", "owner");
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const auto opened = store.open(path, "projects/p/databases/(default)", "owner");
+        QVERIFY2(opened.isSuccess(), qPrintable(opened.isSuccess() ? QString() : opened.error().description));
     } else {
-        QString problem;
-        sqlite3* db = ClientFile::open(path, "CREATE TABLE IF NOT EXISTS t (x);", "Firestore", &problem);
-        QVERIFY2(db, qPrintable(problem));
+        const auto opened = ClientFile::open(path, "CREATE TABLE IF NOT EXISTS t (x);", "Firestore");
+        QVERIFY2(opened.isSuccess(), qPrintable(opened.isSuccess() ? QString() : opened.error().description));
+        sqlite3* db = opened.value();
         QCOMPARE(sqlite3_exec(db, "INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }

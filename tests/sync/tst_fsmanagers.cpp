@@ -27,9 +27,9 @@
 
 using namespace tivra;
 using namespace tivra::sync;
+using core::Result;
 using data::FolderModel;
 using data::Note;
-using data::Result;
 
 Q_DECLARE_METATYPE(tivra::data::FolderModel)
 Q_DECLARE_METATYPE(tivra::data::Note)
@@ -67,7 +67,7 @@ QByteArray restDocument(const QVariantMap& fields) {
     return QJsonDocument(QJsonObject{{QStringLiteral("fields"), wire}}).toJson(QJsonDocument::Compact);
 }
 
-template <typename T> std::optional<Result<T>> await(const std::function<void(data::Completion<T>)>& start) {
+template <typename T> std::optional<Result<T>> await(const std::function<void(core::Completion<T>)>& start) {
     auto outcome = std::make_shared<std::optional<Result<T>>>();
     start([outcome](const Result<T>& result) { *outcome = result; });
     for (int waited = 0; !*outcome && waited < timeout; waited += 10)

@@ -77,7 +77,7 @@ void TestCloudSyncDialog::cleanup() {
     m_dialog.reset();
     if (m_account && m_account->isSignedIn()) {
         bool done = false;
-        m_account->signOut([&](const data::Result<bool>&) { done = true; });
+        m_account->signOut([&](const core::Result<bool>&) { done = true; });
         QTRY_VERIFY_WITH_TIMEOUT(done, timeout);
     }
     m_views.reset();
@@ -195,7 +195,7 @@ void TestCloudSyncDialog::signInRelaunches() {
 void TestCloudSyncDialog::signedInShowsTheEmailAndSignsOut() {
     const QString email = newEmail();
     bool done = false;
-    m_account->signUp(email, password, [&](const data::Result<bool>& result) {
+    m_account->signUp(email, password, [&](const core::Result<bool>& result) {
         QVERIFY(result.isSuccess());
         done = true;
     });

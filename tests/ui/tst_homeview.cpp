@@ -61,7 +61,7 @@ int storedNoteCount() {
 void store(const Note& note) {
     bool done = false;
     core::performOnMain([&] {
-        data::NotesLSManager::shared().addNote(note, true, [&](const data::Result<bool>&) { done = true; });
+        data::NotesLSManager::shared().addNote(note, true, [&](const core::Result<bool>&) { done = true; });
     });
     QTRY_VERIFY(done);
 }

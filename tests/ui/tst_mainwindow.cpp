@@ -58,7 +58,7 @@ void addFolder(const data::FolderModel& folder) {
     bool done = false;
     core::performOnMain([&] {
         data::FolderLSManager::shared().addFolder(folder, false,
-                                                  [&](const data::Result<bool>&) { done = true; });
+                                                  [&](const core::Result<bool>&) { done = true; });
     });
     QTRY_VERIFY(done);
 }
@@ -66,7 +66,7 @@ void addFolder(const data::FolderModel& folder) {
 void addNote(const data::Note& note) {
     bool done = false;
     core::performOnMain([&] {
-        data::NotesLSManager::shared().addNote(note, false, [&](const data::Result<bool>&) { done = true; });
+        data::NotesLSManager::shared().addNote(note, false, [&](const core::Result<bool>&) { done = true; });
     });
     QTRY_VERIFY(done);
 }

@@ -86,7 +86,7 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     const QString email =
         QStringLiteral("reset-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     bool signedUp = false;
-    account.signUp(email, QStringLiteral("reset secret 42"), [&](const data::Result<bool>& result) {
+    account.signUp(email, QStringLiteral("reset secret 42"), [&](const core::Result<bool>& result) {
         QVERIFY2(result.isSuccess(), qPrintable(result.isSuccess() ? QString() : result.error().description));
         signedUp = true;
     });
@@ -101,11 +101,11 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
 
     // Notes and a folder, made by the user: stored, and queued for the cloud.
     const data::FolderModel folder{"F-reset", account.uid(), "Trips", "2024-05-01T10:00:00Z"};
-    data::FolderLSManager::shared().addFolder(folder, true, [](const data::Result<bool>&) {});
+    data::FolderLSManager::shared().addFolder(folder, true, [](const core::Result<bool>&) {});
     for (const QString& id : {QStringLiteral("N-1"), QStringLiteral("N-2")})
         data::NotesLSManager::shared().addNote(data::Note{id, "Title " + id, "2024-05-02 10:00:00 +0000",
                                                           "<p>body</p>", "F-reset", account.uid()},
-                                               true, [](const data::Result<bool>&) {});
+                                               true, [](const core::Result<bool>&) {});
     // The changes wait in the store for the cloud, which cannot be reached.
     QTRY_COMPARE(storedRows("NoteListCD"), 2);
     QCOMPARE(storedRows("CloudPendingChange"), 3);
@@ -148,7 +148,7 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     QVERIFY(!account.isSignedIn());
     // The keychain entry is gone.
     std::optional<QString> stored;
-    sync::RefreshTokenStore::load([&](const data::Result<QString>& token) {
+    sync::RefreshTokenStore::load([&](const core::Result<QString>& token) {
         stored = token.isSuccess() ? token.value() : QStringLiteral("error: ") + token.error().description;
     });
     QTRY_VERIFY_WITH_TIMEOUT(stored.has_value(), timeout);
@@ -159,7 +159,7 @@ void TestSettingsReset::okWipesTheProfileAndRelaunches() {
     // Nothing in this process writes them again: a cloud write made now stays in memory.
     data::NotesLSManager::shared().addNote(
         data::Note{"N-3", "t", "2024-05-02 10:00:00 +0000", "c", "quick_notes", "u"}, true,
-        [](const data::Result<bool>&) {});
+        [](const core::Result<bool>&) {});
     sync::NotesFSManager::shared().sendPendingChanges();
     QTest::qWait(1500); // long enough for a write or a cache flush to reach the disk
     QCOMPARE(existingCloudFiles(), QStringList());

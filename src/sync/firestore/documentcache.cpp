@@ -51,12 +51,13 @@ struct DocumentCache::Storage {
 
     void open(const QString& file) {
         const QString where = file.isEmpty() ? QStringLiteral(":memory:") : file;
-        QString problem;
-        db = ClientFile::open(where, schema, component, &problem);
-        if (db)
+        const core::Result<sqlite3*> opened = ClientFile::open(where, schema, component);
+        if (opened.isSuccess()) {
+            db = opened.value();
             return;
-        core::Log::line(component,
-                        QStringLiteral("The cache of cloud documents is kept in memory only: ") + problem);
+        }
+        core::Log::line(component, QStringLiteral("The cache of cloud documents is kept in memory only: ") +
+                                       opened.error().localizedDescription());
         if (sqlite3_open(":memory:", &db) != SQLITE_OK ||
             sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_close(db);

@@ -27,6 +27,12 @@ const char* const addedColumns[][2] = {
     {"user_id", "ALTER TABLE pending_writes ADD COLUMN user_id TEXT NOT NULL DEFAULT ''"},
 };
 
+const QString component = QStringLiteral("Firestore");
+
+core::Result<void> failure(const QString& description) {
+    return core::Result<void>::failure(core::Error::component(component, description));
+}
+
 } // namespace
 
 PendingWriteStore::~PendingWriteStore() {
@@ -56,18 +62,20 @@ bool PendingWriteStore::addMissingColumns() {
     return true;
 }
 
-QString PendingWriteStore::open(const QString& path, const QString& database, const QString& owner) {
+core::Result<void> PendingWriteStore::open(const QString& path, const QString& database,
+                                           const QString& owner) {
     m_database = database;
     m_owner = owner;
-    QString problem;
-    m_db = ClientFile::open(path, schema, QStringLiteral("Firestore"), &problem);
-    if (m_db && addMissingColumns())
-        return {};
-    if (m_db)
-        problem = QStringLiteral("cannot open %1: %2").arg(path, lastError());
+    const core::Result<sqlite3*> opened = ClientFile::open(path, schema, component);
+    if (!opened.isSuccess())
+        return core::Result<void>::failure(opened.error());
+    m_db = opened.value();
+    if (addMissingColumns())
+        return core::Result<void>::success();
+    const QString problem = QStringLiteral("cannot open %1: %2").arg(path, lastError());
     sqlite3_close(m_db);
     m_db = nullptr;
-    return problem;
+    return failure(problem);
 }
 
 QStringList PendingWriteStore::otherOwners() {
@@ -131,9 +139,9 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const Q
     return writes;
 }
 
-QString PendingWriteStore::append(PendingWrite& write) {
+core::Result<void> PendingWriteStore::append(PendingWrite& write) {
     if (!m_db)
-        return QStringLiteral("the pending writes file is not open");
+        return failure(QStringLiteral("the pending writes file is not open"));
     const std::string bytes = write.write.SerializeAsString();
     Statement insert(m_db, "INSERT INTO pending_writes (database, path, write, attempted, owner, user_id) "
                            "VALUES (?1, ?2, ?3, 0, ?4, ?5)");
@@ -143,9 +151,9 @@ QString PendingWriteStore::append(PendingWrite& write) {
         .bindText(4, m_owner)
         .bindText(5, write.userId);
     if (!insert.run())
-        return lastError();
+        return failure(lastError());
     write.id = sqlite3_last_insert_rowid(m_db);
-    return {};
+    return core::Result<void>::success();
 }
 
 void PendingWriteStore::markAttempted(qint64 id) {

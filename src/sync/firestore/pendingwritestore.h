@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "sync/firestore/pendingwrite.h"
 
 #include <QList>
@@ -22,8 +23,8 @@ public:
     PendingWriteStore& operator=(const PendingWriteStore&) = delete;
 
     /// Opens (creating when missing) the file at `path` for the writes of `database` sent by the
-    /// writer `owner`; returns why it cannot, or an empty text.
-    QString open(const QString& path, const QString& database, const QString& owner);
+    /// writer `owner`; a failure says why it cannot.
+    core::Result<void> open(const QString& path, const QString& database, const QString& owner);
     /// True once `open` succeeded, until `close`.
     bool isOpen() const { return m_db != nullptr; }
     /// Closes the file; the rows stay in it. Every later call does nothing.
@@ -35,8 +36,8 @@ public:
     QList<PendingWrite> adopt(const QString& formerOwner, const QString& userId);
     /// Gives the row up for whichever writer takes it over next.
     void release(qint64 id);
-    /// Stores a new write and gives it its id; returns why it cannot, or an empty text.
-    QString append(PendingWrite& write);
+    /// Stores a new write and gives it its id; a failure says why it cannot.
+    core::Result<void> append(PendingWrite& write);
     /// Records that the write has been sent at least once.
     void markAttempted(qint64 id);
     /// Forgets a write that was acknowledged or refused.

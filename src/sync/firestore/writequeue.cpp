@@ -43,8 +43,10 @@ void WriteQueue::start() {
         return;
     }
     m_lease = std::make_unique<WriterLease>(m_storePath);
-    m_storeProblem = m_store.open(m_storePath, m_connection->configuration().databaseName(), m_lease->name());
-    if (!m_storeProblem.isEmpty()) {
+    const core::Result<void> opened =
+        m_store.open(m_storePath, m_connection->configuration().databaseName(), m_lease->name());
+    m_storeProblem = opened.isSuccess() ? QString() : opened.error().localizedDescription();
+    if (!opened.isSuccess()) {
         core::Log::line(
             component,
             QStringLiteral("Pending cloud writes are kept in memory only: %1").arg(m_storeProblem));
@@ -107,10 +109,10 @@ void WriteQueue::enqueue(const QString& path, const v1::Write& write,
     pending.userId = m_connection->userId();
     pending.completion = std::move(completion);
     if (m_store.isOpen()) {
-        const QString problem = m_store.append(pending);
-        if (!problem.isEmpty())
-            core::Log::line(component,
-                            QStringLiteral("Write to %1 is kept in memory only: %2").arg(path, problem));
+        const core::Result<void> stored = m_store.append(pending);
+        if (!stored.isSuccess())
+            core::Log::line(component, QStringLiteral("Write to %1 is kept in memory only: %2")
+                                           .arg(path, stored.error().localizedDescription()));
     }
     m_writes.push_back(std::move(pending));
     notifyObservers();

@@ -13,7 +13,7 @@ void NoteContentSaver::save(const data::Note& note) {
     // The copy is taken now, so a later edit cannot change a save that is already queued.
     core::performOnMain([self, note] {
         data::NotesLSManager::shared().updateNoteContent(
-            note, true, [self, note](const data::Result<bool>& result) {
+            note, true, [self, note](const core::Result<bool>& result) {
                 if (!result.isSuccess()) {
                     core::Log::write(core::Log::Level::Warning, QStringLiteral("Error saving note: ") +
                                                                     result.error().localizedDescription());

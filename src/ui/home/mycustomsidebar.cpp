@@ -37,7 +37,7 @@ const QString folderImage = QStringLiteral("IconFolder");
 const QString editImage = QStringLiteral("editButton");
 const QString recentlyDeletedImage = QStringLiteral("IconDelete");
 
-void ignoreResult(const data::Result<bool>&) {}
+void ignoreResult(const core::Result<bool>&) {}
 } // namespace
 
 MyCustomSideBar::MyCustomSideBar(QWidget* parent) : MyCustomSideBar(app::StateValue::shared(), parent) {}

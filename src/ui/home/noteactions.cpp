@@ -15,8 +15,8 @@ namespace {
 const QString component = QStringLiteral("HomeView");
 
 /// A repository completion that logs a failure and hands the outcome on.
-data::Completion<bool> reporting(const QString& operation, NoteActions::Done done) {
-    return [operation, done = std::move(done)](const data::Result<bool>& result) {
+core::Completion<bool> reporting(const QString& operation, NoteActions::Done done) {
+    return [operation, done = std::move(done)](const core::Result<bool>& result) {
         if (!result.isSuccess())
             core::Log::warning(component, operation + QStringLiteral(" >>> Error >> ") +
                                               result.error().localizedDescription());
@@ -68,7 +68,7 @@ void NoteActions::remove(const data::Note& note, Done done) {
 
 void NoteActions::restore(const QString& id, std::function<void(const std::optional<data::Note>&)> done) {
     core::performOnMain([id, done = std::move(done)] {
-        data::NotesLSManager::shared().restoreNote(id, true, [done](const data::Result<data::Note>& result) {
+        data::NotesLSManager::shared().restoreNote(id, true, [done](const core::Result<data::Note>& result) {
             if (!result.isSuccess())
                 core::Log::warning(component, QStringLiteral("Restore Note >>> Error >> ") +
                                                   result.error().localizedDescription());

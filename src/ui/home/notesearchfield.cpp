@@ -117,7 +117,7 @@ void NoteSearchField::startSearch(const QString& text) {
     QPointer<NoteSearchField> self(this);
     const quint64 ticket = ++m_started;
     if (m_scope == SearchResultsPopover::Scope::Titles) {
-        m_search->search(text, [self, ticket, text](const data::Result<QList<data::NoteListItem>>& result) {
+        m_search->search(text, [self, ticket, text](const core::Result<QList<data::NoteListItem>>& result) {
             if (self)
                 self->applyResult(ticket, text, result.isSuccess() ? &result.value() : nullptr);
         });
@@ -125,7 +125,7 @@ void NoteSearchField::startSearch(const QString& text) {
     }
     m_contentSearch->search(
         text,
-        [self, ticket, text](const data::Result<QList<data::NoteSearchHit>>& result) {
+        [self, ticket, text](const core::Result<QList<data::NoteSearchHit>>& result) {
             if (self)
                 self->applyHits(ticket, text, result.isSuccess() ? &result.value() : nullptr);
         },

@@ -73,11 +73,11 @@ CloudSyncDialog::CloudSyncDialog(app::Account& account, std::function<void()> re
     connect(m_syncSwitch, &QCheckBox::toggled, this, [this](bool on) {
         if (!on)
             return m_account.turnSyncOff();
-        QString why;
-        if (!m_account.turnSyncOn(&why)) {
+        const core::Result<void> turned = m_account.turnSyncOn();
+        if (!turned.isSuccess()) {
             const QSignalBlocker blocker(m_syncSwitch);
             m_syncSwitch->setChecked(false);
-            showError(why);
+            showError(turned.error().localizedDescription());
         }
     });
 
@@ -129,7 +129,7 @@ void CloudSyncDialog::authenticate(bool create) {
         return;
     setBusy(create ? QStringLiteral("Creating the account…") : QStringLiteral("Signing in…"));
     QPointer<CloudSyncDialog> self(this);
-    auto done = [self](const data::Result<bool>& result) {
+    auto done = [self](const core::Result<bool>& result) {
         if (!self)
             return;
         if (!result.isSuccess()) {
@@ -154,7 +154,7 @@ void CloudSyncDialog::signOut() {
         return;
     setBusy(QStringLiteral("Signing out…"));
     QPointer<CloudSyncDialog> self(this);
-    m_account.signOut([self](const data::Result<bool>& result) {
+    m_account.signOut([self](const core::Result<bool>& result) {
         if (!self)
             return;
         // Signed out even when the keychain entry stayed behind; the listeners must restart either way.
