@@ -112,12 +112,18 @@ void TestCrashSafety::killedWritesLoseNothingReported() {
     int killed = 0;
     const QString contentFile = m_home.filePath("content.html");
     // A run's whole life, timed on one left alone (about 40 ms on an idle machine, several times
-    // that on a busy one): the kill moments spread over it, some after its end.
-    const quint32 lifeUs = quint32(qMax<qint64>(40000, runLife()));
+    // that on a busy one): the kill moments spread over it, some after its end. A run still going
+    // past that life shows the machine has slowed down since: the life grows to match.
+    quint32 lifeUs = quint32(qMax<qint64>(40000, runLife()));
     qInfo("a run takes %u us here", lifeUs);
 
     for (int round = 0; round < 150; ++round) {
         const auto killAfter = std::chrono::microseconds(pick.bounded(lifeUs * 3 / 2));
+        const int killedBefore = killed;
+        auto longerLife = qScopeGuard([&] {
+            if (killed > killedBefore && quint32(killAfter.count()) > lifeUs)
+                lifeUs = quint32(killAfter.count()) * 5 / 4;
+        });
         const QString content =
             QStringLiteral("<div>round %1 %2</div>").arg(round).arg(QString(int(pick.bounded(3000)), u'x'));
         QFile file(contentFile);
@@ -160,7 +166,8 @@ void TestCrashSafety::killedWritesLoseNothingReported() {
             }
         }
     }
-    qInfo("%d writes reported, %d killed before reporting", reported, killed);
+    qInfo("%d writes reported, %d killed before reporting; a run is expected to take %u us", reported, killed,
+          lifeUs);
     QVERIFY(reported > 10);
     QVERIFY(killed > 10);
 
