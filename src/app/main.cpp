@@ -8,8 +8,13 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <openssl/crypto.h>
 
 int main(int argc, char* argv[]) {
+    // OpenSSL frees its state at exit unless told not to, while workers and gRPC's threads may still
+    // be using it; a worker's random generator, freed when its thread ends, would outlive the key
+    // that finds it. The system takes everything back at exit anyway.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     // The editor's web view shares GL contexts with the window; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);

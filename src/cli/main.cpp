@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <cstdio>
+#include <openssl/crypto.h>
 
 using tivra::cli::CliCommand;
 
@@ -68,6 +69,10 @@ bool openStore(const CliCommand& command) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // OpenSSL frees its state at exit unless told not to, while workers and gRPC's threads may still
+    // be using it; a worker's random generator, freed when its thread ends, would outlive the key
+    // that finds it. The system takes everything back at exit anyway.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     // Checked on the bytes given: the decoded arguments below would hold replacement characters.
     if (const int bad = firstNonUtf8Argument(argc, argv)) {
         std::fprintf(stderr, "tivra-note-cli: argument %d is not UTF-8 text\n", bad);

@@ -49,8 +49,9 @@ private slots:
 
 private:
     /// How long one write of the tool takes when left alone, in microseconds (the middle one of
-    /// three, on a profile of their own).
-    qint64 runLife();
+    /// three, on a profile of their own with the extra environment of the runs and, when given, a
+    /// copy of the settings file `settings`).
+    qint64 runLife(const QString& settings = {});
     /// Runs the tool, kills it after `killAfter` unless it ended before; its JSON output when it
     /// ended by itself with status 0.
     std::optional<QJsonObject> run(const QStringList& arguments, std::chrono::microseconds killAfter);
@@ -78,12 +79,16 @@ std::optional<QJsonObject> TestCrashSafety::run(const QStringList& arguments,
     return QJsonDocument::fromJson(process.readAllStandardOutput().split('\n').first()).object();
 }
 
-qint64 TestCrashSafety::runLife() {
+qint64 TestCrashSafety::runLife(const QString& settings) {
     QTemporaryDir home;
+    if (!settings.isEmpty())
+        QFile::copy(settings, home.filePath("settings.ini"));
     QList<qint64> lives;
     for (int i = 0; i < 3; ++i) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : m_cloud.keys())
+            environment.insert(name, m_cloud.value(name));
         environment.insert("TIVRA_NOTE_HOME", home.path());
         process.setProcessEnvironment(environment);
         QElapsedTimer clock;
@@ -107,12 +112,18 @@ void TestCrashSafety::killedWritesLoseNothingReported() {
     int killed = 0;
     const QString contentFile = m_home.filePath("content.html");
     // A run's whole life, timed on one left alone (about 40 ms on an idle machine, several times
-    // that on a busy one): the kill moments spread over it, some after its end.
-    const quint32 lifeUs = quint32(qMax<qint64>(40000, runLife()));
+    // that on a busy one): the kill moments spread over it, some after its end. A run still going
+    // past that life shows the machine has slowed down since: the life grows to match.
+    quint32 lifeUs = quint32(qMax<qint64>(40000, runLife()));
     qInfo("a run takes %u us here", lifeUs);
 
     for (int round = 0; round < 150; ++round) {
         const auto killAfter = std::chrono::microseconds(pick.bounded(lifeUs * 3 / 2));
+        const int killedBefore = killed;
+        auto longerLife = qScopeGuard([&] {
+            if (killed > killedBefore && quint32(killAfter.count()) > lifeUs)
+                lifeUs = quint32(killAfter.count()) * 5 / 4;
+        });
         const QString content =
             QStringLiteral("<div>round %1 %2</div>").arg(round).arg(QString(int(pick.bounded(3000)), u'x'));
         QFile file(contentFile);
@@ -155,7 +166,8 @@ void TestCrashSafety::killedWritesLoseNothingReported() {
             }
         }
     }
-    qInfo("%d writes reported, %d killed before reporting", reported, killed);
+    qInfo("%d writes reported, %d killed before reporting; a run is expected to take %u us", reported, killed,
+          lifeUs);
     QVERIFY(reported > 10);
     QVERIFY(killed > 10);
 
@@ -220,10 +232,14 @@ void TestCrashSafety::killedQueuedCloudWritesLoseNothingReported() {
     QRandomGenerator pick(QRandomGenerator::global()->generate());
     QStringList reported;
     int killed = 0;
-    // A queued write is reported after the command has waited for the server: kill moments spread
-    // over that wait and past it.
+    // A queued write is reported after the command has started and waited for the server: kill
+    // moments spread over that whole life (several times longer on a busy machine or in a build
+    // with sanitizers) and past it.
+    const quint32 lifeUs =
+        quint32(qMax<qint64>(acknowledgementWaitMs * 1000, runLife(home.filePath("settings.ini"))));
+    qInfo("a queued write takes %u us here", lifeUs);
     for (int round = 0; round < 30 && (reported.size() < 3 || killed < 3); ++round) {
-        const auto killAfter = std::chrono::milliseconds(pick.bounded(acknowledgementWaitMs * 5 / 3));
+        const auto killAfter = std::chrono::microseconds(pick.bounded(lifeUs * 3 / 2));
         if (const auto output = run({"add-note", QStringLiteral("queued %1").arg(round)}, killAfter))
             reported << output->value("id").toString();
         else

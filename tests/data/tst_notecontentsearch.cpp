@@ -68,7 +68,9 @@ class TestNoteContentSearch : public QObject {
     QList<NoteSearchHit> find(const QString& query) {
         std::optional<Result<QList<NoteSearchHit>>> outcome;
         m_search->search(query, [&outcome](const auto& result) { outcome = result; });
-        [&] { QTRY_VERIFY(outcome.has_value()); }();
+        // Waits for completion only (its speed is measured in bench/): a build with sanitizers on a
+        // busy machine takes several seconds over the larger stores here.
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000); }();
         if (!outcome)
             return {};
         [&] {

@@ -46,7 +46,7 @@ RichTextEditorView::RichTextEditorView(TextAttributes* attributes, QWidget* pare
     connect(m_bridge, &EditorBridge::documentClicked, this, &RichTextEditorView::documentClicked);
     connect(m_page, &EditorPage::linkFollowed, this, &RichTextEditorView::onLink);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &RichTextEditorView::onRendererEnded);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) {
         const bool focused = isEditorFocused();
         if (focused != m_focused) {
             m_focused = focused;
@@ -58,6 +58,8 @@ RichTextEditorView::RichTextEditorView(TextAttributes* attributes, QWidget* pare
 }
 
 RichTextEditorView::~RichTextEditorView() {
+    // ~QWidget gives the focus away, which would call the watcher on a view that is no longer one.
+    disconnect(m_focusWatch);
     if (m_attributes)
         m_attributes->attach(nullptr);
     // The page goes first: its profile (a child of this view) must outlive it.

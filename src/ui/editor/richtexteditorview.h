@@ -96,6 +96,7 @@ private:
     QStringList m_colors;
     bool m_ready = false;
     bool m_focused = false;
+    QMetaObject::Connection m_focusWatch; // ended first on destruction, while this is still a view
     bool m_readOnly = false;
     QStringList m_pending;
     QStringList m_pendingNames;

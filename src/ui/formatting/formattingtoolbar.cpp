@@ -85,8 +85,10 @@ FormattingToolbar::~FormattingToolbar() = default;
 bool FormattingToolbar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ShortcutOverride || !isVisible())
         return false;
-    const auto* target = qobject_cast<QWidget*>(watched);
-    if (!target || target->window() != window())
+    // Only the focus widget's override counts (the key goes there first): what it passes on to the
+    // web view's own items, which are built without type information, is never looked into.
+    const QWidget* target = QApplication::focusWidget();
+    if (!target || watched != target || target->window() != window())
         return false;
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
     for (const FormattingIconButton* button :

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -404,16 +405,18 @@ void TestPrivacyLock::pinChangeFlow() {
     m_view = makeView();
     StateValue::shared().setSetPinScreenPopover(true);
     QTRY_VERIFY(pinSetup());
-    SetPinScreen* screen = pinSetup();
+    // An accepted change closes the popover, which deletes the screen on a later turn of the queue.
+    const QPointer<SetPinScreen> screen = pinSetup();
     QVERIFY(screen->currentField());
     type(screen->currentField(), current);
     type(screen->passwordField(), QStringLiteral("333444"));
     type(screen->confirmField(), confirmation);
     screen->confirm();
-    QTRY_VERIFY(!screen->isBusy() || !StateValue::shared().setPinScreenPopover());
+    QTRY_VERIFY(!screen || !screen->isBusy() || !StateValue::shared().setPinScreenPopover());
     if (accepted) {
         QTRY_VERIFY(!StateValue::shared().setPinScreenPopover());
         QTRY_VERIFY(!popovers()->pinSetup());
+        QTRY_VERIFY(!screen);
         QVERIFY(storedPinIs(QStringLiteral("333444")));
         QVERIFY(settings().boolValue(Key::patternMac));
         QCOMPARE(m_relaunches, 0);
