@@ -35,9 +35,7 @@ Popover::Popover(Kind kind, QWidget* owner) : QFrame(owner), m_kind(kind) {
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &Popover::applyTheme);
 }
 
-void Popover::applyTheme() {
-    // Set on the popover, these roles reach every child that does not set its own.
-    QPalette palette = this->palette();
+QPalette Popover::themedPalette(QPalette palette) {
     const QColor text = Theme::color(ColorAsset::textColorBlack);
     palette.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolormain));
     palette.setColor(QPalette::Base, Theme::color(ColorAsset::darkbgcolor));
@@ -45,6 +43,12 @@ void Popover::applyTheme() {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, text);
     palette.setColor(QPalette::PlaceholderText, Theme::color(ColorAsset::gray));
+    return palette;
+}
+
+void Popover::applyTheme() {
+    // Set on the popover, these roles reach every child that does not set its own.
+    QPalette palette = themedPalette(this->palette());
     palette.setColor(QPalette::Highlight, Theme::color(ColorAsset::systemBlue));
     palette.setColor(QPalette::HighlightedText, Theme::color(ColorAsset::isHighlightedBG));
     setPalette(palette);

@@ -14,6 +14,9 @@ namespace tivra::ui::home {
 class Popover : public QFrame {
     Q_OBJECT
 public:
+    /// `palette` with the roles of the program's popovers and dialogs in the current appearance:
+    /// window, fields, buttons, their text and the placeholder text.
+    static QPalette themedPalette(QPalette palette);
     enum class Kind { Interactive, Message };
     /// Which side of its anchor the popover opens on.
     enum class Side { Below, Trailing };

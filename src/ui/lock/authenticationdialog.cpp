@@ -1,6 +1,7 @@
 #include "ui/lock/authenticationdialog.h"
 
 #include "app/theme.h"
+#include "ui/common/popover.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +11,6 @@
 
 namespace tivra::ui::lock {
 
-namespace ColorAsset = app::ColorAsset;
 using app::FontFace;
 using app::Theme;
 
@@ -83,15 +83,7 @@ void AuthenticationDialog::submit() {
 }
 
 void AuthenticationDialog::applyTheme() {
-    QPalette palette = this->palette();
-    const QColor text = Theme::color(ColorAsset::textColorBlack);
-    palette.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolormain));
-    palette.setColor(QPalette::Base, Theme::color(ColorAsset::darkbgcolor));
-    palette.setColor(QPalette::Button, Theme::color(ColorAsset::darkbgcolor));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, text);
-    palette.setColor(QPalette::PlaceholderText, Theme::color(ColorAsset::gray));
-    setPalette(palette);
+    setPalette(home::Popover::themedPalette(palette()));
 }
 
 } // namespace tivra::ui::lock
