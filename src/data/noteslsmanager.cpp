@@ -247,16 +247,11 @@ void NotesLSManager::fetchNoteChanges(std::optional<qint64> since, core::Complet
 
 void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since,
                                               core::Completion<NoteChanges> completion) {
-    auto changes = std::make_shared<NoteChanges>();
-    m_context.writeInBackground(
-        [since, changes](StoreContext& context, core::Error* error) {
-            return NotesLSManager(context).readNoteChanges(since, changes.get(), error);
+    m_context.readInBackground<NoteChanges>(
+        [since](StoreContext& context, NoteChanges* changes, core::Error* error) {
+            return NotesLSManager(context).readNoteChanges(since, changes, error);
         },
-        [changes, completion = std::move(completion)](const core::Result<void>& saved) {
-            if (!saved.isSuccess())
-                return completion(core::Result<NoteChanges>::failure(saved.error()));
-            completion(core::Result<NoteChanges>::success(std::move(*changes)));
-        });
+        std::move(completion));
 }
 
 void NotesLSManager::fetchAllNoteChangesInBackground(core::Completion<NoteChanges> completion) {
@@ -281,16 +276,11 @@ void NotesLSManager::fetchAllNoteChangesInBackground(core::Completion<NoteChange
 void NotesLSManager::fetchNote(const QString& id, core::Completion<std::optional<Note>> completion) {
     // Read on the store's writer, after the changes queued before it, so that the main thread
     // never waits for a save in progress.
-    auto found = std::make_shared<std::optional<Note>>();
-    m_context.writeInBackground(
-        [id, found](StoreContext& context, core::Error* error) {
-            return NotesLSManager(context).readNote(id, found.get(), error);
+    m_context.readInBackground<std::optional<Note>>(
+        [id](StoreContext& context, std::optional<Note>* note, core::Error* error) {
+            return NotesLSManager(context).readNote(id, note, error);
         },
-        [found, completion = std::move(completion)](const core::Result<void>& read) {
-            if (!read.isSuccess())
-                return completion(core::Result<std::optional<Note>>::failure(read.error()));
-            completion(core::Result<std::optional<Note>>::success(std::move(*found)));
-        });
+        std::move(completion));
 }
 
 bool NotesLSManager::readNote(const QString& id, std::optional<Note>* note, core::Error* error) const {

@@ -74,6 +74,23 @@ public:
     /// `done` on the main thread, later, once the transaction is saved or rolled back. Nothing of this
     /// context may be pending (`hasChanges()` false).
     void writeInBackground(StoreWriter::Job job, StoreWriter::Done done);
+    /// `writeInBackground` for a job that reads a value: `read` fills it on the writer, in order
+    /// with the changes asked for before, and `completion` gets it (or the failure) on the main
+    /// thread.
+    template <typename T>
+    void readInBackground(std::function<bool(StoreContext& context, T* value, core::Error* error)> read,
+                          core::Completion<T> completion) {
+        auto value = std::make_shared<T>();
+        writeInBackground(
+            [read = std::move(read), value](StoreContext& context, core::Error* error) {
+                return read(context, value.get(), error);
+            },
+            [value, completion = std::move(completion)](const core::Result<void>& done) {
+                if (!done.isSuccess())
+                    return completion(core::Result<T>::failure(done.error()));
+                completion(core::Result<T>::success(std::move(*value)));
+            });
+    }
     /// Blocks until every job handed to the writer so far is saved or has failed.
     void waitForWriter() const;
     /// True when changes wait for `save`.
