@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/profile.h"
 #include "data/lsmanager.h"
+#include "data/storedlistsreader.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -35,13 +36,14 @@ double residentMegabytes() {
 
 int main(int argc, char* argv[]) {
     const qint64 spawned = argc > 1 ? QByteArray(argv[1]).toLongLong() : QDateTime::currentMSecsSinceEpoch();
+    tivra::core::Profile::applyApplicationIdentity();
+    tivra::data::LSManager::shared();
+    tivra::data::StoredListsReader::readAhead();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    tivra::core::Profile::applyApplicationIdentity();
     tivra::core::Log::captureQtMessages();
 
     tivra::app::Tivra_Notes_macApp app;
-    tivra::data::LSManager::shared();
     tivra::ui::MainWindow window;
     window.show();
     QTimer::singleShot(0, &window,

@@ -4,6 +4,7 @@
 #include "core/profile.h"
 #include "data/lsmanager.h"
 #include "data/recentlydeleted.h"
+#include "data/storedlistsreader.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -15,10 +16,15 @@ int main(int argc, char* argv[]) {
     // be using it; a worker's random generator, freed when its thread ends, would outlive the key
     // that finds it. The system takes everything back at exit anyway.
     OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    // The store opens first and the lists' first read starts at once on a thread of its own, so
+    // that reading many notes overlaps the start of the application and the building of the
+    // window. The profile's location depends on the application's identity.
+    tivra::core::Profile::applyApplicationIdentity();
+    tivra::data::LSManager::shared();
+    tivra::data::StoredListsReader::readAhead();
     // The editor's web view shares GL contexts with the window; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    tivra::core::Profile::applyApplicationIdentity();
     // Qt's and the web view's own messages join the log: the terminal stays quiet while the user works.
     tivra::core::Log::captureQtMessages();
 
@@ -26,8 +32,6 @@ int main(int argc, char* argv[]) {
     // The appearance the user picked, or the desktop's, before the first paint.
     tivra::app::AppearanceSetting::shared().apply();
 
-    // Building the window's content is the first use of the local store.
-    tivra::data::LSManager::shared();
     // Notes deleted more than 30 days ago go for good.
     int purged = 0;
     tivra::core::Error purgeError;

@@ -1,11 +1,13 @@
 #include "app/statevalue.h"
 
+#include "core/freedmemory.h"
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "data/folderlsmanager.h"
 #include "data/newestfirst.h"
 #include "data/noteslsmanager.h"
 #include "data/recentlydeleted.h"
+#include "data/storedlistsreader.h"
 
 #include <QPointer>
 
@@ -37,32 +39,37 @@ void StateValue::registerObservers() {
 }
 
 void StateValue::startLoading() {
-    // The notes are read on a worker, so their number never holds up the window; the folders
-    // (few) are read on the main queue once the notes are in, so the lists still fill notes
-    // first, then folders.
+    // Both lists are read on a worker, so their size never holds up the window, and taken over in
+    // one turn of the main queue: the notes, then the folders, then the end of loading.
     QPointer<StateValue> self(this);
-    m_firstNoteLoadRunning = true;
-    data::NotesLSManager::shared().fetchAllNoteChangesInBackground(
-        [self](const core::Result<data::NoteChanges>& result) {
-            if (!self)
-                return;
-            self->noteLoadFinished(result.isSuccess() ? &result.value() : nullptr);
-            self->startFolderLoad();
-        });
+    m_firstLoadRunning = true;
+    data::StoredListsReader::readInBackground([self](data::StoredLists lists) {
+        if (self)
+            self->firstLoadFinished(std::move(lists));
+    });
 }
 
-void StateValue::startFolderLoad() {
-    QPointer<StateValue> self(this);
-    core::performOnMain([self] {
-        if (!self)
-            return;
-        data::FolderLSManager::shared().fetchAllFolders(
-            [self](const core::Result<QList<data::FolderModel>>& result) {
-                if (self)
-                    self->folderLoadFinished(result.isSuccess() ? &result.value() : nullptr);
-            });
-    });
-    // Recently Deleted is small and read apart from the first load: it never holds up the lists.
+void StateValue::firstLoadFinished(data::StoredLists lists) {
+    m_firstLoadRunning = false;
+    // A list that could not be read stays empty, silently, and loading still ends.
+    if (lists.notes)
+        applyNoteChanges(m_noteSequence, std::move(*lists.notes));
+    m_noteFetchCompleted = true;
+    if (lists.folders) {
+        QList<data::FolderModel> sorted = *lists.folders;
+        sortNewestFirst(sorted);
+        setFolderList(sorted);
+    }
+    m_folderFetchCompleted = true;
+    // The read's passing copies are freed by now: their memory goes back to the system.
+    core::returnFreedMemory();
+    setIsLoading(false);
+    // Changes made after the read, announced while it ran or before this state listened (the
+    // read may start before the window), are caught up from what was read (or read whole when
+    // that failed); without any, nothing changes.
+    handleNewNoteAdded();
+    handleNewFolderAdded();
+    // Recently Deleted is small and read apart: it never holds up the lists.
     handleRecentlyDeletedChanged();
 }
 
@@ -79,50 +86,10 @@ void StateValue::handleRecentlyDeletedChanged() {
     });
 }
 
-void StateValue::noteLoadFinished(const data::NoteChanges* changes) {
-    m_firstNoteLoadRunning = false;
-    if (changes)
-        applyNoteChanges(m_noteSequence, *changes);
-    // Changes announced while the first load ran: caught up from what it read (or read whole
-    // when it failed).
-    if (m_notesChangedWhileLoading)
-        handleNewNoteAdded();
-    // A failed first load is silent: the list stays empty, and loading still ends.
-    m_noteFetchCompleted = true;
-    QPointer<StateValue> self(this);
-    core::performOnMain([self] {
-        if (self)
-            self->checkLoaded();
-    });
-}
-
-void StateValue::folderLoadFinished(const QList<data::FolderModel>* folders) {
-    if (folders) {
-        QList<data::FolderModel> sorted = *folders;
-        sortNewestFirst(sorted);
-        setFolderList(sorted);
-    }
-    m_folderFetchCompleted = true;
-    QPointer<StateValue> self(this);
-    core::performOnMain([self] {
-        if (self)
-            self->checkLoaded();
-    });
-}
-
-void StateValue::checkLoaded() {
-    if (!m_folderFetchCompleted || !m_noteFetchCompleted || m_loadingEndQueued)
-        return;
-    m_loadingEndQueued = true;
-    QPointer<StateValue> self(this);
-    core::performOnMain([self] {
-        if (self)
-            self->setIsLoading(false);
-    });
-}
-
 void StateValue::handleNewFolderAdded() {
     // Reloads never touch the fetch flags, isLoading or the selection.
+    if (m_firstLoadRunning)
+        return; // caught up once it ends
     QPointer<StateValue> self(this);
     core::performOnMain([self] {
         if (!self)
@@ -139,9 +106,8 @@ void StateValue::handleNewFolderAdded() {
 }
 
 void StateValue::handleNewNoteAdded() {
-    m_notesChangedWhileLoading = m_firstNoteLoadRunning;
-    if (m_firstNoteLoadRunning)
-        return;
+    if (m_firstLoadRunning)
+        return; // caught up once it ends
     QPointer<StateValue> self(this);
     core::performOnMain([self] {
         if (!self)
@@ -155,7 +121,7 @@ void StateValue::handleNewNoteAdded() {
     });
 }
 
-void StateValue::applyNoteChanges(std::optional<qint64> since, const data::NoteChanges& changes) {
+void StateValue::applyNoteChanges(std::optional<qint64> since, data::NoteChanges changes) {
     if (since != m_noteSequence) {
         // Another reload landed first; these changes may already be in. Ask again only when this
         // read saw further than the list does.
@@ -170,7 +136,7 @@ void StateValue::applyNoteChanges(std::optional<qint64> since, const data::NoteC
         return;
     // Drop our own share of the list first so the kept notes change in place instead of being copied.
     m_notesList = QList<data::NoteListItem>();
-    m_sortedNotes.apply(changes);
+    m_sortedNotes.apply(std::move(changes));
     m_notesList = m_sortedNotes.notes();
     m_notesReplacedInPlace = m_sortedNotes.replacedInPlace();
     emit notesListChanged();

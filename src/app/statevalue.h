@@ -5,6 +5,7 @@
 #include "data/note.h"
 #include "data/notechanges.h"
 #include "data/sortednotes.h"
+#include "data/storedlists.h"
 
 #include <QList>
 #include <QObject>
@@ -155,11 +156,8 @@ private:
     void setSelectedNoteDeleted(bool value);
     void assignSelectedNotes(const tivra::data::Note& value);
     void startLoading();
-    void startFolderLoad();
-    void noteLoadFinished(const data::NoteChanges* changes);
-    void applyNoteChanges(std::optional<qint64> since, const data::NoteChanges& changes);
-    void folderLoadFinished(const QList<data::FolderModel>* folders);
-    void checkLoaded();
+    void firstLoadFinished(data::StoredLists lists);
+    void applyNoteChanges(std::optional<qint64> since, data::NoteChanges changes);
 
     bool m_isDrawerOpen = true;
     bool m_isSettingOpen = false;
@@ -186,9 +184,7 @@ private:
     std::optional<qint64> m_noteSequence; ///< the note change log's sequence they account for
     bool m_folderFetchCompleted = false;
     bool m_noteFetchCompleted = false;
-    bool m_loadingEndQueued = false;
-    bool m_firstNoteLoadRunning = false;
-    bool m_notesChangedWhileLoading = false;
+    bool m_firstLoadRunning = false;
 };
 
 } // namespace tivra::app

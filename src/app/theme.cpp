@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace tivra::app {
@@ -141,13 +142,27 @@ bool Theme::isTemplate(const QString& name) {
 }
 
 QPixmap Theme::pixmap(const QString& name, QSize size, qreal devicePixelRatio, std::optional<QColor> tint) {
-    if (!hasImage(name) || size.isEmpty())
+    if (size.isEmpty())
+        return {};
+    // The lists' rows draw the same few pictures again and again: each is drawn once per size,
+    // scale and tint, and kept in Qt's pixmap cache.
+    const QColor tintUsed = tint.value_or(color(ColorAsset::textColorBlack));
+    const QString key = QStringLiteral("tivra-theme:%1:%2x%3@%4:%5")
+                            .arg(name)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(devicePixelRatio)
+                            .arg(isTemplate(name) ? tintUsed.rgba() : 0);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    if (!hasImage(name))
         return {};
     QSvgRenderer renderer(imagePath(name));
     if (!renderer.isValid())
         return {};
     const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
-    QPixmap pixmap(pixels);
+    pixmap = QPixmap(pixels);
     pixmap.fill(Qt::transparent);
     QSizeF drawn = QSizeF(renderer.defaultSize());
     if (drawn.isEmpty())
@@ -160,10 +175,11 @@ QPixmap Theme::pixmap(const QString& name, QSize size, qreal devicePixelRatio, s
     renderer.render(&painter, target);
     if (isTemplate(name)) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(pixmap.rect(), tint.value_or(color(ColorAsset::textColorBlack)));
+        painter.fillRect(pixmap.rect(), tintUsed);
     }
     painter.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

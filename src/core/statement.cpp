@@ -80,6 +80,11 @@ QString Statement::text(int column) const {
     return QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, column));
 }
 
+QByteArrayView Statement::utf8(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return bytes ? QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+}
+
 qint64 Statement::integer(int column) const {
     return sqlite3_column_int64(m_stmt, column);
 }

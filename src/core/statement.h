@@ -40,6 +40,9 @@ public:
     QString text(int column) const;
     /// An integer column of the current row.
     qint64 integer(int column) const;
+    /// A text column of the current row as its UTF-8 bytes, valid until the next step; a null view
+    /// for SQL NULL.
+    QByteArrayView utf8(int column) const;
     /// A blob column of the current row, valid until the next step.
     QByteArrayView blob(int column) const;
 

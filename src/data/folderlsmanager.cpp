@@ -37,6 +37,18 @@ void FolderLSManager::fetchAllFolders(core::Completion<QList<FolderModel>> compl
     WriteFinisher::succeedLater(std::move(folders), completion);
 }
 
+bool FolderLSManager::readAllStored(StoreContext& context, QList<FolderModel>* folders, core::Error* error) {
+    auto rows = context.queryStored(
+        QStringLiteral("SELECT %1 FROM FolderListCD ORDER BY rowid").arg(FolderListCD::columns));
+    while (rows->next())
+        folders->append(FolderListCD::fromRow(*rows).toRecord());
+    if (rows->failed()) {
+        *error = context.lastError(QStringLiteral("The folders could not be read"));
+        return false;
+    }
+    return true;
+}
+
 void FolderLSManager::fetchFolder(const QString& id,
                                   core::Completion<std::optional<FolderModel>> completion) {
     m_rows.fetch(id, completion);

@@ -38,6 +38,9 @@ public:
 
     /// Every stored folder, in store order (`userId` empty).
     void fetchAllFolders(core::Completion<QList<FolderModel>> completion);
+    /// Reads every folder stored in `context` now (not waiting for its writer), in store order: for
+    /// a reader on a connection of its own.
+    static bool readAllStored(StoreContext& context, QList<FolderModel>* folders, core::Error* error);
     /// The first stored folder with `id`, or none.
     void fetchFolder(const QString& id, core::Completion<std::optional<FolderModel>> completion);
     /// Stores a new folder. An `id` already stored completes at once with true and writes and

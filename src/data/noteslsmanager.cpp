@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <vector>
 
 namespace tivra::data {
 
@@ -29,33 +30,46 @@ QString nonNull(const QString& text) {
 /// The list columns of a note row with its preview, in the order `ListRows` reads them.
 const QString listColumns = QStringLiteral("n.rowid, n.createdAt, n.folderId, n.id, n.title, p.preview");
 
-/// Reads list rows selected with `listColumns`. The folder ids of one read share their text.
+/// Reads list rows selected with `listColumns`. The folder ids of one read share their text, made
+/// once for a run of rows in the same folder (as an index on the folder gives them).
 class ListRows final {
 public:
     StoredNote read(const core::Statement& row) {
         StoredNote stored;
         stored.rowId = row.integer(0);
         stored.note.createdDate = row.text(1);
-        stored.note.folderId = shared(row.text(2));
+        stored.note.folderId = folderId(row.utf8(2));
         stored.note.id = row.text(3);
         stored.note.title = row.text(4);
         stored.note.preview = row.text(5);
         // An absent attribute shows as the empty text.
         for (QString* text :
-             {&stored.note.createdDate, &stored.note.folderId, &stored.note.id, &stored.note.title})
-            *text = nonNull(*text);
+             {&stored.note.createdDate, &stored.note.folderId, &stored.note.id, &stored.note.title}) {
+            if (text->isNull())
+                *text = QStringLiteral("");
+        }
         return stored;
     }
 
 private:
-    QString shared(const QString& folderId) {
-        const auto found = m_folders.constFind(folderId);
-        if (found != m_folders.constEnd())
-            return *found;
-        m_folders.insert(folderId, folderId);
-        return folderId;
+    QString folderId(QByteArrayView bytes) {
+        if (m_hasLastFolder && bytes == QByteArrayView(m_lastFolderBytes))
+            return m_lastFolder;
+        QString text = QString::fromUtf8(bytes);
+        const auto found = m_folders.constFind(text);
+        if (found == m_folders.constEnd())
+            m_folders.insert(text, text);
+        else
+            text = *found;
+        m_hasLastFolder = true;
+        m_lastFolderBytes = bytes.toByteArray();
+        m_lastFolder = text;
+        return text;
     }
     QHash<QString, QString> m_folders;
+    bool m_hasLastFolder = false;
+    QByteArray m_lastFolderBytes;
+    QString m_lastFolder;
 };
 
 core::Error notStored() {
@@ -104,7 +118,7 @@ bool NotesLSManager::readChangeLogBounds(qint64* last, qint64* first, core::Erro
     return true;
 }
 
-bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) {
+bool NotesLSManager::readEveryStored(NoteChanges* changes, core::Error* error) {
     // The sequence is read first: a change written in between is read again next time, which
     // only repeats what the rows already show.
     qint64 first = 0;
@@ -121,15 +135,29 @@ bool NotesLSManager::readAllStored(NoteChanges* changes, core::Error* error) {
         previewRows.append(stored->integer(0));
         previews.append(stored->text(1));
     }
+    // Rowids are mostly dense: a table by rowid finds a preview at once; a sparse store searches.
+    const qint64 highestRow = previewRows.isEmpty() ? 0 : previewRows.last();
+    std::vector<qint32> previewAt;
+    if (highestRow < 4 * previewRows.size() + 4096) {
+        previewAt.assign(size_t(highestRow) + 1, -1);
+        for (qsizetype i = 0; i < previewRows.size(); ++i)
+            previewAt[size_t(previewRows.at(i))] = qint32(i);
+    }
+    const auto previewOf = [&](qint64 rowId) -> qsizetype {
+        if (!previewAt.empty())
+            return rowId >= 0 && rowId <= highestRow ? previewAt[size_t(rowId)] : -1;
+        const auto found = std::lower_bound(previewRows.cbegin(), previewRows.cend(), rowId);
+        return found != previewRows.cend() && *found == rowId ? found - previewRows.cbegin() : -1;
+    };
     auto rows = m_context.queryStored(QStringLiteral("SELECT %1 FROM NoteListCD n INDEXED BY NoteListCD_list"
                                                      " LEFT JOIN (SELECT NULL AS preview) p")
                                           .arg(listColumns));
+    changes->notes.reserve(previewRows.size());
     ListRows reader;
     while (rows->next()) {
         StoredNote note = reader.read(*rows);
-        const auto found = std::lower_bound(previewRows.cbegin(), previewRows.cend(), note.rowId);
-        if (found != previewRows.cend() && *found == note.rowId)
-            note.note.preview = previews.at(found - previewRows.cbegin());
+        if (const qsizetype found = previewOf(note.rowId); found >= 0)
+            note.note.preview = std::move(previews[found]); // each preview has one note
         changes->notes.append(std::move(note));
     }
     if (stored->failed() || rows->failed()) {
@@ -231,7 +259,7 @@ bool NotesLSManager::readNoteChanges(std::optional<qint64> since, NoteChanges* c
     }
     if (complete) {
         *changes = NoteChanges();
-        if (!readAllStored(changes, error))
+        if (!readEveryStored(changes, error))
             return false;
     }
     return true;
@@ -254,23 +282,8 @@ void NotesLSManager::fetchNoteChangesOnWriter(std::optional<qint64> since,
         std::move(completion));
 }
 
-void NotesLSManager::fetchAllNoteChangesInBackground(core::Completion<NoteChanges> completion) {
-    core::performInBackground(
-        [path = m_context.path(), entities = m_context.entityNames()] {
-            core::Error error;
-            // The schema is in place: the main context made it.
-            const std::unique_ptr<StoreContext> context =
-                StoreContext::open(path, QString(), entities, &error);
-            if (!context)
-                return core::Result<NoteChanges>::failure(error);
-            NoteChanges changes;
-            if (!NotesLSManager(*context).readNoteChanges(std::nullopt, &changes, &error))
-                return core::Result<NoteChanges>::failure(error);
-            // Sorted here too, so the main thread only takes the list over.
-            SortedNotes::sortForLists(changes.notes);
-            return core::Result<NoteChanges>::success(std::move(changes));
-        },
-        std::move(completion));
+bool NotesLSManager::readAllStored(StoreContext& context, NoteChanges* changes, core::Error* error) {
+    return NotesLSManager(context).readNoteChanges(std::nullopt, changes, error);
 }
 
 void NotesLSManager::fetchNote(const QString& id, core::Completion<std::optional<Note>> completion) {

@@ -49,10 +49,9 @@ public:
     /// it and over its connection (which has just written what changed), so that the main
     /// thread only takes the changes over. The completion runs on the main thread.
     void fetchNoteChangesOnWriter(std::optional<qint64> since, core::Completion<NoteChanges> completion);
-    /// `fetchNoteChanges` without `since` (every stored note, here already in the lists' order),
-    /// read on a worker thread over a connection of its own, so that the main thread goes on
-    /// meanwhile. The completion runs on the main thread.
-    void fetchAllNoteChangesInBackground(core::Completion<NoteChanges> completion);
+    /// Reads every note stored in `context` now as the lists hold it (`complete`, in no particular
+    /// order): for a reader on a connection of its own.
+    static bool readAllStored(StoreContext& context, NoteChanges* changes, core::Error* error);
     /// The first stored note with `id`, or none, read after every change asked for before.
     void fetchNote(const QString& id, core::Completion<std::optional<Note>> completion);
     /// Reads the first stored note with `id` (or none) now, content included: what opening a
@@ -88,7 +87,7 @@ private:
         : m_context(context), m_rows(context, QStringLiteral("note")) {}
     bool readNoteChanges(std::optional<qint64> since, NoteChanges* changes, core::Error* error);
     bool readChangeLogBounds(qint64* last, qint64* first, core::Error* error) const;
-    bool readAllStored(NoteChanges* changes, core::Error* error);
+    bool readEveryStored(NoteChanges* changes, core::Error* error);
     bool readChangedSince(qint64 since, NoteChanges* changes, core::Error* error);
     void completePreviews(QList<StoredNote>* notes);
     void completePreviews(QList<StoredNote>* notes, const QList<qsizetype>& positions);

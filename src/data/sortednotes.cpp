@@ -12,12 +12,31 @@ bool before(const QString& dateA, qint64 rowA, const QString& dateB, qint64 rowB
     const int order = QString::compare(dateA, dateB);
     return order != 0 ? order > 0 : rowA < rowB;
 }
+/// "yyyy-MM-dd HH:mm:ss +0000" as the number yyyyMMddHHmmss, or -1 for a text of another form.
+qint64 dateKey(const QString& date) {
+    static constexpr char16_t form[] = u"0000-00-00 00:00:00 +0000";
+    constexpr qsizetype length = std::size(form) - 1;
+    if (date.size() != length)
+        return -1;
+    qint64 key = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = date.at(i).unicode();
+        if (i < 19 && form[i] == u'0') {
+            if (c < u'0' || c > u'9')
+                return -1;
+            key = key * 10 + (c - u'0');
+        } else if (c != form[i]) {
+            return -1;
+        }
+    }
+    return key;
+}
 } // namespace
 
-void SortedNotes::apply(const NoteChanges& changes) {
+void SortedNotes::apply(NoteChanges changes) {
     m_replacedInPlace.reset();
     if (changes.complete)
-        return rebuild(changes.notes);
+        return rebuild(std::move(changes.notes));
     if (changes.removedRowIds.isEmpty()) {
         // The common case of a save: notes that stay where they are, in their folders.
         QList<qsizetype> positions;
@@ -58,17 +77,44 @@ void SortedNotes::apply(const NoteChanges& changes) {
 }
 
 void SortedNotes::sortForLists(QList<StoredNote>& notes) {
-    const auto inOrder = [](const StoredNote& x, const StoredNote& y) {
-        return before(x.note.createdDate, x.rowId, y.note.createdDate, y.rowId);
+    const auto inOrder = [](const StoredNote& a, const StoredNote& b) {
+        return before(a.note.createdDate, a.rowId, b.note.createdDate, b.rowId);
     };
     if (std::is_sorted(notes.cbegin(), notes.cend(), inOrder))
         return;
+    // Dates of the stored form order as the numbers their digits make: sorting one small entry
+    // per note by that number is far faster than comparing the texts. Any other form sorts by its
+    // text.
+    struct Entry {
+        qint64 key;
+        qint64 rowId;
+        qsizetype at;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(notes.size()));
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const qint64 key = dateKey(notes.at(i).note.createdDate);
+        if (key < 0) {
+            entries.clear();
+            break;
+        }
+        entries.push_back(Entry{key, notes.at(i).rowId, i});
+    }
+    std::vector<qsizetype> order;
+    order.reserve(size_t(notes.size()));
+    if (!entries.empty()) {
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.key != b.key ? a.key > b.key : a.rowId < b.rowId;
+        });
+        for (const Entry& entry : entries)
+            order.push_back(entry.at);
+    } else {
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            order.push_back(i);
+        std::sort(order.begin(), order.end(),
+                  [&notes, &inOrder](qsizetype a, qsizetype b) { return inOrder(notes.at(a), notes.at(b)); });
+    }
     // Sorting positions keeps the notes themselves from being moved around.
-    std::vector<qsizetype> order(size_t(notes.size()));
-    for (qsizetype i = 0; i < notes.size(); ++i)
-        order[size_t(i)] = i;
-    std::sort(order.begin(), order.end(),
-              [&notes, &inOrder](qsizetype a, qsizetype b) { return inOrder(notes.at(a), notes.at(b)); });
     QList<StoredNote> sorted;
     sorted.reserve(notes.size());
     for (qsizetype i : order)
@@ -83,9 +129,9 @@ void SortedNotes::rebuild(QList<StoredNote> stored) {
     m_rowIds.clear();
     m_notes.reserve(stored.size());
     m_rowIds.reserve(stored.size());
-    for (const StoredNote& row : std::as_const(stored)) {
+    for (StoredNote& row : stored) {
         m_rowIds.append(row.rowId);
-        m_notes.append(row.note);
+        m_notes.append(std::move(row.note));
     }
 }
 

@@ -14,8 +14,8 @@ namespace tivra::data {
 class SortedNotes final {
 public:
     /// Applies the changes: a complete set replaces every note, other changes replace, insert or
-    /// remove single notes.
-    void apply(const NoteChanges& changes);
+    /// remove single notes. Changes handed over (moved in) give their notes to the list.
+    void apply(NoteChanges changes);
     /// The notes, newest first.
     const QList<NoteListItem>& notes() const { return m_notes; }
     /// Puts `notes` in the lists' order (what `notes()` holds after applying them complete).

@@ -6,6 +6,7 @@
 #include "data/newestfirst.h"
 #include "data/notepreview.h"
 #include "data/noteslsmanager.h"
+#include "data/storedlistsreader.h"
 
 #include <QtTest>
 #include <sqlite3.h>
@@ -117,6 +118,9 @@ private slots:
     void reloadAfterAResetEmptiesTheList();
     void failedChangeReadKeepsTheListUntilTheNextReload();
     void sortIsStableOnTheDateText();
+    void firstLoadSortsAsAFullReload_data();
+    void firstLoadSortsAsAFullReload();
+    void readAheadCatchesUpOnLaterChanges();
     void sharedInstanceIsOne();
     void recentlyDeletedLoadsAndFollowsItsNotification();
     void deletedNoteSelectionIsMarked();
@@ -393,6 +397,46 @@ void TestStateValue::sortIsStableOnTheDateText() {
     for (const Note& note : notes)
         order << note.id;
     QCOMPARE(order, (QStringList{"b", "a", "c", "d"}));
+}
+
+void TestStateValue::firstLoadSortsAsAFullReload_data() {
+    QTest::addColumn<QString>("rows");
+    // Rows inserted out of date order, over several folders, so that no read gives them sorted.
+    QTest::newRow("stored form, equal dates by store order")
+        << "('2024-05-01 10:00:00 +0000', 'F2', 'A'), ('2024-05-03 09:00:00 +0000', 'F1', 'B'),"
+           " ('2024-05-01 10:00:00 +0000', 'F1', 'C'), ('2023-12-31 23:59:59 +0000', 'F3', 'D'),"
+           " ('2024-05-01 10:00:00 +0000', 'F0', 'E'), ('2024-05-01 10:00:01 +0000', 'F2', 'F')";
+    QTest::newRow("one date in another form sorts all by the text")
+        << "('2024-05-01 10:00:00 +0000', 'F2', 'A'), ('2024-05-01T11:00:00Z', 'F1', 'B'),"
+           " ('2024-05-01 10:00:00 +0000', 'F1', 'C'), ('2024-05-01 10:00:00 +0100', 'F3', 'D')";
+    QTest::newRow("dates missing or empty")
+        << "('2024-05-01 10:00:00 +0000', 'F2', 'A'), (NULL, 'F1', 'B'), ('', 'F1', 'C'),"
+           " ('2024-05-02 10:00:00 +0000', 'F1', 'D')";
+}
+
+void TestStateValue::firstLoadSortsAsAFullReload() {
+    QFETCH(QString, rows);
+    execSql(QStringLiteral("INSERT INTO NoteListCD (createdAt, folderId, id) VALUES %1;").arg(rows));
+    StateValue state;
+    waitLoaded(state);
+    QCOMPARE(state.notesList(), fullReload());
+}
+
+void TestStateValue::readAheadCatchesUpOnLaterChanges() {
+    execSql(
+        "INSERT INTO NoteListCD (createdAt, folderId, id) VALUES ('2024-05-01 10:00:00 +0000', 'F', 'read');"
+        "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-01-01T00:00:00Z', 'F');");
+    // The read starts before the state exists, as the app's start does; what is written after it
+    // (here by another connection, as another process would) still reaches the lists.
+    tivra::data::StoredListsReader::readAhead();
+    QTest::qWait(300);
+    execElsewhere(
+        "INSERT INTO NoteListCD (createdAt, folderId, id) VALUES ('2024-05-02 10:00:00 +0000', 'G', 'later');"
+        "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-02-01T00:00:00Z', 'G');");
+    StateValue state;
+    waitLoaded(state);
+    QTRY_COMPARE(noteIds(state), (QStringList{"later", "read"}));
+    QTRY_COMPARE(folderIds(state), (QStringList{"G", "F"}));
 }
 
 void TestStateValue::sharedInstanceIsOne() {

@@ -267,9 +267,25 @@ void MyCustomSideBar::markRefusedRows() {
 void MyCustomSideBar::updateCounts() {
     if (m_state.notesReplacedInPlace())
         return; // the same notes in the same folders
+    // The notes of one folder mostly share the storage of its id: they are counted by that storage
+    // (a cheap key), and the few distinct ids then by their text.
+    QHash<const QChar*, std::pair<QString, int>> byStorage;
+    const QChar* lastStorage = nullptr;
+    int* lastCount = nullptr;
+    for (const data::NoteListItem& note : m_state.notesList()) {
+        const QChar* storage = note.folderId.constData();
+        if (storage != lastStorage) {
+            auto& entry = byStorage[storage];
+            if (entry.second == 0)
+                entry.first = note.folderId;
+            lastStorage = storage;
+            lastCount = &entry.second;
+        }
+        ++*lastCount;
+    }
     QHash<QString, int> counts;
-    for (const data::NoteListItem& note : m_state.notesList())
-        ++counts[note.folderId];
+    for (const auto& [folderId, count] : std::as_const(byStorage))
+        counts[folderId] += count;
     m_quickNotes->setNumberOfText(counts.value(data::quickNotesFolderId));
     m_createFolder->setNumberOfText(int(m_state.folderList().size()));
     m_recentlyDeleted->setNumberOfText(int(m_state.recentlyDeletedList().size()));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "data/storedlists.h"
+
+#include <functional>
+
+namespace tivra::data {
+
+/// Reads the stored lists on a worker thread over a connection of its own, so that neither the
+/// main thread nor the store's writer waits for it, whatever the number of notes: the lists'
+/// first load.
+class StoredListsReader final {
+public:
+    /// Starts reading the lists of the shared local store (opening it first) on a thread of its
+    /// own, at once, before the application exists if need be; the next `readInBackground` takes
+    /// this read over instead of starting another. Lists changed meanwhile are the caller's to
+    /// catch up on, as after any read.
+    static void readAhead();
+    /// Reads the lists of the shared local store; `done` runs on the main thread.
+    static void readInBackground(std::function<void(StoredLists)> done);
+};
+
+} // namespace tivra::data
