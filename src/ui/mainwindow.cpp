@@ -60,6 +60,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(notesList, &home::AllFilesScreen::deleteNowRequested, deletedNoteBar,
             &home::DeletedNoteBar::askDeleteNow);
     home->setEditor(editor);
+    connect(home, &home::HomeView::noteCreated, editor, &editor::MyMainView::focusEditor);
     auto* formatting =
         new home::FormattingToolbar(app::StateValue::shared(), app::ScreenMetrics::visibleSize().height());
     connect(formatting, &home::FormattingToolbar::deleteRequested, home, &home::HomeView::deleteSelectedNote);

@@ -28,6 +28,7 @@
 #include "ui/home/homeview.h"
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/notelistmodel.h"
+#include "ui/home/notenameprompt.h"
 #include "ui/home/noterowdelegate.h"
 #include "ui/home/notesearchfield.h"
 #include "ui/home/searchresultspopover.h"
@@ -466,6 +467,26 @@ private slots:
         QTRY_COMPARE(list->model()->rowCount(), 0);
         QVERIFY(notesList()->emptyText()->text().startsWith(QStringLiteral("No deleted notes")));
         QVERIFY(editortest::storedContent(QStringLiteral("N-3")).isNull());
+    }
+
+    // A note made from the toolbar takes the typing at once: no click into the page first.
+    void aNewNoteTakesTheTyping() {
+        StateValue& state = StateValue::shared();
+        for (auto* row : sidebar()->folderRows())
+            if (row->folderNameText() == QStringLiteral("Work"))
+                QTest::mouseClick(row->mainButton(), Qt::LeftButton);
+        QTRY_COMPARE(state.selectedFolder().id, workId);
+        QTest::mouseClick(home()->toolbar()->addNoteButton(), Qt::LeftButton);
+        ui::home::NoteNamePrompt* prompt = home()->notePrompt();
+        QTRY_VERIFY(prompt->nameField()->isVisible());
+        QTest::keyClicks(prompt->nameField(), QStringLiteral("Ideas"));
+        QTest::mouseClick(prompt->createButton(), Qt::LeftButton);
+        QTRY_COMPARE(state.selectedNotes().title, QStringLiteral("Ideas"));
+        QTRY_VERIFY(editorView()->focusProxy() && editorView()->focusProxy()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("first words"));
+        QTRY_VERIFY(state.selectedNotes().content.contains(QStringLiteral("first words")));
+        QTRY_VERIFY(
+            editortest::storedContent(state.selectedNotes().id).contains(QStringLiteral("first words")));
     }
 };
 

@@ -247,6 +247,10 @@ void MyMainView::updateToolbarState() {
 }
 
 void MyMainView::applicationBecameActive() {
+    focusEditor();
+}
+
+void MyMainView::focusEditor() {
     if (isEditorShown())
         m_editor->setEditorFocused(true);
 }

@@ -56,6 +56,8 @@ public:
     void updateToolbarState();
     /// The application came to the front: the editor takes the keyboard focus.
     void applicationBecameActive();
+    /// Puts the keyboard focus into the page of the open note, if one is shown.
+    void focusEditor();
 
 private:
     void onSelectedNotesChanged();

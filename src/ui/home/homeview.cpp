@@ -382,6 +382,7 @@ void HomeView::createNote(const QString& name) {
         if (inFolder)
             state.setCurrentSelectedNote(note.id);
         state.setShowEnterNoteName(false);
+        emit self->noteCreated();
     });
 }
 

@@ -115,6 +115,8 @@ public:
 
 signals:
     void deleteSuccessChanged();
+    /// A note the user named in the prompt was stored and selected: the page takes the typing.
+    void noteCreated();
 
 protected:
     void showEvent(QShowEvent* event) override;
