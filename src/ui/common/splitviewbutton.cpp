@@ -82,16 +82,22 @@ void SplitViewButton::setIconEdit(const std::optional<QString>& image) {
 }
 
 void SplitViewButton::setFolderNameText(const QString& text) {
+    if (text == m_name)
+        return;
     m_name = text;
     refreshLook();
 }
 
 void SplitViewButton::setNumberOfText(int count) {
+    if (count == m_count)
+        return;
     m_count = count;
     refreshLook();
 }
 
 void SplitViewButton::setTextColor(const QColor& color) {
+    if (color == m_textColor)
+        return;
     m_textColor = color;
     refreshLook();
 }
