@@ -84,20 +84,20 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
 
     connect(&m_state, &app::StateValue::folderListChanged, this, [this] {
         syncRows();
-        updateCounts();
+        showCounts();
         updateColors();
         // A new folder is the newest: bring the top of the list into view.
         if (!m_state.folderList().isEmpty())
             m_scroll->verticalScrollBar()->setValue(0);
     });
-    connect(&m_state, &app::StateValue::notesListChanged, this, &MyCustomSideBar::updateCounts);
-    connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, &MyCustomSideBar::updateCounts);
+    connect(&m_state, &app::StateValue::notesListChanged, this, &MyCustomSideBar::countNotes);
+    connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, &MyCustomSideBar::showCounts);
     core::NotificationCenter::defaultCenter().addObserver(core::Notification::cloudChangeRefused, this,
                                                           [this](const QVariantMap&) { markRefusedRows(); });
     connect(&m_state, &app::StateValue::folderSelectedChanged, this, &MyCustomSideBar::updateColors);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &MyCustomSideBar::applyTheme);
     syncRows();
-    updateCounts();
+    countNotes();
     applyTheme();
 }
 
@@ -264,7 +264,7 @@ void MyCustomSideBar::markRefusedRows() {
         row->setNotSyncedTip(refused.contains(m_rowIds.value(row)) ? notSyncedTip : QString());
 }
 
-void MyCustomSideBar::updateCounts() {
+void MyCustomSideBar::countNotes() {
     if (m_state.notesReplacedInPlace())
         return; // the same notes in the same folders
     // The notes of one folder mostly share the storage of its id: they are counted by that storage
@@ -283,14 +283,18 @@ void MyCustomSideBar::updateCounts() {
         }
         ++*lastCount;
     }
-    QHash<QString, int> counts;
+    m_noteCounts.clear();
     for (const auto& [folderId, count] : std::as_const(byStorage))
-        counts[folderId] += count;
-    m_quickNotes->setNumberOfText(counts.value(data::quickNotesFolderId));
+        m_noteCounts[folderId] += count;
+    showCounts();
+}
+
+void MyCustomSideBar::showCounts() {
+    m_quickNotes->setNumberOfText(m_noteCounts.value(data::quickNotesFolderId));
     m_createFolder->setNumberOfText(int(m_state.folderList().size()));
     m_recentlyDeleted->setNumberOfText(int(m_state.recentlyDeletedList().size()));
     for (SplitViewButton* row : std::as_const(m_order))
-        row->setNumberOfText(counts.value(m_rowIds.value(row)));
+        row->setNumberOfText(m_noteCounts.value(m_rowIds.value(row)));
     updateMinimumWidth(); // a count with more digits needs more room
 }
 
