@@ -1,6 +1,5 @@
 #include "data/noteslsmanager.h"
 
-#include "core/background.h"
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
@@ -8,7 +7,6 @@
 #include "data/lsmanager.h"
 #include "data/notepreview.h"
 #include "data/recentlydeleted.h"
-#include "data/sortednotes.h"
 #include "data/storecontext.h"
 #include "data/titletable.h"
 #include "data/writefinisher.h"
@@ -340,16 +338,12 @@ void NotesLSManager::addNote(const Note& note, bool sync, core::Completion<bool>
     // at once (a first cloud delivery) never hold up the main thread with their saves. The writer
     // looks again: another process may have stored the id meanwhile.
     auto added = std::make_shared<Added>();
-    if (sync)
-        PendingChanges::shared().expect(NoteListCD::entityName, note.id);
-    m_context.writeInBackground(
+    writeNote(
+        note.id, sync,
         [note, sync, added](StoreContext& context, core::Error* error) {
             return NotesLSManager(context).insertNew(note, sync, added.get(), error);
         },
-        [this, id = note.id, sync, added,
-         completion = std::move(completion)](const core::Result<void>& saved) {
-            if (sync)
-                PendingChanges::shared().arrived(NoteListCD::entityName, id);
+        [this, sync, added, completion = std::move(completion)](const core::Result<void>& saved) {
             if (!saved.isSuccess())
                 return completion(core::Result<bool>::failure(saved.error()));
             if (added->alreadyStored)
@@ -359,6 +353,17 @@ void NotesLSManager::addNote(const Note& note, bool sync, core::Completion<bool>
             WriteFinisher::finishNow(sync, core::Notification::newNoteAdded,
                                      WriteFinisher::sender(m_cloudStore), completion);
         });
+}
+
+void NotesLSManager::writeNote(const QString& id, bool sync, StoreWriter::Job job, StoreWriter::Done done) {
+    if (sync)
+        PendingChanges::shared().expect(NoteListCD::entityName, id);
+    m_context.writeInBackground(std::move(job),
+                                [id, sync, done = std::move(done)](const core::Result<void>& saved) {
+                                    if (sync)
+                                        PendingChanges::shared().arrived(NoteListCD::entityName, id);
+                                    done(saved);
+                                });
 }
 
 bool NotesLSManager::insertNew(const Note& note, bool sync, Added* added, core::Error* error) {
@@ -378,17 +383,13 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, core::Comple
     // Writing a large content takes milliseconds: it runs on the store's writer, in order with
     // every other change, and completes once it is saved.
     auto found = std::make_shared<bool>(false);
-    if (sync)
-        PendingChanges::shared().expect(NoteListCD::entityName, note.id);
-    m_context.writeInBackground(
+    writeNote(
+        note.id, sync,
         [id = note.id, content = nonNull(note.content), sync, found](StoreContext& context,
                                                                      core::Error* error) {
             return writeContent(context, id, content, sync, found.get(), error);
         },
-        [this, id = note.id, sync, found,
-         completion = std::move(completion)](const core::Result<void>& saved) {
-            if (sync)
-                PendingChanges::shared().arrived(NoteListCD::entityName, id);
+        [this, sync, found, completion = std::move(completion)](const core::Result<void>& saved) {
             if (!saved.isSuccess())
                 return completion(core::Result<bool>::failure(saved.error()));
             // Already on the main queue in the writer's order: finished now, so the outcome

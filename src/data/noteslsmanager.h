@@ -7,6 +7,7 @@
 #include "data/notechanges.h"
 #include "data/notecloudstore.h"
 #include "data/notelistcd.h"
+#include "data/storewriter.h"
 
 #include <QList>
 #include <QString>
@@ -93,6 +94,9 @@ private:
     void completePreviews(QList<StoredNote>* notes, const QList<qsizetype>& positions);
     static bool storePreview(StoreContext& context, const QString& rowId, const QString& content,
                              core::Error* error);
+    /// Hands `job`, a change of note `id`, to the store's writer; a user's change (`sync`) counts
+    /// as pending for the cloud from now until the writer is done with it, then `done` runs.
+    void writeNote(const QString& id, bool sync, StoreWriter::Job job, StoreWriter::Done done);
     static bool writeContent(StoreContext& context, const QString& id, const QString& content, bool sync,
                              bool* found, core::Error* error);
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
