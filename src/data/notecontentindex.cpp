@@ -2,6 +2,9 @@
 
 #include "core/statement.h"
 #include "data/notebodytext.h"
+#include "data/notewordpairs.h"
+
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -14,6 +17,9 @@ namespace tivra::data {
 namespace {
 
 using core::Statement;
+
+// The make of the index (NoteTextFormat): 2 added the word pairs.
+constexpr qint64 formatVersion = 2;
 
 // Notes, and characters of note text, indexed per write transaction at most, so the store's own
 // saves never wait long.
@@ -98,14 +104,40 @@ bool removeRow(sqlite3* db, qint64 rowid) {
     Statement drop(
         db, "INSERT INTO NoteTextIndex (NoteTextIndex, rowid, title, body) VALUES ('delete', ?, ?, ?)");
     drop.bind(1, rowid).bind(2, old.text(0)).bind(3, old.text(1));
+    // The pairs index keeps no copy of its text: it is told the tokens it was given.
+    Statement dropPairs(db,
+                        "INSERT INTO NoteTextPairs (NoteTextPairs, rowid, pairs) VALUES ('delete', ?, ?)");
+    dropPairs.bind(1, rowid).bind(2, NoteWordPairs::tokens(old.text(0), old.text(1)));
     Statement forget(db, "DELETE FROM NoteText WHERE rowid = ?");
     forget.bind(1, rowid);
-    return drop.run() && forget.run();
+    return drop.run() && dropPairs.run() && forget.run();
+}
+
+/// Adds the words of `title` and `body` to the store's list of words, skipping those in `known`
+/// (the words this catch-up already added or found).
+bool addWords(sqlite3* db, const QString& title, const QString& body, QSet<QString>* known) {
+    // A catch-up over many notes of many different words holds no more than this many of them.
+    constexpr qsizetype mostKnown = 200'000;
+    Statement add(db, "INSERT OR IGNORE INTO NoteTextWords (word, backwards) VALUES (?, ?)");
+    for (const QString& text : {title, body}) {
+        for (const QString& word : NoteWordPairs::words(text)) {
+            if (known->contains(word))
+                continue;
+            if (known->size() >= mostKnown)
+                known->clear();
+            known->insert(word);
+            add.reset();
+            add.bind(1, word).bind(2, NoteWordPairs::backwards(word));
+            if (!add.run())
+                return false;
+        }
+    }
+    return true;
 }
 
 /// Indexes the note row the query `note` stands on (rowid, id, title, createdAt, folderId, content)
 /// and adds the length of its content to `characters`.
-bool addRow(sqlite3* db, const Statement& note, qint64* characters) {
+bool addRow(sqlite3* db, const Statement& note, qint64* characters, QSet<QString>* knownWords) {
     const qint64 rowid = note.integer(0);
     const QString title = note.text(2).isNull() ? QString(QLatin1String("")) : note.text(2);
     const QString content = note.text(5);
@@ -121,7 +153,150 @@ bool addRow(sqlite3* db, const Statement& note, qint64* characters) {
         .bind(6, body);
     Statement index(db, "INSERT INTO NoteTextIndex (rowid, title, body) VALUES (?, ?, ?)");
     index.bind(1, rowid).bind(2, title).bind(3, body);
-    return copy.run() && index.run();
+    Statement pairs(db, "INSERT INTO NoteTextPairs (rowid, pairs) VALUES (?, ?)");
+    pairs.bind(1, rowid).bind(2, NoteWordPairs::tokens(title, body));
+    return copy.run() && index.run() && pairs.run() && addWords(db, title, body, knownWords);
+}
+
+/// The words of the store that start with `piece`, or with `backwards` set, that end with it (its
+/// characters reversed): at most `most` + 1 of them, so that the caller sees when there are more.
+std::optional<QStringList> wordsAround(sqlite3* db, const QString& piece, bool backwards, int most) {
+    Statement found(db, backwards ? "SELECT word FROM NoteTextWords WHERE backwards >= ?1 AND backwards < ?2"
+                                    " ORDER BY backwards LIMIT ?3"
+                                  : "SELECT word FROM NoteTextWords WHERE word >= ?1 AND word < ?2"
+                                    " ORDER BY word LIMIT ?3");
+    const QString from = backwards ? NoteWordPairs::backwards(piece) : piece;
+    // Sorts after every word that starts with `from`.
+    const QString to = from + QString::fromUcs4(U"\U0010FFFF", 1);
+    found.bind(1, from).bind(2, to).bind(3, qint64(most + 1));
+    QStringList words;
+    while (found.next())
+        words.append(found.text(0));
+    if (found.failed())
+        return std::nullopt;
+    return words;
+}
+
+/// What the word pairs of a query tell about the notes that can hold it.
+struct PairQuery {
+    /// The full-text query over NoteTextPairs; empty when the pairs tell nothing.
+    QString match;
+    /// The same for titles only.
+    QString titleMatch;
+    /// True when no note can hold the query (a word of it is in none of the notes).
+    bool none = false;
+};
+
+/// The pairs every note holding `query` has. The query's inner words are whole words of the note;
+/// its first word may be the end of a longer one, and its last word the start of one: those stand
+/// for the store's words they may be, when these are few.
+std::optional<PairQuery> pairQuery(sqlite3* db, const QString& query) {
+    // Most words a piece at either end of the query may stand for, and most pairs looked for
+    // between two neighbouring words.
+    constexpr int mostWords = 32;
+    constexpr qsizetype mostPairs = 64;
+    PairQuery result;
+    const QStringList words = NoteWordPairs::words(query);
+    if (words.size() < 2)
+        return result;
+    const QList<uint> points = query.toCaseFolded().toUcs4();
+    const bool startsInWord = NoteWordPairs::isWordCharacter(points.constFirst());
+    const bool endsInWord = NoteWordPairs::isWordCharacter(points.constLast());
+    // What each word of the query may be in a note; nullopt for too many words to list.
+    QList<std::optional<QStringList>> choices;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const bool ending = i == 0 && startsInWord;
+        const bool starting = i == words.size() - 1 && endsInWord;
+        if (!ending && !starting) {
+            choices.append(QStringList{words.at(i)});
+            continue;
+        }
+        const std::optional<QStringList> found = wordsAround(db, words.at(i), ending, mostWords);
+        if (!found)
+            return std::nullopt;
+        if (found->isEmpty()) {
+            result.none = true;
+            return result;
+        }
+        choices.append(found->size() > mostWords ? std::nullopt : found);
+    }
+    QStringList groups;
+    QStringList titleGroups;
+    for (qsizetype i = 0; i + 1 < choices.size(); ++i) {
+        const std::optional<QStringList>& first = choices.at(i);
+        const std::optional<QStringList>& second = choices.at(i + 1);
+        if (!first || !second || first->size() * second->size() > mostPairs)
+            continue;
+        QStringList inBody;
+        QStringList inTitle;
+        for (const QString& a : *first) {
+            for (const QString& b : *second) {
+                inBody.append(NoteWordPairs::token(a, b));
+                inTitle.append(NoteWordPairs::token(a, b, true));
+            }
+        }
+        inBody.removeDuplicates();
+        inTitle.removeDuplicates();
+        // Tokens are letters and digits: quoted, they are plain terms.
+        const auto anyOf = [](const QStringList& tokens) {
+            return QStringLiteral("(\"") + tokens.join(QStringLiteral("\" OR \"")) + QStringLiteral("\")");
+        };
+        groups.append(anyOf(inBody + inTitle));
+        titleGroups.append(anyOf(inTitle));
+    }
+    result.match = groups.join(QStringLiteral(" AND "));
+    result.titleMatch = titleGroups.join(QStringLiteral(" AND "));
+    return result;
+}
+
+/// The rowids the full-text query `sql` (its first parameter `match`, its second `limit` when
+/// given) finds, ascending.
+bool rowsMatching(sqlite3* db, const char* sql, const QString& match, std::vector<qint64>* rows,
+                  std::optional<qint64> limit = std::nullopt) {
+    rows->clear();
+    Statement found(db, sql);
+    found.bind(1, match);
+    if (limit)
+        found.bind(2, *limit);
+    while (found.next())
+        rows->push_back(found.integer(0));
+    std::sort(rows->begin(), rows->end());
+    return !found.failed();
+}
+
+/// A note that can hold a query, with what orders it.
+struct DatedRow {
+    qint64 rowid;
+    QString createdAt;
+    QByteArray title;
+    bool titleMatch;
+};
+
+/// Reads the dates and titles of the indexed notes `rowids` and orders them newest first, ties by
+/// title and rowid (all descending), as the walk of NoteText_newest does.
+template <typename Occurrence>
+bool readDated(sqlite3* db, const std::vector<qint64>& rowids, const Occurrence& occurrence,
+               std::vector<DatedRow>* rows) {
+    rows->reserve(rowids.size());
+    Statement note(db, "SELECT createdAt, title FROM NoteText WHERE rowid = ?");
+    for (const qint64 rowid : rowids) {
+        note.reset();
+        note.bind(1, rowid);
+        if (note.next()) {
+            const QByteArrayView title = note.blob(1);
+            rows->push_back({rowid, note.text(0), title.toByteArray(), occurrence.in(title)});
+        } else if (note.failed()) {
+            return false;
+        }
+    }
+    std::sort(rows->begin(), rows->end(), [](const DatedRow& a, const DatedRow& b) {
+        if (a.createdAt != b.createdAt)
+            return a.createdAt.toUtf8() > b.createdAt.toUtf8();
+        if (a.title != b.title)
+            return a.title > b.title;
+        return a.rowid > b.rowid;
+    });
+    return true;
 }
 
 /// Runs `work` in one write transaction; rolls back when it fails.
@@ -160,19 +335,34 @@ QString NoteContentIndex::schema() {
         "CREATE INDEX IF NOT EXISTS NoteText_newest ON NoteText (createdAt, title);"
         "CREATE VIRTUAL TABLE IF NOT EXISTS NoteTextIndex USING fts5(title, body, content='NoteText',"
         " content_rowid='rowid', tokenize='trigram', detail=none);"
+        // Which words stand next to each other in each note (see NoteWordPairs), and every word
+        // that was ever indexed, forwards and backwards.
+        "CREATE VIRTUAL TABLE IF NOT EXISTS NoteTextPairs USING fts5(pairs, content='', tokenize='ascii',"
+        " detail=none);"
+        "CREATE TABLE IF NOT EXISTS NoteTextWords (word TEXT PRIMARY KEY, backwards TEXT NOT NULL) WITHOUT "
+        "ROWID;"
+        "CREATE INDEX IF NOT EXISTS NoteTextWords_backwards ON NoteTextWords (backwards);"
+        // The make of the index: one that was built by an older make is built anew.
+        "CREATE TABLE IF NOT EXISTS NoteTextFormat (version INTEGER NOT NULL);"
         // How far the first build got: no row until it starts.
         "CREATE TABLE IF NOT EXISTS NoteTextBuild (builtUpTo INTEGER NOT NULL, complete INTEGER NOT NULL);");
 }
 
 QStringList NoteContentIndex::clearStatements() {
-    return {QStringLiteral("DELETE FROM NoteTextPending"), QStringLiteral("DELETE FROM NoteText"),
+    return {QStringLiteral("DELETE FROM NoteTextPending"),
+            QStringLiteral("DELETE FROM NoteText"),
             QStringLiteral("INSERT INTO NoteTextIndex (NoteTextIndex) VALUES ('delete-all')"),
+            QStringLiteral("INSERT INTO NoteTextPairs (NoteTextPairs) VALUES ('delete-all')"),
+            QStringLiteral("DELETE FROM NoteTextWords"),
             QStringLiteral("DELETE FROM NoteTextBuild")};
 }
 
 bool NoteContentIndex::attach(sqlite3* db, core::Error* error) {
+    // A store written by an older make of the program may lack some of the index's tables; a
+    // reader of the store (which runs no schema) may be the first to search it.
     if (sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                   containsIgnoringCase, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                                   containsIgnoringCase, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !exec(db, schema().toUtf8().constData())) {
         *error = failure(db, QStringLiteral("The search could not be prepared"));
         return false;
     }
@@ -184,7 +374,9 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
     bool started = false;
     bool complete = false;
     {
-        Statement state(db, "SELECT complete FROM NoteTextBuild");
+        Statement state(db, "SELECT complete FROM NoteTextBuild WHERE EXISTS"
+                            " (SELECT 1 FROM NoteTextFormat WHERE version = ?)");
+        state.bind(1, qint64(formatVersion));
         if (state.next()) {
             started = true;
             complete = state.integer(0) != 0;
@@ -198,9 +390,15 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
     if (!started) {
         // Everything pending is covered by the build, which reads every note.
         const bool begun = inTransaction(db, [db] {
-            return exec(db, "DELETE FROM NoteTextPending; DELETE FROM NoteText;"
-                            " INSERT INTO NoteTextIndex (NoteTextIndex) VALUES ('delete-all');"
-                            " INSERT INTO NoteTextBuild (builtUpTo, complete) VALUES (0, 0);");
+            Statement format(db, "INSERT INTO NoteTextFormat (version) VALUES (?)");
+            format.bind(1, qint64(formatVersion));
+            return exec(db,
+                        "DELETE FROM NoteTextPending; DELETE FROM NoteText;"
+                        " INSERT INTO NoteTextIndex (NoteTextIndex) VALUES ('delete-all');"
+                        " INSERT INTO NoteTextPairs (NoteTextPairs) VALUES ('delete-all');"
+                        " DELETE FROM NoteTextWords; DELETE FROM NoteTextBuild; DELETE FROM NoteTextFormat;"
+                        " INSERT INTO NoteTextBuild (builtUpTo, complete) VALUES (0, 0);") &&
+                   format.run();
         });
         if (!begun) {
             *error = failure(db, QStringLiteral("The search index could not be started"));
@@ -219,6 +417,7 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
         }
         if (progress)
             progress(done, total);
+        QSet<QString> knownWords;
         for (bool finished = false; !finished;) {
             if (stop && stop())
                 return false;
@@ -243,7 +442,7 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
                     }
                     ++read;
                     from = notes.integer(0);
-                    if (!removeRow(db, from) || !addRow(db, notes, &characters))
+                    if (!removeRow(db, from) || !addRow(db, notes, &characters, &knownWords))
                         return false;
                 }
                 if (notes.failed())
@@ -276,7 +475,8 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
             if (any.integer(0) == 0)
                 return true;
         }
-        const bool ok = inTransaction(db, [db] {
+        QSet<QString> knownWords;
+        const bool ok = inTransaction(db, [db, &knownWords] {
             Statement pending(db, "SELECT noteRowId FROM NoteTextPending ORDER BY noteRowId LIMIT ?");
             pending.bind(1, qint64(rowsPerTransaction));
             QList<qint64> rows;
@@ -294,7 +494,7 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
                     db,
                     "SELECT rowid, id, title, createdAt, folderId, content FROM NoteListCD WHERE rowid = ?");
                 note.bind(1, rowid);
-                if (note.next() && !addRow(db, note, &characters))
+                if (note.next() && !addRow(db, note, &characters, &knownWords))
                     return false;
                 if (note.failed())
                     return false;
@@ -339,55 +539,49 @@ bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearc
         return false;
     };
 
-    // The notes holding every trigram of the query: few of them are sorted by date; when there
-    // are many, the notes are read newest first instead, and the walk stops early.
-    std::optional<QList<qint64>> candidates;
+    // The notes that can hold the query, when they are known ("holding", ascending): those with
+    // its word pairs, or else, when they are few, those with every trigram of it. Few of them are
+    // sorted by date; when there are many, the notes are read newest first instead, and the walk
+    // stops early.
+    const std::optional<PairQuery> pairs = pairQuery(db, query);
+    if (!pairs)
+        return fail();
+    if (pairs->none)
+        return true;
     const QString trigrams = trigramQuery(query);
-    if (!trigrams.isEmpty()) {
-        Statement found(db, "SELECT rowid FROM NoteTextIndex WHERE NoteTextIndex MATCH ? LIMIT ?");
-        found.bind(1, trigrams).bind(2, qint64(sortedCandidates + 1));
-        QList<qint64> rows;
-        while (found.next())
-            rows.append(found.integer(0));
-        if (found.failed())
+    std::vector<qint64> holding;
+    bool restricted = false;
+    // The notes whose titles can hold the query, when the pairs tell (and there are many notes).
+    std::optional<std::vector<qint64>> titleHolding;
+    if (!pairs->match.isEmpty()) {
+        if (!rowsMatching(db, "SELECT rowid FROM NoteTextPairs WHERE NoteTextPairs MATCH ?", pairs->match,
+                          &holding))
             return fail();
-        if (rows.size() <= sortedCandidates)
-            candidates = rows;
+        restricted = true;
+        if (holding.size() > size_t(sortedCandidates)) {
+            titleHolding.emplace();
+            if (!rowsMatching(db, "SELECT rowid FROM NoteTextPairs WHERE NoteTextPairs MATCH ?",
+                              pairs->titleMatch, &*titleHolding))
+                return fail();
+        }
+    } else if (!trigrams.isEmpty()) {
+        if (!rowsMatching(db, "SELECT rowid FROM NoteTextIndex WHERE NoteTextIndex MATCH ? LIMIT ?", trigrams,
+                          &holding, sortedCandidates + 1))
+            return fail();
+        restricted = holding.size() <= size_t(sortedCandidates);
+        if (!restricted)
+            holding.clear();
     }
 
-    if (candidates) {
-        struct Candidate {
-            qint64 rowid;
-            QString createdAt;
-            QByteArray title;
-            bool titleMatch;
-        };
-        QList<Candidate> rows;
-        rows.reserve(candidates->size());
-        Statement note(db, "SELECT createdAt, title FROM NoteText WHERE rowid = ?");
-        for (const qint64 rowid : *candidates) {
-            note.reset();
-            note.bind(1, rowid);
-            if (note.next()) {
-                const QByteArrayView title = note.blob(1);
-                rows.append({rowid, note.text(0), title.toByteArray(), occurrence.in(title)});
-            } else if (note.failed()) {
-                return fail();
-            }
-        }
-        // The order of the walk below: newest first, ties by title and rowid (all descending).
-        std::sort(rows.begin(), rows.end(), [](const Candidate& a, const Candidate& b) {
-            if (a.createdAt != b.createdAt)
-                return a.createdAt.toUtf8() > b.createdAt.toUtf8();
-            if (a.title != b.title)
-                return a.title > b.title;
-            return a.rowid > b.rowid;
-        });
-        for (const Candidate& row : rows) {
+    if (restricted && holding.size() <= size_t(sortedCandidates)) {
+        std::vector<DatedRow> rows;
+        if (!readDated(db, holding, occurrence, &rows))
+            return fail();
+        for (const DatedRow& row : rows) {
             if (row.titleMatch && titled.size() < maximumHits)
                 titled.append(row.rowid);
         }
-        for (const Candidate& row : rows) {
+        for (const DatedRow& row : rows) {
             if (titled.size() + worded.size() >= maximumHits)
                 break;
             if (row.titleMatch)
@@ -399,32 +593,39 @@ bool NoteContentIndex::search(sqlite3* db, const QString& query, QList<NoteSearc
                 worded.append(row.rowid);
         }
     } else {
+        if (titleHolding) {
+            std::vector<DatedRow> rows;
+            if (!readDated(db, *titleHolding, occurrence, &rows))
+                return fail();
+            for (const DatedRow& row : rows) {
+                if (row.titleMatch && titled.size() < maximumHits)
+                    titled.append(row.rowid);
+            }
+        }
+        // With the title matches known, the walk looks for the others only, and stops at the most
+        // shown; else it has to read every title.
+        const bool titlesKnown = titleHolding.has_value();
         Statement newest(db, "SELECT rowid, title FROM NoteText INDEXED BY NoteText_newest"
                              " ORDER BY createdAt DESC, title DESC, rowid DESC");
         // Reading the words of every note is slow when many hold the query's trigrams but few the
         // query: when the hits come too slowly, only the notes holding them are read from then on.
-        std::vector<qint64> holding;
-        bool restricted = false;
         int read = 0;
-        while (titled.size() < maximumHits && newest.next()) {
+        while ((titlesKnown ? titled.size() + worded.size() : titled.size()) < maximumHits && newest.next()) {
             const qint64 rowid = newest.integer(0);
             if (restricted && !std::binary_search(holding.cbegin(), holding.cend(), rowid))
                 continue;
             if (occurrence.in(newest.blob(1))) {
-                titled.append(rowid);
+                if (!titlesKnown)
+                    titled.append(rowid);
             } else if (worded.size() < maximumHits) {
                 const auto slow = [&] {
                     const qint64 missing = maximumHits - titled.size() - worded.size();
                     return missing * read / (worded.size() + 1) > 4 * wordsReadUnrestricted;
                 };
-                if (++read == wordsReadUnrestricted && !trigrams.isEmpty() && slow()) {
-                    Statement found(db, "SELECT rowid FROM NoteTextIndex WHERE NoteTextIndex MATCH ?");
-                    found.bind(1, trigrams);
-                    while (found.next())
-                        holding.push_back(found.integer(0));
-                    if (found.failed())
+                if (++read == wordsReadUnrestricted && !restricted && !trigrams.isEmpty() && slow()) {
+                    if (!rowsMatching(db, "SELECT rowid FROM NoteTextIndex WHERE NoteTextIndex MATCH ?",
+                                      trigrams, &holding))
                         return fail();
-                    std::sort(holding.begin(), holding.end());
                     restricted = true;
                     if (!std::binary_search(holding.cbegin(), holding.cend(), rowid))
                         continue;

@@ -20,6 +20,9 @@ namespace tivra::data {
 /// (its HTML without tags, "NoteText") and a trigram full-text index over it ("NoteTextIndex"),
 /// so matching is by any piece of at least three characters, in any script, ignoring case; text
 /// inside tags is never matched. A store that predates the index has it built on first use.
+/// For queries of several words it also keeps which words stand next to each other in each note
+/// ("NoteTextPairs", see NoteWordPairs) and every word indexed ("NoteTextWords"): when each
+/// word is common but the query is not, they name the few notes to read.
 ///
 /// Works on a connection its caller owns (read-write, on one thread).
 class NoteContentIndex final {
@@ -45,7 +48,8 @@ public:
     /// Asks whether to stop early (the work done so far is kept).
     using Stop = std::function<bool()>;
 
-    /// Prepares `db` for searching (its matching of text ignores case in every script).
+    /// Prepares `db` for searching (its matching of text ignores case in every script), creating
+    /// the index's tables where they are missing.
     static bool attach(sqlite3* db, core::Error* error);
     /// Brings the index up to date with the notes, building it first if it was never built (or
     /// leaving it as it is until then when `build` is false). False on failure or when `stop`

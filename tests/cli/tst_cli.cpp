@@ -52,6 +52,7 @@ private slots:
     void readingCommandsWorkOnReadOnlyProfile();
     void profileIsPrivate();
     void searchesContents();
+    void contentSearchOfAStoreFromAnOlderMake();
     void recentlyDeletedRoundTrip();
     void recentlyDeletedRefusesBadIds_data();
     void recentlyDeletedRefusesBadIds();
@@ -608,6 +609,28 @@ void TestCli::searchesContents() {
     QCOMPARE(shortQuery.lines.size(), 1);
     QCOMPARE(shortQuery.lines.first().value("title").toString(), QString("Desserts"));
     QCOMPARE(shortQuery.lines.first().value("snippet").toString(), QString("Grandma's rhubarb crumble"));
+}
+
+void TestCli::contentSearchOfAStoreFromAnOlderMake() {
+    // A store whose search index was built before the index kept its word pairs and list of
+    // words: the reading command builds the index anew and finds the note.
+    QFile content(m_home->filePath("body.html"));
+    QVERIFY(content.open(QIODevice::WriteOnly));
+    content.write("<p>a day trip to Lisbon</p>");
+    content.close();
+    QCOMPARE(cli({"add-note", "Holidays", "--content-file", content.fileName()}).status, 0);
+    QCOMPARE(cli({"search", "--content", "trip to lis"}).lines.size(), 1);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "DROP TABLE NoteTextPairs; DROP TABLE NoteTextWords; DROP TABLE NoteTextFormat;",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+    const Run found = cli({"search", "--content", "trip to lis"});
+    QCOMPARE(found.status, 0);
+    QCOMPARE(found.lines.size(), 1);
+    QCOMPARE(found.lines.first().value("title").toString(), QString("Holidays"));
 }
 
 void TestCli::recentlyDeletedRoundTrip() {

@@ -2,6 +2,7 @@
 #include "core/settings.h"
 #include "data/folderlistcd.h"
 #include "data/lsmanager.h"
+#include "data/notecontentindex.h"
 #include "data/notelistcd.h"
 #include "data/persistencecontroller.h"
 
@@ -32,6 +33,19 @@ void fill() {
     QVERIFY(NoteListCD::fromRecord({"N1", "Hello", "2024-05-01 09:30:05 +0000", "<p>x</p>", "F1", "U"})
                 .insert(context, &error));
     QVERIFY(context.save(&error));
+}
+
+/// Brings the content search's index up to date with the store, on a connection of its own.
+void indexContents() {
+    sqlite3* db = nullptr;
+    QCOMPARE(
+        sqlite3_open_v2(LSManager::storePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    Error error;
+    const bool indexed =
+        NoteContentIndex::attach(db, &error) && NoteContentIndex::catchUp(db, {}, {}, &error);
+    sqlite3_close(db);
+    QVERIFY2(indexed, qPrintable(error.localizedDescription()));
 }
 
 struct ResetOutcome {
@@ -181,6 +195,8 @@ void TestLocalStore::resetOnEmptyStore() {
 
 void TestLocalStore::resetOnFilledStoreClearsDataAndSettings() {
     fill();
+    indexContents();
+    QVERIFY(countRows("NoteTextWords") > 0);
     Settings::shared().setUserID("someone");
     Settings::shared().setCloudSyncActive(true);
     Settings::shared().setValue(tivra::core::SettingsKey::isLockOn, true);
@@ -190,6 +206,9 @@ void TestLocalStore::resetOnFilledStoreClearsDataAndSettings() {
     QVERIFY(outcome.ok);
     QCOMPARE(countRows("FolderListCD"), 0);
     QCOMPARE(countRows("NoteListCD"), 0);
+    // Nor any copy of the notes' words kept for searching.
+    QCOMPARE(countRows("NoteText"), 0);
+    QCOMPARE(countRows("NoteTextWords"), 0);
     QCOMPARE(Settings::shared().userID(), QString());
     QCOMPARE(Settings::shared().cloudSyncActive(), false);
     QCOMPARE(Settings::shared().boolValue(tivra::core::SettingsKey::isLockOn), false);

@@ -141,6 +141,47 @@ private slots:
         QCOMPARE(ids(find(query)), found);
     }
 
+    void findsTextAcrossWords_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("whole words") << "trip to lisbon" << QStringList{"N1"};
+        QTest::newRow("pieces of words at both ends") << "ip to lis" << QStringList{"N1"};
+        QTest::newRow("end of a word, start of one") << "rip to" << QStringList{"N3", "N1", "N2"};
+        QTest::newRow("other spacing") << "trip  to" << QStringList{};
+        QTest::newRow("punctuation between") << "e. next, c" << QStringList{"N5"};
+        QTest::newRow("a word in no note") << "trip to porto" << QStringList{"N3"};
+        QTest::newRow("a piece in no word") << "trip to xq" << QStringList{};
+        QTest::newRow("title words") << "rip To Po" << QStringList{"N3"};
+        QTest::newRow("other scripts") << "ÜßE AUS KÖ" << QStringList{"N4"};
+        QTest::newRow("no folding to two letters") << "grüsse aus" << QStringList{};
+        QTest::newRow("across inline tags") << "llo wor" << QStringList{"N6"};
+        QTest::newRow("across blocks") << "lisbon day" << QStringList{"N1"};
+    }
+    void findsTextAcrossWords() {
+        // Queries of several words, with pieces of words at either end, find exactly the notes
+        // whose text contains them.
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        store(Note{"N1", "A", "2024-01-06 08:00:00 +0000", "<p>a day trip to Lisbon</p><p>day two</p>", "F1",
+                   ""});
+        store(Note{"N2", "B", "2024-01-05 08:00:00 +0000", "<p>strip tolerance</p>", "F1", ""});
+        store(Note{"N3", "Trip To Porto", "2024-01-04 08:00:00 +0000", "<p>x</p>", "F1", ""});
+        store(Note{"N4", "D", "2024-01-03 08:00:00 +0000", "<p>Grüße aus Köln</p>", "F1", ""});
+        store(Note{"N5", "E", "2024-01-02 08:00:00 +0000", "<p>Done. Next, call Ann</p>", "F1", ""});
+        store(Note{"N6", "F", "2024-01-01 08:00:00 +0000", "<p>he<b>llo</b> <i>wor</i>ld</p>", "F1", ""});
+        QCOMPARE(ids(find(query)), found);
+    }
+
+    void anIndexOfAnOlderMakeIsBuiltAnew() {
+        // An index built before the word pairs were kept has none: the next search builds the
+        // index again rather than miss the notes.
+        store(Note{"N1", "A", "2024-01-01 08:00:00 +0000", "<p>a day trip to Lisbon</p>", "F1", ""});
+        QCOMPARE(ids(find(QStringLiteral("trip to lis"))), QStringList{"N1"});
+        execElsewhere(QStringLiteral("DELETE FROM NoteTextFormat; DELETE FROM NoteTextWords;"
+                                     " INSERT INTO NoteTextPairs (NoteTextPairs) VALUES ('delete-all');"));
+        QCOMPARE(ids(find(QStringLiteral("trip to lis"))), QStringList{"N1"});
+    }
+
     void snippetShowsTheMatch() {
         const QString words = QStringLiteral("word ").repeated(40);
         store(Note{"N1", "Long", "2024-01-01 08:00:00 +0000",
@@ -171,13 +212,18 @@ private slots:
     void manyMatchesKeepTheOrder_data() {
         // Every `titleEvery`th note has the query in its title, every `wordsEvery`th in its
         // words; the other even notes hold all its pieces but not the query, the odd ones nothing.
+        // The queries are a word, two words, and pieces of two words.
         QTest::addColumn<int>("notes");
         QTest::addColumn<int>("titleEvery");
         QTest::addColumn<int>("wordsEvery");
+        QTest::addColumn<QString>("query");
         const int many = 2 * NoteContentIndex::sortedCandidates + 400;
-        QTest::newRow("few notes hold the pieces") << 400 << 3 << 2;
-        QTest::newRow("many notes hold the pieces") << many << 3 << 2;
-        QTest::newRow("many hold the pieces, few the query") << many << 1000 << 700;
+        for (const QString query : {"plum", "ripe plum", "e plu"}) {
+            QTest::addRow("few notes hold the pieces: %s", qPrintable(query)) << 400 << 3 << 2 << query;
+            QTest::addRow("many notes hold the pieces: %s", qPrintable(query)) << many << 3 << 2 << query;
+            QTest::addRow("many hold the pieces, few the query: %s", qPrintable(query))
+                << many << 1000 << 700 << query;
+        }
     }
     void manyMatchesKeepTheOrder() {
         // Title matches come first, newest first, then the other matches, newest first, up to the
@@ -185,12 +231,13 @@ private slots:
         QFETCH(int, notes);
         QFETCH(int, titleEvery);
         QFETCH(int, wordsEvery);
+        QFETCH(QString, query);
         const auto date = [notes](int i) { return 1'600'000'000 + qint64((i * 7919) % notes) * 20'000; };
         execElsewhere(
             QStringLiteral(
                 "INSERT INTO NoteListCD (id, title, createdAt, folderId, content)"
                 " WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1)"
-                " SELECT 'N' || i, CASE WHEN i % %2 = 0 THEN 'Plum ' || i ELSE 'Note ' || i END,"
+                " SELECT 'N' || i, CASE WHEN i % %2 = 0 THEN 'Ripe plum ' || i ELSE 'Note ' || i END,"
                 " strftime('%Y-%m-%d %H:%M:%S +0000', 1600000000 + ((i * 7919) % %1) * 20000, 'unixepoch'), "
                 "'F1',"
                 " CASE WHEN i % %3 = 0 THEN '<p>ripe PLUM ' || i || '</p>'"
@@ -222,7 +269,7 @@ private slots:
         for (int i = 0; i < notes; i += titleEvery)
             titled << i;
         std::sort(titled.begin(), titled.end(), newestFirst);
-        const QList<NoteSearchHit> hits = find(QStringLiteral("plum"));
+        const QList<NoteSearchHit> hits = find(query);
         QCOMPARE(ids(hits), expected(titled));
         QCOMPARE(titleMatches(hits), std::min<qsizetype>(titled.size(), NoteContentIndex::maximumHits));
         QVERIFY(std::is_partitioned(hits.cbegin(), hits.cend(),
@@ -232,7 +279,7 @@ private slots:
         const int newest = titled.first();
         execElsewhere(
             QStringLiteral("UPDATE NoteListCD SET title = 'Note' WHERE id NOT IN ('N0', 'N%1')").arg(newest));
-        const QList<NoteSearchHit> mixed = find(QStringLiteral("plum"));
+        const QList<NoteSearchHit> mixed = find(query);
         QCOMPARE(ids(mixed), expected({newest, 0}));
         QCOMPARE(titleMatches(mixed), 2);
         QVERIFY(mixed.at(1).titleMatch && !mixed.at(2).titleMatch);
