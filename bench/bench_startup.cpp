@@ -1,5 +1,6 @@
 // Starts the app as its entry point does, over the profile in TIVRA_NOTE_HOME, and reports when
-// the window was mapped and when the folder and note lists were shown and usable, then quits.
+// the window was mapped and when the folder and note lists were shown and usable (the notes list
+// painted, filled, and that painting put on the screen), then quits.
 // Usage: bench_startup SPAWNED_MS   (the wall-clock time, in ms since the epoch, at which the caller
 // started this process; the times printed are measured from it)
 // Prints: "mapped MS", "ready MS", "rss MB" (the process's resident memory with the lists shown).
@@ -11,6 +12,7 @@
 #include "data/storedlistsreader.h"
 #include "ui/mainwindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -31,6 +34,22 @@ double residentMegabytes() {
     }
     return -1;
 }
+
+/// Calls `painted` after each paint of the widgets it filters.
+class ListPaints final : public QObject {
+public:
+    explicit ListPaints(std::function<void()> painted) : m_painted(std::move(painted)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, m_painted); // after the painting is on the screen
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
 
 } // namespace
 
@@ -49,22 +68,43 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &window,
                        [&] { app.appDelegate().applicationDidFinishLaunching(window.menuBar()); });
 
+    // Mapped: the window first exposed. Ready: the notes list painted with the lists filled, and
+    // that turn of the event loop (which puts the painting on the screen) over: the lists are
+    // shown and take clicks. A list that was painted before it was filled is painted again once.
     qint64 mapped = -1;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (mapped < 0 && window.windowHandle() && window.windowHandle()->isExposed())
-            mapped = now - spawned;
-        if (mapped < 0 || tivra::app::StateValue::shared().isLoading())
-            return;
-        // The lists are filled: paint them once, then they are on screen and take clicks.
-        poll.stop();
-        window.repaint();
+    bool painted = false;
+    const auto report = [&] {
         const qint64 ready = QDateTime::currentMSecsSinceEpoch() - spawned;
         std::printf("mapped %lld\nready %lld\nrss %.1f\n", mapped, ready, residentMegabytes());
         std::fflush(stdout);
         QTimer::singleShot(0, &application, &QApplication::quit);
+    };
+    ListPaints paints([&] {
+        if (painted || tivra::app::StateValue::shared().isLoading())
+            return;
+        painted = true;
+        if (mapped < 0)
+            mapped = QDateTime::currentMSecsSinceEpoch() - spawned;
+        report();
+    });
+    const QList<QAbstractItemView*> lists = window.findChildren<QAbstractItemView*>();
+    for (QAbstractItemView* list : lists)
+        list->viewport()->installEventFilter(&paints);
+    const auto paintFilled = [&] {
+        if (!tivra::app::StateValue::shared().isLoading()) {
+            for (QAbstractItemView* list : lists)
+                list->viewport()->update();
+        }
+    };
+    QObject::connect(&tivra::app::StateValue::shared(), &tivra::app::StateValue::isLoadingChanged, &window,
+                     paintFilled);
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (mapped < 0 && window.windowHandle() && window.windowHandle()->isExposed()) {
+            mapped = QDateTime::currentMSecsSinceEpoch() - spawned;
+            poll.stop();
+        }
     });
     poll.start();
     return QApplication::exec();

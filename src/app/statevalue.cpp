@@ -53,7 +53,7 @@ void StateValue::firstLoadFinished(data::StoredLists lists) {
     m_firstLoadRunning = false;
     // A list that could not be read stays empty, silently, and loading still ends.
     if (lists.notes)
-        applyNoteChanges(m_noteSequence, std::move(*lists.notes));
+        takeFirstNotes(lists.noteSequence, std::move(*lists.notes));
     m_noteFetchCompleted = true;
     if (lists.folders) {
         QList<data::FolderModel> sorted = *lists.folders;
@@ -141,6 +141,18 @@ void StateValue::applyNoteChanges(std::optional<qint64> since, data::NoteChanges
     m_notesReplacedInPlace = m_sortedNotes.replacedInPlace();
     emit notesListChanged();
     m_notesReplacedInPlace.reset();
+}
+
+void StateValue::takeFirstNotes(qint64 sequence, data::SortedNotes notes) {
+    // Nothing was applied before the first load: the read replaces the empty list, as a complete
+    // set of changes would.
+    m_noteSequence = sequence;
+    if (m_notesList.isEmpty() && notes.notes().isEmpty())
+        return;
+    m_sortedNotes = std::move(notes);
+    m_notesList = m_sortedNotes.notes();
+    m_notesReplacedInPlace.reset();
+    emit notesListChanged();
 }
 
 void StateValue::setIsDrawerOpen(bool value) {

@@ -158,6 +158,8 @@ private:
     void startLoading();
     void firstLoadFinished(data::StoredLists lists);
     void applyNoteChanges(std::optional<qint64> since, data::NoteChanges changes);
+    /// Takes the notes of the first load over.
+    void takeFirstNotes(qint64 sequence, data::SortedNotes notes);
 
     bool m_isDrawerOpen = true;
     bool m_isSettingOpen = false;

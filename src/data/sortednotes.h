@@ -18,8 +18,6 @@ public:
     void apply(NoteChanges changes);
     /// The notes, newest first.
     const QList<NoteListItem>& notes() const { return m_notes; }
-    /// Puts `notes` in the lists' order (what `notes()` holds after applying them complete).
-    static void sortForLists(QList<StoredNote>& notes);
     /// The rowids of `notes()`, position for position.
     const QList<qint64>& rowIds() const { return m_rowIds; }
     /// When the last `apply` only replaced notes where they were, each keeping its folder (a
@@ -27,6 +25,8 @@ public:
     const std::optional<QList<qsizetype>>& replacedInPlace() const { return m_replacedInPlace; }
 
 private:
+    /// Puts `notes` in the lists' order (what `notes()` holds after applying them complete).
+    static void sortForLists(QList<StoredNote>& notes);
     void rebuild(QList<StoredNote> stored);
     qsizetype position(const QString& date, qint64 rowId) const;
     void removeRow(qint64 rowId);

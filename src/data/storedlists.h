@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/foldermodel.h"
-#include "data/notechanges.h"
+#include "data/sortednotes.h"
 
 #include <QList>
 
@@ -9,11 +9,12 @@
 
 namespace tivra::data {
 
-/// What the lists show, as stored: every note without its content, already in the lists' order
-/// (`complete`), and every folder in store order; none for a list that could not be read.
-/// A plain value.
+/// What the lists show, as stored: every note without its content, in the lists' order, with the
+/// change log's last sequence number the read accounts for, and every folder in store order;
+/// none for a list that could not be read. A plain value.
 struct StoredLists {
-    std::optional<NoteChanges> notes;
+    std::optional<SortedNotes> notes;
+    qint64 noteSequence = 0;
     std::optional<QList<FolderModel>> folders;
 };
 

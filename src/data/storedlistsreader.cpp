@@ -24,9 +24,10 @@ StoredLists readStored(const QString& path, const QStringList& entities) {
     if (!context)
         return lists;
     if (NoteChanges notes; NotesLSManager::readAllStored(*context, &notes, &error)) {
-        // Sorted here too, so the main thread only takes the list over.
-        SortedNotes::sortForLists(notes.notes);
-        lists.notes = std::move(notes);
+        // Put in order here, so the main thread only takes the list over.
+        lists.noteSequence = notes.lastSequence;
+        lists.notes.emplace();
+        lists.notes->apply(std::move(notes));
     }
     if (QList<FolderModel> folders; FolderLSManager::readAllStored(*context, &folders, &error))
         lists.folders = std::move(folders);
