@@ -35,14 +35,14 @@ double residentMegabytes() {
     return -1;
 }
 
-/// Calls `painted` after each paint of the widgets it filters.
+/// Calls `painted` after each paint of the widgets it filters that finds the lists filled.
 class ListPaints final : public QObject {
 public:
     explicit ListPaints(std::function<void()> painted) : m_painted(std::move(painted)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && !tivra::app::StateValue::shared().isLoading())
             QTimer::singleShot(0, this, m_painted); // after the painting is on the screen
         return false;
     }
@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(0, &application, &QApplication::quit);
     };
     ListPaints paints([&] {
-        if (painted || tivra::app::StateValue::shared().isLoading())
+        if (painted)
             return;
         painted = true;
         if (mapped < 0)
