@@ -76,12 +76,17 @@ void SortedNotes::apply(NoteChanges changes) {
         upsert(stored);
 }
 
-void SortedNotes::sortForLists(QList<StoredNote>& notes) {
+std::vector<qsizetype> SortedNotes::listOrder(const QList<StoredNote>& notes) {
+    std::vector<qsizetype> order;
+    order.reserve(size_t(notes.size()));
     const auto inOrder = [](const StoredNote& a, const StoredNote& b) {
         return before(a.note.createdDate, a.rowId, b.note.createdDate, b.rowId);
     };
-    if (std::is_sorted(notes.cbegin(), notes.cend(), inOrder))
-        return;
+    if (std::is_sorted(notes.cbegin(), notes.cend(), inOrder)) {
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            order.push_back(i);
+        return order;
+    }
     // Dates of the stored form order as the numbers their digits make: sorting one small entry
     // per note by that number is far faster than comparing the texts. Any other form sorts by its
     // text.
@@ -100,8 +105,6 @@ void SortedNotes::sortForLists(QList<StoredNote>& notes) {
         }
         entries.push_back(Entry{key, notes.at(i).rowId, i});
     }
-    std::vector<qsizetype> order;
-    order.reserve(size_t(notes.size()));
     if (!entries.empty()) {
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             return a.key != b.key ? a.key > b.key : a.rowId < b.rowId;
@@ -114,24 +117,20 @@ void SortedNotes::sortForLists(QList<StoredNote>& notes) {
         std::sort(order.begin(), order.end(),
                   [&notes, &inOrder](qsizetype a, qsizetype b) { return inOrder(notes.at(a), notes.at(b)); });
     }
-    // Sorting positions keeps the notes themselves from being moved around.
-    QList<StoredNote> sorted;
-    sorted.reserve(notes.size());
-    for (qsizetype i : order)
-        sorted.append(std::move(notes[i]));
-    notes = std::move(sorted);
+    return order;
 }
 
 void SortedNotes::rebuild(QList<StoredNote> stored) {
     // The order a full read in rowid order, stably sorted by date, gives: the date, then the rowid.
-    sortForLists(stored);
+    // Sorting positions keeps the notes themselves from being moved more than once.
+    const std::vector<qsizetype> order = listOrder(stored);
     m_notes.clear();
     m_rowIds.clear();
     m_notes.reserve(stored.size());
     m_rowIds.reserve(stored.size());
-    for (StoredNote& row : stored) {
-        m_rowIds.append(row.rowId);
-        m_notes.append(std::move(row.note));
+    for (const qsizetype at : order) {
+        m_rowIds.append(stored.at(at).rowId);
+        m_notes.append(std::move(stored[at].note));
     }
 }
 

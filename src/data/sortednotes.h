@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <optional>
+#include <vector>
 
 namespace tivra::data {
 
@@ -25,8 +26,9 @@ public:
     const std::optional<QList<qsizetype>>& replacedInPlace() const { return m_replacedInPlace; }
 
 private:
-    /// Puts `notes` in the lists' order (what `notes()` holds after applying them complete).
-    static void sortForLists(QList<StoredNote>& notes);
+    /// The positions of `notes` in the lists' order (the order `notes()` holds them in after
+    /// applying them complete).
+    static std::vector<qsizetype> listOrder(const QList<StoredNote>& notes);
     void rebuild(QList<StoredNote> stored);
     qsizetype position(const QString& date, qint64 rowId) const;
     void removeRow(qint64 rowId);
