@@ -274,7 +274,6 @@ struct DatedRow {
 
 /// Reads the dates and titles of the indexed notes `rowids` and orders them newest first, ties by
 /// title and rowid (all descending), as the walk of NoteText_newest does.
-template <typename Occurrence>
 bool readDated(sqlite3* db, const std::vector<qint64>& rowids, const Occurrence& occurrence,
                std::vector<DatedRow>* rows) {
     rows->reserve(rowids.size());
@@ -390,14 +389,14 @@ bool NoteContentIndex::catchUp(sqlite3* db, const Progress& progress, const Stop
     if (!started) {
         // Everything pending is covered by the build, which reads every note.
         const bool begun = inTransaction(db, [db] {
+            for (const QString& sql : clearStatements()) {
+                if (!exec(db, sql.toUtf8().constData()))
+                    return false;
+            }
             Statement format(db, "INSERT INTO NoteTextFormat (version) VALUES (?)");
             format.bind(1, qint64(formatVersion));
-            return exec(db,
-                        "DELETE FROM NoteTextPending; DELETE FROM NoteText;"
-                        " INSERT INTO NoteTextIndex (NoteTextIndex) VALUES ('delete-all');"
-                        " INSERT INTO NoteTextPairs (NoteTextPairs) VALUES ('delete-all');"
-                        " DELETE FROM NoteTextWords; DELETE FROM NoteTextBuild; DELETE FROM NoteTextFormat;"
-                        " INSERT INTO NoteTextBuild (builtUpTo, complete) VALUES (0, 0);") &&
+            return exec(db, "DELETE FROM NoteTextFormat;"
+                            " INSERT INTO NoteTextBuild (builtUpTo, complete) VALUES (0, 0);") &&
                    format.run();
         });
         if (!begun) {
