@@ -56,7 +56,7 @@ void StateValue::firstLoadFinished(data::StoredLists lists) {
         takeFirstNotes(lists.noteSequence, std::move(*lists.notes));
     m_noteFetchCompleted = true;
     if (lists.folders) {
-        QList<data::FolderModel> sorted = *lists.folders;
+        QList<data::FolderModel> sorted = std::move(*lists.folders);
         sortNewestFirst(sorted);
         setFolderList(sorted);
     }

@@ -9,6 +9,23 @@
 namespace tivra::data {
 
 namespace {
+/// Every folder, in store order.
+QString allFolders() {
+    return QStringLiteral("SELECT %1 FROM FolderListCD ORDER BY rowid").arg(FolderListCD::columns);
+}
+
+/// Reads the folders `rows` (a query of `allFolders` over `context`) returns.
+bool readAll(const StoreContext& context, core::Statement& rows, QList<FolderModel>* folders,
+             core::Error* error) {
+    while (rows.next())
+        folders->append(FolderListCD::fromRow(rows).toRecord());
+    if (rows.failed()) {
+        *error = context.lastError(QStringLiteral("The folders could not be read"));
+        return false;
+    }
+    return true;
+}
+
 core::Error notStored() {
     return core::Error::component(
         FolderLSManager::errorDomain,
@@ -26,27 +43,15 @@ bool FolderLSManager::cloudSync() const {
 }
 
 void FolderLSManager::fetchAllFolders(core::Completion<QList<FolderModel>> completion) {
-    auto rows = m_context.query(
-        QStringLiteral("SELECT %1 FROM FolderListCD ORDER BY rowid").arg(FolderListCD::columns));
     QList<FolderModel> folders;
-    while (rows->next())
-        folders.append(FolderListCD::fromRow(*rows).toRecord());
-    if (rows->failed())
-        return WriteFinisher::failLater(m_context.lastError(QStringLiteral("The folders could not be read")),
-                                        completion);
+    core::Error error;
+    if (!readAll(m_context, *m_context.query(allFolders()), &folders, &error))
+        return WriteFinisher::failLater(error, completion);
     WriteFinisher::succeedLater(std::move(folders), completion);
 }
 
 bool FolderLSManager::readAllStored(StoreContext& context, QList<FolderModel>* folders, core::Error* error) {
-    auto rows = context.queryStored(
-        QStringLiteral("SELECT %1 FROM FolderListCD ORDER BY rowid").arg(FolderListCD::columns));
-    while (rows->next())
-        folders->append(FolderListCD::fromRow(*rows).toRecord());
-    if (rows->failed()) {
-        *error = context.lastError(QStringLiteral("The folders could not be read"));
-        return false;
-    }
-    return true;
+    return readAll(context, *context.queryStored(allFolders()), folders, error);
 }
 
 void FolderLSManager::fetchFolder(const QString& id,
