@@ -49,6 +49,11 @@ void StateValue::startLoading() {
     });
 }
 
+void StateValue::awaitFirstLoad(std::chrono::milliseconds timeout) {
+    if (m_firstLoadRunning)
+        data::StoredListsReader::finishWithin(timeout);
+}
+
 void StateValue::firstLoadFinished(data::StoredLists lists) {
     m_firstLoadRunning = false;
     // A list that could not be read stays empty, silently, and loading still ends.

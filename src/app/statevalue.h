@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 namespace tivra::app {
@@ -82,6 +83,10 @@ public:
     void setSelectedArray(const QStringList& value);
     bool isLoading() const { return m_isLoading; }
     void setIsLoading(bool value);
+    /// Waits at most `timeout` for the lists' first load and, when it ends in time, takes the lists
+    /// over now instead of on a later turn of the main queue: a window about to be painted for the
+    /// first time then shows the lists at once, not an empty state followed by the lists.
+    void awaitFirstLoad(std::chrono::milliseconds timeout);
     bool lockTypePopover() const { return m_lockTypePopover; }
     void setLockTypePopover(bool value);
     bool setPinScreenPopover() const { return m_setPinScreenPopover; }

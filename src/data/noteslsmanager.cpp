@@ -123,40 +123,46 @@ bool NotesLSManager::readEveryStored(NoteChanges* changes, core::Error* error) {
     if (!readChangeLogBounds(&changes->lastSequence, &first, error))
         return false;
     changes->complete = true;
-    // Two straight scans, no content read: the previews in rowid order, then the list columns
-    // from the covering list index, each row finding its preview by rowid.
-    QList<qint64> previewRows;
-    QList<QString> previews;
-    auto stored = m_context.queryStored(
-        QStringLiteral("SELECT noteRowId, preview FROM NoteListPreview ORDER BY noteRowId"));
-    while (stored->next()) {
-        previewRows.append(stored->integer(0));
-        previews.append(stored->text(1));
-    }
-    // Rowids are mostly dense: a table by rowid finds a preview at once; a sparse store searches.
-    const qint64 highestRow = previewRows.isEmpty() ? 0 : previewRows.last();
-    std::vector<qint32> previewAt;
-    if (highestRow < 4 * previewRows.size() + 4096) {
-        previewAt.assign(size_t(highestRow) + 1, -1);
-        for (qsizetype i = 0; i < previewRows.size(); ++i)
-            previewAt[size_t(previewRows.at(i))] = qint32(i);
-    }
-    const auto previewOf = [&](qint64 rowId) -> qsizetype {
-        if (!previewAt.empty())
-            return rowId >= 0 && rowId <= highestRow ? previewAt[size_t(rowId)] : -1;
-        const auto found = std::lower_bound(previewRows.cbegin(), previewRows.cend(), rowId);
-        return found != previewRows.cend() && *found == rowId ? found - previewRows.cbegin() : -1;
-    };
+    // Two straight scans, no content read: the list columns from the covering list index, then
+    // the previews in rowid order, each made in place in the note of its rowid.
+    QList<StoredNote>& notes = changes->notes;
     auto rows = m_context.queryStored(QStringLiteral("SELECT %1 FROM NoteListCD n INDEXED BY NoteListCD_list"
                                                      " LEFT JOIN (SELECT NULL AS preview) p")
                                           .arg(listColumns));
-    changes->notes.reserve(previewRows.size());
     ListRows reader;
-    while (rows->next()) {
-        StoredNote note = reader.read(*rows);
-        if (const qsizetype found = previewOf(note.rowId); found >= 0)
-            note.note.preview = std::move(previews[found]); // each preview has one note
-        changes->notes.append(std::move(note));
+    while (rows->next())
+        notes.append(reader.read(*rows));
+    // Rowids are mostly dense: a table by rowid finds a note at once; a sparse store searches.
+    qint64 lowestRow = 0;
+    qint64 highestRow = -1;
+    for (const StoredNote& note : std::as_const(notes)) {
+        lowestRow = std::min(lowestRow, note.rowId);
+        highestRow = std::max(highestRow, note.rowId);
+    }
+    std::vector<qint32> noteAt;
+    std::vector<std::pair<qint64, qint32>> byRow;
+    if (lowestRow >= 0 && highestRow < 4 * notes.size() + 4096) {
+        noteAt.assign(size_t(highestRow + 1), -1);
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            noteAt[size_t(notes.at(i).rowId)] = qint32(i);
+    } else {
+        byRow.reserve(size_t(notes.size()));
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            byRow.emplace_back(notes.at(i).rowId, qint32(i));
+        std::sort(byRow.begin(), byRow.end());
+    }
+    const auto noteOf = [&](qint64 rowId) -> qint32 {
+        if (noteAt.empty() || rowId < 0 || rowId > highestRow) {
+            const auto found = std::lower_bound(byRow.cbegin(), byRow.cend(), std::pair(rowId, qint32(-1)));
+            return found != byRow.cend() && found->first == rowId ? found->second : -1;
+        }
+        return noteAt[size_t(rowId)];
+    };
+    auto stored = m_context.queryStored(
+        QStringLiteral("SELECT noteRowId, preview FROM NoteListPreview ORDER BY noteRowId"));
+    while (stored->next()) {
+        if (const qint32 at = noteOf(stored->integer(0)); at >= 0)
+            notes[at].note.preview = stored->text(1);
     }
     if (stored->failed() || rows->failed()) {
         *error = m_context.lastError(QStringLiteral("The notes could not be read"));

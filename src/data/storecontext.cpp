@@ -74,12 +74,12 @@ StoreContext::openFile(const QString& path, const QString& schema, const QString
                        bool immutable, core::Error* error,
                        const std::function<void(const core::Error&)>& whileDamaged) {
     QByteArray name = path.toUtf8();
-    int flags = SQLITE_OPEN_FULLMUTEX;
+    int flags = access == Access::ReadWriteOneThread ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX;
     if (access == Access::ReadOnly) {
         name = QUrl::fromLocalFile(path).toEncoded() + (immutable ? "?immutable=1" : "?mode=ro");
         flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     } else {
-        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        flags |= SQLITE_OPEN_READWRITE | (access == Access::ReadWrite ? SQLITE_OPEN_CREATE : 0);
     }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);

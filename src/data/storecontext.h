@@ -30,6 +30,10 @@ public:
         /// when the directory does not let it create its shared-memory file, the file as
         /// immutable. A missing file reads as an empty store.
         ReadOnly,
+        /// Read and write a store that exists, from the thread that opened it alone: SQLite then
+        /// takes no lock around each call, which a connection that never leaves its thread (a
+        /// long read of its own) does not need.
+        ReadWriteOneThread,
     };
 
     /// Opens the SQLite file at `path`, runs `schema` on it (read-write only) and reads the root

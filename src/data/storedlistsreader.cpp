@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tivra::data {
 
@@ -19,8 +20,9 @@ namespace {
 StoredLists readStored(const QString& path, const QStringList& entities) {
     StoredLists lists;
     core::Error error;
-    // The schema is in place: the main context made it.
-    const std::unique_ptr<StoreContext> context = StoreContext::open(path, QString(), entities, &error);
+    // The schema is in place: the main context made it. The connection never leaves this thread.
+    const std::unique_ptr<StoreContext> context =
+        StoreContext::open(path, QString(), entities, &error, StoreContext::Access::ReadWriteOneThread);
     if (!context)
         return lists;
     if (NoteChanges notes; NotesLSManager::readAllStored(*context, &notes, &error)) {
@@ -34,17 +36,40 @@ StoredLists readStored(const QString& path, const QStringList& entities) {
     return lists;
 }
 
+/// A read running on a thread of its own; what it read is handed over once, by moving it out.
+using Reading = std::shared_future<std::shared_ptr<StoredLists>>;
+
+Reading startReading(const QString& path, const QStringList& entities) {
+    // A thread of its own: the application, its thread pool and its main queue may not exist yet.
+    return std::async(std::launch::async,
+                      [path, entities] { return std::make_shared<StoredLists>(readStored(path, entities)); })
+        .share();
+}
+
+/// A read and what its lists go to, handed over once: when the read ends, or earlier to a main
+/// thread that waits for it (main thread only).
+struct Delivery {
+    Reading reading;
+    std::function<void(StoredLists)> finish;
+    bool delivered = false;
+
+    void deliver() {
+        if (std::exchange(delivered, true))
+            return;
+        finish(std::move(*reading.get()));
+    }
+};
+
 /// The read `readAhead` started, until `readInBackground` takes it (main thread only).
-std::optional<std::future<StoredLists>> readingAhead;
+std::optional<Reading> readingAhead;
+/// The read the last `readInBackground` awaits (main thread only).
+std::weak_ptr<Delivery> awaited;
 
 } // namespace
 
 void StoredListsReader::readAhead() {
     const StoreContext& store = LSManager::shared().viewContext();
-    // A thread of its own: the application, its thread pool and its main queue may not exist yet.
-    readingAhead = std::async(std::launch::async, [path = store.path(), entities = store.entityNames()] {
-        return readStored(path, entities);
-    });
+    readingAhead = startReading(store.path(), store.entityNames());
 }
 
 void StoredListsReader::readInBackground(std::function<void(StoredLists)> done) {
@@ -57,16 +82,21 @@ void StoredListsReader::readInBackground(std::function<void(StoredLists)> done) 
         }
         done(std::move(lists));
     };
-    if (readingAhead) {
-        auto reading = std::make_shared<std::future<StoredLists>>(std::move(*readingAhead));
-        readingAhead.reset();
-        core::performInBackground([reading] { return reading->get(); }, std::move(finish));
-        return;
-    }
-    const StoreContext& store = LSManager::shared().viewContext();
-    core::performInBackground(
-        [path = store.path(), entities = store.entityNames()] { return readStored(path, entities); },
-        std::move(finish));
+    if (!readingAhead)
+        readAhead();
+    auto delivery = std::make_shared<Delivery>(Delivery{std::move(*readingAhead), std::move(finish)});
+    readingAhead.reset();
+    awaited = delivery;
+    core::performInBackground([reading = delivery->reading] { return reading.wait(), true; },
+                              [delivery](bool) { delivery->deliver(); });
+}
+
+bool StoredListsReader::finishWithin(std::chrono::milliseconds timeout) {
+    const std::shared_ptr<Delivery> delivery = awaited.lock();
+    if (!delivery || delivery->delivered || delivery->reading.wait_for(timeout) != std::future_status::ready)
+        return false;
+    delivery->deliver();
+    return true;
 }
 
 } // namespace tivra::data

@@ -2,6 +2,7 @@
 
 #include "data/storedlists.h"
 
+#include <chrono>
 #include <functional>
 
 namespace tivra::data {
@@ -18,6 +19,10 @@ public:
     static void readAhead();
     /// Reads the lists of the shared local store; `done` runs on the main thread.
     static void readInBackground(std::function<void(StoredLists)> done);
+    /// Waits at most `timeout` for the read the last `readInBackground` started; when it ends in
+    /// time, that call's `done` runs now, on this (the main) thread, and not again later. False
+    /// when the read is still running (or none is awaited).
+    static bool finishWithin(std::chrono::milliseconds timeout);
 };
 
 } // namespace tivra::data

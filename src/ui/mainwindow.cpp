@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tivra::ui {
 
@@ -41,6 +42,9 @@ QWidget* withOpeningNotice(QWidget* home) {
     layout->addWidget(home, 1);
     return root;
 }
+
+/// How long the window's first painting may wait for the lists' first load.
+constexpr std::chrono::milliseconds firstPaintWait(100);
 
 } // namespace
 
@@ -87,6 +91,24 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         frame.moveCenter(primary->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_exposeWatched && windowHandle()) {
+        m_exposeWatched = true;
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        // Lists about to be read are worth a moment's wait: painted empty first, the whole window
+        // would be painted again for them right after.
+        app::StateValue::shared().awaitFirstLoad(firstPaintWait);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace tivra::ui

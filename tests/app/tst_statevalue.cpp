@@ -121,6 +121,7 @@ private slots:
     void firstLoadSortsAsAFullReload_data();
     void firstLoadSortsAsAFullReload();
     void readAheadCatchesUpOnLaterChanges();
+    void awaitedFirstLoadIsTakenOverAtOnceAndOnce();
     void sharedInstanceIsOne();
     void recentlyDeletedLoadsAndFollowsItsNotification();
     void deletedNoteSelectionIsMarked();
@@ -437,6 +438,28 @@ void TestStateValue::readAheadCatchesUpOnLaterChanges() {
     waitLoaded(state);
     QTRY_COMPARE(noteIds(state), (QStringList{"later", "read"}));
     QTRY_COMPARE(folderIds(state), (QStringList{"G", "F"}));
+}
+
+void TestStateValue::awaitedFirstLoadIsTakenOverAtOnceAndOnce() {
+    execSql(QString(fourNotes) +
+            "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-01-01T00:00:00Z', 'F1');");
+    StateValue state;
+    ChangeLog log(state);
+    // No turn of the event loop: the lists are taken over inside the wait, as a window about to
+    // be painted for the first time does.
+    state.awaitFirstLoad(std::chrono::seconds(10));
+    QVERIFY(!state.isLoading());
+    QVERIFY(state.noteFetchCompleted());
+    QVERIFY(state.folderFetchCompleted());
+    QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D"}));
+    QCOMPARE(folderIds(state), QStringList{"F1"});
+    QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded"}));
+    QCOMPARE(state.notesList(), fullReload());
+    // The read's own delivery, still queued, changes nothing; nor does waiting again.
+    QTest::qWait(300);
+    state.awaitFirstLoad(std::chrono::seconds(1));
+    QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded"}));
+    QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D"}));
 }
 
 void TestStateValue::sharedInstanceIsOne() {

@@ -119,6 +119,8 @@ private slots:
     void changesMatchAFullRead_data();
     void changesMatchAFullRead();
     void prunedLogFallsBackToAFullRead();
+    void fullReadGivesEachNoteItsPreview_data();
+    void fullReadGivesEachNoteItsPreview();
     void resetLeavesNoNotes();
     void changeLogFailureReachesTheCompletion();
 
@@ -516,6 +518,37 @@ void TestNotesLSManager::prunedLogFallsBackToAFullRead() {
 
     // A sequence the log never handed out (a replaced store) reads everything too.
     QVERIFY(changesSince(recent.lastSequence + 1000).result->value().complete);
+}
+
+void TestNotesLSManager::fullReadGivesEachNoteItsPreview_data() {
+    QTest::addColumn<QList<qint64>>("rowIds");
+    QTest::newRow("dense") << QList<qint64>{1, 2, 3, 4};
+    QTest::newRow("sparse") << QList<qint64>{1, 2, 900000, 5000000};
+    QTest::newRow("below zero") << QList<qint64>{-7, 1, 2, 3};
+}
+
+void TestNotesLSManager::fullReadGivesEachNoteItsPreview() {
+    QFETCH(QList<qint64>, rowIds);
+    // Store order and list order differ from the folders' order, which the read walks.
+    for (qsizetype i = 0; i < rowIds.size(); ++i)
+        execSql(QStringLiteral("INSERT INTO NoteListCD (rowid, content, createdAt, folderId, id) VALUES"
+                               " (%1, '<p>body %2</p>', '2024-05-0%2 10:00:00 +0000', 'F%3', 'N%2');")
+                    .arg(rowIds.at(i))
+                    .arg(i + 1)
+                    .arg(rowIds.size() - i));
+    // The first read makes the previews from the contents and keeps them.
+    SortedNotes mirror;
+    QVERIFY(catchUp(mirror, std::nullopt).complete);
+    QCOMPARE(mirror.notes(), fullReadSorted());
+    QCOMPARE(column("NoteListPreview", "noteRowId").size(), rowIds.size());
+    // The next one reads the kept previews, each for the note of its rowid (made different from
+    // what the contents give, so that one made again would show).
+    execSql("UPDATE NoteListPreview SET preview = 'kept' || noteRowId;");
+    SortedNotes again;
+    QVERIFY(catchUp(again, std::nullopt).complete);
+    QCOMPARE(ids(again.notes()), (QStringList{"N4", "N3", "N2", "N1"}));
+    for (qsizetype i = 0; i < again.notes().size(); ++i)
+        QCOMPARE(again.notes().at(i).preview, QStringLiteral("kept%1").arg(again.rowIds().at(i)));
 }
 
 void TestNotesLSManager::resetLeavesNoNotes() {
