@@ -57,12 +57,14 @@ SplitViewButton::SplitViewButton(const QString& image, const QString& folderName
         if (m_action)
             m_action();
     });
-    refreshLook();
+    refreshIcons();
+    updateLabel();
+    refreshCount();
 }
 
 void SplitViewButton::setIconPlus(const std::optional<QString>& image) {
     m_iconPlus = image;
-    refreshLook();
+    refreshIcons();
 }
 
 void SplitViewButton::setIconEdit(const std::optional<QString>& image) {
@@ -78,35 +80,36 @@ void SplitViewButton::setIconEdit(const std::optional<QString>& image) {
     }
     if (m_edit)
         m_edit->setVisible(bool(m_iconEdit));
-    refreshLook();
+    refreshIcons();
 }
 
 void SplitViewButton::setFolderNameText(const QString& text) {
     if (text == m_name)
         return;
     m_name = text;
-    refreshLook();
+    updateLabel();
 }
 
 void SplitViewButton::setNumberOfText(int count) {
     if (count == m_count)
         return;
     m_count = count;
-    refreshLook();
+    refreshCount();
 }
 
 void SplitViewButton::setTextColor(const QColor& color) {
     if (color == m_textColor)
         return;
     m_textColor = color;
-    refreshLook();
+    refreshIcons();
 }
 
 void SplitViewButton::setNotSyncedTip(const QString& tip) {
     if (tip == m_notSyncedTip)
         return;
     m_notSyncedTip = tip;
-    refreshLook();
+    refreshIcons();
+    updateLabel();
 }
 
 void SplitViewButton::setClickEnabled(bool enabled) {
@@ -117,7 +120,7 @@ QPixmap SplitViewButton::iconPixmap(const QString& image) const {
     return Theme::pixmap(image, QSize(iconSize, iconSize), devicePixelRatioF(), m_textColor);
 }
 
-void SplitViewButton::refreshLook() {
+void SplitViewButton::refreshIcons() {
     QPalette palette = this->palette();
     palette.setColor(QPalette::ButtonText, m_textColor);
     palette.setColor(QPalette::WindowText, m_textColor);
@@ -126,12 +129,14 @@ void SplitViewButton::refreshLook() {
     m_main->setIcon(m_notSyncedTip.isEmpty() ? iconPixmap(m_image)
                                              : Theme::pixmap(m_image, QSize(iconSize, iconSize),
                                                              devicePixelRatioF(), QColor(0xFF, 0x95, 0x00)));
-    updateLabel();
     m_plus->setVisible(bool(m_iconPlus));
     if (m_iconPlus)
         m_plus->setPixmap(iconPixmap(*m_iconPlus));
     if (m_edit && m_iconEdit)
         m_edit->setIcon(iconPixmap(*m_iconEdit));
+}
+
+void SplitViewButton::refreshCount() {
     m_number->setText(QString::number(m_count));
     m_number->setVisible(m_count != 0);
 }
@@ -142,15 +147,24 @@ int SplitViewButton::textWidth(const QString& label) const {
 
 void SplitViewButton::updateLabel() {
     // The room for text: the button less what it needs around its text (icon, spacing, margins),
-    // measured while it shows some text (an empty label needs less around it).
-    if (m_main->text().isEmpty())
-        m_main->setText(PlainText::buttonLabel(m_name));
-    if (!m_main->text().isEmpty())
-        m_labelChrome = m_main->sizeHint().width() - textWidth(m_main->text());
-    const int room = m_main->width() - m_labelChrome;
-    m_shownName = m_main->fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(room, 0));
-    // The name is the user's or the cloud's text: shown as it is, "&" included, markup not read.
-    m_main->setText(PlainText::buttonLabel(m_shownName));
+    // measured once while it shows some text (an empty label needs less around it), and again
+    // after a change of font or style.
+    if (!m_labelChrome) {
+        if (m_main->text().isEmpty())
+            m_main->setText(PlainText::buttonLabel(m_name));
+        if (!m_main->text().isEmpty())
+            m_labelChrome = m_main->sizeHint().width() - textWidth(m_main->text());
+        m_elidedRoom = -1; // the text shown now may be the whole name
+    }
+    const int room = std::max(m_main->width() - m_labelChrome.value_or(0), 0);
+    // Shaping the text is the costly part of a row: it is elided again only for another name or room.
+    if (m_name != m_elidedName || room != m_elidedRoom) {
+        m_shownName = m_main->fontMetrics().elidedText(m_name, Qt::ElideRight, room);
+        m_elidedName = m_name;
+        m_elidedRoom = room;
+        // The name is the user's or the cloud's text: shown as it is, "&" included, markup not read.
+        m_main->setText(PlainText::buttonLabel(m_shownName));
+    }
     QString tip = m_shownName == m_name ? QString() : m_name;
     if (!m_notSyncedTip.isEmpty())
         tip = tip.isEmpty() ? m_notSyncedTip : tip + QLatin1Char('\n') + m_notSyncedTip;
@@ -165,8 +179,13 @@ QSize SplitViewButton::sizeHint() const {
 }
 
 bool SplitViewButton::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_main && event->type() == QEvent::Resize)
+    if (watched == m_main && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+        m_labelChrome.reset();
+        m_elidedRoom = -1;
         updateLabel();
+    } else if (watched == m_main && event->type() == QEvent::Resize) {
+        updateLabel();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -99,7 +99,8 @@ private:
     void deleteClicked();
     void updateLabel();
     int textWidth(const QString& label) const;
-    void refreshLook();
+    void refreshIcons();
+    void refreshCount();
     QPixmap iconPixmap(const QString& image) const;
     FolderEditMenu* ensureMenu();
     RenameFolderForm* ensureRenameForm();
@@ -108,7 +109,11 @@ private:
     QString m_name;
     QString m_shownName;
     QString m_notSyncedTip;
-    int m_labelChrome = 0;
+    /// The button's width beside its text; none until measured.
+    std::optional<int> m_labelChrome;
+    /// The name and room `m_shownName` was elided for.
+    QString m_elidedName;
+    int m_elidedRoom = -1;
     int m_count = 0;
     QColor m_textColor;
     QString m_image;
