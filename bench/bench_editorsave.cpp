@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     app::StateValue& state = app::StateValue::shared();
-    while (state.isLoading())
+    while (state.isLoading() || !state.noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     state.setSelectedNotes(open);
     // The lists beside the editor, showing the open note's folder, as in the window.

@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
     const double contents = megabytes("SELECT SUM(length(CAST(content AS BLOB))) FROM NoteListCD");
 
     app::StateValue& state = app::StateValue::shared();
-    while (state.isLoading())
+    while (state.isLoading() || !state.noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ui::home::NoteSearchField field(state, data::LSManager::storePath());
     field.setScope(ui::home::SearchResultsPopover::Scope::Everything);

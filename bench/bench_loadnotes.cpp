@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
 
     timer.restart();
     app::StateValue state;
-    while (state.isLoading())
+    while (state.isLoading() || !state.noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("StateValue first load (fetch + sort + publish): %lld ms, %lld notes\n", timer.elapsed(),
                 qint64(state.notesList().size()));

@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
             scans << sqliteScan(query);
 
     app::StateValue& state = app::StateValue::shared();
-    while (state.isLoading())
+    while (state.isLoading() || !state.noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ui::home::NoteSearchField field(state, data::LSManager::storePath());
     field.show();

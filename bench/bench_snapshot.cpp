@@ -201,7 +201,7 @@ int main(int argc, char* argv[]) {
     sync::CloudConfiguration::configureDefault();
     sync::CloudConfiguration::registerCloudStores();
     app::StateValue::shared(); // the lists follow the delivery as in the window
-    while (app::StateValue::shared().isLoading())
+    while (app::StateValue::shared().isLoading() || !app::StateValue::shared().noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     // For reference: the longest event of an idle second.

@@ -3,7 +3,8 @@
 // painted, filled, and that painting put on the screen), then quits.
 // Usage: bench_startup SPAWNED_MS   (the wall-clock time, in ms since the epoch, at which the caller
 // started this process; the times printed are measured from it)
-// Prints: "mapped MS", "ready MS", "rss MB" (the process's resident memory with the lists shown).
+// Prints: "mapped MS", "ready MS", "rss MB" (the process's resident memory once the lists hold
+// every note).
 #include "app/statevalue.h"
 #include "app/tivranotesmacapp.h"
 #include "core/log.h"
@@ -57,7 +58,7 @@ int main(int argc, char* argv[]) {
     const qint64 spawned = argc > 1 ? QByteArray(argv[1]).toLongLong() : QDateTime::currentMSecsSinceEpoch();
     tivra::core::Profile::applyApplicationIdentity();
     tivra::data::LSManager::shared();
-    tivra::data::StoredListsReader::readAhead();
+    tivra::data::StoredListsReader::readAhead(tivra::data::quickNotesFolderId);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     tivra::core::Log::captureQtMessages();
@@ -73,11 +74,24 @@ int main(int argc, char* argv[]) {
     // shown and take clicks. A list that was painted before it was filled is painted again once.
     qint64 mapped = -1;
     bool painted = false;
+    // The memory is measured once every note is read: the first screen holds one folder's alone.
+    QTimer everyNote;
+    everyNote.setInterval(2);
+    QObject::connect(&everyNote, &QTimer::timeout, [&] {
+        if (!tivra::app::StateValue::shared().noteFetchCompleted())
+            return;
+        everyNote.stop();
+        QTimer::singleShot(0, &application, [&] {
+            std::printf("rss %.1f\n", residentMegabytes());
+            std::fflush(stdout);
+            QApplication::quit();
+        });
+    });
     const auto report = [&] {
         const qint64 ready = QDateTime::currentMSecsSinceEpoch() - spawned;
-        std::printf("mapped %lld\nready %lld\nrss %.1f\n", mapped, ready, residentMegabytes());
+        std::printf("mapped %lld\nready %lld\n", mapped, ready);
         std::fflush(stdout);
-        QTimer::singleShot(0, &application, &QApplication::quit);
+        everyNote.start();
     };
     ListPaints paints([&] {
         if (painted)

@@ -17,11 +17,12 @@ int main(int argc, char* argv[]) {
     // that finds it. The system takes everything back at exit anyway.
     OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     // The store opens first and the lists' first read starts at once on a thread of its own, so
-    // that reading many notes overlaps the start of the application and the building of the
-    // window. The profile's location depends on the application's identity.
+    // that reading what the window shows first (the notes list opens on Quick Notes) overlaps the
+    // start of the application and the building of the window. The profile's location depends on
+    // the application's identity.
     tivra::core::Profile::applyApplicationIdentity();
     tivra::data::LSManager::shared();
-    tivra::data::StoredListsReader::readAhead();
+    tivra::data::StoredListsReader::readAhead(tivra::data::quickNotesFolderId);
     // The editor's web view shares GL contexts with the window; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);

@@ -10,6 +10,7 @@
 #include "data/storedlistsreader.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace tivra::app {
 
@@ -39,18 +40,60 @@ void StateValue::registerObservers() {
 }
 
 void StateValue::startLoading() {
-    // Both lists are read on a worker, so their size never holds up the window, and taken over in
-    // one turn of the main queue: the notes, then the folders, then the end of loading.
+    // The lists are read on a worker, so their size never holds up the window: first what the
+    // window shows first (the folders, their counts and the notes of Quick Notes, where the notes
+    // list opens), taken over in one turn of the main queue, then every note.
     QPointer<StateValue> self(this);
     m_firstLoadRunning = true;
-    data::StoredListsReader::readInBackground([self](data::StoredLists lists) {
-        if (self)
-            self->firstLoadFinished(std::move(lists));
-    });
+    m_firstScreenFolder = data::quickNotesFolderId;
+    data::StoredListsReader::readInBackground(
+        m_firstScreenFolder,
+        [self](data::FirstScreen screen) {
+            if (self)
+                self->firstScreenRead(std::move(screen));
+        },
+        [self](data::StoredLists lists) {
+            if (self)
+                self->firstLoadFinished(std::move(lists));
+        });
+}
+
+void StateValue::firstScreenRead(data::FirstScreen screen) {
+    // Shown only whole: without a part of it the lists wait for every note, as before any is shown.
+    if (screen.notes && screen.noteCounts && screen.folders) {
+        m_sortedNotes = std::move(*screen.notes);
+        m_notesList = m_sortedNotes.notes();
+        m_noteCounts = std::move(*screen.noteCounts);
+        m_notesReplacedInPlace.reset();
+        if (!m_notesList.isEmpty() || !m_noteCounts.isEmpty())
+            emit notesListChanged();
+        QList<data::FolderModel> sorted = std::move(*screen.folders);
+        sortNewestFirst(sorted);
+        setFolderList(sorted);
+        m_folderFetchCompleted = true;
+        setIsLoading(false);
+        if (m_fullLoadHeld) {
+            // The window goes on once painted; should it never be, the read goes on anyway.
+            QTimer::singleShot(std::chrono::seconds(1), this, &StateValue::releaseFullLoad);
+            return;
+        }
+    }
+    releaseFullLoad();
+}
+
+void StateValue::holdFullLoad() {
+    m_fullLoadHeld = true;
+}
+
+void StateValue::releaseFullLoad() {
+    m_fullLoadHeld = false;
+    if (!m_firstLoadRunning || std::exchange(m_fullLoadAsked, true))
+        return;
+    data::StoredListsReader::readRest();
 }
 
 void StateValue::awaitFirstLoad(std::chrono::milliseconds timeout) {
-    if (m_firstLoadRunning)
+    if (m_firstLoadRunning && m_isLoading)
         data::StoredListsReader::finishWithin(timeout);
 }
 
@@ -61,6 +104,7 @@ void StateValue::firstLoadFinished(data::StoredLists lists) {
         takeFirstNotes(lists.noteSequence, std::move(*lists.notes));
     m_noteFetchCompleted = true;
     if (lists.folders) {
+        // The same folders as the first screen's, unless changed since: no change signalled.
         QList<data::FolderModel> sorted = std::move(*lists.folders);
         sortNewestFirst(sorted);
         setFolderList(sorted);
@@ -144,20 +188,46 @@ void StateValue::applyNoteChanges(std::optional<qint64> since, data::NoteChanges
     m_sortedNotes.apply(std::move(changes));
     m_notesList = m_sortedNotes.notes();
     m_notesReplacedInPlace = m_sortedNotes.replacedInPlace();
+    if (!m_notesReplacedInPlace)
+        countNotes(); // notes replaced in place keep their folders
     emit notesListChanged();
     m_notesReplacedInPlace.reset();
 }
 
 void StateValue::takeFirstNotes(qint64 sequence, data::SortedNotes notes) {
-    // Nothing was applied before the first load: the read replaces the empty list, as a complete
-    // set of changes would.
+    // No change was applied before the first load: the read replaces the first screen's notes
+    // (or the empty list), as a complete set of changes would.
     m_noteSequence = sequence;
-    if (m_notesList.isEmpty() && notes.notes().isEmpty())
+    if (m_notesList.isEmpty() && notes.notes().isEmpty() && m_noteCounts.isEmpty())
         return;
+    m_notesList = QList<data::NoteListItem>();
     m_sortedNotes = std::move(notes);
     m_notesList = m_sortedNotes.notes();
     m_notesReplacedInPlace.reset();
+    countNotes();
     emit notesListChanged();
+}
+
+void StateValue::countNotes() {
+    // The notes of one folder mostly share the storage of its id: they are counted by that storage
+    // (a cheap key), and the few distinct ids then by their text.
+    QHash<const QChar*, std::pair<QString, int>> byStorage;
+    const QChar* lastStorage = nullptr;
+    int* lastCount = nullptr;
+    for (const data::NoteListItem& note : std::as_const(m_notesList)) {
+        const QChar* storage = note.folderId.constData();
+        if (storage != lastStorage) {
+            auto& entry = byStorage[storage];
+            if (entry.second == 0)
+                entry.first = note.folderId;
+            lastStorage = storage;
+            lastCount = &entry.second;
+        }
+        ++*lastCount;
+    }
+    m_noteCounts.clear();
+    for (const auto& [folderId, count] : std::as_const(byStorage))
+        m_noteCounts[folderId] += count;
 }
 
 void StateValue::setIsDrawerOpen(bool value) {
@@ -178,6 +248,9 @@ void StateValue::setSelectedFolder(const tivra::data::FolderModel& value) {
     if (m_selectedFolder == value)
         return;
     m_selectedFolder = value;
+    // Another folder's notes are still being read: the read goes on at once.
+    if (m_firstLoadRunning && !value.id.isEmpty() && value.id != m_firstScreenFolder)
+        releaseFullLoad();
     emit selectedFolderChanged();
 }
 
@@ -209,6 +282,7 @@ void StateValue::setNotesList(const QList<tivra::data::NoteListItem>& value) {
     if (m_notesList == value)
         return;
     m_notesList = value;
+    countNotes();
     emit notesListChanged();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "data/deletednote.h"
+#include "data/firstscreen.h"
 #include "data/foldermodel.h"
 #include "data/note.h"
 #include "data/notechanges.h"
 #include "data/sortednotes.h"
 #include "data/storedlists.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -72,8 +74,13 @@ public:
     void selectDeletedNote(const tivra::data::Note& value);
     const QList<tivra::data::FolderModel>& folderList() const { return m_folderList; }
     void setFolderList(const QList<tivra::data::FolderModel>& value);
-    /// Every stored note as the lists show it (no contents), newest first.
+    /// Every stored note as the lists show it (no contents), newest first. Until the first load
+    /// has read every note (`noteFetchCompleted`), the notes of the folder the notes list opens
+    /// on alone.
     const QList<tivra::data::NoteListItem>& notesList() const { return m_notesList; }
+    /// How many stored notes each folder id holds (as `notesList` once every note is read),
+    /// current whenever `notesListChanged` is emitted.
+    const QHash<QString, int>& noteCounts() const { return m_noteCounts; }
     void setNotesList(const QList<tivra::data::NoteListItem>& value);
     /// While `notesListChanged` is emitted: the positions of the notes the change replaced where
     /// they were, each keeping its date and folder (a saved content, say), when that is all it
@@ -87,6 +94,11 @@ public:
     /// over now instead of on a later turn of the main queue: a window about to be painted for the
     /// first time then shows the lists at once, not an empty state followed by the lists.
     void awaitFirstLoad(std::chrono::milliseconds timeout);
+    /// The first load reads what the window shows first, then every note. A window that is
+    /// about to start holds the second read back until it has been painted (`releaseFullLoad`),
+    /// so that the two do not compete; it goes on by itself a moment later in any case.
+    void holdFullLoad();
+    void releaseFullLoad();
     bool lockTypePopover() const { return m_lockTypePopover; }
     void setLockTypePopover(bool value);
     bool setPinScreenPopover() const { return m_setPinScreenPopover; }
@@ -161,7 +173,10 @@ private:
     void setSelectedNoteDeleted(bool value);
     void assignSelectedNotes(const tivra::data::Note& value);
     void startLoading();
+    void firstScreenRead(data::FirstScreen screen);
     void firstLoadFinished(data::StoredLists lists);
+    /// Counts the notes of `m_notesList` by folder into `m_noteCounts`.
+    void countNotes();
     void applyNoteChanges(std::optional<qint64> since, data::NoteChanges changes);
     /// Takes the notes of the first load over.
     void takeFirstNotes(qint64 sequence, data::SortedNotes notes);
@@ -192,6 +207,10 @@ private:
     bool m_folderFetchCompleted = false;
     bool m_noteFetchCompleted = false;
     bool m_firstLoadRunning = false;
+    bool m_fullLoadHeld = false;
+    bool m_fullLoadAsked = false;
+    QString m_firstScreenFolder; ///< the folder whose notes alone the list holds until every note is read
+    QHash<QString, int> m_noteCounts;
 };
 
 } // namespace tivra::app

@@ -290,6 +290,40 @@ bool NotesLSManager::readAllStored(StoreContext& context, NoteChanges* changes, 
     return NotesLSManager(context).readNoteChanges(std::nullopt, changes, error);
 }
 
+bool NotesLSManager::readFolderStored(StoreContext& context, const QString& folderId, NoteChanges* changes,
+                                      core::Error* error) {
+    *changes = NoteChanges();
+    changes->complete = true;
+    // A few notes of one folder: each finds its preview by rowid.
+    auto rows = context.queryStored(QStringLiteral("SELECT %1 FROM NoteListCD n INDEXED BY NoteListCD_list"
+                                                   " LEFT JOIN NoteListPreview p ON p.noteRowId = n.rowid"
+                                                   " WHERE n.folderId = ?")
+                                        .arg(listColumns));
+    rows->bind(1, folderId);
+    ListRows reader;
+    while (rows->next())
+        changes->notes.append(reader.read(*rows));
+    if (rows->failed()) {
+        *error = context.lastError(QStringLiteral("The notes of a folder could not be read"));
+        return false;
+    }
+    NotesLSManager(context).completePreviews(&changes->notes);
+    return true;
+}
+
+bool NotesLSManager::readNoteCounts(StoreContext& context, QHash<QString, int>* counts, core::Error* error) {
+    counts->clear();
+    auto rows = context.queryStored(QStringLiteral("SELECT folderId, count(*) FROM NoteListCD"
+                                                   " INDEXED BY NoteListCD_list GROUP BY folderId"));
+    while (rows->next())
+        (*counts)[nonNull(rows->text(0))] += int(rows->integer(1));
+    if (rows->failed()) {
+        *error = context.lastError(QStringLiteral("The notes could not be counted"));
+        return false;
+    }
+    return true;
+}
+
 void NotesLSManager::fetchNote(const QString& id, core::Completion<std::optional<Note>> completion) {
     // Read on the store's writer, after the changes queued before it, so that the main thread
     // never waits for a save in progress.

@@ -9,6 +9,7 @@
 #include "data/notelistcd.h"
 #include "data/storewriter.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -53,6 +54,13 @@ public:
     /// Reads every note stored in `context` now as the lists hold it (`complete`, in no particular
     /// order): for a reader on a connection of its own.
     static bool readAllStored(StoreContext& context, NoteChanges* changes, core::Error* error);
+    /// Reads the notes stored in `context` now in the folder `folderId` alone, as the lists hold
+    /// them (`complete` for that folder, in no particular order; no sequence number).
+    static bool readFolderStored(StoreContext& context, const QString& folderId, NoteChanges* changes,
+                                 core::Error* error);
+    /// Reads how many notes each folder id holds in `context` now (a note without a folder counts
+    /// under the empty id), without reading the notes.
+    static bool readNoteCounts(StoreContext& context, QHash<QString, int>* counts, core::Error* error);
     /// The first stored note with `id`, or none, read after every change asked for before.
     void fetchNote(const QString& id, core::Completion<std::optional<Note>> completion);
     /// Reads the first stored note with `id` (or none) now, content included: what opening a

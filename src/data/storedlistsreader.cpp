@@ -7,96 +7,181 @@
 #include "data/sortednotes.h"
 #include "data/storecontext.h"
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace tivra::data {
 
 namespace {
 
-/// Every note and folder of the store at `path`, read over a connection of its own.
-StoredLists readStored(const QString& path, const QStringList& entities) {
+/// How long a read waits for `readRest` at most before it reads every note anyway.
+constexpr std::chrono::seconds restWaitLimit(3);
+
+/// Every folder, each folder's count and the notes of `folderId`, read over `context`.
+FirstScreen readFirstScreen(StoreContext& context, const QString& folderId) {
+    FirstScreen first{folderId, {}, {}, {}};
+    core::Error error;
+    if (NoteChanges notes; NotesLSManager::readFolderStored(context, folderId, &notes, &error)) {
+        first.notes.emplace();
+        first.notes->apply(std::move(notes));
+    }
+    if (QHash<QString, int> counts; NotesLSManager::readNoteCounts(context, &counts, &error))
+        first.noteCounts = std::move(counts);
+    if (QList<FolderModel> folders; FolderLSManager::readAllStored(context, &folders, &error))
+        first.folders = std::move(folders);
+    return first;
+}
+
+/// Every note and folder, read over `context`.
+StoredLists readStored(StoreContext& context) {
     StoredLists lists;
     core::Error error;
-    // The schema is in place: the main context made it. The connection never leaves this thread.
-    const std::unique_ptr<StoreContext> context =
-        StoreContext::open(path, QString(), entities, &error, StoreContext::Access::ReadWriteOneThread);
-    if (!context)
-        return lists;
-    if (NoteChanges notes; NotesLSManager::readAllStored(*context, &notes, &error)) {
+    if (NoteChanges notes; NotesLSManager::readAllStored(context, &notes, &error)) {
         // Put in order here, so the main thread only takes the list over.
         lists.noteSequence = notes.lastSequence;
         lists.notes.emplace();
         lists.notes->apply(std::move(notes));
     }
-    if (QList<FolderModel> folders; FolderLSManager::readAllStored(*context, &folders, &error))
+    if (QList<FolderModel> folders; FolderLSManager::readAllStored(context, &folders, &error))
         lists.folders = std::move(folders);
     return lists;
 }
 
-/// A read running on a thread of its own; what it read is handed over once, by moving it out.
-using Reading = std::shared_future<std::shared_ptr<StoredLists>>;
+/// What the reading thread shares with the main thread.
+struct ReadState {
+    std::promise<std::shared_ptr<FirstScreen>> first;
+    std::promise<std::shared_ptr<StoredLists>> full;
+    std::promise<void> goOn;
+    std::atomic<bool> abandoned = false;
+};
 
-Reading startReading(const QString& path, const QStringList& entities) {
+/// A read running on a thread of its own (main thread only); what it read is handed over once,
+/// by moving it out.
+struct Reading {
+    QString folderId;
+    std::shared_ptr<ReadState> state;
+    std::shared_future<std::shared_ptr<FirstScreen>> first;
+    std::shared_future<std::shared_ptr<StoredLists>> full;
+    bool toldToGoOn = false;
+
+    void goOn() {
+        if (!std::exchange(toldToGoOn, true))
+            state->goOn.set_value();
+    }
+    /// Nobody takes what it reads: it stops after the first screen.
+    void abandon() {
+        state->abandoned = true;
+        goOn();
+    }
+};
+
+Reading startReading(const QString& path, const QStringList& entities, const QString& folderId) {
+    auto state = std::make_shared<ReadState>();
+    Reading reading{folderId, state, state->first.get_future().share(), state->full.get_future().share()};
     // A thread of its own: the application, its thread pool and its main queue may not exist yet.
-    return std::async(std::launch::async,
-                      [path, entities] { return std::make_shared<StoredLists>(readStored(path, entities)); })
-        .share();
+    // Nothing waits for it to end: at exit it simply stops.
+    std::thread([state, path, entities, folderId, goOn = state->goOn.get_future()] {
+        core::Error error;
+        // The schema is in place: the main context made it. The connection never leaves this thread.
+        const std::unique_ptr<StoreContext> context =
+            StoreContext::open(path, QString(), entities, &error, StoreContext::Access::ReadWriteOneThread);
+        state->first.set_value(std::make_shared<FirstScreen>(context ? readFirstScreen(*context, folderId)
+                                                                     : FirstScreen{folderId, {}, {}, {}}));
+        goOn.wait_for(restWaitLimit);
+        state->full.set_value(std::make_shared<StoredLists>(
+            context && !state->abandoned ? readStored(*context) : StoredLists()));
+    }).detach();
+    return reading;
 }
 
-/// A read and what its lists go to, handed over once: when the read ends, or earlier to a main
-/// thread that waits for it (main thread only).
+/// A read and what its lists go to, each handed over once (main thread only): the first screen
+/// when it is read, or earlier to a main thread that waits for it; every note after `readRest`.
 struct Delivery {
     Reading reading;
-    std::function<void(StoredLists)> finish;
-    bool delivered = false;
+    std::function<void(FirstScreen)> first;
+    std::function<void(StoredLists)> done;
+    bool firstDelivered = false;
+    bool restStarted = false;
 
-    void deliver() {
-        if (std::exchange(delivered, true))
-            return;
-        finish(std::move(*reading.get()));
+    Delivery() = default;
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+    ~Delivery() {
+        if (!restStarted && reading.state)
+            reading.abandon();
+    }
+    void deliverFirst() {
+        if (!std::exchange(firstDelivered, true))
+            first(std::move(*reading.first.get()));
     }
 };
 
 /// The read `readAhead` started, until `readInBackground` takes it (main thread only).
 std::optional<Reading> readingAhead;
 /// The read the last `readInBackground` awaits (main thread only).
-std::weak_ptr<Delivery> awaited;
+std::shared_ptr<Delivery> awaited;
+
+/// The folders are few: when the worker's connection could not read them, the main one may.
+void readFoldersIfMissing(std::optional<QList<FolderModel>>* folders) {
+    if (QList<FolderModel> read; !*folders) {
+        core::Error error;
+        if (FolderLSManager::readAllStored(LSManager::shared().viewContext(), &read, &error))
+            *folders = std::move(read);
+    }
+}
 
 } // namespace
 
-void StoredListsReader::readAhead() {
+void StoredListsReader::readAhead(const QString& firstFolderId) {
     const StoreContext& store = LSManager::shared().viewContext();
-    readingAhead = startReading(store.path(), store.entityNames());
+    if (readingAhead)
+        readingAhead->abandon();
+    readingAhead = startReading(store.path(), store.entityNames(), firstFolderId);
 }
 
-void StoredListsReader::readInBackground(std::function<void(StoredLists)> done) {
-    // The folders are few: when the worker's connection could not read them, the main one may.
-    auto finish = [done = std::move(done)](StoredLists lists) {
-        if (QList<FolderModel> folders; !lists.folders) {
-            core::Error error;
-            if (FolderLSManager::readAllStored(LSManager::shared().viewContext(), &folders, &error))
-                lists.folders = std::move(folders);
-        }
+void StoredListsReader::readInBackground(const QString& firstFolderId, std::function<void(FirstScreen)> first,
+                                         std::function<void(StoredLists)> done) {
+    if (!readingAhead || readingAhead->folderId != firstFolderId)
+        readAhead(firstFolderId);
+    auto delivery = std::make_shared<Delivery>();
+    delivery->reading = std::move(*readingAhead);
+    readingAhead.reset();
+    delivery->first = [first = std::move(first)](FirstScreen screen) {
+        readFoldersIfMissing(&screen.folders);
+        first(std::move(screen));
+    };
+    delivery->done = [done = std::move(done)](StoredLists lists) {
+        readFoldersIfMissing(&lists.folders);
         done(std::move(lists));
     };
-    if (!readingAhead)
-        readAhead();
-    auto delivery = std::make_shared<Delivery>(Delivery{std::move(*readingAhead), std::move(finish)});
-    readingAhead.reset();
     awaited = delivery;
-    core::performInBackground([reading = delivery->reading] { return reading.wait(), true; },
-                              [delivery](bool) { delivery->deliver(); });
+    core::performInBackground([reading = delivery->reading.first] { return reading.wait(), true; },
+                              [delivery](bool) { delivery->deliverFirst(); });
 }
 
 bool StoredListsReader::finishWithin(std::chrono::milliseconds timeout) {
-    const std::shared_ptr<Delivery> delivery = awaited.lock();
-    if (!delivery || delivery->delivered || delivery->reading.wait_for(timeout) != std::future_status::ready)
+    const std::shared_ptr<Delivery> delivery = awaited;
+    if (!delivery || delivery->firstDelivered ||
+        delivery->reading.first.wait_for(timeout) != std::future_status::ready)
         return false;
-    delivery->deliver();
+    delivery->deliverFirst();
     return true;
+}
+
+void StoredListsReader::readRest() {
+    const std::shared_ptr<Delivery> delivery = awaited;
+    if (!delivery || std::exchange(delivery->restStarted, true))
+        return;
+    delivery->reading.goOn();
+    core::performInBackground([reading = delivery->reading.full] { return reading.wait(), true; },
+                              [delivery](bool) {
+                                  delivery->deliverFirst(); // the first screen always comes first
+                                  delivery->done(std::move(*delivery->reading.full.get()));
+                              });
 }
 
 } // namespace tivra::data

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -98,6 +99,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (!m_exposeWatched && windowHandle()) {
         m_exposeWatched = true;
         windowHandle()->installEventFilter(this);
+        // Reading every note waits for the first painting, so as not to compete with it.
+        app::StateValue::shared().holdFullLoad();
     }
 }
 
@@ -105,8 +108,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
         // Lists about to be read are worth a moment's wait: painted empty first, the whole window
-        // would be painted again for them right after.
+        // would be painted again for them right after. Every note is read once it is painted.
         app::StateValue::shared().awaitFirstLoad(firstPaintWait);
+        QTimer::singleShot(0, this, [] { app::StateValue::shared().releaseFullLoad(); });
     }
     return QMainWindow::eventFilter(watched, event);
 }

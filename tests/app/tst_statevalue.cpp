@@ -93,8 +93,9 @@ public:
     QStringList events;
 };
 
+/// Waits for the first load to end: every note read, not just the first screen.
 void waitLoaded(const StateValue& state) {
-    QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading() && state.noteFetchCompleted(), 5000);
     QCoreApplication::processEvents();
 }
 
@@ -121,7 +122,8 @@ private slots:
     void firstLoadSortsAsAFullReload_data();
     void firstLoadSortsAsAFullReload();
     void readAheadCatchesUpOnLaterChanges();
-    void awaitedFirstLoadIsTakenOverAtOnceAndOnce();
+    void firstScreenComesBeforeEveryNote();
+    void anotherFolderChosenEarlyReadsEveryNoteAtOnce();
     void sharedInstanceIsOne();
     void recentlyDeletedLoadsAndFollowsItsNotification();
     void deletedNoteSelectionIsMarked();
@@ -205,7 +207,8 @@ void TestStateValue::loadsNotesThenFoldersNewestFirst() {
     StateValue state;
     ChangeLog log(state);
     waitLoaded(state);
-    QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded"}));
+    // The first screen (no note in Quick Notes, two without a folder), then every note.
+    QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded", "notes"}));
     QCOMPARE(noteIds(state), (QStringList{"newer", "older"}));
     QCOMPARE(folderIds(state), (QStringList{"F-new", "F-old"}));
 }
@@ -429,7 +432,7 @@ void TestStateValue::readAheadCatchesUpOnLaterChanges() {
         "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-01-01T00:00:00Z', 'F');");
     // The read starts before the state exists, as the app's start does; what is written after it
     // (here by another connection, as another process would) still reaches the lists.
-    tivra::data::StoredListsReader::readAhead();
+    tivra::data::StoredListsReader::readAhead(tivra::data::quickNotesFolderId);
     QTest::qWait(300);
     execElsewhere(
         "INSERT INTO NoteListCD (createdAt, folderId, id) VALUES ('2024-05-02 10:00:00 +0000', 'G', 'later');"
@@ -440,25 +443,53 @@ void TestStateValue::readAheadCatchesUpOnLaterChanges() {
     QTRY_COMPARE(folderIds(state), (QStringList{"G", "F"}));
 }
 
-void TestStateValue::awaitedFirstLoadIsTakenOverAtOnceAndOnce() {
+void TestStateValue::firstScreenComesBeforeEveryNote() {
+    execSql(QString(fourNotes) +
+            "INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES"
+            " ('<p>q1</p>', '2024-03-01 10:00:00 +0000', 'quick_notes', 'Q1', 'q1'),"
+            " ('<p>q2</p>', '2024-06-01 10:00:00 +0000', 'quick_notes', 'Q2', 'q2'),"
+            " ('<p>n</p>', '2024-02-01 10:00:00 +0000', NULL, 'N0', 'n0'),"
+            " ('<p>e</p>', '2024-01-15 10:00:00 +0000', '', 'E0', 'e0');"
+            "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-01-01T00:00:00Z', 'F1');");
+    StateValue state;
+    state.holdFullLoad();
+    ChangeLog log(state);
+    // No turn of the event loop: the first screen is taken over inside the wait, as a window
+    // about to be painted for the first time does: Quick Notes' notes, every folder and count.
+    state.awaitFirstLoad(std::chrono::seconds(10));
+    QVERIFY(!state.isLoading());
+    QVERIFY(state.folderFetchCompleted());
+    QVERIFY(!state.noteFetchCompleted());
+    QCOMPARE(noteIds(state), (QStringList{"Q2", "Q1"}));
+    QCOMPARE(state.noteCounts(), (QHash<QString, int>{{"quick_notes", 2}, {"F1", 4}, {"", 2}}));
+    QCOMPARE(folderIds(state), QStringList{"F1"});
+    QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded"}));
+    // Held, every note waits (the read's own delivery of the first screen changes nothing).
+    QTest::qWait(300);
+    state.awaitFirstLoad(std::chrono::seconds(1));
+    QVERIFY(!state.noteFetchCompleted());
+    QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded"}));
+    // Released, every note comes, in the lists' order, with the same counts.
+    state.releaseFullLoad();
+    QTRY_VERIFY_WITH_TIMEOUT(state.noteFetchCompleted(), 5000);
+    QCOMPARE(noteIds(state), (QStringList{"Q2", "B", "A", "C", "D", "Q1", "N0", "E0"}));
+    QCOMPARE(state.notesList(), fullReload());
+    QCOMPARE(state.noteCounts(), (QHash<QString, int>{{"quick_notes", 2}, {"F1", 4}, {"", 2}}));
+    QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded", "notes"}));
+}
+
+void TestStateValue::anotherFolderChosenEarlyReadsEveryNoteAtOnce() {
     execSql(QString(fourNotes) +
             "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-01-01T00:00:00Z', 'F1');");
     StateValue state;
-    ChangeLog log(state);
-    // No turn of the event loop: the lists are taken over inside the wait, as a window about to
-    // be painted for the first time does.
+    state.holdFullLoad();
     state.awaitFirstLoad(std::chrono::seconds(10));
     QVERIFY(!state.isLoading());
-    QVERIFY(state.noteFetchCompleted());
-    QVERIFY(state.folderFetchCompleted());
-    QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D"}));
-    QCOMPARE(folderIds(state), QStringList{"F1"});
-    QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded"}));
-    QCOMPARE(state.notesList(), fullReload());
-    // The read's own delivery, still queued, changes nothing; nor does waiting again.
-    QTest::qWait(300);
-    state.awaitFirstLoad(std::chrono::seconds(1));
-    QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded"}));
+    QVERIFY(state.notesList().isEmpty());
+    QCOMPARE(state.noteCounts(), (QHash<QString, int>{{"F1", 4}}));
+    // The window's hold would last a second; a click on a folder ends it.
+    state.setSelectedFolder(FolderModel{"F1", "", "F1", "2024-01-01T00:00:00Z"});
+    QTRY_VERIFY_WITH_TIMEOUT(state.noteFetchCompleted(), 700);
     QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D"}));
 }
 

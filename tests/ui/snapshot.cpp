@@ -64,13 +64,8 @@ void addSample() {
 }
 
 void waitForFirstLoad(app::StateValue& state) {
-    QEventLoop loop;
-    QObject::connect(&state, &app::StateValue::isLoadingChanged, &loop, [&] {
-        if (!state.isLoading())
-            loop.quit();
-    });
-    if (state.isLoading())
-        loop.exec();
+    while (state.isLoading() || !state.noteFetchCompleted())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace

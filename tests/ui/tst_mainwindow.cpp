@@ -136,7 +136,7 @@ private slots:
         m_window->show();
         QApplication::setActiveWindow(m_window.get()); // no window manager under Xvfb
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_VERIFY(!StateValue::shared().isLoading());
+        QTRY_VERIFY(!StateValue::shared().isLoading() && StateValue::shared().noteFetchCompleted());
         QTRY_COMPARE(sidebar()->folderRows().size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(editorView()->isReady(), 20000);
         openWorkNote();

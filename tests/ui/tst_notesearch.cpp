@@ -62,7 +62,7 @@ private slots:
     }
     void init() {
         m_state = std::make_unique<app::StateValue>();
-        QTRY_VERIFY(!m_state->isLoading());
+        QTRY_VERIFY(!m_state->isLoading() && m_state->noteFetchCompleted());
         m_field = std::make_unique<NoteSearchField>(*m_state, data::LSManager::storePath());
         m_field->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_field.get()));

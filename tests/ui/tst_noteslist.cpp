@@ -46,7 +46,7 @@ class NotesListTest : public QObject {
 private slots:
     void init() {
         m_state = std::make_unique<app::StateValue>();
-        QTRY_VERIFY(!m_state->isLoading());
+        QTRY_VERIFY(!m_state->isLoading() && m_state->noteFetchCompleted());
     }
     void cleanup() { m_state.reset(); }
 

@@ -110,7 +110,7 @@ void TestSettingScreen::initTestCase() {
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QTRY_VERIFY(!app::StateValue::shared().isLoading());
+    QTRY_VERIFY(!app::StateValue::shared().isLoading() && app::StateValue::shared().noteFetchCompleted());
 }
 
 void TestSettingScreen::init() {

@@ -97,7 +97,7 @@ private slots:
     void initTestCase() { core::Settings::shared().setUserID(QStringLiteral("user-1")); }
     void init() {
         m_state = std::make_unique<app::StateValue>();
-        QTRY_VERIFY(!m_state->isLoading());
+        QTRY_VERIFY(!m_state->isLoading() && m_state->noteFetchCompleted());
         clearStore();
         QTRY_VERIFY(m_state->folderList().isEmpty());
         m_bar = std::make_unique<MyCustomSideBar>(*m_state);

@@ -90,14 +90,14 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
         if (!m_state.folderList().isEmpty())
             m_scroll->verticalScrollBar()->setValue(0);
     });
-    connect(&m_state, &app::StateValue::notesListChanged, this, &MyCustomSideBar::countNotes);
+    connect(&m_state, &app::StateValue::notesListChanged, this, &MyCustomSideBar::showCounts);
     connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, &MyCustomSideBar::showCounts);
     core::NotificationCenter::defaultCenter().addObserver(core::Notification::cloudChangeRefused, this,
                                                           [this](const QVariantMap&) { markRefusedRows(); });
     connect(&m_state, &app::StateValue::folderSelectedChanged, this, &MyCustomSideBar::updateColors);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &MyCustomSideBar::applyTheme);
     syncRows();
-    countNotes();
+    showCounts();
     applyTheme();
 }
 
@@ -264,37 +264,13 @@ void MyCustomSideBar::markRefusedRows() {
         row->setNotSyncedTip(refused.contains(m_rowIds.value(row)) ? notSyncedTip : QString());
 }
 
-void MyCustomSideBar::countNotes() {
-    if (m_state.notesReplacedInPlace())
-        return; // the same notes in the same folders
-    // The notes of one folder mostly share the storage of its id: they are counted by that storage
-    // (a cheap key), and the few distinct ids then by their text.
-    QHash<const QChar*, std::pair<QString, int>> byStorage;
-    const QChar* lastStorage = nullptr;
-    int* lastCount = nullptr;
-    for (const data::NoteListItem& note : m_state.notesList()) {
-        const QChar* storage = note.folderId.constData();
-        if (storage != lastStorage) {
-            auto& entry = byStorage[storage];
-            if (entry.second == 0)
-                entry.first = note.folderId;
-            lastStorage = storage;
-            lastCount = &entry.second;
-        }
-        ++*lastCount;
-    }
-    m_noteCounts.clear();
-    for (const auto& [folderId, count] : std::as_const(byStorage))
-        m_noteCounts[folderId] += count;
-    showCounts();
-}
-
 void MyCustomSideBar::showCounts() {
-    m_quickNotes->setNumberOfText(m_noteCounts.value(data::quickNotesFolderId));
+    const QHash<QString, int>& counts = m_state.noteCounts();
+    m_quickNotes->setNumberOfText(counts.value(data::quickNotesFolderId));
     m_createFolder->setNumberOfText(int(m_state.folderList().size()));
     m_recentlyDeleted->setNumberOfText(int(m_state.recentlyDeletedList().size()));
     for (SplitViewButton* row : std::as_const(m_order))
-        row->setNumberOfText(m_noteCounts.value(m_rowIds.value(row)));
+        row->setNumberOfText(counts.value(m_rowIds.value(row)));
     updateMinimumWidth(); // a count with more digits needs more room
 }
 

@@ -79,7 +79,6 @@ private:
     void deleteFolder(const data::FolderModel& folder);
     void syncRows();
     /// Counts the notes of every folder again, then shows the counts.
-    void countNotes();
     /// Shows the counts kept: notes per folder, folders, deleted notes.
     void showCounts();
     /// Marks the rows of folders whose last change the cloud refused for good.
@@ -102,7 +101,6 @@ private:
     CreateFolderForm* m_form = nullptr;
     QHash<QString, SplitViewButton*> m_rows; // by row key (the folder's id)
     QHash<SplitViewButton*, QString> m_rowIds;
-    QHash<QString, int> m_noteCounts; ///< notes per folder id, as last counted
     QList<SplitViewButton*> m_order;
 };
 
