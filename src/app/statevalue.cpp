@@ -72,6 +72,8 @@ void StateValue::firstScreenRead(data::FirstScreen screen) {
         setFolderList(sorted);
         m_folderFetchCompleted = true;
         setIsLoading(false);
+        // Recently Deleted is small and read apart: it never holds up the lists.
+        handleRecentlyDeletedChanged();
         if (m_fullLoadHeld) {
             // The window goes on once painted; should it never be, the read goes on anyway.
             QTimer::singleShot(std::chrono::seconds(1), this, &StateValue::releaseFullLoad);
@@ -99,6 +101,7 @@ void StateValue::awaitFirstLoad(std::chrono::milliseconds timeout) {
 
 void StateValue::firstLoadFinished(data::StoredLists lists) {
     m_firstLoadRunning = false;
+    const bool firstScreenShown = m_folderFetchCompleted;
     // A list that could not be read stays empty, silently, and loading still ends.
     if (lists.notes)
         takeFirstNotes(lists.noteSequence, std::move(*lists.notes));
@@ -118,8 +121,8 @@ void StateValue::firstLoadFinished(data::StoredLists lists) {
     // that failed); without any, nothing changes.
     handleNewNoteAdded();
     handleNewFolderAdded();
-    // Recently Deleted is small and read apart: it never holds up the lists.
-    handleRecentlyDeletedChanged();
+    if (!firstScreenShown)
+        handleRecentlyDeletedChanged(); // read with the first screen otherwise
 }
 
 void StateValue::handleRecentlyDeletedChanged() {

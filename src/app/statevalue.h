@@ -127,7 +127,7 @@ public:
     /// True while the notes list shows Recently Deleted.
     bool isRecentlyDeletedShown() const { return m_selectedFolder.id == data::recentlyDeletedFolderId; }
 
-    /// The first note load has finished, successfully or not (not published).
+    /// The first note load has read every note (or failed), not just the first screen (not published).
     bool noteFetchCompleted() const { return m_noteFetchCompleted; }
     /// The first folder load has finished, successfully or not (not published).
     bool folderFetchCompleted() const { return m_folderFetchCompleted; }
