@@ -8,11 +8,14 @@
 #include "data/storecontext.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace tivra::data {
 
@@ -55,9 +58,63 @@ StoredLists readStored(StoreContext& context) {
 struct ReadState {
     std::promise<std::shared_ptr<FirstScreen>> first;
     std::promise<std::shared_ptr<StoredLists>> full;
-    std::promise<void> goOn;
-    std::atomic<bool> abandoned = false;
+    std::atomic<bool> finished = false;
+
+    /// Lets the read go on to every note, or, `abandon`ed, stop after the first screen.
+    void tell(bool abandon) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_told = true;
+            m_abandoned = m_abandoned || abandon;
+        }
+        m_changed.notify_all();
+    }
+    /// Waits to be told, a while at most; false when the read is abandoned.
+    bool waitToGoOn() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, restWaitLimit, [this] { return m_told; });
+        return !m_abandoned;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_told = false;
+    bool m_abandoned = false;
 };
+
+/// The reading threads (main thread only). At exit every read still running is abandoned and its
+/// thread waited for, so that none outlives what it uses.
+class ReadingThreads {
+public:
+    ReadingThreads() = default;
+    ReadingThreads(const ReadingThreads&) = delete;
+    ReadingThreads& operator=(const ReadingThreads&) = delete;
+    ~ReadingThreads() {
+        for (auto& [thread, state] : m_threads)
+            state->tell(true);
+        for (auto& [thread, state] : m_threads)
+            thread.join();
+    }
+    void add(std::thread thread, std::shared_ptr<ReadState> state) {
+        // Those that ended are let go of at once.
+        for (auto it = m_threads.begin(); it != m_threads.end();) {
+            if (it->second->finished) {
+                it->first.join();
+                it = m_threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_threads.emplace_back(std::move(thread), std::move(state));
+    }
+
+private:
+    std::vector<std::pair<std::thread, std::shared_ptr<ReadState>>> m_threads;
+};
+
+/// Declared before the reads below, so that it is destroyed after them.
+ReadingThreads readingThreads;
 
 /// A read running on a thread of its own (main thread only); what it read is handed over once,
 /// by moving it out.
@@ -66,35 +123,29 @@ struct Reading {
     std::shared_ptr<ReadState> state;
     std::shared_future<std::shared_ptr<FirstScreen>> first;
     std::shared_future<std::shared_ptr<StoredLists>> full;
-    bool toldToGoOn = false;
 
-    void goOn() {
-        if (!std::exchange(toldToGoOn, true))
-            state->goOn.set_value();
-    }
+    void goOn() { state->tell(false); }
     /// Nobody takes what it reads: it stops after the first screen.
-    void abandon() {
-        state->abandoned = true;
-        goOn();
-    }
+    void abandon() { state->tell(true); }
 };
 
 Reading startReading(const QString& path, const QStringList& entities, const QString& folderId) {
     auto state = std::make_shared<ReadState>();
     Reading reading{folderId, state, state->first.get_future().share(), state->full.get_future().share()};
     // A thread of its own: the application, its thread pool and its main queue may not exist yet.
-    // Nothing waits for it to end: at exit it simply stops.
-    std::thread([state, path, entities, folderId, goOn = state->goOn.get_future()] {
+    std::thread thread([state, path, entities, folderId] {
         core::Error error;
         // The schema is in place: the main context made it. The connection never leaves this thread.
         const std::unique_ptr<StoreContext> context =
             StoreContext::open(path, QString(), entities, &error, StoreContext::Access::ReadWriteOneThread);
         state->first.set_value(std::make_shared<FirstScreen>(context ? readFirstScreen(*context, folderId)
                                                                      : FirstScreen{folderId, {}, {}, {}}));
-        goOn.wait_for(restWaitLimit);
-        state->full.set_value(std::make_shared<StoredLists>(
-            context && !state->abandoned ? readStored(*context) : StoredLists()));
-    }).detach();
+        const bool goOn = state->waitToGoOn();
+        state->full.set_value(
+            std::make_shared<StoredLists>(context && goOn ? readStored(*context) : StoredLists()));
+        state->finished = true;
+    });
+    readingThreads.add(std::move(thread), state);
     return reading;
 }
 
