@@ -90,9 +90,10 @@ public:
     void setSelectedArray(const QStringList& value);
     bool isLoading() const { return m_isLoading; }
     void setIsLoading(bool value);
-    /// Waits at most `timeout` for the lists' first load and, when it ends in time, takes the lists
-    /// over now instead of on a later turn of the main queue: a window about to be painted for the
-    /// first time then shows the lists at once, not an empty state followed by the lists.
+    /// Waits at most `timeout` for the first screen of the lists' first load and, when it is read
+    /// in time, takes it over now instead of on a later turn of the main queue: a window about to
+    /// be painted for the first time then shows the lists at once, not an empty state followed by
+    /// the lists.
     void awaitFirstLoad(std::chrono::milliseconds timeout);
     /// The first load reads what the window shows first, then every note. A window that is
     /// about to start holds the second read back until it has been painted (`releaseFullLoad`),
