@@ -90,7 +90,10 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
         if (!m_state.folderList().isEmpty())
             m_scroll->verticalScrollBar()->setValue(0);
     });
-    connect(&m_state, &app::StateValue::notesListChanged, this, &MyCustomSideBar::showCounts);
+    connect(&m_state, &app::StateValue::notesListChanged, this, [this] {
+        if (!m_state.notesReplacedInPlace())
+            showCounts(); // notes replaced in place (a saved content) keep their folders
+    });
     connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, &MyCustomSideBar::showCounts);
     core::NotificationCenter::defaultCenter().addObserver(core::Notification::cloudChangeRefused, this,
                                                           [this](const QVariantMap&) { markRefusedRows(); });
