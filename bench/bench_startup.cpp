@@ -4,13 +4,14 @@
 // Usage: bench_startup SPAWNED_MS   (the wall-clock time, in ms since the epoch, at which the caller
 // started this process; the times printed are measured from it)
 // Prints: "mapped MS", "ready MS", "rss MB" (the process's resident memory once the lists hold
-// every note).
+// every note and the editor's page is loaded).
 #include "app/statevalue.h"
 #include "app/tivranotesmacapp.h"
 #include "core/log.h"
 #include "core/profile.h"
 #include "data/lsmanager.h"
 #include "data/storedlistsreader.h"
+#include "ui/editor/richtexteditorview.h"
 #include "ui/mainwindow.h"
 
 #include <QAbstractItemView>
@@ -74,11 +75,13 @@ int main(int argc, char* argv[]) {
     // shown and take clicks. A list that was painted before it was filled is painted again once.
     qint64 mapped = -1;
     bool painted = false;
-    // The memory is measured once every note is read: the first screen holds one folder's alone.
+    // The memory is measured once the app has settled, whatever the store's size: every note read
+    // (the first screen holds one folder's alone) and the editor's page loaded.
+    const auto* editor = window.findChild<tivra::ui::editor::RichTextEditorView*>();
     QTimer everyNote;
     everyNote.setInterval(2);
     QObject::connect(&everyNote, &QTimer::timeout, [&] {
-        if (!tivra::app::StateValue::shared().noteFetchCompleted())
+        if (!tivra::app::StateValue::shared().noteFetchCompleted() || (editor && !editor->isReady()))
             return;
         everyNote.stop();
         QTimer::singleShot(0, &application, [&] {
