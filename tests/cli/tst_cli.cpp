@@ -62,9 +62,18 @@ private:
     Run cli(const QStringList& arguments, const QStringList& runAs = {}, const QByteArray& input = {});
     /// Every file of the profile with its bytes.
     QMap<QString, QByteArray> profileFiles() const;
+    /// Writes `html` to the file `name` in the profile, for `--content-file`; its path.
+    QString contentFile(const QByteArray& html, const QString& name = QStringLiteral("body.html")) const;
     QStringList m_firstKeys;
     std::unique_ptr<QTemporaryDir> m_home;
 };
+
+QString TestCli::contentFile(const QByteArray& html, const QString& name) const {
+    QFile content(m_home->filePath(name));
+    [&] { QVERIFY(content.open(QIODevice::WriteOnly)); }();
+    content.write(html);
+    return content.fileName();
+}
 
 void TestCli::init() {
     m_home = std::make_unique<QTemporaryDir>();
@@ -113,12 +122,9 @@ void TestCli::roundTripThroughTheStore() {
     const QString folderId = folder.lines.first().value("id").toString();
     QCOMPARE(folderId.size(), 36);
 
-    QFile content(m_home->filePath("body.html"));
-    QVERIFY(content.open(QIODevice::WriteOnly));
-    content.write("<p>Hello <b>world</b> — ü</p>");
-    content.close();
+    const QString content = contentFile("<p>Hello <b>world</b> — ü</p>");
     const QString longTitle = QString(60, QChar(u'é'));
-    const Run note = cli({"add-note", longTitle, "--folder", folderId, "--content-file", content.fileName()});
+    const Run note = cli({"add-note", longTitle, "--folder", folderId, "--content-file", content});
     QCOMPARE(note.status, 0);
     QCOMPARE(m_firstKeys, (QStringList{"id", "title", "createdDate", "content", "folderId", "userId"}));
     const QString noteId = note.lines.first().value("id").toString();
@@ -140,10 +146,7 @@ void TestCli::roundTripThroughTheStore() {
     QCOMPARE(found.lines.size(), 1);
     QCOMPARE(cli({"search", "world"}).lines.size(), 0); // content is not searched
 
-    QVERIFY(content.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    content.write("<p>changed</p>");
-    content.close();
-    QCOMPARE(cli({"set-content", noteId, content.fileName()}).status, 0);
+    QCOMPARE(cli({"set-content", noteId, contentFile("<p>changed</p>")}).status, 0);
     QCOMPARE(cli({"notes", "--folder", folderId}).lines.first().value("content").toString(),
              QString("<p>changed</p>"));
 
@@ -201,11 +204,8 @@ void TestCli::exportKeepsHostileTitlesInside() {
     QCOMPARE(cli({"add-note", "<script>alert(1)</script>"}).status, 0);
     const Run folder = cli({"add-folder", "../.."});
     const QString folderId = folder.lines.first().value("id").toString();
-    QFile content(m_home->filePath("evil.html"));
-    QVERIFY(content.open(QIODevice::WriteOnly));
-    content.write("<p>hi</p><script>alert(1)</script>");
-    content.close();
-    QCOMPARE(cli({"add-note", "..", "--folder", folderId, "--content-file", content.fileName()}).status, 0);
+    const QString content = contentFile("<p>hi</p><script>alert(1)</script>", QStringLiteral("evil.html"));
+    QCOMPARE(cli({"add-note", "..", "--folder", folderId, "--content-file", content}).status, 0);
 
     const Run run = cli({"export", target});
     QCOMPARE(run.status, 0);
@@ -322,11 +322,8 @@ void TestCli::argumentsAndInput() {
 }
 
 void TestCli::contentFileIsOneWrite() {
-    QFile content(m_home->filePath("body.html"));
-    QVERIFY(content.open(QIODevice::WriteOnly));
-    content.write("<p>all at once</p>");
-    content.close();
-    QCOMPARE(cli({"add-note", "t", "--content-file", content.fileName()}).status, 0);
+    const QString content = contentFile("<p>all at once</p>");
+    QCOMPARE(cli({"add-note", "t", "--content-file", content}).status, 0);
     // Every stored change of a note row is logged: one insert, no update after it.
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
@@ -345,14 +342,11 @@ void TestCli::noteHtmlIsSanitizedOnTheWayInAndOut() {
     const QByteArray hostile = "<meta http-equiv=\"refresh\" content=\"0;url=https://evil.example/\">"
                                "<base href=\"https://evil.example/\"><form action=\"https://evil.example/\">"
                                "<input name=\"q\"></form><p style=\"position:fixed\">kept <b>text</b></p>";
-    QFile content(m_home->filePath("hostile.html"));
-    QVERIFY(content.open(QIODevice::WriteOnly));
-    content.write(hostile);
-    content.close();
-    const Run added = cli({"add-note", "in", "--content-file", content.fileName()});
+    const QString content = contentFile(hostile, QStringLiteral("hostile.html"));
+    const Run added = cli({"add-note", "in", "--content-file", content});
     QCOMPARE(added.status, 0);
     const QString noteId = added.lines.first().value("id").toString();
-    QCOMPARE(cli({"set-content", noteId, content.fileName()}).status, 0);
+    QCOMPARE(cli({"set-content", noteId, content}).status, 0);
     QCOMPARE(cli({"notes"}).lines.first().value("content").toString(), QString("<p>kept <b>text</b></p>"));
 
     // A note stored before the sanitizer existed is cleaned when exported.
@@ -580,12 +574,10 @@ QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"
 
 void TestCli::searchesContents() {
-    QFile content(m_home->filePath("body.html"));
-    QVERIFY(content.open(QIODevice::WriteOnly));
     // A word inside a tag (a link's address, which the sanitizer keeps) is not part of the text.
-    content.write("<p>Grandma's <a href=\"https://example.com/secret\">rhubarb</a> crumble</p>");
-    content.close();
-    QCOMPARE(cli({"add-note", "Desserts", "--content-file", content.fileName()}).status, 0);
+    const QString content =
+        contentFile("<p>Grandma's <a href=\"https://example.com/secret\">rhubarb</a> crumble</p>");
+    QCOMPARE(cli({"add-note", "Desserts", "--content-file", content}).status, 0);
     QCOMPARE(cli({"add-note", "Rhubarb list"}).status, 0);
 
     const Run found = cli({"search", "--content", "RHUBARB"});
@@ -614,11 +606,8 @@ void TestCli::searchesContents() {
 void TestCli::contentSearchOfAStoreFromAnOlderMake() {
     // A store whose search index was built before the index kept its word pairs and list of
     // words: the reading command builds the index anew and finds the note.
-    QFile content(m_home->filePath("body.html"));
-    QVERIFY(content.open(QIODevice::WriteOnly));
-    content.write("<p>a day trip to Lisbon</p>");
-    content.close();
-    QCOMPARE(cli({"add-note", "Holidays", "--content-file", content.fileName()}).status, 0);
+    const QString content = contentFile("<p>a day trip to Lisbon</p>");
+    QCOMPARE(cli({"add-note", "Holidays", "--content-file", content}).status, 0);
     QCOMPARE(cli({"search", "--content", "trip to lis"}).lines.size(), 1);
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
@@ -636,11 +625,8 @@ void TestCli::contentSearchOfAStoreFromAnOlderMake() {
 void TestCli::recentlyDeletedRoundTrip() {
     const Run folder = cli({"add-folder", "Work"});
     const QString folderId = folder.lines.first().value("id").toString();
-    QFile content(m_home->filePath("body.html"));
-    QVERIFY(content.open(QIODevice::WriteOnly));
-    content.write("<p>Keep <i>this</i></p>");
-    content.close();
-    const Run added = cli({"add-note", "Plan", "--folder", folderId, "--content-file", content.fileName()});
+    const QString content = contentFile("<p>Keep <i>this</i></p>");
+    const Run added = cli({"add-note", "Plan", "--folder", folderId, "--content-file", content});
     QCOMPARE(added.status, 0);
     const QJsonObject note = added.lines.first();
     const QString noteId = note.value("id").toString();
