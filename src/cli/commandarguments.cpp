@@ -2,7 +2,8 @@
 
 namespace tivra::cli {
 
-CommandArguments::CommandArguments(const QStringList& arguments, const QStringList& optionsWithValue) {
+CommandArguments::CommandArguments(const QStringList& arguments, const QStringList& optionsWithValue,
+                                   const QStringList& flags) {
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -13,6 +14,8 @@ CommandArguments::CommandArguments(const QStringList& arguments, const QStringLi
         } else if (optionsWithValue.contains(argument) && i + 1 < arguments.size() &&
                    !m_options.contains(argument)) {
             m_options.insert(argument, arguments.at(++i));
+        } else if (flags.contains(argument) && !m_flags.contains(argument)) {
+            m_flags << argument;
         } else {
             m_valid = false;
         }

@@ -2,10 +2,18 @@
 
 #include "data/htmlsanitizer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tivra::cli {
 
@@ -14,27 +22,47 @@ namespace {
 const QString unfiledName = QStringLiteral("Unfiled");
 constexpr int maxNameBytes = 200; // leaves room for " (n).html" under the usual 255-byte limit
 
+core::Error exportError(const QString& description) {
+    return core::Error::component(QStringLiteral("NoteExporter"), description);
+}
+
 core::Result<void> failure(const QString& description) {
-    return core::Result<void>::failure(core::Error::component(QStringLiteral("NoteExporter"), description));
+    return core::Result<void>::failure(exportError(description));
+}
+
+/// True when `path` names anything at all, a symbolic link included (dangling or not, it is
+/// never followed).
+bool nameExists(const QString& path) {
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
 }
 
 /// Picks names that are unique in one directory, ignoring letter case. With `directory` given,
 /// names of entries already there are taken too, so nothing of an earlier export or of the user
-/// is replaced.
+/// is replaced. Each base remembers the number it got to, so n notes of one title cost n tries,
+/// not n² of them.
 class NamePicker {
 public:
     QString pick(const QString& base, const QString& extension, const QString& directory = {}) {
-        QString candidate = base + extension;
-        for (int n = 2; m_taken.contains(candidate.toLower()) ||
-                        (!directory.isEmpty() && QFileInfo(QDir(directory).filePath(candidate)).exists());
-             ++n)
-            candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
-        m_taken.insert(candidate.toLower());
-        return candidate;
+        const QString key = base.toLower() + QChar(u'\0') + extension.toLower();
+        int& next = m_next[key];
+        for (;; ++next) {
+            // Built by plain concatenation: a title may hold "%1" and is never a format.
+            const QString candidate =
+                next < 2 ? base + extension
+                         : base + QStringLiteral(" (") + QString::number(next) + QLatin1Char(')') + extension;
+            if (m_taken.contains(candidate.toLower()) ||
+                (!directory.isEmpty() && nameExists(QDir(directory).filePath(candidate))))
+                continue;
+            m_taken.insert(candidate.toLower());
+            ++next;
+            return candidate;
+        }
     }
 
 private:
     QSet<QString> m_taken;
+    QHash<QString, int> m_next;
 };
 
 } // namespace
@@ -43,7 +71,9 @@ QString NoteExporter::safeName(const QString& text, const QString& fallback) {
     static const QString reserved = QStringLiteral("/\\:*?\"<>|");
     QString name;
     name.reserve(text.size());
-    for (QChar c : text) {
+    int bytes = 0; // the UTF-8 length of `name`, kept as it grows: one pass, however long the text
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         const bool control = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
                              c == QChar::ParagraphSeparator;
         // Direction marks, embeddings, overrides and isolates would make a name read as another.
@@ -51,18 +81,27 @@ QString NoteExporter::safeName(const QString& text, const QString& fallback) {
         if (u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
             (u >= 0x2066 && u <= 0x2069))
             continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (bytes + 4 > maxNameBytes)
+                break;
+            name += c;
+            name += text.at(++i);
+            bytes += 4;
+            continue;
+        }
+        const int size = u < 0x80 ? 1 : u < 0x800 ? 2 : 3; // a lone surrogate is written as U+FFFD
+        if (bytes + size > maxNameBytes)
+            break;
         name += (control || reserved.contains(c)) ? QChar(u'_') : c;
+        bytes += size;
     }
     name = name.trimmed();
-    while (name.startsWith(u'.'))
-        name.remove(0, 1);
+    qsizetype dots = 0;
+    while (dots < name.size() && name.at(dots) == u'.')
+        ++dots;
+    name.remove(0, dots);
     while (name.endsWith(u'.') || name.endsWith(u' '))
         name.chop(1);
-    while (name.toUtf8().size() > maxNameBytes) {
-        name.chop(1);
-        if (!name.isEmpty() && name.back().isHighSurrogate())
-            name.chop(1);
-    }
     name = name.trimmed();
     return name.isEmpty() ? fallback : name;
 }
@@ -91,18 +130,62 @@ core::Result<void> NoteExporter::prepareDirectory(const QString& path) const {
     return core::Result<void>::success();
 }
 
-core::Result<void> NoteExporter::writeFile(const QString& path, const QByteArray& bytes) const {
-    if (QFileInfo(path).isSymLink())
-        return failure(QStringLiteral("%1 is a symbolic link; nothing is written through it").arg(path));
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    return core::Result<void>::success();
+NoteExporter::Outcome NoteExporter::writeFile(const QString& path, const QByteArray& bytes,
+                                              core::Error* error) const {
+    if (nameExists(path))
+        return Outcome::NameTaken;
+    // The page is written to a file of its own beside the target, then given the target's name
+    // only if nothing has that name by then: no file that appears meanwhile is ever replaced.
+    const QFileInfo target(path);
+    const QByteArray temporary = QFile::encodeName(
+        target.absolutePath() + QStringLiteral("/.tivra-export-") +
+        QString::number(QRandomGenerator::system()->generate64(), 16) + QStringLiteral(".tmp"));
+    const int file =
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file < 0) {
+        *error = exportError(
+            QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return Outcome::Failed;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::write(file, bytes.constData() + done, size_t(bytes.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        done += count;
+    }
+    const int writeErrno = errno;
+    const bool written = done == bytes.size() && ::fsync(file) == 0;
+    const int syncErrno = errno;
+    ::close(file);
+    if (!written) {
+        ::unlink(temporary.constData());
+        *error = exportError(QStringLiteral("cannot write %1: %2")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(
+                                                done == bytes.size() ? syncErrno : writeErrno))));
+        return Outcome::Failed;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    int moved = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        // A file system without an exclusive rename: a hard link refuses an existing name too.
+        moved = ::link(temporary.constData(), name.constData());
+    }
+    const int moveErrno = errno;
+    ::unlink(temporary.constData()); // gone after a rename; the spare name after a link or a failure
+    if (moved == 0)
+        return Outcome::Written;
+    if (moveErrno == EEXIST)
+        return Outcome::NameTaken;
+    *error = exportError(
+        QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(moveErrno))));
+    return Outcome::Failed;
 }
 
 core::Result<void> NoteExporter::run(const QList<data::FolderModel>& folders, const QList<data::Note>& notes,
-                                     QList<Written>* written) {
+                                     QList<Written>* written, QList<Failed>* failed) {
     if (!QDir().mkpath(m_directory))
         return failure(QStringLiteral("cannot create the directory %1").arg(m_directory));
     const QDir root(QFileInfo(m_directory).canonicalFilePath());
@@ -119,6 +202,7 @@ core::Result<void> NoteExporter::run(const QList<data::FolderModel>& folders, co
     QString unfiled;
 
     QHash<QString, NamePicker> fileNames;
+    QHash<QString, core::Error> unusableFolders; // sub-folder -> why nothing can be written there
     for (const data::Note& note : notes) {
         QString subFolder = subFolders.value(note.folderId);
         if (subFolder.isEmpty()) {
@@ -127,16 +211,32 @@ core::Result<void> NoteExporter::run(const QList<data::FolderModel>& folders, co
             subFolder = unfiled;
         }
         const QString directory = root.filePath(subFolder);
-        if (const core::Result<void> prepared = prepareDirectory(directory); !prepared.isSuccess())
-            return prepared;
-        const QString fileName = fileNames[subFolder].pick(safeName(note.title, QStringLiteral("Untitled")),
-                                                           QStringLiteral(".html"), directory);
-        const QString path = QDir(directory).filePath(fileName);
-        // Names hold no separators and are never "." or "..": the file lies directly in its folder.
-        Q_ASSERT(QFileInfo(path).absolutePath() == QFileInfo(directory).absoluteFilePath());
-        if (const core::Result<void> saved = writeFile(path, page(note)); !saved.isSuccess())
-            return saved;
-        written->append({note.id, subFolder + QLatin1Char('/') + fileName});
+        if (!unusableFolders.contains(subFolder) && !fileNames.contains(subFolder)) {
+            if (const core::Result<void> prepared = prepareDirectory(directory); !prepared.isSuccess())
+                unusableFolders.insert(subFolder, prepared.error());
+        }
+        if (const auto unusable = unusableFolders.constFind(subFolder); unusable != unusableFolders.cend()) {
+            failed->append({note.id, *unusable});
+            continue;
+        }
+        const QByteArray bytes = page(note);
+        const QString base = safeName(note.title, QStringLiteral("Untitled"));
+        NamePicker& names = fileNames[subFolder];
+        for (;;) {
+            const QString fileName = names.pick(base, QStringLiteral(".html"), directory);
+            const QString path = QDir(directory).filePath(fileName);
+            // Names hold no separators and are never "." or "..": the file lies directly in its folder.
+            Q_ASSERT(QFileInfo(path).absolutePath() == QFileInfo(directory).absoluteFilePath());
+            core::Error error;
+            const Outcome outcome = writeFile(path, bytes, &error);
+            if (outcome == Outcome::NameTaken)
+                continue; // made meanwhile: the next name
+            if (outcome == Outcome::Written)
+                written->append({note.id, subFolder + QLatin1Char('/') + fileName});
+            else
+                failed->append({note.id, error});
+            break;
+        }
     }
     return core::Result<void>::success();
 }

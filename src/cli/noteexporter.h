@@ -14,7 +14,9 @@ namespace tivra::cli {
 /// included). File and folder names are made from titles and names with every path separator
 /// and control character replaced and bidirectional controls removed, so nothing is written
 /// outside the directory; each file is written atomically under a name not yet taken (an existing
-/// file is never replaced), and nothing is written through a symbolic link.
+/// file is never replaced, not even one made while the export runs), and nothing is written through
+/// a symbolic link: a link, dangling or not, counts as a name already taken. One note that cannot
+/// be written does not stop the others.
 class NoteExporter final {
 public:
     /// One written file: the note's id and its path relative to the export directory.
@@ -23,12 +25,19 @@ public:
         QString relativePath;
     };
 
+    /// One note that was not written: its id and what went wrong.
+    struct Failed {
+        QString noteId;
+        core::Error error;
+    };
+
     explicit NoteExporter(const QString& directory) : m_directory(directory) {}
 
     /// Exports `notes`, filed by `folders` (store order). Notes whose folder is not stored go to
-    /// "Unfiled". Stops at the first failure; `written` then holds the files written before it.
+    /// "Unfiled". Every note is either written (`written`) or reported (`failed`); a failure
+    /// returned means the directory itself could not be used and nothing was written.
     core::Result<void> run(const QList<data::FolderModel>& folders, const QList<data::Note>& notes,
-                           QList<Written>* written);
+                           QList<Written>* written, QList<Failed>* failed);
 
     /// A file-system-safe name for `text`: separators, reserved and control characters become
     /// "_", bidirectional controls go, leading dots and surrounding spaces go, at most 120 characters;
@@ -40,7 +49,10 @@ public:
 
 private:
     core::Result<void> prepareDirectory(const QString& path) const;
-    core::Result<void> writeFile(const QString& path, const QByteArray& bytes) const;
+    /// What writing a file found.
+    enum class Outcome { Written, NameTaken, Failed };
+    /// Writes `bytes` to `path` only when nothing has that name (a dangling link included).
+    Outcome writeFile(const QString& path, const QByteArray& bytes, core::Error* error) const;
 
     QString m_directory;
 };

@@ -8,6 +8,7 @@
 #include "core/orderedjson.h"
 #include "core/settings.h"
 #include "data/folderlsmanager.h"
+#include "data/foldername.h"
 #include "data/htmlsanitizer.h"
 #include "data/lsmanager.h"
 #include "data/newestfirst.h"
@@ -17,10 +18,12 @@
 #include "data/notecontentsearch.h"
 #include "data/noteslsmanager.h"
 #include "data/recentlydeleted.h"
+#include "data/shownfolder.h"
 #include "data/sortednotes.h"
 
 #include <QEventLoop>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
@@ -160,8 +163,18 @@ int listNotes(const QStringList& given) {
         return fail(result.error().localizedDescription());
     data::SortedNotes sorted;
     sorted.apply(result.value());
+    // A note shows in its folder, or in Quick Notes while its folder is not stored here.
+    QSet<QString> storedFolderIds;
+    if (folderId) {
+        auto folders = allFolders();
+        if (!folders.isSuccess())
+            return fail(folders.error().localizedDescription());
+        for (const FolderModel& folder : folders.value())
+            storedFolderIds.insert(folder.id);
+    }
     for (qsizetype i = 0; i < sorted.notes().size(); ++i) {
-        if (folderId && sorted.notes().at(i).folderId != *folderId)
+        if (folderId && sorted.notes().at(i).folderId != *folderId &&
+            data::ShownFolder::of(sorted.notes().at(i).folderId, storedFolderIds) != *folderId)
             continue;
         std::optional<Note> note;
         core::Error error;
@@ -250,10 +263,11 @@ int addFolder(const QStringList& given) {
     const QStringList arguments = plain(given, &valid);
     if (arguments.size() != 1 || !valid)
         return usageError(QStringLiteral("add-folder NAME"));
-    if (arguments.first().isEmpty())
-        return fail(QStringLiteral("a folder needs a name"));
-    const FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(),
-                             arguments.first(), data::NewRecord::folderDate()};
+    const std::optional<QString> name = data::FolderName::accepted(arguments.first());
+    if (!name)
+        return fail(data::FolderName::refusedMessage);
+    const FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(), *name,
+                             data::NewRecord::folderDate()};
     CloudWriteWait wait;
     const int status = write(
         wait, [folder](auto done) { FolderLSManager::shared().addFolder(folder, true, done); },
@@ -268,12 +282,15 @@ int renameFolder(const QStringList& given) {
     const QStringList arguments = plain(given, &valid);
     if (arguments.size() != 2 || !valid)
         return usageError(QStringLiteral("rename-folder ID NAME"));
+    const std::optional<QString> name = data::FolderName::accepted(arguments.at(1));
+    if (!name)
+        return fail(data::FolderName::refusedMessage);
     auto found = folderById(arguments.at(0));
     if (!found.isSuccess())
         return fail(found.error().localizedDescription());
     if (!found.value())
         return fail(QStringLiteral("no folder with id %1").arg(arguments.at(0)));
-    const FolderModel folder{found.value()->id, core::Settings::shared().userID(), arguments.at(1),
+    const FolderModel folder{found.value()->id, core::Settings::shared().userID(), *name,
                              found.value()->createdDate};
     CloudWriteWait wait;
     const int status = write(
@@ -284,13 +301,51 @@ int renameFolder(const QStringList& given) {
     return status;
 }
 
+const QString deleteFolderUsage = QStringLiteral("delete-folder ID [--with-notes]");
+const QString withNotes = QStringLiteral("--with-notes");
+
+/// The notes stored in the folder `id`, as the lists hold them.
+Result<QList<data::NoteListItem>> notesInFolder(const QString& id) {
+    data::NoteChanges changes;
+    core::Error error;
+    if (!NotesLSManager::readFolderStored(data::LSManager::shared().viewContext(), id, &changes, &error))
+        return Result<QList<data::NoteListItem>>::failure(error);
+    QList<data::NoteListItem> notes;
+    for (const data::StoredNote& stored : std::as_const(changes.notes))
+        notes.append(stored.note);
+    return Result<QList<data::NoteListItem>>::success(notes);
+}
+
+/// Deletes a folder. One that still holds notes is refused, as the window refuses it, unless
+/// `--with-notes` asks to move its notes to Recently Deleted first: no note is ever left in a
+/// folder that does not exist.
 int deleteFolder(const QStringList& given) {
-    bool valid = false;
-    const QStringList arguments = plain(given, &valid);
-    if (arguments.size() != 1 || !valid)
-        return usageError(QStringLiteral("delete-folder ID"));
-    const FolderModel folder{arguments.first(), {}, {}, {}};
+    const CommandArguments arguments(given, {}, {withNotes});
+    if (arguments.positional().size() != 1 || !arguments.isValid())
+        return usageError(deleteFolderUsage);
+    const FolderModel folder{arguments.positional().first(), {}, {}, {}};
+    auto found = folderById(folder.id);
+    if (!found.isSuccess())
+        return fail(found.error().localizedDescription());
+    auto notes = notesInFolder(folder.id);
+    if (!notes.isSuccess())
+        return fail(notes.error().localizedDescription());
+    if (found.value() && !notes.value().isEmpty() && !arguments.flag(withNotes))
+        return fail(QStringLiteral("delete-folder: the folder ") + folder.id + QStringLiteral(" holds ") +
+                    QString::number(notes.value().size()) +
+                    QStringLiteral(" note(s). First delete all notes in this folder, or give ") + withNotes +
+                    QStringLiteral(" to move them to Recently Deleted with the folder"));
     CloudWriteWait wait;
+    if (found.value()) {
+        for (const data::NoteListItem& item : notes.value()) {
+            const Note note{item.id, {}, {}, {}, {}, {}};
+            if (const int status = write(
+                    wait, [note](auto done) { NotesLSManager::shared().deleteNote(note, done, true); },
+                    QStringLiteral("delete-folder"));
+                status != 0)
+                return status;
+        }
+    }
     return write(
         wait, [folder](auto done) { FolderLSManager::shared().deleteFolder(folder, done, true); },
         QStringLiteral("delete-folder"));
@@ -302,6 +357,10 @@ int addNote(const QStringList& given) {
     const std::optional<QString> contentFile = arguments.option(QStringLiteral("--content-file"));
     if (!arguments.isValid() || arguments.positional().size() != 1)
         return usageError(QStringLiteral("add-note TITLE [--folder ID] [--content-file FILE]"));
+    // The window's rule for a new note's name.
+    if (!data::NewRecord::isAcceptableTitle(arguments.positional().first()))
+        return fail(QStringLiteral("add-note: ") + data::NewRecord::titleRefusedMessage +
+                    QStringLiteral(" (a title may be neither empty nor start with white space)"));
 
     // Every input is checked before anything is written.
     QString content;
@@ -449,12 +508,21 @@ int exportNotes(const QStringList& given) {
         return fail(notes.error().localizedDescription());
     NoteExporter exporter(arguments.first());
     QList<NoteExporter::Written> written;
-    const Result<void> exported = exporter.run(folders.value(), notes.value(), &written);
+    QList<NoteExporter::Failed> failed;
+    const Result<void> exported = exporter.run(folders.value(), notes.value(), &written, &failed);
     for (const NoteExporter::Written& file : written)
         print({{QStringLiteral("id"), file.noteId}, {QStringLiteral("file"), file.relativePath}});
-    return exported.isSuccess()
-               ? 0
-               : fail(QStringLiteral("export failed: ") + exported.error().localizedDescription());
+    if (!exported.isSuccess())
+        return fail(QStringLiteral("export failed: ") + exported.error().localizedDescription());
+    // Each note that could not be written is named; the others are written all the same.
+    for (const NoteExporter::Failed& note : failed)
+        std::fprintf(stderr, "tivra-note-cli: export: note %s not exported: %s\n", qPrintable(note.noteId),
+                     qPrintable(note.error.localizedDescription()));
+    if (!failed.isEmpty())
+        return fail(QStringLiteral("export: %1 of %2 notes not exported")
+                        .arg(failed.size())
+                        .arg(notes.value().size()));
+    return 0;
 }
 
 } // namespace
@@ -468,7 +536,7 @@ QList<CliCommand> storeCommands() {
         {QStringLiteral("search"), QStringLiteral("search [--content] QUERY"), search, reads},
         {QStringLiteral("add-folder"), QStringLiteral("add-folder NAME"), addFolder, writes},
         {QStringLiteral("rename-folder"), QStringLiteral("rename-folder ID NAME"), renameFolder, writes},
-        {QStringLiteral("delete-folder"), QStringLiteral("delete-folder ID"), deleteFolder, writes},
+        {QStringLiteral("delete-folder"), deleteFolderUsage, deleteFolder, writes},
         {QStringLiteral("add-note"), QStringLiteral("add-note TITLE [--folder ID] [--content-file FILE]"),
          addNote, writes},
         {QStringLiteral("set-content"), QStringLiteral("set-content ID FILE"), setContent, writes},

@@ -18,8 +18,12 @@ QString NewRecord::folderDate(const QDateTime& instant) {
     return instant.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
+bool NewRecord::isAcceptableTitle(const QString& name) {
+    return !name.isEmpty() && !name.front().isSpace();
+}
+
 QString NewRecord::cutTitle(const QString& typed) {
-    return TextClusters::left(typed, maxTitleLength);
+    return TextClusters::left(typed, maxTitleLength, maxTitleCodeUnits);
 }
 
 } // namespace tivra::data

@@ -39,6 +39,11 @@ private slots:
     void roundTripThroughTheStore();
     void badInputFailsWithoutWriting_data();
     void badInputFailsWithoutWriting();
+    void hostileNamesAreCutOrCleaned();
+    void deleteFolderLeavesNoNoteOutOfSight();
+    void notesOfMissingFoldersShowInQuickNotes();
+    void exportNamesEveryNote_data();
+    void exportNamesEveryNote();
     void exportKeepsHostileTitlesInside();
     void exportRefusesSymbolicLinks();
     void argumentsAndInput_data();
@@ -179,6 +184,21 @@ void TestCli::badInputFailsWithoutWriting_data() {
     QTest::newRow("set content of unknown note")
         << QStringList{"set-content", "nope", "/dev/null"} << "no note with id nope";
     QTest::newRow("empty folder name") << QStringList{"add-folder", ""} << "needs a name";
+    QTest::newRow("folder name of spaces") << QStringList{"add-folder", "    "} << "needs a name";
+    QTest::newRow("folder name of control characters")
+        << QStringList{"add-folder", "\t\n\r\x01"} << "needs a name";
+    QTest::newRow("folder name of separators and marks")
+        << QStringList{"add-folder", QString::fromUtf8("\u2028 \u200B\u200E")} << "needs a name";
+    QTest::newRow("rename to spaces") << QStringList{"rename-folder", "nope", "  "} << "needs a name";
+    QTest::newRow("rename to a line break") << QStringList{"rename-folder", "nope", "\n"} << "needs a name";
+    QTest::newRow("empty note title") << QStringList{"add-note", ""} << "Please enter the note name";
+    QTest::newRow("note title of spaces") << QStringList{"add-note", "   "} << "Please enter the note name";
+    QTest::newRow("note title starting with a space")
+        << QStringList{"add-note", " Plan"} << "Please enter the note name";
+    QTest::newRow("note title starting with a line break")
+        << QStringList{"add-note", "\nPlan"} << "Please enter the note name";
+    QTest::newRow("delete folder with an unknown flag")
+        << QStringList{"delete-folder", "x", "--with-note"} << "usage";
     QTest::newRow("option without value") << QStringList{"notes", "--folder"} << "usage";
     QTest::newRow("content search without query") << QStringList{"search", "--content"} << "usage";
     QTest::newRow("content search with two queries")
@@ -194,6 +214,224 @@ void TestCli::badInputFailsWithoutWriting() {
     QVERIFY(run.lines.isEmpty());
     QCOMPARE(cli({"notes"}).lines.size(), 0);
     QCOMPARE(cli({"folders"}).lines.size(), 0);
+}
+
+void TestCli::hostileNamesAreCutOrCleaned() {
+    // Control characters inside a folder name are taken out; a title's code units are bounded
+    // as its characters are, whatever the command.
+    const Run folder = cli({"add-folder", "Work\nNotes\x07"});
+    QCOMPARE(folder.status, 0);
+    QCOMPARE(folder.lines.first().value("name").toString(), QStringLiteral("WorkNotes"));
+    const QString folderId = folder.lines.first().value("id").toString();
+    QCOMPARE(cli({"rename-folder", folderId, "\tPlans\r"}).status, 0);
+    QCOMPARE(cli({"folders"}).lines.first().value("name").toString(), QStringLiteral("Plans"));
+
+    const QString accents(60000, QChar(0x0301));
+    const Run note = cli({"add-note", "a" + accents});
+    QCOMPARE(note.status, 0);
+    const QString title = cli({"notes"}).lines.first().value("title").toString();
+    QCOMPARE(title.size(), 800);
+    QCOMPARE(title, "a" + accents.left(799));
+}
+
+void TestCli::deleteFolderLeavesNoNoteOutOfSight() {
+    const QString folderId = cli({"add-folder", "Work"}).lines.first().value("id").toString();
+    const QString empty = cli({"add-folder", "Empty"}).lines.first().value("id").toString();
+    const QString noteId =
+        cli({"add-note", "Plan", "--folder", folderId}).lines.first().value("id").toString();
+    QCOMPARE(cli({"add-note", "Other", "--folder", folderId}).status, 0);
+    QCOMPARE(cli({"add-note", "Quick"}).status, 0);
+    const QMap<QString, QByteArray> before = profileFiles();
+
+    // Refused as the window refuses it: exit 1, a message, nothing changed.
+    const Run refused = cli({"delete-folder", folderId});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.standardError.contains("holds 2 note(s)"), qPrintable(refused.standardError));
+    QVERIFY2(refused.standardError.contains("First delete all notes in this folder"),
+             qPrintable(refused.standardError));
+    QVERIFY2(refused.standardError.contains("--with-notes"), qPrintable(refused.standardError));
+    QCOMPARE(profileFiles().value("tivra_notes_cd.sqlite"), before.value("tivra_notes_cd.sqlite"));
+    QCOMPARE(cli({"folders"}).lines.size(), 2);
+    QCOMPARE(cli({"notes", "--folder", folderId}).lines.size(), 2);
+    QCOMPARE(cli({"trash"}).lines.size(), 0);
+
+    // An empty folder goes as before.
+    QCOMPARE(cli({"delete-folder", empty}).status, 0);
+    QCOMPARE(cli({"folders"}).lines.size(), 1);
+
+    // Told to, its notes go to Recently Deleted with it.
+    const Run deleted = cli({"delete-folder", folderId, "--with-notes"});
+    QCOMPARE(deleted.status, 0);
+    QCOMPARE(cli({"folders"}).lines.size(), 0);
+    const Run left = cli({"notes"});
+    QCOMPARE(left.lines.size(), 1);
+    QCOMPARE(left.lines.first().value("title").toString(), QStringLiteral("Quick"));
+    const Run trash = cli({"trash"});
+    QCOMPARE(trash.lines.size(), 2);
+    for (const QJsonObject& line : trash.lines)
+        QCOMPARE(line.value("folderId").toString(), folderId);
+    // Brought back, a note of the gone folder lands in Quick Notes.
+    QCOMPARE(cli({"restore", noteId}).lines.first().value("folderId").toString(),
+             QStringLiteral("quick_notes"));
+    QCOMPARE(cli({"delete-folder", "--with-notes", "nope"}).status, 1);
+}
+
+void TestCli::notesOfMissingFoldersShowInQuickNotes() {
+    // Notes whose folder is not stored (written by an older make, or whose folder is still on
+    // its way from the cloud) are listed under Quick Notes, their folderId unchanged.
+    const QString folderId = cli({"add-folder", "Work"}).lines.first().value("id").toString();
+    QCOMPARE(cli({"add-note", "In work", "--folder", folderId}).status, 0);
+    QCOMPARE(cli({"add-note", "Quick"}).status, 0);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    const auto exec = [&](const char* sql) {
+        QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    exec("CREATE TEMP TABLE kept AS SELECT * FROM FolderListCD");
+    exec("DELETE FROM FolderListCD");
+    exec("UPDATE NoteListCD SET folderId = NULL WHERE title = 'Quick'");
+
+    auto titles = [&](const QStringList& arguments) {
+        QStringList found;
+        for (const QJsonObject& line : cli(arguments).lines)
+            found << line.value("title").toString() + "@" + line.value("folderId").toString();
+        found.sort();
+        return found;
+    };
+    QCOMPARE(titles({"notes", "--folder", "quick_notes"}), (QStringList{"In work@" + folderId, "Quick@"}));
+    QCOMPARE(titles({"notes", "--folder", folderId}), QStringList{"In work@" + folderId});
+
+    // The folder comes back: the note is in it again.
+    exec("INSERT INTO FolderListCD SELECT * FROM kept");
+    sqlite3_close(db);
+    QCOMPARE(titles({"notes", "--folder", "quick_notes"}), QStringList{"Quick@"});
+    QCOMPARE(titles({"notes", "--folder", folderId}), QStringList{"In work@" + folderId});
+}
+
+void TestCli::exportNamesEveryNote_data() {
+    // Each note is "FOLDER/TITLE" (no folder: Quick Notes); each existing entry under the target
+    // is "file:PATH", "link:PATH" (a dangling symbolic link) or "linked:PATH" (a link to a file
+    // outside).
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("status");
+    QTest::newRow("format placeholders")
+        << QStringList{"/%1", "/%1", "/%3", "/%2 (%1)%3", "/%1 (2)"} << QStringList{}
+        << QStringList{"Quick Notes/%1 (2) (2).html", "Quick Notes/%1 (2).html", "Quick Notes/%1.html",
+                       "Quick Notes/%2 (%1)%3.html", "Quick Notes/%3.html"}
+        << 0;
+    QTest::newRow("placeholders beside files already there")
+        << QStringList{"/%1", "/%1"}
+        << QStringList{"file:Quick Notes/%1.html", "file:Quick Notes/%1 (2).html"}
+        << QStringList{"Quick Notes/%1 (3).html", "Quick Notes/%1 (4).html"} << 0;
+    QTest::newRow("dangling link with a note's name")
+        << QStringList{"/Plan", "/Other"} << QStringList{"link:Quick Notes/Plan.html"}
+        << QStringList{"Quick Notes/Other.html", "Quick Notes/Plan (2).html"} << 0;
+    QTest::newRow("dangling link differing in case")
+        << QStringList{"/Plan"} << QStringList{"link:Quick Notes/plan.html"}
+        << QStringList{"Quick Notes/Plan.html"} << 0;
+    QTest::newRow("link to a file outside")
+        << QStringList{"/Plan"} << QStringList{"linked:Quick Notes/Plan.html"}
+        << QStringList{"Quick Notes/Plan (2).html"} << 0;
+    const QString accents(60000, QChar(0x0301));
+    const QString cut = "a" + accents.left(99); // 199 bytes of UTF-8
+    QTest::newRow("long names") << QStringList{"/a" + accents, "/a" + accents, "/a" + accents}
+                                << QStringList{}
+                                << QStringList{"Quick Notes/" + cut + " (2).html",
+                                               "Quick Notes/" + cut + " (3).html",
+                                               "Quick Notes/" + cut + ".html"}
+                                << 0;
+    QTest::newRow("a folder that cannot be made is reported, the others written")
+        << QStringList{"Work/Plan", "/Quick", "Work/Other", "Home/Plan"} << QStringList{"file:Work"}
+        << QStringList{"Home/Plan.html", "Quick Notes/Quick.html"} << 1;
+    QTest::newRow("a folder that is a link is reported, the others written")
+        << QStringList{"/Quick", "Home/Plan"} << QStringList{"link:Quick Notes"}
+        << QStringList{"Home/Plan.html"} << 1;
+}
+
+void TestCli::exportNamesEveryNote() {
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, files);
+    QFETCH(int, status);
+    QTemporaryDir target;
+    QTemporaryDir outside;
+    QHash<QString, QString> folderIds;
+    QStringList noteIds;
+    for (const QString& entry : notes) {
+        const QString folder = entry.section('/', 0, 0);
+        const QString title = entry.section('/', 1);
+        QStringList arguments{"add-note"};
+        if (!folder.isEmpty()) {
+            if (!folderIds.contains(folder))
+                folderIds.insert(folder, cli({"add-folder", folder}).lines.first().value("id").toString());
+            arguments << "--folder" << folderIds.value(folder);
+        }
+        arguments << "--" << title;
+        const Run added = cli(arguments);
+        QCOMPARE(added.status, 0);
+        noteIds << added.lines.first().value("id").toString();
+    }
+    // What is there before: every entry with what it holds or points to.
+    QMap<QString, QString> before;
+    for (const QString& entry : existing) {
+        const QString kind = entry.section(':', 0, 0);
+        const QString path = target.filePath(entry.section(':', 1));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (kind == "file") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("mine");
+            before.insert(path, "mine");
+        } else {
+            const QString pointee = outside.filePath(kind == "link" ? "missing" : "theirs.html");
+            if (kind == "linked") {
+                QFile theirs(pointee);
+                QVERIFY(theirs.open(QIODevice::WriteOnly));
+                theirs.write("theirs");
+            }
+            QVERIFY(QFile::link(pointee, path));
+            before.insert(path, "->" + pointee);
+        }
+    }
+
+    const Run run = cli({"export", target.path()});
+    QCOMPARE(run.status, status);
+    QStringList written;
+    QSet<QString> exportedIds;
+    for (const QJsonObject& line : run.lines) {
+        written << line.value("file").toString();
+        exportedIds.insert(line.value("id").toString());
+    }
+    written.sort();
+    QCOMPARE(written, files);
+    // Every note is exported or named as not exported.
+    for (const QString& id : std::as_const(noteIds))
+        QVERIFY2(exportedIds.contains(id) || run.standardError.contains("note " + id + " not exported"),
+                 qPrintable(id + ": " + run.standardError));
+    if (status != 0)
+        QVERIFY2(run.standardError.contains("not exported"), qPrintable(run.standardError));
+    // Nothing there before was replaced or followed; no link's pointee was made.
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QFileInfo info(it.key());
+        if (it.value().startsWith("->")) {
+            QVERIFY(info.isSymLink());
+            QCOMPARE("->" + info.symLinkTarget(), it.value());
+        } else {
+            QFile file(it.key());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(file.readAll()), it.value());
+        }
+    }
+    QVERIFY(!QFileInfo::exists(outside.filePath("missing")));
+    QFile theirs(outside.filePath("theirs.html"));
+    if (theirs.open(QIODevice::ReadOnly))
+        QCOMPARE(theirs.readAll(), QByteArray("theirs"));
+    // No spare file is left behind.
+    QDirIterator it(target.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QVERIFY2(!it.next().contains(".tivra-export-"), qPrintable(it.filePath()));
 }
 
 void TestCli::exportKeepsHostileTitlesInside() {
@@ -262,6 +500,9 @@ void TestCli::argumentsAndInput_data() {
                         << QByteArray("usage: tivra-note-cli");
     QTest::newRow("--help") << QStringList{"--help"} << QByteArray() << 0 << QString()
                             << QByteArray("tivra-note-cli add-note TITLE");
+    QTest::newRow("--help names --with-notes")
+        << QStringList{"--help"} << QByteArray() << 0 << QString()
+        << QByteArray("tivra-note-cli delete-folder ID [--with-notes]");
     QTest::newRow("--version") << QStringList{"--version"} << QByteArray() << 0 << QString()
                                << QByteArray("tivra-note-cli 0.");
     // RAW: the last argument is given as the bytes printf makes of it (here Latin-1 "café").

@@ -1,5 +1,6 @@
 #include "core/orderedjson.h"
 #include "data/foldermodel.h"
+#include "data/foldername.h"
 #include "data/imoportantfunctions.h"
 #include "data/newrecord.h"
 #include "data/note.h"
@@ -32,6 +33,10 @@ private slots:
     void dateForms();
     void cutTitle_data();
     void cutTitle();
+    void acceptableTitle_data();
+    void acceptableTitle();
+    void folderNames_data();
+    void folderNames();
 };
 
 void TestRecords::encodedFormKeepsFieldOrder() {
@@ -165,12 +170,72 @@ void TestRecords::cutTitle_data() {
     for (int i = 0; i < 51; ++i)
         combining += eAcute;
     QTest::newRow("combining marks") << combining << combining.left(100);
+    // One letter with endless accents is one character: the code units are bounded too.
+    const QString accents(60000, QChar(0x0301));
+    QTest::newRow("one letter, 60,000 accents")
+        << "a" + accents << "a" + accents.left(NewRecord::maxTitleCodeUnits - 1);
+    QTest::newRow("heavy letter after a light one") << "x" + ("a" + accents) << QString("x");
+    QString families;
+    for (int i = 0; i < 50; ++i)
+        families += family; // 8 code units each: 50 of them fit
+    QTest::newRow("50 zwj sequences kept") << families + "z" << families;
+    // A combining mark outside the BMP (two code units) across the bound is not split.
+    const QString tremolo = QString::fromUtf8("\U0001D167");
+    const QString lead = "a" + QString(NewRecord::maxTitleCodeUnits - 2, QChar(0x0301));
+    QTest::newRow("no half surrogate pair") << lead + tremolo + tremolo << lead;
 }
 
 void TestRecords::cutTitle() {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QCOMPARE(NewRecord::cutTitle(typed), stored);
+}
+
+void TestRecords::acceptableTitle_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a name") << "Plan" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("leading space") << " Plan" << false;
+    QTest::newRow("leading tab") << "\tPlan" << false;
+    QTest::newRow("leading line break") << "\nPlan" << false;
+    QTest::newRow("only spaces") << "   " << false;
+    QTest::newRow("trailing space kept") << "Plan " << true;
+}
+
+void TestRecords::acceptableTitle() {
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QCOMPARE(NewRecord::isAcceptableTitle(typed), accepted);
+}
+
+void TestRecords::folderNames_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // "<refused>" when no folder is made
+    const QString refused = QStringLiteral("<refused>");
+    QTest::newRow("a name") << "Ideas"
+                            << "Ideas";
+    QTest::newRow("spaces around kept") << "  Ideas "
+                                        << "  Ideas ";
+    QTest::newRow("empty") << "" << refused;
+    QTest::newRow("spaces only") << "     " << refused;
+    QTest::newRow("no-break and ideographic spaces") << QString::fromUtf8("\u00A0\u3000") << refused;
+    QTest::newRow("control characters only") << QString::fromUtf8("\t\n\r\x01\x7f") << refused;
+    QTest::newRow("spaces and controls") << " \t \n " << refused;
+    QTest::newRow("line and paragraph separators") << QString::fromUtf8("\u2028\u2029") << refused;
+    QTest::newRow("zero-width and direction marks only")
+        << QString::fromUtf8("\u200B\u200E\u2067") << refused;
+    QTest::newRow("controls inside taken out") << "Work\nNotes\x07"
+                                               << "WorkNotes";
+    QTest::newRow("c1 control inside taken out") << QString::fromUtf8("A\u0085B") << "AB";
+    QTest::newRow("emoji name") << QString::fromUtf8("\U0001F4C1") << QString::fromUtf8("\U0001F4C1");
+}
+
+void TestRecords::folderNames() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    const std::optional<QString> name = FolderName::accepted(typed);
+    QCOMPARE(name.value_or(QStringLiteral("<refused>")), stored);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
