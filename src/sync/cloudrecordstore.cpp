@@ -204,12 +204,20 @@ QString CloudRecordStore::digest(const firestore::DocumentData& data) {
 
 CloudRecordStore::Opened CloudRecordStore::open(const firestore::DocumentSnapshot& document,
                                                 const QStringList& sealedFields, const QString& uid,
-                                                bool removal) {
+                                                bool removal, const QStringList& reservedIds) {
     Opened opened;
     const firestore::DocumentData& data = document.data();
     const QVariant id = data.value(idField);
     if (id.typeId() != QMetaType::QString || id.toString().isEmpty()) {
         opened.problem = QStringLiteral("its \"id\" is not a non-empty text");
+        return opened;
+    }
+    if (id.toString().trimmed().isEmpty()) {
+        opened.problem = QStringLiteral("its \"id\" is only white space");
+        return opened;
+    }
+    if (reservedIds.contains(id.toString())) {
+        opened.problem = QStringLiteral("its \"id\" is reserved for a built-in folder");
         return opened;
     }
     if (uid.isEmpty() || document.stringValue(userIdField) != uid) {
@@ -270,7 +278,8 @@ OrderedPipeline::Step CloudRecordStore::takeIn(const Delivered& delivered) {
             applyInOrder(delivered, delivered.change.document.data(), dataDigest, true, std::move(done));
         };
     }
-    const Opened opened = open(change.document, m_kind.sealedFields, delivered.uid, removal);
+    const Opened opened =
+        open(change.document, m_kind.sealedFields, delivered.uid, removal, m_kind.reservedIds);
     if (!opened.problem.isEmpty()) {
         return [this, delivered, path, opened, dataDigest](std::function<void()> done) {
             ++m_cost.documents;

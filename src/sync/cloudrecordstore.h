@@ -46,6 +46,8 @@ struct CloudRecordKind {
         apply;
     /// Posts what `apply` posts for a document whose record holds it already, then calls `done`. Main thread.
     std::function<void(firestore::DocumentChange::Type type, std::function<void()> done)> confirm;
+    /// Ids no document of this kind may carry (those of the built-in folders, for folders).
+    QStringList reservedIds = {};
 };
 
 /// The cloud side of one kind of record, the same for folders and notes. It sends the local
@@ -56,7 +58,8 @@ struct CloudRecordKind {
 /// "cloudChangeRefused" notification) so that the changes behind it still go. Nothing is sent
 /// without cloud sync on, a signed-in user and an ID token; a lookup that fails is tried again
 /// later. It also feeds the live listener's deliveries into the repository: a document is taken
-/// in only when its "id" is a non-empty text, its "userId" is the signed-in user and every sealed
+/// in only when its "id" is a text with more than white space and not one of the kind's reserved
+/// ids, its "userId" is the signed-in user and every sealed
 /// field opens, and never over a record with a local change the cloud has not acknowledged. Of
 /// several documents with one "id", the first in path order stands for the record. A document
 /// delivered again with the data it had when it was last opened (data::OpenedDocuments) is not
@@ -88,7 +91,8 @@ public:
     bool isSending() const;
 
     /// The fields of a delivered document with its sealed fields opened with `uid`, or why it
-    /// is not taken over (`problem`). A removal needs only a good "id" and "userId". Every sealed
+    /// is not taken over (`problem`). A removal needs only a good "id" (text, not only white space,
+    /// not in `reservedIds`) and "userId". Every sealed
     /// field's form is checked before any is opened. Pure; any thread.
     struct Opened {
         firestore::DocumentData fields;
@@ -97,7 +101,7 @@ public:
         bool problemFromKeys = false;
     };
     static Opened open(const firestore::DocumentSnapshot& document, const QStringList& sealedFields,
-                       const QString& uid, bool removal = false);
+                       const QString& uid, bool removal = false, const QStringList& reservedIds = {});
     /// A digest of a document's data (SHA-256, hex): equal data, equal digest. Pure; any thread.
     static QString digest(const firestore::DocumentData& data);
 

@@ -48,7 +48,14 @@ FolderFSManager::FolderFSManager()
                QStringLiteral("FolderFSManager"),
                folderRepository().localFetch(),
                folderRepository().applier(),
-               folderRepository().confirmer()}) {}
+               folderRepository().confirmer(),
+               reservedIds()}) {}
+
+const QStringList& FolderFSManager::reservedIds() {
+    static const QStringList ids{data::quickNotesFolderId, data::createFolderMarker,
+                                 data::recentlyDeletedFolderId};
+    return ids;
+}
 
 FolderModel FolderFSManager::folderFrom(const firestore::DocumentData& fields) {
     FolderModel folder;

@@ -30,6 +30,9 @@ public:
     /// True once the listener's first delivery has been handed to the repository in full.
     bool firstSnapshotApplied() const { return m_store.firstSnapshotApplied(); }
 
+    /// The ids no folder document may carry: those of the built-in folders (Quick Notes, and the
+    /// sidebar's Create Folder and Recently Deleted rows). Such a document is not taken over.
+    static const QStringList& reservedIds();
     /// The folder of a document's fields, its name already opened; missing fields read as empty text.
     static data::FolderModel folderFrom(const firestore::DocumentData& fields);
 

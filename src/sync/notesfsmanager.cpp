@@ -1,7 +1,9 @@
 #include "sync/notesfsmanager.h"
 
 #include "core/notificationcenter.h"
+#include "data/foldermodel.h"
 #include "data/htmlsanitizer.h"
+#include "data/newrecord.h"
 #include "data/notelistcd.h"
 #include "data/noteslsmanager.h"
 #include "sync/repositorybinding.h"
@@ -55,12 +57,18 @@ NotesFSManager::NotesFSManager()
 Note NotesFSManager::noteFrom(const firestore::DocumentData& fields) {
     Note note;
     note.id = fields.value(QStringLiteral("id")).toString();
-    note.title = fields.value(QStringLiteral("title")).toString();
+    // A title from elsewhere follows the rule a typed one does (at most 50 characters, and a bound
+    // on their code units): the note is kept, what is past the bound is not.
+    note.title = data::NewRecord::cutTitle(fields.value(QStringLiteral("title")).toString());
     note.createdDate = fields.value(QStringLiteral("createdDate")).toString();
     // Note HTML from the cloud was made by another machine's editor, or by anyone holding the
     // account: it is sanitized like any HTML from outside the editor.
     note.content = data::HtmlSanitizer::sanitize(fields.value(QStringLiteral("content")).toString());
+    // A note without a folder (the field missing, not a text, or blank) is a Quick Note. One whose
+    // folder is not stored here keeps that folder: it shows in Quick Notes until the folder comes.
     note.folderId = fields.value(QStringLiteral("folderId")).toString();
+    if (note.folderId.trimmed().isEmpty())
+        note.folderId = data::quickNotesFolderId;
     note.userId = fields.value(QStringLiteral("userId")).toString();
     return note;
 }

@@ -10,6 +10,7 @@
 #include "data/notelistcd.h"
 #include "data/noteslsmanager.h"
 #include "data/pendingchanges.h"
+#include "data/shownfolder.h"
 #include "sync/cloudconfiguration.h"
 #include "sync/firestore/client.h"
 #include "sync/folderfsmanager.h"
@@ -132,6 +133,7 @@ private slots:
     void noteWriteIsSealedAndComesBackOnce();
     void documentsOfAnotherClientAreTakenOver_data();
     void documentsOfAnotherClientAreTakenOver();
+    void notesOfFoldersNotHereShowInQuickNotes();
     void duplicatedIdKeepsOneRecord();
     void remoteModifyAndRemoveReachTheStore();
     void addedForStoredRecord_data();
@@ -288,6 +290,22 @@ void TestFSManagers::folderFromDocument_data() {
     QVariantMap emptyId = full;
     emptyId["id"] = "";
     QTest::newRow("empty id") << emptyId << "uid-1" << false << "\"id\"" << FolderModel{};
+    QVariantMap blankId = full;
+    blankId["id"] = " \t ";
+    QTest::newRow("white-space id") << blankId << "uid-1" << false << "white space" << FolderModel{};
+    QTest::newRow("white-space id, removal") << blankId << "uid-1" << true << "white space" << FolderModel{};
+    for (const QString& reserved : FolderFSManager::reservedIds()) {
+        QVariantMap builtIn = full;
+        builtIn["id"] = reserved;
+        QTest::newRow(qPrintable("reserved id " + reserved))
+            << builtIn << "uid-1" << false << "reserved" << FolderModel{};
+        QTest::newRow(qPrintable("reserved id " + reserved + ", removal"))
+            << builtIn << "uid-1" << true << "reserved" << FolderModel{};
+    }
+    QVariantMap blankName = full;
+    blankName["name"] = SealedText::seal(QStringLiteral(" \t"), QStringLiteral("uid-1")).text;
+    QTest::newRow("blank name taken over as it is")
+        << blankName << "uid-1" << false << "" << FolderModel{"F1", "uid-1", " \t", "2024-05-01T10:00:00Z"};
     QTest::newRow("removal needs no sealed field")
         << plain << "uid-1" << true << "" << FolderModel{"F1", "uid-1", "Work", "2024-05-01T10:00:00Z"};
 }
@@ -299,7 +317,8 @@ void TestFSManagers::folderFromDocument() {
     QFETCH(QString, problem);
     QFETCH(FolderModel, expected);
     const firestore::DocumentSnapshot document(QStringLiteral("FolderCollection/x"), fields, {});
-    const auto opened = CloudRecordStore::open(document, {QStringLiteral("name")}, uid, removal);
+    const auto opened = CloudRecordStore::open(document, {QStringLiteral("name")}, uid, removal,
+                                               FolderFSManager::reservedIds());
     QVERIFY2(problem.isEmpty() ? opened.problem.isEmpty() : opened.problem.contains(problem),
              qPrintable(opened.problem));
     if (problem.isEmpty())
@@ -324,9 +343,48 @@ void TestFSManagers::noteFromDocument_data() {
                               "quick_notes", "uid-1"};
     QVariantMap noFolder = full;
     noFolder.remove("folderId");
-    QTest::newRow("no folderId")
-        << noFolder << ""
-        << Note{"N1", "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>", "", "uid-1"};
+    // A note without a folder is a Quick Note; one of a folder not stored here keeps its folder.
+    QTest::newRow("no folderId") << noFolder << "" << Note{"N1",
+                                                           "Groceries",
+                                                           "2024-05-01 10:00:00 +0000",
+                                                           "<div>milk 🥛</div>",
+                                                           "quick_notes",
+                                                           "uid-1"};
+    QVariantMap numberFolder = full;
+    numberFolder["folderId"] = qint64(7);
+    QTest::newRow("folderId not text")
+        << numberFolder << ""
+        << Note{"N1",          "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>",
+                "quick_notes", "uid-1"};
+    QVariantMap blankFolder = full;
+    blankFolder["folderId"] = "  ";
+    QTest::newRow("folderId blank") << blankFolder << "" << Note{"N1",
+                                                                 "Groceries",
+                                                                 "2024-05-01 10:00:00 +0000",
+                                                                 "<div>milk 🥛</div>",
+                                                                 "quick_notes",
+                                                                 "uid-1"};
+    QVariantMap unknownFolder = full;
+    unknownFolder["folderId"] = "F-not-here";
+    QTest::newRow("folderId of a folder not stored")
+        << unknownFolder << ""
+        << Note{"N1",         "Groceries", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>",
+                "F-not-here", "uid-1"};
+    // A title past the rules is cut as a typed one is: the note is kept.
+    const QString accents(60000, QChar(0x0301));
+    QVariantMap longTitle = full;
+    longTitle["title"] = SealedText::seal("a" + accents, QStringLiteral("uid-1")).text;
+    QTest::newRow("title of endless accents cut") << longTitle << "" << Note{"N1",
+                                                                             "a" + accents.left(799),
+                                                                             "2024-05-01 10:00:00 +0000",
+                                                                             "<div>milk 🥛</div>",
+                                                                             "quick_notes",
+                                                                             "uid-1"};
+    QVariantMap emptyTitle = full;
+    emptyTitle["title"] = SealedText::seal("", QStringLiteral("uid-1")).text;
+    QTest::newRow("empty title kept")
+        << emptyTitle << ""
+        << Note{"N1", "", "2024-05-01 10:00:00 +0000", "<div>milk 🥛</div>", "quick_notes", "uid-1"};
     QVariantMap garbage = full;
     garbage["content"] = QStringLiteral("bm90IHNlYWxlZA==");
     QTest::newRow("garbage content") << garbage << "\"content\" does not open" << Note{};
@@ -542,6 +600,57 @@ void TestFSManagers::documentsOfAnotherClientAreTakenOver() {
     QCOMPARE(note.title, QStringLiteral("Packing"));
     QCOMPARE(note.content, QStringLiteral("<p>Passport, tickets</p>"));
     QCOMPARE(note.folderId, folderId);
+}
+
+void TestFSManagers::notesOfFoldersNotHereShowInQuickNotes() {
+    // A note whose folder has not arrived shows in Quick Notes, its folderId kept, until the
+    // folder comes; folder documents standing for a built-in folder never become folders. (A
+    // folderId that is not a text is refused by the rules; its reading is in noteFromDocument.)
+    const QString folderId = newId();
+    const QString waitingId = newId();
+    auto note = [&](const QString& id, const QVariant& folder) {
+        QVariantMap fields{{"id", id},
+                           {"title", SealedText::seal("Waiting", m_alice.uid).text},
+                           {"createdDate", "2024-06-01 08:00:00 +0000"},
+                           {"content", SealedText::seal("<p>x</p>", m_alice.uid).text},
+                           {"userId", m_alice.uid}};
+        if (folder.isValid())
+            fields.insert("folderId", folder);
+        return fields;
+    };
+    QCOMPARE(post(NotesFSManager::collectionName, note(waitingId, folderId)), 200);
+    const QString sealedName = SealedText::seal("Not a folder", m_alice.uid).text;
+    for (const QString& id : FolderFSManager::reservedIds() + QStringList{QStringLiteral("   ")})
+        QCOMPARE(post(FolderFSManager::collectionName, {{"id", id},
+                                                        {"userId", m_alice.uid},
+                                                        {"name", sealedName},
+                                                        {"createdDate", "2024-06-01T08:00:00Z"}}),
+                 200);
+    syncPoint();
+
+    QSet<QString> folderIds;
+    for (const FolderModel& folder : localFolders())
+        folderIds.insert(folder.id);
+    for (const QString& id : FolderFSManager::reservedIds() + QStringList{QStringLiteral("   ")})
+        QVERIFY2(!folderIds.contains(id), qPrintable(id));
+    auto storedNote = [&](const QString& id) {
+        for (const Note& stored : localNotes())
+            if (stored.id == id)
+                return stored;
+        return Note{};
+    };
+    QCOMPARE(storedNote(waitingId).folderId, folderId);
+    QCOMPARE(data::ShownFolder::of(folderId, folderIds), data::quickNotesFolderId);
+
+    // The folder arrives: the note is in it, as stored all along.
+    QCOMPARE(post(FolderFSManager::collectionName, {{"id", folderId},
+                                                    {"userId", m_alice.uid},
+                                                    {"name", SealedText::seal("Later", m_alice.uid).text},
+                                                    {"createdDate", "2024-06-01T08:00:00Z"}}),
+             200);
+    QTRY_COMPARE_WITH_TIMEOUT(countWithId(localFolders(), folderId), 1, timeout);
+    folderIds.insert(folderId);
+    QCOMPARE(data::ShownFolder::of(storedNote(waitingId).folderId, folderIds), folderId);
 }
 
 void TestFSManagers::duplicatedIdKeepsOneRecord() {
