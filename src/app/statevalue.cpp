@@ -7,6 +7,7 @@
 #include "data/newestfirst.h"
 #include "data/noteslsmanager.h"
 #include "data/recentlydeleted.h"
+#include "data/shownfolder.h"
 #include "data/storedlistsreader.h"
 
 #include <QPointer>
@@ -65,10 +66,15 @@ void StateValue::firstScreenRead(data::FirstScreen screen) {
         m_notesList = m_sortedNotes.notes();
         m_noteCounts = std::move(*screen.noteCounts);
         m_notesReplacedInPlace.reset();
-        if (!m_notesList.isEmpty() || !m_noteCounts.isEmpty())
-            emit notesListChanged();
         QList<data::FolderModel> sorted = std::move(*screen.folders);
         sortNewestFirst(sorted);
+        // The folders are known before the counts are told, so that each count is where it shows.
+        m_folderIds.clear();
+        for (const data::FolderModel& folder : std::as_const(sorted))
+            m_folderIds.insert(folder.id);
+        countShownNotes();
+        if (!m_notesList.isEmpty() || !m_noteCounts.isEmpty())
+            emit notesListChanged();
         setFolderList(sorted);
         m_folderFetchCompleted = true;
         setIsLoading(false);
@@ -231,6 +237,17 @@ void StateValue::countNotes() {
     m_noteCounts.clear();
     for (const auto& [folderId, count] : std::as_const(byStorage))
         m_noteCounts[folderId] += count;
+    countShownNotes();
+}
+
+void StateValue::countShownNotes() {
+    m_shownNoteCounts.clear();
+    for (auto it = m_noteCounts.cbegin(); it != m_noteCounts.cend(); ++it)
+        m_shownNoteCounts[shownFolderOf(it.key())] += it.value();
+}
+
+const QString& StateValue::shownFolderOf(const QString& folderId) const {
+    return data::ShownFolder::of(folderId, m_folderIds);
 }
 
 void StateValue::setIsDrawerOpen(bool value) {
@@ -278,6 +295,15 @@ void StateValue::setFolderList(const QList<tivra::data::FolderModel>& value) {
     if (m_folderList == value)
         return;
     m_folderList = value;
+    QSet<QString> ids;
+    ids.reserve(value.size());
+    for (const data::FolderModel& folder : value)
+        ids.insert(folder.id);
+    if (ids != m_folderIds) {
+        // A folder that came or went moves its notes between it and Quick Notes.
+        m_folderIds = std::move(ids);
+        countShownNotes();
+    }
     emit folderListChanged();
 }
 

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +82,14 @@ public:
     /// How many stored notes each folder id holds (as `notesList` once every note is read),
     /// current whenever `notesListChanged` is emitted.
     const QHash<QString, int>& noteCounts() const { return m_noteCounts; }
+    /// How many notes each folder shows: as `noteCounts`, but the notes whose folder is not in
+    /// `folderList` (none given, deleted, not arrived yet) are counted under Quick Notes, where
+    /// they show (`shownFolderOf`). Current whenever `notesListChanged` or `folderListChanged` is
+    /// emitted.
+    const QHash<QString, int>& shownNoteCounts() const { return m_shownNoteCounts; }
+    /// The id of the folder a note of `folderId` shows in: its own when it is Quick Notes or in
+    /// `folderList`, Quick Notes otherwise. The note keeps its `folderId`.
+    const QString& shownFolderOf(const QString& folderId) const;
     void setNotesList(const QList<tivra::data::NoteListItem>& value);
     /// While `notesListChanged` is emitted: the positions of the notes the change replaced where
     /// they were, each keeping its date and folder (a saved content, say), when that is all it
@@ -176,8 +185,10 @@ private:
     void startLoading();
     void firstScreenRead(data::FirstScreen screen);
     void firstLoadFinished(data::StoredLists lists);
-    /// Counts the notes of `m_notesList` by folder into `m_noteCounts`.
+    /// Counts the notes of `m_notesList` by folder into `m_noteCounts`, and what each shows.
     void countNotes();
+    /// Works `m_shownNoteCounts` out from `m_noteCounts` and the stored folders.
+    void countShownNotes();
     void applyNoteChanges(std::optional<qint64> since, data::NoteChanges changes);
     /// Takes the notes of the first load over.
     void takeFirstNotes(qint64 sequence, data::SortedNotes notes);
@@ -212,6 +223,8 @@ private:
     bool m_fullLoadAsked = false;
     QString m_firstScreenFolder; ///< the folder whose notes alone the list holds until every note is read
     QHash<QString, int> m_noteCounts;
+    QHash<QString, int> m_shownNoteCounts;
+    QSet<QString> m_folderIds; ///< the ids of `m_folderList`
 };
 
 } // namespace tivra::app

@@ -100,17 +100,29 @@ private slots:
     }
 
     void rowsOfSelectedFolder_data() {
+        QTest::addColumn<QStringList>("folders"); // the stored folders
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("folder F") << "F" << QStringList{"n1", "n3"};
-        QTest::newRow("case differs") << "f" << QStringList{"n4"};
-        QTest::newRow("quick notes") << "quick_notes" << QStringList{"n2"};
-        QTest::newRow("no folder") << "" << QStringList{};
-        QTest::newRow("unknown folder") << "G" << QStringList{};
+        const QStringList both{"F", "f"};
+        QTest::newRow("folder F") << both << "F" << QStringList{"n1", "n3"};
+        QTest::newRow("case differs") << both << "f" << QStringList{"n4"};
+        QTest::newRow("quick notes") << both << "quick_notes" << QStringList{"n2"};
+        QTest::newRow("no folder") << both << "" << QStringList{};
+        QTest::newRow("unknown folder") << both << "G" << QStringList{};
+        // Notes whose folder is not stored show in Quick Notes, never nowhere.
+        QTest::newRow("quick notes, no folder stored")
+            << QStringList{} << "quick_notes" << QStringList{"n1", "n2", "n3", "n4"};
+        QTest::newRow("quick notes, one folder stored")
+            << QStringList{"F"} << "quick_notes" << QStringList{"n2", "n4"};
     }
     void rowsOfSelectedFolder() {
+        QFETCH(QStringList, folders);
         QFETCH(QString, selected);
         QFETCH(QStringList, ids);
+        QList<data::FolderModel> stored;
+        for (const QString& id : folders)
+            stored << data::FolderModel{id, {}, id, QStringLiteral("2024-05-01T10:00:00Z")};
+        m_state->setFolderList(stored);
         m_state->setNotesList({note("n1", "F"), note("n2", "quick_notes"), note("n3", "F"), note("n4", "f")});
         data::FolderModel folder;
         folder.id = selected;
@@ -120,6 +132,31 @@ private slots:
         for (int row = 0; row < model.rowCount(); ++row)
             shown << model.index(row).data(NoteListModel::IdRole).toString();
         QCOMPARE(shown, ids);
+    }
+
+    void notesMoveWithTheirFolder() {
+        // A note whose folder is not here shows in Quick Notes until the folder arrives, then in it;
+        // when the folder goes, back in Quick Notes. The note itself never changes.
+        m_state->setNotesList({note("n1", "F"), note("n2", "quick_notes"), note("n3", "")});
+        m_state->setSelectedFolder(data::FolderModel{"quick_notes", {}, "Quick Notes", {}});
+        NoteListModel model(*m_state);
+        auto shown = [&] {
+            QStringList ids;
+            for (int row = 0; row < model.rowCount(); ++row)
+                ids << model.index(row).data(NoteListModel::IdRole).toString();
+            return ids;
+        };
+        QCOMPARE(shown(), (QStringList{"n1", "n2", "n3"}));
+        QCOMPARE(m_state->shownNoteCounts().value("quick_notes"), 3);
+        m_state->setFolderList({data::FolderModel{"F", {}, "F", QStringLiteral("2024-05-01T10:00:00Z")}});
+        QCOMPARE(shown(), (QStringList{"n2", "n3"}));
+        QCOMPARE(m_state->shownNoteCounts().value("quick_notes"), 2);
+        QCOMPARE(m_state->shownNoteCounts().value("F"), 1);
+        QCOMPARE(m_state->notesList().first().folderId, QStringLiteral("F"));
+        m_state->setFolderList({});
+        QCOMPARE(shown(), (QStringList{"n1", "n2", "n3"}));
+        QCOMPARE(m_state->shownNoteCounts().value("quick_notes"), 3);
+        QVERIFY(!m_state->shownNoteCounts().contains("F"));
     }
 
     void followsStateChanges() {

@@ -323,13 +323,20 @@ private slots:
     void createFolderForm_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("created");
-        QTest::newRow("name") << "Ideas" << true;
-        QTest::newRow("spaces only count") << "   " << true;
-        QTest::newRow("empty creates nothing") << "" << false;
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("name") << "Ideas" << true << "Ideas";
+        QTest::newRow("spaces around kept") << " Ideas " << true << " Ideas ";
+        QTest::newRow("control characters inside taken out") << "Id\teas\x01" << true << "Ideas";
+        QTest::newRow("empty creates nothing") << "" << false << "";
+        QTest::newRow("spaces only create nothing") << "   " << false << "";
+        QTest::newRow("control characters only create nothing") << "\t\r\n\x1b" << false << "";
+        QTest::newRow("invisible characters only create nothing")
+            << QString::fromUtf8("\u00A0\u200B\u2028") << false << "";
     }
     void createFolderForm() {
         QFETCH(QString, typed);
         QFETCH(bool, created);
+        QFETCH(QString, stored);
         QTest::mouseClick(m_bar->createFolderRow()->mainButton(), Qt::LeftButton);
         auto* form = m_bar->createFolderForm();
         QVERIFY(form && form->isVisible());
@@ -341,7 +348,7 @@ private slots:
         QVERIFY(form->field()->text().isEmpty());
         if (created) {
             QTRY_COMPARE(m_state->folderList().size(), 1);
-            QCOMPARE(m_state->folderList().first().name, typed);
+            QCOMPARE(m_state->folderList().first().name, stored);
             QTRY_COMPARE(m_bar->folderRows().size(), 1);
         } else {
             QTest::qWait(50);
@@ -402,12 +409,27 @@ private slots:
         QCOMPARE(m_state->folderList().size(), 1);
     }
 
+    void quickNotesCountsNotesOfMissingFolders() {
+        // Notes of a folder not stored here are counted in Quick Notes, until the folder comes.
+        m_state->setNotesList({noteIn(QStringLiteral("quick_notes"), 1), noteIn(QStringLiteral("F9"), 2),
+                               noteIn(QStringLiteral("F9"), 3), noteIn(QString(), 4)});
+        QTRY_COMPARE(m_bar->quickNotesRow()->numberOfText(), 4);
+        addStored(folder("F9", "Arrived", "2024-05-01T10:00:00Z"));
+        QTRY_COMPARE(m_bar->folderRows().size(), 1);
+        QTRY_COMPARE(m_bar->quickNotesRow()->numberOfText(), 2);
+        QCOMPARE(m_bar->folderRows().first()->numberOfText(), 2);
+    }
+
     void renameFolder_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("done");
         QTest::addColumn<QString>("stored");
         QTest::newRow("done") << "Renamed" << true << "Renamed";
-        QTest::newRow("done with empty text") << "" << true << "";
+        // A name with nothing to show leaves the folder as it was, as in the create form.
+        QTest::newRow("done with empty text") << "" << true << "One";
+        QTest::newRow("done with spaces only") << "   " << true << "One";
+        QTest::newRow("done with control characters only") << "\t\n" << true << "One";
+        QTest::newRow("control characters inside taken out") << "Re\nnamed" << true << "Renamed";
         QTest::newRow("cancel") << "Renamed" << false << "One";
     }
     void renameFolder() {
@@ -429,7 +451,7 @@ private slots:
                                                             : QStringLiteral("renameCancelButton")),
             Qt::LeftButton);
         QVERIFY(!row->renameShow());
-        if (done)
+        if (done && stored != QStringLiteral("One"))
             QTRY_COMPARE(m_state->folderList().first().name, stored);
         else
             QTest::qWait(50);

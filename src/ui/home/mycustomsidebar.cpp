@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "data/folderlistcd.h"
 #include "data/folderlsmanager.h"
+#include "data/foldername.h"
 #include "data/newrecord.h"
 #include "data/pendingchanges.h"
 #include "data/recentlydeleted.h"
@@ -200,11 +201,10 @@ void MyCustomSideBar::setCreateFolderOpen(bool open) {
 }
 
 void MyCustomSideBar::createFolder() {
-    const QString name = m_form->field()->text();
-    // Only the empty name is refused; a name of spaces is a name.
-    if (!name.isEmpty()) {
-        const data::FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(), name,
-                                       data::NewRecord::folderDate()};
+    // A name with nothing to show (empty, spaces, control characters) makes no folder.
+    if (const std::optional<QString> name = data::FolderName::accepted(m_form->field()->text())) {
+        const data::FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(),
+                                       *name, data::NewRecord::folderDate()};
         core::performOnMain(
             [folder] { data::FolderLSManager::shared().addFolder(folder, true, ignoreResult); });
     }
@@ -212,8 +212,12 @@ void MyCustomSideBar::createFolder() {
     setCreateFolderOpen(false);
 }
 
-void MyCustomSideBar::renameFolder(const data::FolderModel& folder, const QString& name) {
-    const data::FolderModel renamed{folder.id, core::Settings::shared().userID(), name, folder.createdDate};
+void MyCustomSideBar::renameFolder(const data::FolderModel& folder, const QString& typed) {
+    // A name with nothing to show leaves the folder as it is, as no name would.
+    const std::optional<QString> name = data::FolderName::accepted(typed);
+    if (!name)
+        return;
+    const data::FolderModel renamed{folder.id, core::Settings::shared().userID(), *name, folder.createdDate};
     core::performOnMain(
         [renamed] { data::FolderLSManager::shared().updateFolder(renamed, true, ignoreResult); });
 }
@@ -268,7 +272,7 @@ void MyCustomSideBar::markRefusedRows() {
 }
 
 void MyCustomSideBar::showCounts() {
-    const QHash<QString, int>& counts = m_state.noteCounts();
+    const QHash<QString, int>& counts = m_state.shownNoteCounts();
     m_quickNotes->setNumberOfText(counts.value(data::quickNotesFolderId));
     m_createFolder->setNumberOfText(int(m_state.folderList().size()));
     m_recentlyDeleted->setNumberOfText(int(m_state.recentlyDeletedList().size()));

@@ -2,6 +2,7 @@
 
 #include "app/statevalue.h"
 #include "core/notificationcenter.h"
+#include "data/foldermodel.h"
 #include "data/imoportantfunctions.h"
 #include "data/notelistcd.h"
 #include "data/pendingchanges.h"
@@ -14,6 +15,11 @@ NoteListModel::NoteListModel(app::StateValue& state, QObject* parent)
     : QAbstractListModel(parent), m_state(state) {
     connect(&m_state, &app::StateValue::notesListChanged, this, &NoteListModel::notesChanged);
     connect(&m_state, &app::StateValue::selectedFolderChanged, this, &NoteListModel::rebuild);
+    // A folder that comes or goes moves its notes between it and Quick Notes.
+    connect(&m_state, &app::StateValue::folderListChanged, this, [this] {
+        if (!m_showingDeleted && m_state.selectedFolder().id == data::quickNotesFolderId)
+            rebuild();
+    });
     connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, [this] {
         if (m_state.isRecentlyDeletedShown())
             rebuild();
@@ -52,7 +58,8 @@ void NoteListModel::rebuild() {
         const QList<data::NoteListItem>& notes = m_state.notesList();
         const QString folderId = m_state.selectedFolder().id;
         for (qsizetype i = 0; i < notes.size(); ++i) {
-            if (notes.at(i).folderId == folderId)
+            const QString& noteFolder = notes.at(i).folderId;
+            if (noteFolder == folderId || m_state.shownFolderOf(noteFolder) == folderId)
                 m_rows.append(i);
         }
     }

@@ -3,6 +3,7 @@
 #include "app/screenmetrics.h"
 #include "app/theme.h"
 #include "core/mainqueue.h"
+#include "data/newrecord.h"
 #include "ui/common/messagepopover.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ using app::Theme;
 NoteNamePrompt::NoteNamePrompt(QWidget* parent)
     : QWidget(parent), m_heading(new QLabel(QStringLiteral("Provide a new name to this Note"), this)),
       m_name(new QLineEdit(this)), m_create(new QPushButton(QStringLiteral("Create"), this)),
-      m_validation(new MessagePopover(QStringLiteral("Please enter the note name"), this)) {
+      m_validation(new MessagePopover(data::NewRecord::titleRefusedMessage, this)) {
     const int screenHeight = app::ScreenMetrics::height();
     auto* column = new QVBoxLayout(this);
     column->setSpacing(10);
@@ -49,7 +50,7 @@ NoteNamePrompt::NoteNamePrompt(QWidget* parent)
 }
 
 bool NoteNamePrompt::isAcceptableName(const QString& name) {
-    return !name.isEmpty() && !name.front().isSpace();
+    return data::NewRecord::isAcceptableTitle(name);
 }
 
 QString NoteNamePrompt::newNoteName() const {
