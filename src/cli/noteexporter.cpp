@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,10 +32,11 @@ core::Result<void> failure(const QString& description) {
 }
 
 /// True when `path` names anything at all, a symbolic link included (dangling or not, it is
-/// never followed).
+/// never followed). A name that cannot be looked at counts as free: writing it then fails, and
+/// says why.
 bool nameExists(const QString& path) {
     struct stat status;
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
 /// Picks names that are unique in one directory, ignoring letter case. With `directory` given,
@@ -46,7 +48,7 @@ public:
     QString pick(const QString& base, const QString& extension, const QString& directory = {}) {
         const QString key = base.toLower() + QChar(u'\0') + extension.toLower();
         int& next = m_next[key];
-        for (;; ++next) {
+        for (next = std::max(next, 1);; ++next) {
             // Built by plain concatenation: a title may hold "%1" and is never a format.
             const QString candidate =
                 next < 2 ? base + extension
