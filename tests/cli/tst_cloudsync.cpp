@@ -3,7 +3,11 @@
 // is on, and `sync` takes the other machine's changes over.
 #include "common/cloudemulators.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
@@ -72,6 +76,35 @@ private:
     QString m_host;
     QProcess m_process;
 };
+
+/// Deletes every document of `collection` as the database's owner would (bypassing the rules),
+/// leaving the local stores as they are; true on success.
+bool deleteCloudDocuments(const QString& collection) {
+    const QString base = QStringLiteral("http://%1/v1/").arg(CloudEmulators::firestoreHost());
+    QNetworkAccessManager manager;
+    auto request = [&](const QByteArray& verb, const QString& path) {
+        QNetworkRequest call{QUrl(base + path)};
+        call.setRawHeader("Authorization", "Bearer owner");
+        QNetworkReply* reply = manager.sendCustomRequest(call, verb);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return std::make_pair(status, body);
+    };
+    const auto [status, body] = request("GET", QStringLiteral("projects/%1/databases/(default)/documents/%2")
+                                                   .arg(QLatin1String(CloudEmulators::project), collection));
+    if (status != 200)
+        return false;
+    for (const QJsonValue& document :
+         QJsonDocument::fromJson(body).object().value(QStringLiteral("documents")).toArray()) {
+        if (request("DELETE", document.toObject().value(QStringLiteral("name")).toString()).first != 200)
+            return false;
+    }
+    return true;
+}
 
 /// Writes `text` as UTF-8 into `path`; true on success.
 bool writeFile(const QString& path, const QString& text) {
@@ -198,6 +231,7 @@ private slots:
     void withoutAccountChangesStayLocal();
     void longSyncIsNotCutShort();
     void noteDeletedElsewhereIsKeptAndRestoredEverywhere();
+    void noteOfAFolderNotHereYetShowsInQuickNotes();
 
 private:
     CloudEmulators::Account m_account;
@@ -624,4 +658,37 @@ void TestCloudSync::noteDeletedElsewhereIsKeptAndRestoredEverywhere() {
 }
 
 QTEST_MAIN(TestCloudSync)
+void TestCloudSync::noteOfAFolderNotHereYetShowsInQuickNotes() {
+    // B gets a note whose folder's document is not there (gone from the cloud, or not come yet):
+    // the note is listed under Quick Notes with its folderId, until the folder arrives.
+    Run run = m_a->cli({QStringLiteral("add-folder"), QStringLiteral("Trips")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString folderId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    run = m_a->cli(
+        {QStringLiteral("add-note"), QStringLiteral("Packing"), QStringLiteral("--folder"), folderId});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    QVERIFY(deleteCloudDocuments(QStringLiteral("FolderCollection")));
+
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QVERIFY(m_b->records(QStringLiteral("folders")).isEmpty());
+    Run quick =
+        m_b->cli({QStringLiteral("notes"), QStringLiteral("--folder"), QStringLiteral("quick_notes")});
+    QCOMPARE(quick.lines.size(), 1);
+    QCOMPARE(quick.lines.first().value(QStringLiteral("id")).toString(), noteId);
+    QCOMPARE(quick.lines.first().value(QStringLiteral("folderId")).toString(), folderId);
+
+    // A renames the folder: its document is written again and reaches B, with the note in it.
+    run = m_a->cli({QStringLiteral("rename-folder"), folderId, QStringLiteral("Trips 2025")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(m_b->records(QStringLiteral("folders")).value(folderId).value(QStringLiteral("name")).toString(),
+             QStringLiteral("Trips 2025"));
+    QVERIFY(m_b->cli({QStringLiteral("notes"), QStringLiteral("--folder"), QStringLiteral("quick_notes")})
+                .lines.isEmpty());
+    QCOMPARE(m_b->cli({QStringLiteral("notes"), QStringLiteral("--folder"), folderId}).lines.size(), 1);
+}
+
 #include "tst_cloudsync.moc"
