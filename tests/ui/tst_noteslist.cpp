@@ -153,6 +153,12 @@ private slots:
         QCOMPARE(m_state->shownNoteCounts().value("quick_notes"), 2);
         QCOMPARE(m_state->shownNoteCounts().value("F"), 1);
         QCOMPARE(m_state->notesList().first().folderId, QStringLiteral("F"));
+        // A rename moves no note: Quick Notes' rows stay as they are, not reset.
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        m_state->setFolderList(
+            {data::FolderModel{"F", {}, "Renamed", QStringLiteral("2024-05-01T10:00:00Z")}});
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(shown(), (QStringList{"n2", "n3"}));
         m_state->setFolderList({});
         QCOMPARE(shown(), (QStringList{"n1", "n2", "n3"}));
         QCOMPARE(m_state->shownNoteCounts().value("quick_notes"), 3);

@@ -16,8 +16,10 @@ NoteListModel::NoteListModel(app::StateValue& state, QObject* parent)
     connect(&m_state, &app::StateValue::notesListChanged, this, &NoteListModel::notesChanged);
     connect(&m_state, &app::StateValue::selectedFolderChanged, this, &NoteListModel::rebuild);
     // A folder that comes or goes moves its notes between it and Quick Notes.
+    // (A rename or a new empty folder moves nothing: the list and its scrolling stay as they are.)
     connect(&m_state, &app::StateValue::folderListChanged, this, [this] {
-        if (!m_showingDeleted && m_state.selectedFolder().id == data::quickNotesFolderId)
+        if (!m_showingDeleted && m_state.selectedFolder().id == data::quickNotesFolderId &&
+            folderRows() != m_rows)
             rebuild();
     });
     connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, [this] {
@@ -55,17 +57,23 @@ void NoteListModel::rebuild() {
             m_deletedDates.append(deleted.deletedDate);
         }
     } else {
-        const QList<data::NoteListItem>& notes = m_state.notesList();
-        const QString folderId = m_state.selectedFolder().id;
-        for (qsizetype i = 0; i < notes.size(); ++i) {
-            const QString& noteFolder = notes.at(i).folderId;
-            if (noteFolder == folderId || m_state.shownFolderOf(noteFolder) == folderId)
-                m_rows.append(i);
-        }
+        m_rows = folderRows();
     }
     m_dates = QVector<std::optional<QString>>(m_rows.size());
     readRefusals();
     endResetModel();
+}
+
+QVector<qsizetype> NoteListModel::folderRows() const {
+    QVector<qsizetype> rows;
+    const QList<data::NoteListItem>& notes = m_state.notesList();
+    const QString folderId = m_state.selectedFolder().id;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const QString& noteFolder = notes.at(i).folderId;
+        if (noteFolder == folderId || m_state.shownFolderOf(noteFolder) == folderId)
+            rows.append(i);
+    }
+    return rows;
 }
 
 void NoteListModel::notesChanged() {

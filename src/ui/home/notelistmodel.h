@@ -55,6 +55,8 @@ public:
 
 private:
     void rebuild();
+    /// The positions in the state's `notesList` of the notes the selected folder shows.
+    QVector<qsizetype> folderRows() const;
     void notesChanged();
     void currentChanged();
     void readRefusals();
