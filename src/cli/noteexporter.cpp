@@ -20,7 +20,6 @@ namespace tivra::cli {
 
 namespace {
 
-const QString unfiledName = QStringLiteral("Unfiled");
 constexpr int maxNameBytes = 200; // leaves room for " (n).html" under the usual 255-byte limit
 
 core::Error exportError(const QString& description) {
@@ -201,17 +200,12 @@ core::Result<void> NoteExporter::run(const QList<data::FolderModel>& folders, co
             subFolders.insert(folder.id,
                               folderNames.pick(safeName(folder.name, QStringLiteral("Untitled Folder")), {}));
     }
-    QString unfiled;
 
     QHash<QString, NamePicker> fileNames;
     QHash<QString, core::Error> unusableFolders; // sub-folder -> why nothing can be written there
     for (const data::Note& note : notes) {
-        QString subFolder = subFolders.value(note.folderId);
-        if (subFolder.isEmpty()) {
-            if (unfiled.isEmpty())
-                unfiled = folderNames.pick(unfiledName, QString());
-            subFolder = unfiled;
-        }
+        // A note whose folder is not stored is filed where the window shows it: in Quick Notes.
+        const QString subFolder = subFolders.value(note.folderId, subFolders.value(data::quickNotesFolderId));
         const QString directory = root.filePath(subFolder);
         if (!unusableFolders.contains(subFolder) && !fileNames.contains(subFolder)) {
             if (const core::Result<void> prepared = prepareDirectory(directory); !prepared.isSuccess())

@@ -34,8 +34,8 @@ public:
     explicit NoteExporter(const QString& directory) : m_directory(directory) {}
 
     /// Exports `notes`, filed by `folders` (store order). Notes whose folder is not stored go to
-    /// "Unfiled". Every note is either written (`written`) or reported (`failed`); a failure
-    /// returned means the directory itself could not be used and nothing was written.
+    /// Quick Notes, where the window shows them. Every note is either written (`written`) or reported
+    /// (`failed`); a failure returned means the directory itself could not be used and nothing was written.
     core::Result<void> run(const QList<data::FolderModel>& folders, const QList<data::Note>& notes,
                            QList<Written>* written, QList<Failed>* failed);
 

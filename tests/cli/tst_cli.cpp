@@ -300,6 +300,13 @@ void TestCli::notesOfMissingFoldersShowInQuickNotes() {
     };
     QCOMPARE(titles({"notes", "--folder", "quick_notes"}), (QStringList{"In work@" + folderId, "Quick@"}));
     QCOMPARE(titles({"notes", "--folder", folderId}), QStringList{"In work@" + folderId});
+    // Exported, they are filed where they show.
+    QTemporaryDir target;
+    QStringList files;
+    for (const QJsonObject& line : cli({"export", target.path()}).lines)
+        files << line.value("file").toString();
+    files.sort();
+    QCOMPARE(files, (QStringList{"Quick Notes/In work.html", "Quick Notes/Quick.html"}));
 
     // The folder comes back: the note is in it again.
     exec("INSERT INTO FolderListCD SELECT * FROM kept");
