@@ -124,6 +124,7 @@ private slots:
     void readAheadCatchesUpOnLaterChanges();
     void firstScreenComesBeforeEveryNote();
     void anotherFolderChosenEarlyReadsEveryNoteAtOnce();
+    void notesOfFoldersNotStoredCountInQuickNotes();
     void sharedInstanceIsOne();
     void recentlyDeletedLoadsAndFollowsItsNotification();
     void deletedNoteSelectionIsMarked();
@@ -499,4 +500,32 @@ void TestStateValue::sharedInstanceIsOne() {
 }
 
 QTEST_GUILESS_MAIN(TestStateValue)
+void TestStateValue::notesOfFoldersNotStoredCountInQuickNotes() {
+    // Read from a real store: the notes of F1 (not stored) and those with no folder count where
+    // they show, in Quick Notes, from the first screen on; the folder arriving takes its notes.
+    execSql(QString(fourNotes) +
+            "INSERT INTO NoteListCD (content, createdAt, folderId, id, title) VALUES"
+            " ('<p>q</p>', '2024-03-01 10:00:00 +0000', 'quick_notes', 'Q1', 'q1'),"
+            " ('<p>n</p>', '2024-02-01 10:00:00 +0000', NULL, 'N0', 'n0'),"
+            " ('<p>e</p>', '2024-01-15 10:00:00 +0000', '', 'E0', 'e0');"
+            "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-01-01T00:00:00Z', 'G');");
+    StateValue state;
+    state.holdFullLoad();
+    state.awaitFirstLoad(std::chrono::seconds(10));
+    QCOMPARE(state.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 7}}));
+    state.releaseFullLoad();
+    waitLoaded(state);
+    QCOMPARE(state.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 7}}));
+    QCOMPARE(state.noteCounts(), (QHash<QString, int>{{"quick_notes", 1}, {"F1", 4}, {"", 2}}));
+    QCOMPARE(state.shownFolderOf("F1"), QStringLiteral("quick_notes"));
+    QCOMPARE(state.shownFolderOf("G"), QStringLiteral("G"));
+
+    execSql("INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-02-01T00:00:00Z', 'F1');");
+    tivra::core::NotificationCenter::defaultCenter().post(tivra::core::Notification::newFolderAdded);
+    QTRY_COMPARE_WITH_TIMEOUT(state.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 3}, {"F1", 4}}),
+                              5000);
+    QCOMPARE(state.shownFolderOf("F1"), QStringLiteral("F1"));
+    QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D", "Q1", "N0", "E0"}));
+}
+
 #include "tst_statevalue.moc"
