@@ -4,8 +4,11 @@
 #include "data/folderlsmanager.h"
 #include "data/lsmanager.h"
 #include "data/noteslsmanager.h"
+#include "data/shownfolder.h"
 #include "data/sortednotes.h"
 #include "data/storecontext.h"
+
+#include <QSet>
 
 #include <atomic>
 #include <condition_variable>
@@ -24,18 +27,45 @@ namespace {
 /// How long a read waits for `readRest` at most before it reads every note anyway.
 constexpr std::chrono::seconds restWaitLimit(3);
 
-/// Every folder, each folder's count and the notes of `folderId`, read over `context`.
+/// How many folders not stored the first screen of Quick Notes reads the notes of; with more, their
+/// notes come with every other note.
+constexpr qsizetype maxMissingFoldersRead = 32;
+
+/// Every folder, each folder's count and the notes of `folderId`, read over `context`. For Quick
+/// Notes, also the notes of a few folders that are not stored, which show there.
 FirstScreen readFirstScreen(StoreContext& context, const QString& folderId) {
     FirstScreen first{folderId, {}, {}, {}};
     core::Error error;
-    if (NoteChanges notes; NotesLSManager::readFolderStored(context, folderId, &notes, &error)) {
-        first.notes.emplace();
-        first.notes->apply(std::move(notes));
-    }
     if (QHash<QString, int> counts; NotesLSManager::readNoteCounts(context, &counts, &error))
         first.noteCounts = std::move(counts);
     if (QList<FolderModel> folders; FolderLSManager::readAllStored(context, &folders, &error))
         first.folders = std::move(folders);
+    QStringList shownHere{folderId};
+    if (folderId == quickNotesFolderId && first.noteCounts && first.folders) {
+        QSet<QString> stored;
+        for (const FolderModel& folder : std::as_const(*first.folders))
+            stored.insert(folder.id);
+        QStringList missing;
+        for (auto it = first.noteCounts->cbegin(); it != first.noteCounts->cend(); ++it) {
+            if (!it.key().isEmpty() && ShownFolder::of(it.key(), stored) == quickNotesFolderId &&
+                it.key() != quickNotesFolderId)
+                missing << it.key();
+        }
+        if (missing.size() <= maxMissingFoldersRead)
+            shownHere << missing;
+    }
+    NoteChanges notes;
+    notes.complete = true;
+    bool read = true;
+    for (const QString& id : std::as_const(shownHere)) {
+        NoteChanges ofFolder;
+        read = read && NotesLSManager::readFolderStored(context, id, &ofFolder, &error);
+        notes.notes << ofFolder.notes;
+    }
+    if (read) {
+        first.notes.emplace();
+        first.notes->apply(std::move(notes));
+    }
     return first;
 }
 

@@ -513,6 +513,9 @@ void TestStateValue::notesOfFoldersNotStoredCountInQuickNotes() {
     state.holdFullLoad();
     state.awaitFirstLoad(std::chrono::seconds(10));
     QCOMPARE(state.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 7}}));
+    // The first screen of Quick Notes holds the notes of the folder not stored too (those
+    // without any folder, left by older makes only, come with every note).
+    QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D", "Q1"}));
     state.releaseFullLoad();
     waitLoaded(state);
     QCOMPARE(state.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 7}}));
