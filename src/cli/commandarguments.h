@@ -23,6 +23,10 @@ public:
     /// The value of `--name`, when given.
     std::optional<QString> option(const QString& name) const;
 
+    /// `text` as a whole number from 0 to `maximum`, when it is one written plainly: decimal
+    /// digits only, no sign, no spaces, no exponent. Empty for anything else, or above `maximum`.
+    static std::optional<qint64> wholeNumber(const QString& text, qint64 maximum);
+
 private:
     QStringList m_positional;
     QHash<QString, QString> m_options;
