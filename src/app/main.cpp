@@ -56,10 +56,11 @@ int main(int argc, char* argv[]) {
     tivra::core::Profile::applyApplicationIdentity();
     // One app process per profile: two would revert each other's saves. A relaunched instance
     // waits for the one that started it to end; any other start on a profile in use ends at once.
+    // A profile this user cannot write to has no lock file: nothing can write it anyway.
     tivra::core::ProfileLock profileLock;
     const auto wait = tivra::app::wasRelaunched() ? std::chrono::milliseconds(tivra::app::relaunchProfileWait)
                                                   : std::chrono::milliseconds(0);
-    if (!profileLock.take(wait))
+    if (!profileLock.take(wait) && profileLock.isInUse())
         return tellProfileInUse(argc, argv, profileLock);
     tivra::data::LSManager::shared();
     tivra::data::StoredListsReader::readAhead(tivra::data::quickNotesFolderId);

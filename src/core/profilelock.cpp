@@ -25,10 +25,12 @@ bool ProfileLock::take(std::chrono::milliseconds wait) {
     if (m_lock->isLocked())
         return true;
     m_holder = 0;
+    m_inUse = false;
     if (m_lock->tryLock(std::max(wait, std::chrono::milliseconds(0)))) {
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
         return true;
     }
+    m_inUse = m_lock->error() == QLockFile::LockFailedError;
     qint64 pid = 0;
     QString hostName;
     QString application;

@@ -33,6 +33,9 @@ public:
     bool take(std::chrono::milliseconds wait);
     /// True while this process holds the lock.
     bool isHeld() const;
+    /// True when `take` last failed because another live process holds the lock; false when it
+    /// failed because the lock file could not be made (a profile this user cannot write to).
+    bool isInUse() const { return m_inUse; }
     /// Lets go of the lock now.
     void release();
     /// The process that held the lock when `take` last failed; 0 when not known.
@@ -44,6 +47,7 @@ private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
     qint64 m_holder = 0;
+    bool m_inUse = false;
 };
 
 } // namespace tivra::core
