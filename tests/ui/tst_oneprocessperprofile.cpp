@@ -153,7 +153,6 @@ void TestOneProcessPerProfile::secondStartLeavesTheProfileAlone() {
     QTest::qWait(1500);
     QCOMPARE(second.state(), QProcess::Running);
     QCOMPARE(openFilesIn(second.processId(), QDir(profile.path()).absolutePath()), QStringList());
-    QVERIFY(!said.contains("Log") && !said.contains("QSqlDatabase"));
 
     // The user reads it and presses Return: it ends, and the first goes on with the profile.
     QVERIFY2(pressReturn(), "no XTest on this X server");
@@ -162,6 +161,10 @@ void TestOneProcessPerProfile::secondStartLeavesTheProfileAlone() {
     QCOMPARE(second.exitCode(), 1);
     QCOMPARE(first.state(), QProcess::Running);
     QCOMPARE(lockHolder(lock), first.processId());
+    // Only the first ever opened the store (each opening is logged once).
+    QFile log(profile.filePath("tivra-note.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count("LSManager Initialized"), 1);
 }
 
 void TestOneProcessPerProfile::relaunchHandsTheProfileOver() {
