@@ -67,6 +67,13 @@ void makePrivate(const QString& dir) {
             ::chmod(name.constData(), status.st_mode & 0700);
     }
 }
+/// Makes `dir` private when it is the organisation's own folder; never a folder of the platform's
+/// (a process that has not set the organisation's name would otherwise reach ~/.local/share).
+void makeOrganisationFolderPrivate(const QString& dir) {
+    const QString organisation = QCoreApplication::organizationName();
+    if (!organisation.isEmpty() && QFileInfo(dir).fileName() == organisation)
+        makePrivate(dir);
+}
 } // namespace
 
 void Profile::applyApplicationIdentity() {
@@ -88,13 +95,13 @@ QString Profile::dataDirectory() {
     // ours (the folders above them, such as ~/.local/share, are not).
     const QString dir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath();
-    makePrivate(QFileInfo(dir).absolutePath());
+    makeOrganisationFolderPrivate(QFileInfo(dir).absolutePath());
     makePrivate(dir);
     return dir;
 }
 
 void Profile::makeSettingsPrivate(const QString& path) {
-    makePrivate(QFileInfo(path).absolutePath());
+    makeOrganisationFolderPrivate(QFileInfo(path).absolutePath());
     createPrivateFile(path);
 }
 

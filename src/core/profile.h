@@ -25,9 +25,9 @@ public:
     /// Creates the file at `path`, when missing, readable and writable by its owner only (0600),
     /// so that whatever then writes it keeps that mode. False when it could not be created.
     static bool createPrivateFile(const QString& path);
-    /// Makes the folder of the platform's settings file at `path` (the organisation's folder,
-    /// which is ours) 0700 and creates the file 0600 when missing; an existing file of ours loses
-    /// the group's and others' access. For the settings used when `isCustom()` is false.
+    /// Makes the folder of the platform's settings file at `path` 0700 when it is the
+    /// organisation's (ours), and creates the file 0600 when missing; an existing file of ours
+    /// loses the group's and others' access. For the settings used when `isCustom()` is false.
     static void makeSettingsPrivate(const QString& path);
     /// The full path of a file inside `dataDirectory()`.
     static QString dataFile(const QString& name);
