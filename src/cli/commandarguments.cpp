@@ -22,6 +22,22 @@ CommandArguments::CommandArguments(const QStringList& arguments, const QStringLi
     }
 }
 
+std::optional<qint64> CommandArguments::wholeNumber(const QString& text, qint64 maximum) {
+    if (text.isEmpty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c.unicode() - u'0';
+        // Checked before each step, so that no number, however long, wraps.
+        if (value > maximum / 10 || value * 10 > maximum - digit)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 std::optional<QString> CommandArguments::option(const QString& name) const {
     const auto found = m_options.constFind(name);
     if (found == m_options.cend())

@@ -27,6 +27,10 @@ public:
     /// True when the flag `--name` was given.
     bool flag(const QString& name) const { return m_flags.contains(name); }
 
+    /// `text` as a whole number from 0 to `maximum`, when it is one written plainly: decimal
+    /// digits only, no sign, no spaces, no exponent. Empty for anything else, or above `maximum`.
+    static std::optional<qint64> wholeNumber(const QString& text, qint64 maximum);
+
 private:
     QStringList m_positional;
     QHash<QString, QString> m_options;

@@ -3,6 +3,7 @@
 #include "cli/sealcommands.h"
 #include "cli/storecommands.h"
 #include "cli/synccommands.h"
+#include "core/coredumps.h"
 #include "core/log.h"
 #include "core/profile.h"
 #include "data/lsmanager.h"
@@ -69,6 +70,8 @@ bool openStore(const CliCommand& command) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A crashing process leaves no core file: its memory holds note text and the account's tokens.
+    tivra::core::CoreDumps::turnOff();
     // OpenSSL frees its state at exit unless told not to, while workers and gRPC's threads may still
     // be using it; a worker's random generator, freed when its thread ends, would outlive the key
     // that finds it. The system takes everything back at exit anyway.

@@ -1,5 +1,7 @@
 #include "cli/synccommands.h"
 
+#include "cli/commandarguments.h"
+
 #include "core/settings.h"
 #include "sync/cloudaccount.h"
 #include "sync/cloudconfiguration.h"
@@ -31,19 +33,26 @@ int fail(const QString& message) {
 
 const QString syncUsage = QStringLiteral("sync [--seconds N]");
 
+/// The longest run the deadline below can hold: it counts nanoseconds in 64 bits from the
+/// system's start, and keeps a century of headroom for that start.
+constexpr qint64 maximumSyncSeconds =
+    std::numeric_limits<qint64>::max() / 1'000'000'000 - qint64(100) * 366 * 86'400;
+
 /// Runs the listeners and sends the changes not yet sent until `seconds` have passed or, without
 /// a limit, until the first delivery of both has been applied, every pending change has been sent
 /// and the server has answered every queued write, those left by earlier runs included.
 int runSync(const QStringList& arguments) {
     std::optional<qint64> seconds;
-    if (!arguments.isEmpty()) {
-        bool ok = false;
-        const qint64 value = arguments.size() == 2 && arguments.first() == QStringLiteral("--seconds")
-                                 ? arguments.at(1).toLongLong(&ok)
-                                 : 0;
-        if (!ok || value < 0 || value > std::numeric_limits<qint64>::max() / 1000)
-            return fail(QStringLiteral("usage: tivra-note-cli ") + syncUsage);
-        seconds = value;
+    const CommandArguments parsed(arguments, {QStringLiteral("--seconds")});
+    if (!parsed.isValid() || !parsed.positional().isEmpty())
+        return fail(QStringLiteral("usage: tivra-note-cli ") + syncUsage);
+    if (const std::optional<QString> given = parsed.option(QStringLiteral("--seconds"))) {
+        seconds = CommandArguments::wholeNumber(*given, maximumSyncSeconds);
+        if (!seconds)
+            return fail(QStringLiteral("--seconds takes a whole number of seconds from 0 to %1, not \"%2\"\n"
+                                       "usage: tivra-note-cli %3")
+                            .arg(maximumSyncSeconds)
+                            .arg(*given, syncUsage));
     }
 
     // The listeners are wanted before the token arrives: they start with it, and the pending

@@ -23,13 +23,10 @@ QString customDirectory() {
 /// True for the names of the files this program keeps in a profile directory (with their -wal,
 /// -shm, rotated and kept-aside forms).
 bool isProfileFile(const QString& name) {
-    static const char* const prefixes[] = {"tivra_notes_cd.sqlite",
-                                           "Tivra_Notes_mac.sqlite",
-                                           "cloud_pending.sqlite",
-                                           "cloud_documents.sqlite",
-                                           "tivra-note.log",
-                                           "settings.ini",
-                                           "cloud.json"};
+    static const char* const prefixes[] = {
+        "tivra_notes_cd.sqlite",  "Tivra_Notes_mac.sqlite", "cloud_pending.sqlite",
+        "cloud_documents.sqlite", "tivra-note.log",         "tivra-note.lock",
+        "settings.ini",           "Tivra Note.conf",        "cloud.json"};
     for (const char* prefix : prefixes) {
         if (name.startsWith(QLatin1String(prefix)))
             return true;
@@ -70,6 +67,13 @@ void makePrivate(const QString& dir) {
             ::chmod(name.constData(), status.st_mode & 0700);
     }
 }
+/// Makes `dir` private when it is the organisation's own folder; never a folder of the platform's
+/// (a process that has not set the organisation's name would otherwise reach ~/.local/share).
+void makeOrganisationFolderPrivate(const QString& dir) {
+    const QString organisation = QCoreApplication::organizationName();
+    if (!organisation.isEmpty() && QFileInfo(dir).fileName() == organisation)
+        makePrivate(dir);
+}
 } // namespace
 
 void Profile::applyApplicationIdentity() {
@@ -82,12 +86,23 @@ bool Profile::isCustom() {
 }
 
 QString Profile::dataDirectory() {
-    QString dir = customDirectory();
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    dir = QDir(dir).absolutePath();
+    if (isCustom()) {
+        const QString dir = QDir(customDirectory()).absolutePath();
+        makePrivate(dir);
+        return dir;
+    }
+    // The standard location ends in the organisation's folder and the application's: both are
+    // ours (the folders above them, such as ~/.local/share, are not).
+    const QString dir =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath();
+    makeOrganisationFolderPrivate(QFileInfo(dir).absolutePath());
     makePrivate(dir);
     return dir;
+}
+
+void Profile::makeSettingsPrivate(const QString& path) {
+    makeOrganisationFolderPrivate(QFileInfo(path).absolutePath());
+    createPrivateFile(path);
 }
 
 bool Profile::createPrivateFile(const QString& path) {

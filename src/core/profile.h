@@ -19,11 +19,16 @@ public:
     static bool isCustom();
     /// The directory for data files (stores, log, pending writes); created when missing. It and
     /// the files in it are kept private to their owner: the first call of a process makes the
-    /// directory 0700 and the program's files in it 0600.
+    /// directory 0700 and the program's files in it 0600; in the standard location, the
+    /// organisation's folder above it is made 0700 too.
     static QString dataDirectory();
     /// Creates the file at `path`, when missing, readable and writable by its owner only (0600),
     /// so that whatever then writes it keeps that mode. False when it could not be created.
     static bool createPrivateFile(const QString& path);
+    /// Makes the folder of the platform's settings file at `path` 0700 when it is the
+    /// organisation's (ours), and creates the file 0600 when missing; an existing file of ours
+    /// loses the group's and others' access. For the settings used when `isCustom()` is false.
+    static void makeSettingsPrivate(const QString& path);
     /// The full path of a file inside `dataDirectory()`.
     static QString dataFile(const QString& name);
     /// The settings file when `isCustom()`; empty otherwise (the platform's settings are used).

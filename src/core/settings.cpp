@@ -11,9 +11,11 @@ Settings& Settings::shared() {
 
 Settings::Settings() {
     const QString file = Profile::settingsFile();
-    if (file.isEmpty())
+    if (file.isEmpty()) {
         m_settings = std::make_unique<QSettings>();
-    else {
+        // It holds the PIN's hash and the account: private, as the profile directory is.
+        Profile::makeSettingsPrivate(m_settings->fileName());
+    } else {
         Profile::createPrivateFile(file); // QSettings keeps the mode of the file it rewrites
         m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
     }

@@ -2,6 +2,7 @@
 #include "app/tivranotesmacapp.h"
 #include "common/profilefixture.h"
 #include "core/damagedfile.h"
+#include "core/profilelock.h"
 
 #include <QMenuBar>
 #include <QProcess>
@@ -20,6 +21,7 @@ private slots:
     void delegateWithoutMenuDoesNothing();
     void initialisationOpensTemplateStore();
     void relaunchStartsSecondProcess();
+    void profileLockIsOneHolderAtATime();
     void damagedStoreIsKeptAside_data();
     void damagedStoreIsKeptAside();
     void keptNamesNeverReplaceEachOther();
@@ -79,6 +81,41 @@ void TestAppShell::relaunchStartsSecondProcess() {
     };
     QTRY_COMPARE_WITH_TIMEOUT(lines().size(), 2, 10000);
     QVERIFY(lines().at(0) != lines().at(1));
+}
+
+void TestAppShell::profileLockIsOneHolderAtATime() {
+    QTemporaryDir home;
+    const QString path = home.filePath(QString::fromLatin1(tivra::core::ProfileLock::fileName));
+    {
+        // A lock left by a process that has ended (a crash) is taken over.
+        QProcess ended;
+        ended.start("true");
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(endedPid) + "\ntivra-note\n" + QSysInfo::machineHostName().toUtf8() +
+                   "\n");
+    }
+    tivra::core::ProfileLock first(path);
+    QVERIFY(first.take(std::chrono::milliseconds(0)));
+    QVERIFY(first.isHeld());
+    QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions());
+
+    // A second holder is refused, and told who holds it, until the first lets go.
+    tivra::core::ProfileLock second(path);
+    QVERIFY(!second.take(std::chrono::milliseconds(200)));
+    QVERIFY(second.isInUse());
+    QCOMPARE(second.holder(), QCoreApplication::applicationPid());
+    first.release();
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(second.take(std::chrono::milliseconds(0)));
+
+    // Where no lock file can be made, the lock is not said to be in use.
+    tivra::core::ProfileLock nowhere(home.filePath("missing/folder/lock"));
+    QVERIFY(!nowhere.take(std::chrono::milliseconds(0)));
+    QVERIFY(!nowhere.isInUse());
 }
 
 void TestAppShell::damagedStoreIsKeptAside_data() {

@@ -62,9 +62,20 @@ private slots:
     void recentlyDeletedRefusesBadIds_data();
     void recentlyDeletedRefusesBadIds();
     void trashOfAStoreFromBeforeRecentlyDeleted();
+    void syncSecondsMustBeAPlainWholeNumber_data();
+    void syncSecondsMustBeAPlainWholeNumber();
+    void defaultLocationsArePrivate_data();
+    void defaultLocationsArePrivate();
+    void leaseOnPendingWritesEndsWithTheRun();
+    void runningToolDumpsNoCore();
 
 private:
     Run cli(const QStringList& arguments, const QStringList& runAs = {}, const QByteArray& input = {});
+    /// Runs the tool with `environment` as it is (no profile added).
+    Run cliIn(const QProcessEnvironment& environment, const QStringList& arguments,
+              const QStringList& runAs = {}, const QByteArray& input = {});
+    /// The environment of a run on this test's profile.
+    QProcessEnvironment profileEnvironment() const;
     /// Every file of the profile with its bytes.
     QMap<QString, QByteArray> profileFiles() const;
     /// Writes `html` to the file `name` in the profile, for `--content-file`; its path.
@@ -85,10 +96,19 @@ void TestCli::init() {
     QVERIFY(m_home->isValid());
 }
 
-Run TestCli::cli(const QStringList& arguments, const QStringList& runAs, const QByteArray& input) {
-    QProcess process;
+QProcessEnvironment TestCli::profileEnvironment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TIVRA_NOTE_HOME", m_home->path());
+    return environment;
+}
+
+Run TestCli::cli(const QStringList& arguments, const QStringList& runAs, const QByteArray& input) {
+    return cliIn(profileEnvironment(), arguments, runAs, input);
+}
+
+Run TestCli::cliIn(const QProcessEnvironment& environment, const QStringList& arguments,
+                   const QStringList& runAs, const QByteArray& input) {
+    QProcess process;
     process.setProcessEnvironment(environment);
     if (runAs.isEmpty())
         process.start(TIVRA_NOTE_CLI, arguments);
@@ -816,6 +836,166 @@ void TestCli::profileIsPrivate() {
     ::umask(mask);
     QCOMPARE(mode(exportTarget + "/Quick Notes/Plan.html"), int(0666 & ~mask));
     QCOMPARE(mode(exportTarget + "/Quick Notes"), int(0777 & ~mask));
+}
+
+void TestCli::syncSecondsMustBeAPlainWholeNumber_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("accepted");
+    // The largest count the deadline holds, and one more.
+    QTest::newRow("largest") << QStringList{"--seconds", "6061132036"} << true;
+    QTest::newRow("zero") << QStringList{"--seconds", "0"} << true;
+    QTest::newRow("five") << QStringList{"--seconds", "5"} << true;
+    QTest::newRow("leading zeros") << QStringList{"--seconds", "007"} << true;
+    QTest::newRow("one more than the largest") << QStringList{"--seconds", "6061132037"} << false;
+    QTest::newRow("wraps in nanoseconds") << QStringList{"--seconds", "9300000000"} << false;
+    QTest::newRow("wraps 64 bits") << QStringList{"--seconds", "18446744073709551621"} << false;
+    QTest::newRow("plus sign") << QStringList{"--seconds", "+5"} << false;
+    QTest::newRow("leading space") << QStringList{"--seconds", " 5"} << false;
+    QTest::newRow("trailing space") << QStringList{"--seconds", "5 "} << false;
+    QTest::newRow("negative") << QStringList{"--seconds", "-1"} << false;
+    QTest::newRow("negative zero") << QStringList{"--seconds", "-0"} << false;
+    QTest::newRow("exponent") << QStringList{"--seconds", "1e3"} << false;
+    QTest::newRow("fraction") << QStringList{"--seconds", "5.0"} << false;
+    QTest::newRow("hexadecimal") << QStringList{"--seconds", "0x10"} << false;
+    QTest::newRow("other digits") << QStringList{"--seconds", "\u0665"} << false;
+    QTest::newRow("empty") << QStringList{"--seconds", ""} << false;
+    QTest::newRow("no value") << QStringList{"--seconds"} << false;
+    QTest::newRow("given twice") << QStringList{"--seconds", "5", "--seconds", "6"} << false;
+    QTest::newRow("extra argument") << QStringList{"--seconds", "5", "more"} << false;
+}
+
+void TestCli::syncSecondsMustBeAPlainWholeNumber() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, accepted);
+    // No account here: an accepted count goes on to say so; a refused one stops at the usage.
+    const Run run = cli(QStringList{"sync"} + arguments);
+    QCOMPARE(run.status, 1);
+    QVERIFY(run.standardOutput.isEmpty());
+    QVERIFY2(run.standardError.contains("usage: tivra-note-cli sync [--seconds N]") == !accepted,
+             qPrintable(run.standardError));
+    if (!accepted && arguments.size() == 2)
+        QVERIFY2(run.standardError.contains("--seconds takes a whole number of seconds from 0 to 6061132036"),
+                 qPrintable(run.standardError));
+}
+
+void TestCli::defaultLocationsArePrivate_data() {
+    QTest::addColumn<bool>("xdgDirectories");
+    QTest::addColumn<bool>("madeBefore");
+    QTest::newRow("under HOME, new") << false << false;
+    QTest::newRow("under HOME, made before readable by all") << false << true;
+    QTest::newRow("XDG directories, made before readable by all") << true << true;
+}
+
+void TestCli::defaultLocationsArePrivate() {
+    QFETCH(bool, xdgDirectories);
+    QFETCH(bool, madeBefore);
+    // No TIVRA_NOTE_HOME: the standard locations of a user whose home is this test's directory.
+    const QString home = m_home->filePath("home");
+    QVERIFY(QDir().mkpath(home));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("TIVRA_NOTE_HOME");
+    environment.insert("HOME", home);
+    QString config = home + "/.config";
+    QString data = home + "/.local/share";
+    environment.remove("XDG_CONFIG_HOME");
+    environment.remove("XDG_DATA_HOME");
+    if (xdgDirectories) {
+        config = m_home->filePath("xdg-config");
+        data = m_home->filePath("xdg-data");
+        environment.insert("XDG_CONFIG_HOME", config);
+        environment.insert("XDG_DATA_HOME", data);
+    }
+    const QString settingsFolder = config + "/Tivra";
+    const QString dataFolder = data + "/Tivra/Tivra Note";
+    const QString settingsFile = settingsFolder + "/Tivra Note.conf";
+    const auto mode = [](const QString& path) {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    if (madeBefore) {
+        // As an earlier make left them: folders 0755, the settings 0644.
+        QVERIFY(QDir().mkpath(settingsFolder));
+        QVERIFY(QDir().mkpath(dataFolder));
+        for (const QString& folder : {config, settingsFolder, data + "/Tivra", dataFolder})
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
+        QFile settings(settingsFile);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nlockScreenType=0\n");
+        settings.close();
+        QVERIFY(QFile::setPermissions(settingsFile, QFileDevice::Permissions(0x6644)));
+    }
+
+    QCOMPARE(cliIn(environment, {"add-folder", "Work"}).status, 0);
+    QCOMPARE(cliIn(environment, {"folders"}).lines.size(), 1);
+
+    QCOMPARE(mode(settingsFolder), 0700);
+    QCOMPARE(mode(settingsFile), 0600);
+    QCOMPARE(mode(data + "/Tivra"), 0700);
+    QCOMPARE(mode(dataFolder), 0700);
+    const QStringList files = QDir(dataFolder).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(files.contains("tivra_notes_cd.sqlite"));
+    for (const QString& file : files)
+        QVERIFY2(mode(dataFolder + "/" + file) == 0600,
+                 qPrintable(file + " " + QString::number(mode(dataFolder + "/" + file), 8)));
+    // The folders above ours are the user's: left as they were.
+    if (madeBefore)
+        QCOMPARE(mode(config), 0755);
+}
+
+void TestCli::leaseOnPendingWritesEndsWithTheRun() {
+    // A profile with cloud sync configured (the emulator's address; nothing listens there).
+    QProcessEnvironment environment = profileEnvironment();
+    environment.insert("FIRESTORE_EMULATOR_HOST", "127.0.0.1:9");
+    environment.insert("GCLOUD_PROJECT", "demo-tivra-note");
+    const auto leases = [&] {
+        return QDir(m_home->path())
+            .entryList({"cloud_pending.sqlite.writer-*.lock"}, QDir::Files | QDir::Hidden);
+    };
+    QCOMPARE(cliIn(environment, {"add-folder", "Work"}).status, 0);
+    QVERIFY(QFileInfo::exists(m_home->filePath("cloud_pending.sqlite")));
+    QCOMPARE(leases(), QStringList());
+
+    // What a run that crashed leaves: the lease of a process that has ended (the system's lock on
+    // the file went with it).
+    QProcess ended;
+    ended.start("true");
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString stale =
+        m_home->filePath("cloud_pending.sqlite.writer-0123456789abcdef0123456789abcdef.lock");
+    QFile file(stale);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(endedPid) + "\nTivra Note\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    file.close();
+    QCOMPARE(cliIn(environment, {"add-folder", "Home"}).status, 0);
+    QCOMPARE(leases(), QStringList());
+}
+
+void TestCli::runningToolDumpsNoCore() {
+    // `seal` waits for its text on standard input: the process is looked at meanwhile.
+    QProcess process;
+    QProcessEnvironment environment = profileEnvironment();
+    environment.insert("TIVRA_NOTE_PASSWORD", "pw");
+    process.setProcessEnvironment(environment);
+    process.start(TIVRA_NOTE_CLI, {"seal"});
+    QVERIFY(process.waitForStarted());
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(process.processId()));
+    QByteArray coreLine;
+    QTRY_VERIFY([&] {
+        if (!limits.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> lines = limits.readAll().split('\n');
+        limits.close();
+        for (const QByteArray& line : lines)
+            if (line.startsWith("Max core file size"))
+                coreLine = line.simplified();
+        return coreLine == "Max core file size 0 0 bytes";
+    }());
+    process.write("text");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -44,6 +44,7 @@ private slots:
     void refusedSignInShowsTheErrorAndStays_data();
     void refusedSignInShowsTheErrorAndStays();
     void signUpSignsInAndRelaunches();
+    void quittingClosesTheBusyDialog();
     void signInRelaunches();
     void signedInShowsTheEmailAndSignsOut();
     void applicationMenuOpensTheDialog();
@@ -159,6 +160,20 @@ void TestCloudSyncDialog::refusedSignInShowsTheErrorAndStays() {
     QCOMPARE(child<QLineEdit>("emailField")->text(), email);
     QCOMPARE(m_relaunches, 0);
     QVERIFY(!m_account->isSignedIn());
+}
+
+void TestCloudSyncDialog::quittingClosesTheBusyDialog() {
+    open();
+    fillIn(newEmail(), password);
+    child<QPushButton>("signUpButton")->click();
+    QVERIFY(m_dialog->isBusy());
+    // The user cannot close it meanwhile; the application quitting (a close that is not the
+    // user's) can, or the quit would be called off.
+    m_dialog->reject();
+    QVERIFY(m_dialog->isVisible());
+    QVERIFY(m_dialog->close());
+    QVERIFY(!m_dialog->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_relaunches, 1, timeout);
 }
 
 void TestCloudSyncDialog::signUpSignsInAndRelaunches() {

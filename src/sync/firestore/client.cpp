@@ -32,10 +32,13 @@ void Client::configureDefault() {
             QStringLiteral("Cloud sync is unavailable (%1); notes and folders stay on this machine")
                 .arg(configuration.problem));
     sharedClient = new Client(std::move(configuration), core::Profile::dataFile(pendingWritesFileName));
-    // The shared client lives as long as the process; what it has seen is stored before the end.
+    // The shared client lives as long as the process; what it has seen is stored before the end,
+    // and its lease on the pending writes (a lock file) is given back, which removes the file.
     qAddPostRoutine([] {
-        if (sharedClient)
-            sharedClient->m_core->storeSeenDocuments();
+        if (!sharedClient)
+            return;
+        sharedClient->m_core->storeSeenDocuments();
+        sharedClient->m_core->releaseWrites();
     });
 }
 

@@ -52,6 +52,10 @@ ClientCore::ClientCore(Configuration configuration, const QString& pendingWrites
 
 ClientCore::~ClientCore() {
     // Listeners may keep the queue object a while longer; its writes are left to the next client.
+    releaseWrites();
+}
+
+void ClientCore::releaseWrites() {
     if (m_writes)
         m_writes->stop();
 }

@@ -60,6 +60,9 @@ public:
     ListenerRegistration listen(const QueryDescription& query, SnapshotHandler handler);
     /// Stores the documents seen so far in the cache file now (the end of the process is near).
     void storeSeenDocuments();
+    /// Sends nothing more and gives up this process's lease on its queued writes, which stay in
+    /// the pending writes file for the next client (the end of the process).
+    void releaseWrites();
     /// Closes the pending writes file and the document cache for good (see Client::closeFiles).
     void closeFiles();
     /// The write queue; null when the client is not configured.

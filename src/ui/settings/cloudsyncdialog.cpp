@@ -4,6 +4,7 @@
 #include "app/relaunch.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,6 +107,13 @@ void CloudSyncDialog::reject() {
     // An account call under way ends in a relaunch (or an error shown here): the dialog stays.
     if (!m_busy)
         QDialog::reject();
+}
+
+void CloudSyncDialog::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous() || !m_busy)
+        return QDialog::closeEvent(event);
+    done(QDialog::Rejected);
+    event->accept();
 }
 
 void CloudSyncDialog::setBusy(const QString& message) {

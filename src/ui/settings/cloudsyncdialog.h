@@ -28,10 +28,16 @@ public:
     /// The dialog of the shared account, relaunching the app.
     explicit CloudSyncDialog(QWidget* parent = nullptr);
 
-    /// Closes the dialog, except while an account call is under way.
+    /// Closes the dialog, except while an account call is under way (the user's Escape or the
+    /// window's close button then do nothing).
     void reject() override;
     /// True while an account call is under way.
     bool isBusy() const { return m_busy; }
+
+protected:
+    /// A close the user asks for follows `reject`; any other (the application quitting) closes
+    /// the dialog even while it is busy, so that the quit goes on.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showAccount();
