@@ -525,7 +525,8 @@ private slots:
         // The top of the list: the newest folders, with their counts.
         const QList<SplitViewButton*> top = m_bar->folderRows();
         QVERIFY(!top.isEmpty());
-        QVERIFY(top.size() <= m_bar->folderList()->viewport()->height() / SplitViewButton::rowHeight + 1);
+        // Only a screenful of rows is made (and one on each side), not one per folder.
+        QVERIFY(top.size() <= m_bar->folderList()->viewport()->height() / SplitViewButton::rowHeight + 3);
         QCOMPARE(top.first()->folderNameText(), manyName(count - 1));
         QCOMPARE(top.first()->numberOfText(), 1);
         QCOMPARE(top.at(1)->folderNameText(), manyName(count - 2));
@@ -623,6 +624,41 @@ private slots:
         QCOMPARE(row->folderNameText(), manyName(199));
         QVERIFY(row->editMenu()->isVisible());
         row->setShowPopOver(false);
+        removeAllFolders();
+        QTRY_COMPARE(m_bar->folderRowCount(), 0);
+    }
+
+    // Tab goes down the folders one by one, past the end of the screen, the list scrolling with
+    // it; Shift+Tab comes back up.
+    void tabGoesThroughTheFolders() {
+        storeMany(200);
+        QTRY_COMPARE(m_bar->folderRowCount(), 200);
+        QApplication::setActiveWindow(m_bar.get());
+        QTRY_VERIFY(m_bar->isActiveWindow());
+        const auto focusedRow = [] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused ? qobject_cast<SplitViewButton*>(focused->parentWidget()) : nullptr;
+        };
+        m_bar->folderRows().first()->mainButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusedRow(), m_bar->folderRows().first());
+        const int rows = 40; // well past the first screen
+        for (int k = 1; k <= rows; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // to the row's edit icon
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // to the next row
+            SplitViewButton* row = focusedRow();
+            QVERIFY(row);
+            QCOMPARE(row->folderNameText(), manyName(199 - k));
+            QCOMPARE(QApplication::focusWidget(), row->mainButton());
+            const QRect shown(row->mapTo(m_bar->folderList()->viewport(), QPoint(0, 0)), row->size());
+            QVERIFY(m_bar->folderList()->viewport()->rect().contains(shown));
+        }
+        QVERIFY(m_bar->folderList()->verticalScrollBar()->value() > 0);
+        for (int k = rows - 1; k >= 0; --k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QVERIFY(focusedRow());
+            QCOMPARE(focusedRow()->folderNameText(), manyName(199 - k));
+        }
         removeAllFolders();
         QTRY_COMPARE(m_bar->folderRowCount(), 0);
     }

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -303,9 +304,11 @@ void MyCustomSideBar::placeRows() {
     const int rowHeight = SplitViewButton::rowHeight;
     const int count = int(m_keys.size());
     const int top = m_scroll->verticalScrollBar()->value();
-    const int first = std::clamp(top / rowHeight, 0, count);
+    // One row more on each side than the screen shows: Tab and Shift+Tab go on to it, and the
+    // list scrolls to the row they reach.
+    const int first = std::clamp(top / rowHeight - 1, 0, count);
     const int end =
-        std::clamp((top + m_scroll->viewport()->height() + rowHeight - 1) / rowHeight, first, count);
+        std::clamp((top + m_scroll->viewport()->height() + rowHeight - 1) / rowHeight + 1, first, count);
 
     // Rows that left the screen are set aside for the rows coming into view; a busy one stays.
     for (auto it = m_rows.begin(); it != m_rows.end();) {
@@ -346,9 +349,14 @@ void MyCustomSideBar::placeRows() {
         row->show();
         m_order.append(row);
     }
-    // Tab goes through the rows on screen in list order.
-    for (qsizetype i = 1; i < m_order.size(); ++i)
-        QWidget::setTabOrder(m_order.at(i - 1), m_order.at(i));
+    // Tab goes from Create Folder through the rows in list order, then to Recently Deleted.
+    QWidget* previous = m_createFolder->mainButton();
+    for (SplitViewButton* row : std::as_const(m_order)) {
+        QWidget::setTabOrder(previous, row->mainButton());
+        QWidget::setTabOrder(row->mainButton(), row->editButton());
+        previous = row->editButton();
+    }
+    QWidget::setTabOrder(previous, m_recentlyDeleted->mainButton());
 }
 
 SplitViewButton* MyCustomSideBar::scrollToFolderRow(int index) {

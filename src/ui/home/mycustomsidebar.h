@@ -25,9 +25,9 @@ class SplitViewButton;
 /// "List of Folders N" and one row per folder, newest first, each with its note count and a menu
 /// to rename or delete the folder; below the list, always, the Recently Deleted row. Writes the selection
 /// into the shared state and changes folders only through the folder repository; the list follows the state's
-/// reloads. Only the folder rows on screen exist as widgets (and any row whose menu, rename form or
-/// message is open): scrolling places the rows that come into view and reuses those that leave it,
-/// so the column costs the same with ten folders as with ten thousand.
+/// reloads. Only the folder rows on screen, and one more on each side, exist as widgets (and any row
+/// whose menu, rename form or message is open): scrolling places the rows that come into view and reuses
+/// those that leave it, so the column costs the same with ten folders as with ten thousand.
 class MyCustomSideBar final : public QWidget {
     Q_OBJECT
 public:
@@ -62,7 +62,7 @@ public:
     CreateFolderForm* createFolderForm() const { return m_form; }
     /// The heading text, "List of Folders N".
     QString headingText() const;
-    /// The folder rows on screen, in list order.
+    /// The folder rows on screen and the one on each side of them, in list order.
     QList<SplitViewButton*> folderRows() const { return m_order; }
     /// How many folder rows the list holds, on screen or not.
     int folderRowCount() const { return int(m_keys.size()); }
@@ -122,7 +122,7 @@ private:
     QHash<SplitViewButton*, QString> m_rowKeys;
     QHash<SplitViewButton*, QString> m_rowIds; // the folder id each row shows
     QList<SplitViewButton*> m_spare;           // rows set aside, hidden, to be reused
-    QList<SplitViewButton*> m_order;           // the rows on screen, in list order
+    QList<SplitViewButton*> m_order;           // the rows on screen and beside it, in list order
     QSet<QString> m_refused;                   // folders whose last change the cloud refused
 };
 
