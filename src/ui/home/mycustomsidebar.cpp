@@ -16,6 +16,7 @@
 #include "ui/home/renamefolderform.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -79,7 +80,10 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rowsHost->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &MyCustomSideBar::placeRows);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        placeRows();
+        moveHoverToPointer();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_quickNotes);
@@ -357,6 +361,22 @@ void MyCustomSideBar::placeRows() {
         previous = row->editButton();
     }
     QWidget::setTabOrder(previous, m_recentlyDeleted->mainButton());
+}
+
+void MyCustomSideBar::moveHoverToPointer() {
+    // Qt moves the hover with the pointer only: a button that was under the pointer before the
+    // list scrolled would still look hovered where the scroll took it (or where it was reused).
+    // Hidden and shown again, it gives the hover to whatever is under the pointer now.
+    const QPoint pointer = QCursor::pos();
+    for (SplitViewButton* row : std::as_const(m_order)) {
+        for (QWidget* button :
+             {static_cast<QWidget*>(row->mainButton()), static_cast<QWidget*>(row->editButton())}) {
+            if (button && button->underMouse() && !button->rect().contains(button->mapFromGlobal(pointer))) {
+                button->hide();
+                button->show();
+            }
+        }
+    }
 }
 
 SplitViewButton* MyCustomSideBar::scrollToFolderRow(int index) {

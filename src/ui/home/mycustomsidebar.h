@@ -94,6 +94,8 @@ private:
     void bindRow(SplitViewButton* row, int index);
     /// The row's menu, rename form or message is open: it is kept as it is, on screen or not.
     static bool isBusy(const SplitViewButton* row);
+    /// Gives the hover to the button under the pointer after the list scrolled.
+    void moveHoverToPointer();
     QColor colorFor(const QString& id) const;
     /// Counts the notes of every folder again, then shows the counts.
     /// Shows the counts kept: notes per folder, folders, deleted notes.
