@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
+
 namespace tivra::cli {
 
 namespace {
@@ -24,17 +26,25 @@ core::Result<void> failure(const QString& description) {
 class NamePicker {
 public:
     QString pick(const QString& base, const QString& extension, const QString& directory = {}) {
-        QString candidate = base + extension;
-        for (int n = 2; m_taken.contains(candidate.toLower()) ||
-                        (!directory.isEmpty() && QFileInfo(QDir(directory).filePath(candidate)).exists());
-             ++n)
-            candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        // The numbers tried before for this name were taken and stay taken: the search goes on
+        // from where it stopped, so a thousand entries of one name cost a thousand tries, not
+        // half a million.
+        const QString key = (base + extension).toLower();
+        int& next = m_next[key];
+        // 1 stands for the name without a number, which comes before "(2)".
+        QString candidate =
+            next <= 1 ? base + extension : QStringLiteral("%1 (%2)%3").arg(base).arg(next).arg(extension);
+        next = std::max(next, 1);
+        while (m_taken.contains(candidate.toLower()) ||
+               (!directory.isEmpty() && QFileInfo(QDir(directory).filePath(candidate)).exists()))
+            candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(++next).arg(extension);
         m_taken.insert(candidate.toLower());
         return candidate;
     }
 
 private:
     QSet<QString> m_taken;
+    QHash<QString, int> m_next; // per name (ignoring case): the last number tried, 1 for none
 };
 
 } // namespace
