@@ -266,7 +266,6 @@ void MyCustomSideBar::syncRows() {
             ++it;
             continue;
         }
-        m_rowKeys.remove(row);
         m_rowIds.remove(row);
         row->hide();
         if (isBusy(row))
@@ -323,7 +322,6 @@ void MyCustomSideBar::placeRows() {
             continue;
         }
         row->hide();
-        m_rowKeys.remove(row);
         m_rowIds.remove(row);
         m_spare.append(row);
         it = m_rows.erase(it);
@@ -347,7 +345,6 @@ void MyCustomSideBar::placeRows() {
             }
             bindRow(row, index);
             m_rows.insert(key, row);
-            m_rowKeys.insert(row, key);
         }
         row->setGeometry(0, index * rowHeight, width, rowHeight);
         row->show();

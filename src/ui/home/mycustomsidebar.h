@@ -118,10 +118,9 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_rowsHost;
     CreateFolderForm* m_form = nullptr;
-    QStringList m_keys;                      // the row key (the folder's id) of each folder, in list order
-    QHash<QString, int> m_keyIndex;          // where each row key is in the list
-    QHash<QString, SplitViewButton*> m_rows; // the rows that exist, by row key
-    QHash<SplitViewButton*, QString> m_rowKeys;
+    QStringList m_keys;                        // the row key (the folder's id) of each folder, in list order
+    QHash<QString, int> m_keyIndex;            // where each row key is in the list
+    QHash<QString, SplitViewButton*> m_rows;   // the rows that exist, by row key
     QHash<SplitViewButton*, QString> m_rowIds; // the folder id each row shows
     QList<SplitViewButton*> m_spare;           // rows set aside, hidden, to be reused
     QList<SplitViewButton*> m_order;           // the rows on screen and beside it, in list order
