@@ -1,6 +1,6 @@
-// Writes a profile whose local store holds NOTES notes of about 2 KB of HTML over 50 folders,
-// with titles of a few everyday words and a number, the way people name notes.
-// Usage: bench_makestore NOTES PROFILE_DIR   (the directory must be empty or missing)
+// Writes a profile whose local store holds NOTES notes of about 2 KB of HTML over FOLDERS folders
+// (50 unless given), with titles of a few everyday words and a number, the way people name notes.
+// Usage: bench_makestore NOTES PROFILE_DIR [FOLDERS]   (the directory must be empty or missing)
 #include "benchstore.h"
 #include "data/foldermodel.h"
 #include "data/lsmanager.h"
@@ -55,11 +55,16 @@ QString body(QRandomGenerator& random) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_makestore NOTES PROFILE_DIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: bench_makestore NOTES PROFILE_DIR [FOLDERS]\n");
         return 2;
     }
     const int count = std::atoi(argv[1]);
+    const int folders = argc == 4 ? std::atoi(argv[3]) : 50;
+    if (count < 0 || folders < 1) {
+        std::fprintf(stderr, "bench_makestore: NOTES must be 0 or more and FOLDERS 1 or more\n");
+        return 2;
+    }
     QDir().mkpath(QString::fromLocal8Bit(argv[2]));
     qputenv("TIVRA_NOTE_HOME", argv[2]);
     QRandomGenerator random(count);
@@ -67,7 +72,7 @@ int main(int argc, char* argv[]) {
     auto& context = data::LSManager::shared().viewContext();
     QStringList folderIds;
     const QDateTime start = QDateTime::fromString(QStringLiteral("2022-01-01T00:00:00Z"), Qt::ISODate);
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < folders; ++i) {
         const data::FolderModel folder{data::NewRecord::identifier(), QString(),
                                        QStringLiteral("Folder %1 %2").arg(i).arg(sentence(random, 2)),
                                        data::NewRecord::folderDate(start.addDays(i))};
@@ -90,13 +95,13 @@ int main(int argc, char* argv[]) {
             const QString title = sentence(random, 1 + int(random.bounded(3))) + QStringLiteral(" %1").arg(i);
             const QString date =
                 data::NewRecord::noteDate(start.addSecs(qint64(random.bounded(4 * 365 * 86400))));
-            store.add(body(random).toUtf8(), date.toUtf8(), folderIds.at(i % 50).toUtf8(),
+            store.add(body(random).toUtf8(), date.toUtf8(), folderIds.at(i % folders).toUtf8(),
                       data::NewRecord::identifier().toUtf8(),
                       title.left(data::NewRecord::maxTitleLength).toUtf8());
         }
     }
     // The whole store in its main file, as after any ordinary run.
     sqlite3_exec(context.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    std::printf("%d notes in %s\n", count, argv[2]);
+    std::printf("%d notes over %d folders in %s\n", count, folders, argv[2]);
     return 0;
 }

@@ -148,10 +148,15 @@ void StateValue::handleNewFolderAdded() {
     // Reloads never touch the fetch flags, isLoading or the selection.
     if (m_firstLoadRunning)
         return; // caught up once it ends
+    // One reading catches up every change announced before it runs: thousands of folders
+    // arriving one by one are read once, not once each.
+    if (std::exchange(m_folderReloadQueued, true))
+        return;
     QPointer<StateValue> self(this);
     core::performOnMain([self] {
         if (!self)
             return;
+        self->m_folderReloadQueued = false;
         data::FolderLSManager::shared().fetchAllFolders(
             [self](const core::Result<QList<data::FolderModel>>& result) {
                 if (!self || !result.isSuccess())

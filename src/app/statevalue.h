@@ -219,6 +219,7 @@ private:
     bool m_folderFetchCompleted = false;
     bool m_noteFetchCompleted = false;
     bool m_firstLoadRunning = false;
+    bool m_folderReloadQueued = false; // a reading of the folders waits on the main queue
     bool m_fullLoadHeld = false;
     bool m_fullLoadAsked = false;
     QString m_firstScreenFolder; ///< the folder whose notes alone the list holds until every note is read

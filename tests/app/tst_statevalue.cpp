@@ -111,6 +111,7 @@ private slots:
     void failedNoteLoadStillEndsLoading();
     void notificationsReloadOneList_data();
     void notificationsReloadOneList();
+    void folderNotificationsOfOneTurnReloadOnce();
     void reloadLeavesTheSelectionAlone();
     void failedReloadKeepsTheList();
     void reloadEqualsAFullReload_data();
@@ -249,13 +250,52 @@ void TestStateValue::notificationsReloadOneList() {
     ChangeLog log(state);
     auto& center = tivra::core::NotificationCenter::defaultCenter();
     center.post(notification);
-    center.post(notification); // twice in a row: two reloads, the same result
+    center.post(notification); // twice in a row: the same result as once
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{folders ? "folders" : "notes"}, 5000);
     QTest::qWait(50);
     QCOMPARE(log.events, QStringList{folders ? "folders" : "notes"});
     QCOMPARE(folderIds(state), folders ? QStringList{"F"} : QStringList());
     QCOMPARE(noteIds(state), folders ? QStringList() : QStringList{"N"});
     QVERIFY(!state.isLoading());
+}
+
+namespace {
+/// Counts the statements that read the folder list on the store's main connection.
+int traceFolderReads(unsigned, void* count, void*, void* text) {
+    if (QByteArray(static_cast<const char*>(text)).contains("FROM FolderListCD ORDER BY"))
+        ++*static_cast<int*>(count);
+    return 0;
+}
+} // namespace
+
+// The folders arrive one by one (a cloud delivery of thousands of them): the notifications posted
+// in one turn are caught up by one reading of the list, not one reading each.
+void TestStateValue::folderNotificationsOfOneTurnReloadOnce() {
+    StateValue state;
+    waitLoaded(state);
+    QString sql;
+    for (int i = 0; i < 500; ++i)
+        sql +=
+            QStringLiteral("INSERT INTO FolderListCD (id, createdAt) VALUES ('F%1', '2024-05-01T00:00:00Z');")
+                .arg(i);
+    execSql(sql);
+    ChangeLog log(state);
+    int reads = 0;
+    sqlite3* handle = tivra::data::LSManager::shared().viewContext().handle();
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceFolderReads, &reads);
+    auto& center = tivra::core::NotificationCenter::defaultCenter();
+    for (int i = 0; i < 500; ++i)
+        center.post(i % 2 ? "NewFolderAdded" : "FolderModified");
+    QTRY_COMPARE_WITH_TIMEOUT(state.folderList().size(), 500, 5000);
+    QTest::qWait(50);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    QCOMPARE(reads, 1);
+    QCOMPARE(log.events, QStringList{"folders"});
+
+    // A notification after that reload reads the list again.
+    execSql("DELETE FROM FolderListCD WHERE id = 'F0';");
+    center.post("FolderRemoved");
+    QTRY_COMPARE_WITH_TIMEOUT(state.folderList().size(), 499, 5000);
 }
 
 void TestStateValue::reloadLeavesTheSelectionAlone() {

@@ -51,6 +51,7 @@ private slots:
     void contentFileIsOneWrite();
     void noteHtmlIsSanitizedOnTheWayInAndOut();
     void exportNeverReplacesFiles();
+    void exportNamesTenThousandFoldersOfOneName();
     void damagedStoreIsRefusedWithoutWriting_data();
     void damagedStoreIsRefusedWithoutWriting();
     void readingCommandsWorkOnReadOnlyProfile_data();
@@ -661,6 +662,34 @@ void TestCli::exportNeverReplacesFiles() {
                                  "Quick Notes/invoicegpj.exe (2).html", "Quick Notes/invoicegpj.exe.html"}));
     QVERIFY(mine.open(QIODevice::ReadOnly));
     QCOMPARE(mine.readAll(), QByteArray("mine"));
+}
+
+// Ten thousand folders of the same name each get a sub-folder name of their own, numbered in
+// store order, and the export finishes.
+void TestCli::exportNamesTenThousandFoldersOfOneName() {
+    QCOMPARE(cli({"add-folder", "Same"}).status, 0);
+    sqlite3* store = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &store), SQLITE_OK);
+    QString sql = "BEGIN;";
+    for (int i = 2; i <= 10000; ++i)
+        sql += QStringLiteral("INSERT INTO FolderListCD (createdAt, id, name) VALUES "
+                              "('2024-01-01T00:00:00Z', 'S%1', 'same');")
+                   .arg(i);
+    sql += "COMMIT;";
+    const int written = sqlite3_exec(store, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(store);
+    QCOMPARE(written, SQLITE_OK);
+    QCOMPARE(cli({"add-note", "Plan", "--folder", "S2"}).status, 0);
+    QCOMPARE(cli({"add-note", "Plan", "--folder", "S10000"}).status, 0);
+
+    QTemporaryDir target;
+    const Run run = cli({"export", target.path()});
+    QCOMPARE(run.status, 0);
+    QStringList files;
+    for (const QJsonObject& line : run.lines)
+        files << line.value("file").toString();
+    files.sort();
+    QCOMPARE(files, (QStringList{"same (10000)/Plan.html", "same (2)/Plan.html"}));
 }
 
 QMap<QString, QByteArray> TestCli::profileFiles() const {

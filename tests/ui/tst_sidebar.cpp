@@ -10,6 +10,7 @@
 #include "data/folderlsmanager.h"
 #include "data/lsmanager.h"
 #include "data/pendingchanges.h"
+#include "data/storecontext.h"
 #include "ui/common/messagepopover.h"
 #include "ui/common/splitviewbutton.h"
 #include "ui/home/createfolderform.h"
@@ -50,6 +51,34 @@ void addStored(const QList<data::FolderModel>& folders) {
 }
 void addStored(const data::FolderModel& f) {
     addStored(QList<data::FolderModel>{f});
+}
+// The id and name of the i-th of many folders; the higher i, the newer the folder.
+QString manyId(int i) {
+    return QStringLiteral("M%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+QString manyName(int i) {
+    return QStringLiteral("Folder number %1").arg(i);
+}
+// Stores `count` folders at once, as a store that grew over years holds them, and announces them.
+void storeMany(int count) {
+    data::StoreContext& context = data::LSManager::shared().viewContext();
+    core::Error error;
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2020-01-01T00:00:00Z"), Qt::ISODate);
+    for (int i = 0; i < count; ++i)
+        QVERIFY2(context.write(
+                     QStringLiteral("INSERT INTO FolderListCD (createdAt, id, name) VALUES (?, ?, ?)"),
+                     {start.addSecs(qint64(i) * 60).toString(Qt::ISODate), manyId(i), manyName(i)}, &error),
+                 qPrintable(error.localizedDescription()));
+    QVERIFY2(context.save(&error), qPrintable(error.localizedDescription()));
+    core::NotificationCenter::defaultCenter().post(core::Notification::newFolderAdded);
+}
+// Removes every folder at once and announces it.
+void removeAllFolders() {
+    data::StoreContext& context = data::LSManager::shared().viewContext();
+    core::Error error;
+    QVERIFY(context.write(QStringLiteral("DELETE FROM FolderListCD"), {}, &error));
+    QVERIFY(context.save(&error));
+    core::NotificationCenter::defaultCenter().post(core::Notification::folderRemoved);
 }
 // The tooltip on screen, if any.
 QLabel* tooltipLabel() {
@@ -197,7 +226,7 @@ private slots:
         for (int i = 0; i < 12; ++i)
             addStored(folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i),
                              "2024-05-01T10:00:00Z"));
-        QTRY_COMPARE(m_bar->folderRows().size(), 12);
+        QTRY_COMPARE(m_bar->folderRowCount(), 12);
         SplitViewButton* row = m_bar->recentlyDeletedRow();
         QVERIFY(row->isVisible());
         QCOMPARE(row->folderNameText(), QStringLiteral("Recently Deleted"));
@@ -247,7 +276,7 @@ private slots:
                                   .arg(i / 60, 2, 10, QLatin1Char('0'))
                                   .arg(i % 60, 2, 10, QLatin1Char('0')));
         addStored(folders);
-        QTRY_COMPARE(m_bar->folderRows().size(), 120);
+        QTRY_COMPARE(m_bar->folderRowCount(), 120);
         QList<data::NoteListItem> notes;
         for (int i = 0; i < 150; ++i)
             notes << noteIn(QStringLiteral("quick_notes"), i);
@@ -362,12 +391,12 @@ private slots:
             folders << folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i),
                               QStringLiteral("2024-05-01T10:%1:00Z").arg(i, 2, 10, QLatin1Char('0')));
         addStored(folders);
-        QTRY_COMPARE(m_bar->folderRows().size(), 30);
+        QTRY_COMPARE(m_bar->folderRowCount(), 30);
         QScrollBar* bar = m_bar->folderList()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         addStored(folder("NEW", "Newest", "2024-06-01T00:00:00Z"));
-        QTRY_COMPARE(m_bar->folderRows().size(), 31);
+        QTRY_COMPARE(m_bar->folderRowCount(), 31);
         QCOMPARE(m_bar->folderRows().first()->folderNameText(), QStringLiteral("Newest"));
         QCOMPARE(bar->value(), 0);
     }
@@ -499,6 +528,161 @@ private slots:
         QVERIFY(pending.settle(change(), &error));
         core::NotificationCenter::defaultCenter().post(core::Notification::cloudChangeRefused);
         QVERIFY(row->notSyncedTip().isEmpty());
+    }
+
+    // Ten thousand folders: the list holds every one, only the rows on screen are made, and
+    // scrolling, counts, selection, rename, delete and a new folder behave as with a few.
+    void tenThousandFolders() {
+        constexpr int count = 10000;
+        storeMany(count);
+        QTRY_COMPARE_WITH_TIMEOUT(m_bar->folderRowCount(), count, 20000);
+        QCOMPARE(m_bar->headingText(), QStringLiteral("List of Folders 10000"));
+        QCOMPARE(m_bar->createFolderRow()->numberOfText(), count);
+        QList<data::NoteListItem> notes;
+        for (int k = 0; k < 3; ++k)
+            notes << noteIn(manyId(0), k); // the oldest folder, at the bottom of the list
+        notes << noteIn(manyId(count - 1), 3) << noteIn(QStringLiteral("quick_notes"), 4);
+        m_state->setNotesList(notes);
+
+        // The top of the list: the newest folders, with their counts.
+        const QList<SplitViewButton*> top = m_bar->folderRows();
+        QVERIFY(!top.isEmpty());
+        // Only a screenful of rows is made (and one on each side), not one per folder.
+        QVERIFY(top.size() <= m_bar->folderList()->viewport()->height() / SplitViewButton::rowHeight + 3);
+        QCOMPARE(top.first()->folderNameText(), manyName(count - 1));
+        QCOMPARE(top.first()->numberOfText(), 1);
+        QCOMPARE(top.at(1)->folderNameText(), manyName(count - 2));
+        QVERIFY(!visibleCount(top.at(1)));
+        QCOMPARE(m_bar->quickNotesRow()->numberOfText(), 1);
+
+        // Scrolled to the end, as a user drags the scroll bar: the oldest folder, its count, and a click
+        // selects it.
+        QScrollBar* bar = m_bar->folderList()->verticalScrollBar();
+        QCOMPARE(bar->maximum(),
+                 count * SplitViewButton::rowHeight - m_bar->folderList()->viewport()->height());
+        bar->setValue(bar->maximum());
+        SplitViewButton* last = m_bar->folderRows().last();
+        QCOMPARE(last->folderNameText(), manyName(0));
+        QCOMPARE(last->numberOfText(), 3);
+        QVERIFY(visibleCount(last));
+        QVERIFY(last->isVisible());
+        const QRect shown(last->mapTo(m_bar.get(), QPoint(0, 0)), last->size());
+        QVERIFY(m_bar->folderList()->geometry().contains(shown));
+        QTest::mouseClick(last->mainButton(), Qt::LeftButton);
+        QCOMPARE(m_state->folderSelected().value_or(QString()), manyId(0));
+        QCOMPARE(m_state->selectedFolder().id, manyId(0));
+        QCOMPARE(last->textColor(), QColor(0x00, 0x7A, 0xFF));
+
+        // Back to the top and down again: the rows shown there again are the right ones.
+        bar->setValue(0);
+        QCOMPARE(m_bar->folderRows().first()->folderNameText(), manyName(count - 1));
+        for (SplitViewButton* row : m_bar->folderRows())
+            QVERIFY(row->textColor() != QColor(0x00, 0x7A, 0xFF));
+        SplitViewButton* middle = m_bar->scrollToFolderRow(count / 2);
+        QVERIFY(middle);
+        QCOMPARE(middle->folderNameText(), manyName(count - 1 - count / 2));
+        QVERIFY(!visibleCount(middle));
+        last = m_bar->scrollToFolderRow(count - 1);
+        QCOMPARE(last->folderNameText(), manyName(0));
+        QCOMPARE(last->numberOfText(), 3);
+        QCOMPARE(last->textColor(), QColor(0x00, 0x7A, 0xFF));
+
+        // Rename a folder far down the list through its menu.
+        SplitViewButton* renamed = m_bar->scrollToFolderRow(count - 2);
+        QTest::mouseClick(renamed->editButton(), Qt::LeftButton);
+        QTest::mouseClick(renamed->editMenu()->findChild<QPushButton*>(QStringLiteral("renameFolderButton")),
+                          Qt::LeftButton);
+        QVERIFY(renamed->renameShow());
+        renamed->renameForm()->field()->setText(QStringLiteral("Renamed far down"));
+        QTest::mouseClick(renamed->renameForm()->findChild<QPushButton*>(QStringLiteral("renameDoneButton")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(m_state->folderList().at(count - 2).name, QStringLiteral("Renamed far down"));
+        QTRY_COMPARE(m_bar->scrollToFolderRow(count - 2)->folderNameText(),
+                     QStringLiteral("Renamed far down"));
+
+        // Delete an empty folder in the middle through its menu.
+        SplitViewButton* gone = m_bar->scrollToFolderRow(count / 2);
+        const QString goneId = m_state->folderList().at(count / 2).id;
+        QTest::mouseClick(gone->editButton(), Qt::LeftButton);
+        QTest::mouseClick(gone->editMenu()->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_bar->folderRowCount(), count - 1);
+        QCOMPARE(m_bar->headingText(), QStringLiteral("List of Folders 9999"));
+        for (const data::FolderModel& f : m_state->folderList())
+            QVERIFY(f.id != goneId);
+        QCOMPARE(m_bar->scrollToFolderRow(count - 2)->folderNameText(), manyName(0));
+
+        // A new folder from the form: first in the list, which is scrolled to it.
+        m_bar->setCreateGuardMilliseconds(0);
+        QTest::mouseClick(m_bar->createFolderRow()->mainButton(), Qt::LeftButton);
+        m_bar->createFolderForm()->field()->setText(QStringLiteral("Brand new"));
+        QTest::mouseClick(
+            m_bar->createFolderForm()->findChild<QPushButton*>(QStringLiteral("createFolderButton")),
+            Qt::LeftButton);
+        QTRY_COMPARE(m_bar->folderRowCount(), count);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(m_bar->folderRows().first()->folderNameText(), QStringLiteral("Brand new"));
+        QVERIFY(!visibleCount(m_bar->folderRows().first()));
+        QCOMPARE(m_bar->folderRows().at(1)->folderNameText(), manyName(count - 1));
+        QCOMPARE(m_bar->folderRows().at(1)->numberOfText(), 1);
+        QCOMPARE(m_bar->createFolderRow()->numberOfText(), count);
+
+        removeAllFolders();
+        QTRY_COMPARE(m_bar->folderRowCount(), 0);
+    }
+
+    // A row whose menu is open keeps it while the list scrolls away and back.
+    void openMenuSurvivesScrolling() {
+        storeMany(200);
+        QTRY_COMPARE(m_bar->folderRowCount(), 200);
+        SplitViewButton* row = m_bar->folderRows().first();
+        QTest::mouseClick(row->editButton(), Qt::LeftButton);
+        QVERIFY(row->showPopOver());
+        QScrollBar* bar = m_bar->folderList()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(!m_bar->folderRows().contains(row));
+        QVERIFY(row->showPopOver());
+        bar->setValue(0);
+        QCOMPARE(m_bar->folderRows().first(), row);
+        QCOMPARE(row->folderNameText(), manyName(199));
+        QVERIFY(row->editMenu()->isVisible());
+        row->setShowPopOver(false);
+        removeAllFolders();
+        QTRY_COMPARE(m_bar->folderRowCount(), 0);
+    }
+
+    // Tab goes down the folders one by one, past the end of the screen, the list scrolling with
+    // it; Shift+Tab comes back up.
+    void tabGoesThroughTheFolders() {
+        storeMany(200);
+        QTRY_COMPARE(m_bar->folderRowCount(), 200);
+        QApplication::setActiveWindow(m_bar.get());
+        QTRY_VERIFY(m_bar->isActiveWindow());
+        const auto focusedRow = [] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused ? qobject_cast<SplitViewButton*>(focused->parentWidget()) : nullptr;
+        };
+        m_bar->folderRows().first()->mainButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusedRow(), m_bar->folderRows().first());
+        const int rows = 40; // well past the first screen
+        for (int k = 1; k <= rows; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // to the row's edit icon
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // to the next row
+            SplitViewButton* row = focusedRow();
+            QVERIFY(row);
+            QCOMPARE(row->folderNameText(), manyName(199 - k));
+            QCOMPARE(QApplication::focusWidget(), row->mainButton());
+            const QRect shown(row->mapTo(m_bar->folderList()->viewport(), QPoint(0, 0)), row->size());
+            QVERIFY(m_bar->folderList()->viewport()->rect().contains(shown));
+        }
+        QVERIFY(m_bar->folderList()->verticalScrollBar()->value() > 0);
+        for (int k = rows - 1; k >= 0; --k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QVERIFY(focusedRow());
+            QCOMPARE(focusedRow()->folderNameText(), manyName(199 - k));
+        }
+        removeAllFolders();
+        QTRY_COMPARE(m_bar->folderRowCount(), 0);
     }
 
     void followsAppearanceLive() {

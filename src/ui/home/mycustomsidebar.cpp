@@ -14,14 +14,20 @@
 #include "data/recentlydeleted.h"
 #include "ui/common/splitviewbutton.h"
 #include "ui/home/createfolderform.h"
+#include "ui/home/renamefolderform.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tivra::ui::home {
 
@@ -49,7 +55,7 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
       m_createFolder(new SplitViewButton(createFolderImage, QStringLiteral("Create Folder"), {}, this)),
       m_recentlyDeleted(
           new SplitViewButton(recentlyDeletedImage, QStringLiteral("Recently Deleted"), {}, this)),
-      m_heading(new QLabel(this)), m_scroll(new QScrollArea(this)), m_rowsLayout(nullptr) {
+      m_heading(new QLabel(this)), m_scroll(new QScrollArea(this)), m_rowsHost(new QWidget) {
     setObjectName(QStringLiteral("MyCustomSideBar"));
     setMaximumWidth(columnWidth);
     setAutoFillBackground(true);
@@ -66,15 +72,19 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     m_heading->setObjectName(QStringLiteral("folderHeading"));
     m_heading->setFont(Theme::font(FontFace::Medium, headingSize));
 
-    auto* rows = new QWidget;
-    m_rowsLayout = new QVBoxLayout(rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    m_rowsLayout->addStretch(1);
-    m_scroll->setWidget(rows);
+    // The rows stand one under the other on a surface as high as all of them; only those on
+    // screen are placed on it (placeRows).
+    m_rowsHost->setObjectName(QStringLiteral("folderRows"));
+    m_scroll->setWidget(m_rowsHost);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowsHost->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        placeRows();
+        moveHoverToPointer();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_quickNotes);
@@ -145,6 +155,13 @@ void MyCustomSideBar::showEvent(QShowEvent* event) {
     // the minimised window shows it again spontaneously: that leaves the selection alone.
     if (!event->spontaneous())
         m_state.setSelectedFolder(quickNotesRecord());
+}
+
+bool MyCustomSideBar::eventFilter(QObject* watched, QEvent* event) {
+    // Another width or another height on screen: other rows, or the same ones wider.
+    if ((watched == m_rowsHost || watched == m_scroll->viewport()) && event->type() == QEvent::Resize)
+        placeRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MyCustomSideBar::quickNotesClicked() {
@@ -231,44 +248,151 @@ void MyCustomSideBar::syncRows() {
     const QList<data::FolderModel>& folders = m_state.folderList();
     m_heading->setText(QStringLiteral("List of Folders %1").arg(folders.size()));
 
-    // Rows are kept by folder id, so a row's open menu or typed text survives a reload.
-    QHash<QString, SplitViewButton*> kept;
-    QList<SplitViewButton*> order;
+    m_refused = data::PendingChanges::shared().refusedIds(data::FolderListCD::entityName);
+    // Rows are kept by row key, the folder's id, so a row's open menu or typed text survives a reload.
+    m_keys.clear();
+    m_keys.reserve(folders.size());
+    m_keyIndex.clear();
+    m_keyIndex.reserve(folders.size());
     QHash<QString, int> seen;
     for (const data::FolderModel& folder : folders) {
         const int occurrence = seen[folder.id]++;
         const QString key =
             occurrence == 0 ? folder.id : folder.id + QLatin1Char('#') + QString::number(occurrence);
-        SplitViewButton* row = m_rows.take(key);
-        if (!row) {
-            row = new SplitViewButton(folderImage, folder.name, {});
-            row->setObjectName(QStringLiteral("folderRow"));
-            row->setIconEdit(editImage);
+        m_keyIndex.insert(key, int(m_keys.size()));
+        m_keys.append(key);
+    }
+    // The rows of folders that are gone: their open menus go with them; the others are reused.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        SplitViewButton* row = it.value();
+        if (m_keyIndex.contains(it.key())) {
+            bindRow(row, m_keyIndex.value(it.key())); // the folder may have a new name
+            ++it;
+            continue;
         }
-        row->setFolderNameText(folder.name);
-        row->setAction([this, folder] { folderClicked(folder); });
-        row->setDeleteAction([this, folder] { deleteFolder(folder); });
-        row->setRenameAction([this, folder](const QString& name) { renameFolder(folder, name); });
-        kept.insert(key, row);
-        m_rowIds.insert(row, folder.id);
-        order.append(row);
+        m_rowIds.remove(row);
+        row->hide();
+        if (isBusy(row))
+            row->deleteLater();
+        else
+            m_spare.append(row);
+        it = m_rows.erase(it);
     }
-    for (SplitViewButton* gone : std::as_const(m_rows)) {
-        m_rowIds.remove(gone);
-        gone->deleteLater();
-        gone->hide();
+
+    m_rowsHost->setMinimumHeight(int(m_keys.size()) * SplitViewButton::rowHeight);
+    // The list's scroll range follows the new height at once, a shorter one included.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &relayout);
+    placeRows();
+}
+
+bool MyCustomSideBar::isBusy(const SplitViewButton* row) {
+    return row->showPopOver() || row->renameShow() || row->alertFirstDeleteNote();
+}
+
+QColor MyCustomSideBar::colorFor(const QString& id) const {
+    const std::optional<QString>& selected = m_state.folderSelected();
+    return Theme::color(selected && *selected == id ? ColorAsset::systemBlue : ColorAsset::textColorBlack);
+}
+
+void MyCustomSideBar::bindRow(SplitViewButton* row, int index) {
+    const data::FolderModel& folder = m_state.folderList().at(index);
+    row->setFolderNameText(folder.name);
+    row->setAction([this, folder] { folderClicked(folder); });
+    row->setDeleteAction([this, folder] { deleteFolder(folder); });
+    row->setRenameAction([this, folder](const QString& name) { renameFolder(folder, name); });
+    row->setNumberOfText(m_state.noteCounts().value(folder.id));
+    row->setTextColor(colorFor(folder.id));
+    row->setNotSyncedTip(m_refused.contains(folder.id) ? notSyncedTip : QString());
+    m_rowIds.insert(row, folder.id);
+}
+
+void MyCustomSideBar::placeRows() {
+    const int rowHeight = SplitViewButton::rowHeight;
+    const int count = int(m_keys.size());
+    const int top = m_scroll->verticalScrollBar()->value();
+    // One row more on each side than the screen shows: Tab and Shift+Tab go on to it, and the
+    // list scrolls to the row they reach.
+    const int first = std::clamp(top / rowHeight - 1, 0, count);
+    const int end =
+        std::clamp((top + m_scroll->viewport()->height() + rowHeight - 1) / rowHeight + 1, first, count);
+
+    // Rows that left the screen are set aside for the rows coming into view; a busy one stays.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const int index = m_keyIndex.value(it.key());
+        SplitViewButton* row = it.value();
+        if ((index >= first && index < end) || isBusy(row)) {
+            ++it;
+            continue;
+        }
+        row->hide();
+        m_rowIds.remove(row);
+        m_spare.append(row);
+        it = m_rows.erase(it);
     }
-    m_rows = kept;
-    m_order = order;
-    for (int i = 0; i < m_order.size(); ++i)
-        m_rowsLayout->insertWidget(i, m_order.at(i)); // moves a kept row to its new place
-    markRefusedRows();
+
+    m_order.clear();
+    const int width = m_rowsHost->width();
+    for (int index = first; index < end; ++index) {
+        const QString& key = m_keys.at(index);
+        SplitViewButton* row = m_rows.value(key);
+        if (!row) {
+            if (!m_spare.isEmpty()) {
+                row = m_spare.takeLast();
+                // A reused row starts as a new one would: nothing typed into its rename form.
+                if (row->renameForm())
+                    row->renameForm()->field()->clear();
+            } else {
+                row = new SplitViewButton(folderImage, QString(), {}, m_rowsHost);
+                row->setObjectName(QStringLiteral("folderRow"));
+                row->setIconEdit(editImage);
+            }
+            bindRow(row, index);
+            m_rows.insert(key, row);
+        }
+        row->setGeometry(0, index * rowHeight, width, rowHeight);
+        row->show();
+        m_order.append(row);
+    }
+    // Tab goes from Create Folder through the rows in list order, then to Recently Deleted.
+    QWidget* previous = m_createFolder->mainButton();
+    for (SplitViewButton* row : std::as_const(m_order)) {
+        QWidget::setTabOrder(previous, row->mainButton());
+        QWidget::setTabOrder(row->mainButton(), row->editButton());
+        previous = row->editButton();
+    }
+    QWidget::setTabOrder(previous, m_recentlyDeleted->mainButton());
+}
+
+void MyCustomSideBar::moveHoverToPointer() {
+    // Qt moves the hover with the pointer only: a button that was under the pointer before the
+    // list scrolled would still look hovered where the scroll took it (or where it was reused).
+    // Hidden and shown again, it gives the hover to whatever is under the pointer now.
+    const QPoint pointer = QCursor::pos();
+    for (SplitViewButton* row : std::as_const(m_order)) {
+        for (QWidget* button :
+             {static_cast<QWidget*>(row->mainButton()), static_cast<QWidget*>(row->editButton())}) {
+            if (button && button->underMouse() && !button->rect().contains(button->mapFromGlobal(pointer))) {
+                button->hide();
+                button->show();
+            }
+        }
+    }
+}
+
+SplitViewButton* MyCustomSideBar::scrollToFolderRow(int index) {
+    if (index < 0 || index >= m_keys.size())
+        return nullptr;
+    const int rowHeight = SplitViewButton::rowHeight;
+    m_scroll->ensureVisible(0, index * rowHeight + rowHeight / 2, 0, rowHeight / 2);
+    placeRows();
+    return m_rows.value(m_keys.at(index));
 }
 
 void MyCustomSideBar::markRefusedRows() {
-    const QSet<QString> refused = data::PendingChanges::shared().refusedIds(data::FolderListCD::entityName);
-    for (SplitViewButton* row : std::as_const(m_order))
-        row->setNotSyncedTip(refused.contains(m_rowIds.value(row)) ? notSyncedTip : QString());
+    m_refused = data::PendingChanges::shared().refusedIds(data::FolderListCD::entityName);
+    for (auto it = m_rowIds.cbegin(); it != m_rowIds.cend(); ++it)
+        it.key()->setNotSyncedTip(m_refused.contains(it.value()) ? notSyncedTip : QString());
 }
 
 void MyCustomSideBar::showCounts() {
@@ -276,22 +400,17 @@ void MyCustomSideBar::showCounts() {
     m_quickNotes->setNumberOfText(counts.value(data::quickNotesFolderId));
     m_createFolder->setNumberOfText(int(m_state.folderList().size()));
     m_recentlyDeleted->setNumberOfText(int(m_state.recentlyDeletedList().size()));
-    for (SplitViewButton* row : std::as_const(m_order))
-        row->setNumberOfText(counts.value(m_rowIds.value(row)));
+    for (auto it = m_rowIds.cbegin(); it != m_rowIds.cend(); ++it)
+        it.key()->setNumberOfText(counts.value(it.value()));
     updateMinimumWidth(); // a count with more digits needs more room
 }
 
 void MyCustomSideBar::updateColors() {
-    const std::optional<QString>& selected = m_state.folderSelected();
-    const auto colorFor = [&](const QString& id) {
-        return Theme::color(selected && *selected == id ? ColorAsset::systemBlue
-                                                        : ColorAsset::textColorBlack);
-    };
     m_quickNotes->setTextColor(colorFor(data::quickNotesFolderId));
     m_createFolder->setTextColor(colorFor(data::createFolderMarker));
     m_recentlyDeleted->setTextColor(colorFor(data::recentlyDeletedFolderId));
-    for (SplitViewButton* row : std::as_const(m_order))
-        row->setTextColor(colorFor(m_rowIds.value(row)));
+    for (auto it = m_rowIds.cbegin(); it != m_rowIds.cend(); ++it)
+        it.key()->setTextColor(colorFor(it.value()));
 }
 
 } // namespace tivra::ui::home

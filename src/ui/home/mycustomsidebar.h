@@ -4,12 +4,13 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace tivra::app {
 class StateValue;
@@ -24,7 +25,9 @@ class SplitViewButton;
 /// "List of Folders N" and one row per folder, newest first, each with its note count and a menu
 /// to rename or delete the folder; below the list, always, the Recently Deleted row. Writes the selection
 /// into the shared state and changes folders only through the folder repository; the list follows the state's
-/// reloads.
+/// reloads. Only the folder rows on screen, and one more on each side, exist as widgets (and any row
+/// whose menu, rename form or message is open): scrolling places the rows that come into view and reuses
+/// those that leave it, so the column costs the same with ten folders as with ten thousand.
 class MyCustomSideBar final : public QWidget {
     Q_OBJECT
 public:
@@ -59,8 +62,13 @@ public:
     CreateFolderForm* createFolderForm() const { return m_form; }
     /// The heading text, "List of Folders N".
     QString headingText() const;
-    /// The folder rows, in list order.
+    /// The folder rows on screen and the one on each side of them, in list order.
     QList<SplitViewButton*> folderRows() const { return m_order; }
+    /// How many folder rows the list holds, on screen or not.
+    int folderRowCount() const { return int(m_keys.size()); }
+    /// Scrolls the list just enough that the folder row at `index` is on screen, and returns it
+    /// (null for an index outside the list).
+    SplitViewButton* scrollToFolderRow(int index);
     /// The list of folder rows.
     QScrollArea* folderList() const { return m_scroll; }
 
@@ -68,6 +76,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void quickNotesClicked();
@@ -78,6 +87,16 @@ private:
     void renameFolder(const data::FolderModel& folder, const QString& name);
     void deleteFolder(const data::FolderModel& folder);
     void syncRows();
+    /// Places the rows of the folders on screen, taking spare rows for those that come into view
+    /// and setting aside those that left it.
+    void placeRows();
+    /// Shows the folder at `index` of the list in `row`: name, actions, count, colour and mark.
+    void bindRow(SplitViewButton* row, int index);
+    /// The row's menu, rename form or message is open: it is kept as it is, on screen or not.
+    static bool isBusy(const SplitViewButton* row);
+    /// Gives the hover to the button under the pointer after the list scrolled.
+    void moveHoverToPointer();
+    QColor colorFor(const QString& id) const;
     /// Counts the notes of every folder again, then shows the counts.
     /// Shows the counts kept: notes per folder, folders, deleted notes.
     void showCounts();
@@ -97,11 +116,15 @@ private:
     SplitViewButton* m_recentlyDeleted;
     QLabel* m_heading;
     QScrollArea* m_scroll;
-    QVBoxLayout* m_rowsLayout;
+    QWidget* m_rowsHost;
     CreateFolderForm* m_form = nullptr;
-    QHash<QString, SplitViewButton*> m_rows; // by row key (the folder's id)
-    QHash<SplitViewButton*, QString> m_rowIds;
-    QList<SplitViewButton*> m_order;
+    QStringList m_keys;                        // the row key (the folder's id) of each folder, in list order
+    QHash<QString, int> m_keyIndex;            // where each row key is in the list
+    QHash<QString, SplitViewButton*> m_rows;   // the rows that exist, by row key
+    QHash<SplitViewButton*, QString> m_rowIds; // the folder id each row shows
+    QList<SplitViewButton*> m_spare;           // rows set aside, hidden, to be reused
+    QList<SplitViewButton*> m_order;           // the rows on screen and beside it, in list order
+    QSet<QString> m_refused;                   // folders whose last change the cloud refused
 };
 
 } // namespace tivra::ui::home
