@@ -97,12 +97,20 @@ MyMainView::MyMainView(QWidget* parent)
             [this](Qt::ApplicationState applicationState) {
                 if (applicationState == Qt::ApplicationActive)
                     applicationBecameActive();
+                else
+                    m_saver->flush(); // the window lost the focus: what was typed goes now
             });
+    // A lock screen coming up saves what was typed before it hides the note.
+    for (auto lockShown :
+         {&app::StateValue::loginPinScreenShowChanged, &app::StateValue::loginPatternScreenShowChanged,
+          &app::StateValue::defaultLockScreenShowChanged})
+        connect(&state, lockShown, m_saver, &NoteContentSaver::flush);
 
     // The note selected when the screen is made is shown without a save.
     const data::Note& note = state.selectedNotes();
     m_lastContent = note.content;
     m_shownBefore = !note.id.isEmpty();
+    m_shownId = note.id;
     m_editor->setHtml(note.content, note.id);
     m_placeholder->setVisible(note.content.isEmpty());
     setEditorShown(m_shownBefore);
@@ -201,6 +209,11 @@ void MyMainView::onSelectedNotesChanged() {
     const bool shown = !note.id.isEmpty();
     const bool wasShown = m_shownBefore;
     m_shownBefore = shown;
+    if (note.id != m_shownId) {
+        // Another note: the one left goes to the store now.
+        m_shownId = note.id;
+        m_saver->flush();
+    }
     setEditorShown(shown);
     if (!shown) {
         m_lastContent = note.content;
