@@ -39,6 +39,11 @@ void SaveStatus::storeDamaged(const core::Error&) {
                       "it aside and starts with an empty store the next time it opens.")
                        .arg(data::LSManager::storePath());
     update();
+    emit storeWritableChanged();
+}
+
+bool SaveStatus::isStoreWritable() const {
+    return m_damageText.isEmpty() && !data::LSManager::shared().isReadOnly();
 }
 
 QString SaveStatus::problem() const {

@@ -29,6 +29,10 @@ public:
     /// The open store was found damaged: nothing more is written to it in this run.
     void storeDamaged(const core::Error& error);
 
+    /// False while changes cannot reach the store at all in this run (it was opened read-only, or
+    /// found damaged): the editor then takes no typing rather than keep text it can never save.
+    bool isStoreWritable() const;
+
     /// What the window shows; empty while there is nothing to say.
     QString problem() const;
     /// The number of notes whose text is kept in memory only.
@@ -37,6 +41,8 @@ public:
 signals:
     /// `problem()` changed.
     void problemChanged(const QString& problem);
+    /// `isStoreWritable()` changed.
+    void storeWritableChanged();
 
 private:
     void update();

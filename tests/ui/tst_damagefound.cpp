@@ -6,6 +6,8 @@
 #include "data/noteslsmanager.h"
 #include "data/storecontext.h"
 #include "ui/common/noticebanner.h"
+#include "ui/editor/mymainview.h"
+#include "ui/editor/richtexteditorview.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -40,13 +42,15 @@ QList<qint64> noteLeavesToDamage(sqlite3* db) {
 }
 
 /// Writes a store of the app's layout at `path` with `count` notes of 3,000 characters, closed
-/// cleanly, then overwrites some of the note table's pages.
-bool writeStoreWithDamagedPages(const QString& path, int count) {
+/// cleanly; with `damaged`, then overwrites some of the note table's pages.
+bool writeStore(const QString& path, int count, bool damaged) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
         return false;
-    bool ok = sqlite3_exec(db, data::LSManager::schema().toUtf8().constData(), nullptr, nullptr, nullptr) ==
-              SQLITE_OK;
+    // As the app writes its stores: with a write-ahead log.
+    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, data::LSManager::schema().toUtf8().constData(), nullptr, nullptr, nullptr) ==
+                  SQLITE_OK;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 0; ok && i < count; ++i) {
         const QByteArray sql =
@@ -59,12 +63,14 @@ bool writeStoreWithDamagedPages(const QString& path, int count) {
         ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const QList<qint64> damaged = noteLeavesToDamage(db);
-    sqlite3_close(db);
+    const QList<qint64> pages = damaged ? noteLeavesToDamage(db) : QList<qint64>();
+    ok = sqlite3_close(db) == SQLITE_OK && ok;
+    if (!ok || !damaged)
+        return ok;
     QFile file(path);
-    if (!ok || damaged.size() < 10 || !file.open(QIODevice::ReadWrite))
+    if (pages.size() < 10 || !file.open(QIODevice::ReadWrite))
         return false;
-    for (const qint64 page : damaged) {
+    for (const qint64 page : pages) {
         file.seek((page - 1) * 4096);
         file.write(QByteArray(4096, char(0xa5)));
     }
@@ -77,13 +83,14 @@ class TestDamageFound : public QObject {
     Q_OBJECT
 private slots:
     void damageFoundAfterStartStopsWritesAndIsKeptAsideNextStart();
+    void storeThatCannotBeWrittenOpensReadOnly();
 };
 
 void TestDamageFound::damageFoundAfterStartStopsWritesAndIsKeptAsideNextStart() {
     QTemporaryDir profile;
     qputenv("TIVRA_NOTE_HOME", profile.path().toLocal8Bit());
     const QString store = profile.filePath("tivra_notes_cd.sqlite");
-    QVERIFY(writeStoreWithDamagedPages(store, 400));
+    QVERIFY(writeStore(store, 400, true));
 
     // The opening reads only the first pages: the store opens as sound.
     ui::MainWindow window;
@@ -102,6 +109,10 @@ void TestDamageFound::damageFoundAfterStartStopsWritesAndIsKeptAsideNextStart() 
     QVERIFY2(banner->text().contains(store + " is damaged"), qPrintable(banner->text()));
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(QFileInfo::exists(data::LSManager::damageMarkPath()));
+    // The editor takes no typing it could never save.
+    auto* editor = window.findChild<ui::editor::MyMainView*>();
+    QVERIFY(editor);
+    QVERIFY(editor->editorView()->isReadOnly());
 
     // Nothing more is written to it.
     std::optional<core::Result<bool>> added;
@@ -128,12 +139,53 @@ void TestDamageFound::damageFoundAfterStartStopsWritesAndIsKeptAsideNextStart() 
     QVERIFY(QFileInfo::exists(store));
 }
 
+void TestDamageFound::storeThatCannotBeWrittenOpensReadOnly() {
+    // Root writes any file whatever its mode; an immutable file it cannot write either.
+    QTemporaryDir profile;
+    const QString store = profile.filePath("tivra_notes_cd.sqlite");
+    QVERIFY(writeStore(store, 3, false));
+    if (QProcess::execute("chattr", {"+i", store}) != 0)
+        QSKIP("this file system cannot make a file immutable");
+    auto mutableAgain = qScopeGuard([&] { QProcess::execute("chattr", {"-i", store}); });
+    const QByteArray bytes = [&] {
+        QFile file(store);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    QProcess next;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TIVRA_NOTE_HOME", profile.path());
+    next.setProcessEnvironment(environment);
+    next.start(QCoreApplication::applicationFilePath(), {openStoreArgument, "--try-a-write"});
+    QVERIFY(next.waitForFinished(30000));
+    QCOMPARE(next.exitCode(), 0);
+    const QString output = QString::fromUtf8(next.readAllStandardOutput());
+    QVERIFY2(output.contains(store + " cannot be written (it is read-only)"), qPrintable(output));
+    QVERIFY2(output.contains("write: the notes store cannot be written"), qPrintable(output));
+    QFile file(store);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QVERIFY(QDir(profile.path()).entryList({"*.damaged-*"}, QDir::Files).isEmpty());
+}
+
 int main(int argc, char* argv[]) {
-    if (argc == 2 && qstrcmp(argv[1], openStoreArgument) == 0) {
-        // A start of the app's store, as the next run of the app opens it.
+    if (argc >= 2 && qstrcmp(argv[1], openStoreArgument) == 0) {
+        // A start of the app's store, as the next run of the app opens it; then, when asked, a
+        // new note written into it.
         QCoreApplication application(argc, argv);
         data::LSManager::shared();
         std::fputs(qPrintable(data::LSManager::openingNotice()), stdout);
+        if (argc == 3) {
+            data::Note note{"new", "New", "2024-05-02 10:00:00 +0000", "<div>x</div>", "quick_notes", {}};
+            data::NotesLSManager::shared().addNote(note, false, [](const core::Result<bool>& result) {
+                std::printf("\nwrite: %s\n",
+                            result.isSuccess()
+                                ? "saved"
+                                : qPrintable(data::StoreContext::describeWriteFailure(result.error())));
+                QCoreApplication::quit();
+            });
+            return QCoreApplication::exec();
+        }
         return 0;
     }
     QApplication application(argc, argv);

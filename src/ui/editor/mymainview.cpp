@@ -1,5 +1,6 @@
 #include "ui/editor/mymainview.h"
 
+#include "app/savestatus.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "core/log.h"
@@ -87,6 +88,8 @@ MyMainView::MyMainView(QWidget* parent)
     app::StateValue& state = app::StateValue::shared();
     connect(&state, &app::StateValue::selectedNotesChanged, this, &MyMainView::onSelectedNotesChanged);
     connect(&state, &app::StateValue::selectedNoteDeletedChanged, this, &MyMainView::applyReadOnly);
+    connect(&app::SaveStatus::shared(), &app::SaveStatus::storeWritableChanged, this,
+            &MyMainView::applyReadOnly);
     core::NotificationCenter::defaultCenter().addObserver(core::Notification::didTapToolbar, this,
                                                           [this](const QVariantMap& userInfo) {
                                                               // A deleted note takes no formatting.
@@ -132,7 +135,8 @@ void MyMainView::setDeletedNoteBar(QWidget* bar) {
 
 void MyMainView::applyReadOnly() {
     const bool readOnly = isReadOnly();
-    m_editor->setReadOnly(readOnly);
+    // A store that can take no change at all: typing is refused rather than kept unsaved.
+    m_editor->setReadOnly(readOnly || !app::SaveStatus::shared().isStoreWritable());
     if (m_deletedBar)
         m_deletedBar->setVisible(readOnly);
     if (readOnly)
