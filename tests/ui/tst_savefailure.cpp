@@ -7,6 +7,7 @@
 #include "editortesthelpers.h"
 #include "ui/common/noticebanner.h"
 #include "ui/editor/mymainview.h"
+#include "ui/home/noteactions.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -66,6 +67,15 @@ bool fillUp(const QString& directory) {
     return full && written > 0;
 }
 
+/// The banner of the window that says when changes cannot be saved.
+ui::home::NoticeBanner* saveBanner(const QWidget& window) {
+    for (auto* candidate : window.findChildren<ui::home::NoticeBanner*>()) {
+        if (candidate->property("saveProblems").toBool())
+            return candidate;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestSaveFailure : public QObject {
@@ -74,6 +84,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void typedTextSurvivesAFullDisk();
+    void newNoteThatCannotBeSavedIsShown();
+    void keptTextIsWrittenWhenTheWindowCloses();
 
 private:
     QTemporaryDir m_mountPoint;
@@ -102,11 +114,7 @@ void TestSaveFailure::typedTextSurvivesAFullDisk() {
     auto* editor = window.findChild<ui::editor::MyMainView*>();
     QVERIFY(editor);
     QTRY_VERIFY_WITH_TIMEOUT(editor->editorView()->isReady(), 20000);
-    ui::home::NoticeBanner* banner = nullptr;
-    for (auto* candidate : window.findChildren<ui::home::NoticeBanner*>()) {
-        if (candidate->property("saveProblems").toBool())
-            banner = candidate;
-    }
+    ui::home::NoticeBanner* banner = saveBanner(window);
     QVERIFY(banner);
     QVERIFY(!banner->isVisible());
 
@@ -140,6 +148,60 @@ void TestSaveFailure::typedTextSurvivesAFullDisk() {
     QTRY_VERIFY_WITH_TIMEOUT(!banner->isVisible(), 15000);
     QCOMPARE(app::SaveStatus::shared().unsavedNotes(), 0);
     QCOMPARE(contentInFile(store, QStringLiteral("kept")), QStringLiteral("<div>KeepXYZ</div>"));
+}
+
+void TestSaveFailure::newNoteThatCannotBeSavedIsShown() {
+    ui::MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ui::home::NoticeBanner* banner = saveBanner(window);
+    QVERIFY(banner);
+
+    QVERIFY(fillUp(m_mountPoint.path()));
+    const data::Note note = ui::home::NoteActions::makeNote("Groceries", QString(), QString());
+    std::optional<bool> created;
+    ui::home::NoteActions::create(note, [&](bool succeeded) { created = succeeded; });
+    QTRY_VERIFY(created.has_value());
+    QVERIFY(!*created);
+    QVERIFY(banner->isVisible());
+    QVERIFY2(banner->text().startsWith("The new note could not be saved: the disk"),
+             qPrintable(banner->text()));
+
+    // The next action that is saved takes the message away.
+    QVERIFY(QFile::remove(m_mountPoint.filePath("filler")));
+    created.reset();
+    ui::home::NoteActions::create(note, [&](bool succeeded) { created = succeeded; });
+    QTRY_VERIFY(created.has_value());
+    QVERIFY(*created);
+    QVERIFY(!banner->isVisible());
+}
+
+void TestSaveFailure::keptTextIsWrittenWhenTheWindowCloses() {
+    editortest::storeNote(editortest::note(QStringLiteral("closing"), QStringLiteral("<div>Close</div>")));
+    auto window = std::make_unique<ui::MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* editor = window->findChild<ui::editor::MyMainView*>();
+    QTRY_VERIFY_WITH_TIMEOUT(editor->editorView()->isReady(), 20000);
+    ui::home::NoticeBanner* banner = saveBanner(*window);
+    auto& state = app::StateValue::shared();
+    state.setSelectedNotes(editortest::note(QStringLiteral("closing"), QStringLiteral("<div>Close</div>")));
+    QTRY_COMPARE(runJs(editor->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
+                 QStringLiteral("<div>Close</div>"));
+
+    QVERIFY(fillUp(m_mountPoint.path()));
+    runJs(editor->editorView(), caretAtEnd);
+    editor->editorView()->setFocus();
+    QTest::keyClick(editor->editorView()->focusProxy(), 'd');
+    QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible(), 10000);
+
+    // Space again, and the window goes (as at quit) before any retry: the last try writes it.
+    QVERIFY(QFile::remove(m_mountPoint.filePath("filler")));
+    window.reset();
+    QCOMPARE(contentInFile(data::LSManager::storePath(), QStringLiteral("closing")),
+             QStringLiteral("<div>Closed</div>"));
+    QCOMPARE(app::SaveStatus::shared().unsavedNotes(), 0);
+    state.setSelectedNotes({});
 }
 
 QTEST_MAIN(TestSaveFailure)
