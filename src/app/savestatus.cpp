@@ -43,7 +43,7 @@ void SaveStatus::storeDamaged(const core::Error&) {
 }
 
 bool SaveStatus::isStoreWritable() const {
-    return m_damageText.isEmpty() && !data::LSManager::shared().isReadOnly();
+    return m_damageText.isEmpty() && !data::LSManager::sharedIsReadOnly();
 }
 
 QString SaveStatus::problem() const {

@@ -227,6 +227,10 @@ LSManager& LSManager::shared() {
     return *sharedManager;
 }
 
+bool LSManager::sharedIsReadOnly() {
+    return sharedManager && sharedManager->isReadOnly();
+}
+
 QString LSManager::openingNotice() {
     return notice;
 }

@@ -39,6 +39,9 @@ public:
     /// True when the store's file cannot be written (SQLite opened it read-only): the notes can
     /// be read, every write fails. `openingNotice` says so.
     bool isReadOnly() const { return m_context->isReadOnly(); }
+    /// `isReadOnly()` of the shared manager, without opening the store when nothing has yet:
+    /// false then.
+    static bool sharedIsReadOnly();
 
     /// Checks the store's integrity on a worker with a read connection of its own, without holding
     /// up the main thread. On damage, on the main thread: every later write is refused (the store
