@@ -20,7 +20,8 @@ public:
         /// started; a store that cannot be opened at all is replaced, for this run only, by an
         /// empty one in memory. Either way `openingNotice` says what happened.
         RecoverDamage,
-        /// A command that writes: damage or any other failure is reported and nothing changes.
+        /// A command that writes: the store's integrity is checked first; damage (found while
+        /// opening or by the check) or any other failure is reported and nothing changes.
         ReportDamage,
         /// A command that only reads: as ReportDamage, and nothing is written in the profile.
         ReadOnly,
@@ -34,6 +35,23 @@ public:
     /// What the window tells the user about the opening of the store (which damaged file was kept
     /// where); empty when it opened normally.
     static QString openingNotice();
+
+    /// True when the store's file cannot be written (SQLite opened it read-only): the notes can
+    /// be read, every write fails. `openingNotice` says so.
+    bool isReadOnly() const { return m_context->isReadOnly(); }
+    /// `isReadOnly()` of the shared manager, without opening the store when nothing has yet:
+    /// false then.
+    static bool sharedIsReadOnly();
+
+    /// Checks the store's integrity on a worker with a read connection of its own, without holding
+    /// up the main thread. On damage, on the main thread: every later write is refused (the store
+    /// is no longer written in this run), the damage is logged, and the store is marked so that
+    /// the next start keeps it aside as a damaged store and starts an empty one. `done` gets
+    /// success, or the failure (a damage when `StoreContext::isDamage` holds for it). A store in
+    /// memory is not checked.
+    void checkIntegrityInBackground(core::Completion<void> done);
+    /// The file whose presence tells the next start that the store was found damaged.
+    static QString damageMarkPath();
 
     /// The main-thread object context every repository uses.
     StoreContext& viewContext() { return *m_context; }

@@ -439,6 +439,14 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, core::Comple
         });
 }
 
+bool NotesLSManager::updateNoteContentNow(const Note& note, bool sync, core::Error* error) {
+    bool found = false;
+    if (writeContent(m_context, note.id, nonNull(note.content), sync, &found, error) && m_context.save(error))
+        return true;
+    m_context.rollback();
+    return false;
+}
+
 bool NotesLSManager::writeContent(StoreContext& context, const QString& id, const QString& content, bool sync,
                                   bool* found, core::Error* error) {
     // The first row of the id, found in the id index alone: its content is not read.

@@ -76,6 +76,10 @@ public:
     /// the cloud gets the whole stored record. The write runs on the store's writer thread, in
     /// order with every other change; the completion comes once it is durable.
     void updateNoteContent(const Note& note, bool sync, core::Completion<bool> completion);
+    /// `updateNoteContent` written and saved now on the main context, after every change handed to
+    /// the writer, posting nothing: the last save of an application that is quitting. False
+    /// with `error` when it failed (nothing of it is stored then).
+    bool updateNoteContentNow(const Note& note, bool sync, core::Error* error);
     /// Deletes the stored note of `note.id` and keeps it in Recently Deleted, in the same save.
     /// An `id` not stored fails at once ("NotesLSManager", code 1). Posts "recentlyDeletedChanged"
     /// and "noteRemoved".

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -172,6 +173,10 @@ bool StoreContext::startWriter(const QString& schema, core::Error* error) {
 }
 
 void StoreContext::writeInBackground(StoreWriter::Job job, StoreWriter::Done done) {
+    if (m_refusal) {
+        return core::performOnMain(
+            [done = std::move(done), refusal = *m_refusal] { done(core::Result<void>::failure(refusal)); });
+    }
     if (m_writer)
         return m_writer->enqueue(std::move(job), std::move(done));
     core::Error error;
@@ -188,7 +193,68 @@ void StoreContext::waitForWriter() const {
         m_writer->waitUntilIdle();
 }
 
+bool StoreContext::isReadOnly() const {
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+bool StoreContext::checkIntegrity(core::Error* error) const {
+    // quick_check reads every page and checks the b-trees and the rows' formats (not the
+    // indexes' contents, which the full check compares at far greater cost). The first problem
+    // is enough to call the store damaged.
+    core::Statement check(m_db, QStringLiteral("PRAGMA quick_check(1)"));
+    const bool row = check.next();
+    if (check.failed() || !row) {
+        if (error) {
+            *error = lastError(QStringLiteral("The integrity check could not run"));
+            if (!isDamage(*error) && (error->code & 0xff) == SQLITE_OK)
+                error->code = SQLITE_ERROR;
+        }
+        return false;
+    }
+    const QString verdict = check.text(0);
+    if (verdict == QLatin1String("ok"))
+        return true;
+    if (error)
+        *error =
+            core::Error{sqliteDomain,
+                        SQLITE_CORRUPT,
+                        QStringLiteral("The store failed its integrity check: %1").arg(verdict.left(200)),
+                        {}};
+    return false;
+}
+
+void StoreContext::refuseWrites(const core::Error& why) {
+    if (m_inTransaction && !m_inGroup)
+        rollback();
+    m_refusal = why;
+}
+
+QString StoreContext::describeWriteFailure(const core::Error& error) {
+    if (error.domain == sqliteDomain) {
+        switch (error.code & 0xff) {
+        case SQLITE_FULL:
+            return QObject::tr("the disk is full");
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return QObject::tr("the notes store cannot be written");
+        case SQLITE_IOERR:
+            return QObject::tr("the disk could not be written (it may be full)");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return QObject::tr("the notes store is damaged");
+        default:
+            break;
+        }
+    }
+    return error.localizedDescription();
+}
+
 bool StoreContext::write(const QString& sql, const QStringList& parameters, core::Error* error) {
+    if (m_refusal) {
+        if (error)
+            *error = *m_refusal;
+        return false;
+    }
     if (!m_inTransaction) {
         waitForWriter();
         if (!exec(QStringLiteral("BEGIN IMMEDIATE"), error))
@@ -264,6 +330,11 @@ bool StoreContext::batchDelete(const QString& entity, core::Error* error) {
                                  SQLITE_MISUSE,
                                  QStringLiteral("No entity named \"%1\" in the model").arg(entity),
                                  {}};
+        return false;
+    }
+    if (m_refusal) {
+        if (error)
+            *error = *m_refusal;
         return false;
     }
     if (!m_inTransaction)

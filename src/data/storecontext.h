@@ -116,6 +116,21 @@ public:
     /// when none are open). The name must be one of `entityNames()`.
     bool batchDelete(const QString& entity, core::Error* error);
 
+    /// True when SQLite opened the file read-only although writing was asked for (the file, or the
+    /// file system it lies on, cannot be written): every write then fails.
+    bool isReadOnly() const;
+    /// Runs SQLite's quick integrity check over the whole file. False with `error` filled when a
+    /// page or an index is damaged (then `isDamage(*error)` holds) or the check itself could not run.
+    bool checkIntegrity(core::Error* error) const;
+    /// From now on every change is refused with `why` (`write`, `batchDelete`, and the jobs handed
+    /// to `writeInBackground` after this call): for a store found damaged while it is open.
+    void refuseWrites(const core::Error& why);
+    /// True once `refuseWrites` was called.
+    bool refusesWrites() const { return m_refusal.has_value(); }
+    /// What a failed write means for the user, in a few words ("the disk is full", "the notes store
+    /// cannot be written"), or the error's own description when it says nothing more specific.
+    static QString describeWriteFailure(const core::Error& error);
+
     /// The raw connection, for tests and benchmarks that need SQLite itself.
     sqlite3* handle() const { return m_db; }
     /// The connection's last failure as an error whose description starts with `what`.
@@ -138,6 +153,7 @@ private:
     /// The running job started inside the group's transaction, behind a savepoint.
     bool m_jobSavepoint = false;
     std::unique_ptr<StoreWriter> m_writer;
+    std::optional<core::Error> m_refusal;
 };
 
 } // namespace tivra::data

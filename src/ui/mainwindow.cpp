@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "app/connectivity.h"
+#include "app/savestatus.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
@@ -29,17 +30,23 @@ namespace tivra::ui {
 
 namespace {
 
-/// `home`, under a banner when the local store did not open normally.
-QWidget* withOpeningNotice(QWidget* home) {
+/// `home`, under a banner when the local store did not open normally, and another that says
+/// when changes cannot be saved (hidden while they are).
+QWidget* withStoreNotices(QWidget* home) {
     data::LSManager::shared(); // building the window opens the store, if nothing did before
     const QString notice = data::LSManager::openingNotice();
-    if (notice.isEmpty())
-        return home;
     auto* root = new QWidget;
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new home::NoticeBanner(notice));
+    if (!notice.isEmpty())
+        layout->addWidget(new home::NoticeBanner(notice));
+    app::SaveStatus& status = app::SaveStatus::shared();
+    auto* saving = new home::NoticeBanner(QString());
+    saving->setProperty("saveProblems", true);
+    saving->setText(status.problem());
+    QObject::connect(&status, &app::SaveStatus::problemChanged, saving, &home::NoticeBanner::setText);
+    layout->addWidget(saving);
     layout->addWidget(home, 1);
     return root;
 }
@@ -52,7 +59,7 @@ constexpr std::chrono::milliseconds firstPaintWait(100);
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString());
     auto* home = new home::HomeView(app::Connectivity::shared(), this);
-    setCentralWidget(withOpeningNotice(home));
+    setCentralWidget(withStoreNotices(home));
     home->setSidebar(new home::MyCustomSideBar);
     auto* notesList = new home::AllFilesScreen;
     home->setNotesList(notesList);
@@ -111,6 +118,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // would be painted again for them right after. Every note is read once it is painted.
         app::StateValue::shared().awaitFirstLoad(firstPaintWait);
         QTimer::singleShot(0, this, [] { app::StateValue::shared().releaseFullLoad(); });
+        // Damage past the pages read at opening shows only to a check of the whole file: it runs
+        // on a worker once the window is painted.
+        QTimer::singleShot(0, this, [] {
+            data::LSManager::shared().checkIntegrityInBackground([](const core::Result<void>& checked) {
+                if (!checked.isSuccess() && data::StoreContext::isDamage(checked.error()))
+                    app::SaveStatus::shared().storeDamaged(checked.error());
+            });
+        });
     }
     return QMainWindow::eventFilter(watched, event);
 }

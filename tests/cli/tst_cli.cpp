@@ -10,6 +10,23 @@
 
 namespace {
 
+/// The leaf pages of the note table in the second half of its rows, every other one: far from
+/// the pages an opening reads (the schema, each table's and index's first pages).
+QList<qint64> noteLeavesToDamage(sqlite3* db) {
+    QList<qint64> leaves;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT pageno FROM dbstat WHERE name = 'NoteListCD' AND pagetype = 'leaf' ORDER BY path", -1,
+        &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        leaves << sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    QList<qint64> damaged;
+    for (qsizetype i = leaves.size() / 2; i < leaves.size(); i += 2)
+        damaged << leaves.at(i);
+    return damaged;
+}
+
 struct Run {
     int status = -1;
     QList<QJsonObject> lines;
@@ -54,6 +71,8 @@ private slots:
     void exportNamesTenThousandFoldersOfOneName();
     void damagedStoreIsRefusedWithoutWriting_data();
     void damagedStoreIsRefusedWithoutWriting();
+    void writingCommandsRefuseDamagedTablePages_data();
+    void writingCommandsRefuseDamagedTablePages();
     void readingCommandsWorkOnReadOnlyProfile_data();
     void readingCommandsWorkOnReadOnlyProfile();
     void profileIsPrivate();
@@ -741,6 +760,55 @@ void TestCli::damagedStoreIsRefusedWithoutWriting() {
     QVERIFY(run.lines.isEmpty());
     QCOMPARE(profileFiles(), before);
     QVERIFY(!QFileInfo::exists(exportDir.filePath("out")));
+}
+
+void TestCli::writingCommandsRefuseDamagedTablePages_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("add-note") << QStringList{"add-note", "t"};
+    QTest::newRow("add-folder") << QStringList{"add-folder", "f"};
+    QTest::newRow("delete-note") << QStringList{"delete-note", "note-1"};
+}
+
+void TestCli::writingCommandsRefuseDamagedTablePages() {
+    QFETCH(QStringList, arguments);
+    // A real store with many notes, whose pages far past those an opening reads are overwritten.
+    QCOMPARE(cli({"add-note", "seed"}).status, 0);
+    const QString path = m_home->filePath("tivra_notes_cd.sqlite");
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO NoteListCD (content, createdAt, folderId, id, title) "
+                           "VALUES ('<div>%1</div>', '2024-05-02 10:00:00 +0000', "
+                           "'quick_notes', 'note-%2', 'Note %2')")
+                .arg(QString(3000, QLatin1Char('a' + i % 26)))
+                .arg(i)
+                .toUtf8();
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QList<qint64> damaged = noteLeavesToDamage(db);
+    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+    QVERIFY(damaged.size() > 10);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    for (const qint64 page : damaged) {
+        file.seek((page - 1) * 4096);
+        file.write(QByteArray(4096, char(0xa5)));
+    }
+    file.close();
+    // The opening alone does not see it: a reading command lists notes.
+    QCOMPARE(cli({"folders"}).status, 0);
+    const QMap<QString, QByteArray> before = profileFiles();
+
+    const Run run = cli(arguments);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.standardError.contains("tivra_notes_cd.sqlite is damaged") &&
+                 run.standardError.contains("nothing was changed"),
+             qPrintable(run.standardError));
+    QVERIFY(run.lines.isEmpty());
+    QCOMPARE(profileFiles(), before);
 }
 
 void TestCli::readingCommandsWorkOnReadOnlyProfile_data() {

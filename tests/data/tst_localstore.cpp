@@ -79,6 +79,9 @@ private slots:
     void resetOnEmptyStore();
     void resetOnFilledStoreClearsDataAndSettings();
     void resetStopsAtFailingBatchDelete();
+    void storeFoundDamagedRefusesEveryWrite();
+    void writeFailuresAreNamedForTheUser_data();
+    void writeFailuresAreNamedForTheUser();
 
 private:
     ProfileFixture m_profile;
@@ -235,6 +238,68 @@ void TestLocalStore::resetStopsAtFailingBatchDelete() {
     QCOMPARE(countRows("NoteListCD"), 1);
     QCOMPARE(Settings::shared().userID(), QString("someone"));
     QCOMPARE(Settings::shared().cloudSyncActive(), true);
+}
+
+void TestLocalStore::storeFoundDamagedRefusesEveryWrite() {
+    QTemporaryDir directory;
+    const QString path = directory.filePath("refusing.sqlite");
+    Error error;
+    auto context = StoreContext::open(path, LSManager::schema(), {"FolderListCD", "NoteListCD"}, &error);
+    QVERIFY2(context, qPrintable(error.description));
+    QVERIFY(context->startWriter(LSManager::schema(), &error));
+    QVERIFY(context->write("INSERT INTO FolderListCD (id) VALUES ('kept')", {}, &error) &&
+            context->save(&error));
+    QVERIFY(context->checkIntegrity(&error));
+
+    const Error damage{"SQLite", SQLITE_CORRUPT, "The store failed its integrity check: page 9", {}};
+    context->refuseWrites(damage);
+    QVERIFY(context->refusesWrites());
+    Error refused;
+    QVERIFY(!context->write("INSERT INTO FolderListCD (id) VALUES ('lost')", {}, &refused));
+    QCOMPARE(refused.description, damage.description);
+    QVERIFY(StoreContext::isDamage(refused));
+    QVERIFY(!context->batchDelete("FolderListCD", &refused));
+    bool ran = false;
+    std::optional<bool> saved;
+    context->writeInBackground(
+        [&ran](StoreContext& writer, Error* jobError) {
+            ran = true;
+            return writer.write("DELETE FROM FolderListCD", {}, jobError);
+        },
+        [&saved](const tivra::core::Result<void>& result) { saved = result.isSuccess(); });
+    QTRY_VERIFY(saved.has_value());
+    QVERIFY(!*saved);
+    QVERIFY(!ran);
+
+    // What was stored before is all there is, as a connection of its own reads it.
+    auto reader = StoreContext::open(path, LSManager::schema(), {"FolderListCD", "NoteListCD"}, &error,
+                                     StoreContext::Access::ReadOnly);
+    QVERIFY(reader);
+    auto ids = reader->query("SELECT group_concat(id) FROM FolderListCD");
+    QVERIFY(ids->next());
+    QCOMPARE(ids->text(0), QString("kept"));
+}
+
+void TestLocalStore::writeFailuresAreNamedForTheUser_data() {
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("full") << "SQLite" << SQLITE_FULL << "the disk is full";
+    QTest::newRow("read-only") << "SQLite" << SQLITE_READONLY << "the notes store cannot be written";
+    QTest::newRow("read-only file system")
+        << "SQLite" << SQLITE_READONLY_DBMOVED << "the notes store cannot be written";
+    QTest::newRow("write error") << "SQLite" << SQLITE_IOERR_WRITE
+                                 << "the disk could not be written (it may be full)";
+    QTest::newRow("damaged") << "SQLite" << SQLITE_CORRUPT << "the notes store is damaged";
+    QTest::newRow("busy") << "SQLite" << SQLITE_BUSY << "what SQLite said";
+    QTest::newRow("another component") << "NotesLSManager" << SQLITE_FULL << "what SQLite said";
+}
+
+void TestLocalStore::writeFailuresAreNamedForTheUser() {
+    QFETCH(QString, domain);
+    QFETCH(int, code);
+    QFETCH(QString, named);
+    QCOMPARE(StoreContext::describeWriteFailure(Error{domain, code, "what SQLite said", {}}), named);
 }
 
 QTEST_GUILESS_MAIN(TestLocalStore)

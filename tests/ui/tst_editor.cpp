@@ -82,6 +82,7 @@ private slots:
     void fiveEditsMakeFiveSavesInOrder();
     void selectingAnotherNoteSavesItOnlyWhenContentDiffers();
     void switchingRightAfterTypingSavesIntoTheTypedNote();
+    void quickEditsOfALargeNoteAreCoalesced();
     void clickClosesSettingsAndActivationFocuses();
     void followedLinkIsOpenedOnlyForWebAndMail_data();
     void followedLinkIsOpenedOnlyForWebAndMail();
@@ -400,6 +401,37 @@ void TestEditor::switchingRightAfterTypingSavesIntoTheTypedNote() {
     runJs(view->editorView(), caretAtEnd);
     QTest::keyClick(view->editorView()->focusProxy(), 'y');
     QTRY_COMPARE(editortest::storedContent(QStringLiteral("right")), QStringLiteral("<div>Ry</div>"));
+}
+
+void TestEditor::quickEditsOfALargeNoteAreCoalesced() {
+    const QString big =
+        QStringLiteral("<div>") + QString(2 * 1024 * 1024, QLatin1Char('b')) + QStringLiteral("</div>");
+    editortest::storeNote(editortest::note(QStringLiteral("large"), big));
+    auto& context = data::LSManager::shared().viewContext();
+    // Every write of the note's row leaves one entry in the store's change log.
+    const auto writesOfTheNote = [&context] {
+        auto count = context.query(QStringLiteral("SELECT count(*) FROM NoteListChangeLog WHERE noteRowId = "
+                                                  "(SELECT rowid FROM NoteListCD WHERE id = 'large')"));
+        return count->next() ? count->integer(0) : -1;
+    };
+    const qint64 before = writesOfTheNote();
+    NoteContentSaver saver;
+    QSignalSpy saves(&saver, &NoteContentSaver::saveCompleted);
+    QSignalSpy failures(&saver, &NoteContentSaver::saveFailed);
+    const int edits = 40;
+    QString content = big;
+    for (int i = 0; i < edits; ++i) {
+        content.insert(5, QLatin1Char('a' + i % 26));
+        saver.save(editortest::note(QStringLiteral("large"), content));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(editortest::storedContent(QStringLiteral("large")), content, 30000);
+    QTRY_COMPARE(saver.unsavedNotes(), 0);
+    QCOMPARE(failures.count(), 0);
+    QVERIFY(!saves.isEmpty());
+    QCOMPARE(saves.last().at(0).value<data::Note>().content, content);
+    const qint64 writes = writesOfTheNote() - before;
+    QVERIFY2(writes >= 1 && writes < edits, qPrintable(QString::number(writes)));
+    QVERIFY(saves.count() < edits);
 }
 
 void TestEditor::clickClosesSettingsAndActivationFocuses() {

@@ -83,7 +83,7 @@ class TestMainWindow : public QObject {
     std::unique_ptr<ui::MainWindow> m_window;
     QSize m_openingSize;
 
-    ui::home::HomeView* home() const { return static_cast<ui::home::HomeView*>(m_window->centralWidget()); }
+    ui::home::HomeView* home() const { return m_window->findChild<ui::home::HomeView*>(); }
     ui::home::MyCustomSideBar* sidebar() const {
         return static_cast<ui::home::MyCustomSideBar*>(home()->sidebarRegion());
     }

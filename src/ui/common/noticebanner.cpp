@@ -30,4 +30,9 @@ QString NoticeBanner::text() const {
     return m_label->text();
 }
 
+void NoticeBanner::setText(const QString& text) {
+    m_label->setText(text);
+    setVisible(!text.isEmpty());
+}
+
 } // namespace tivra::ui::home

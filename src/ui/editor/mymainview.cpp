@@ -1,5 +1,6 @@
 #include "ui/editor/mymainview.h"
 
+#include "app/savestatus.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "core/log.h"
@@ -87,6 +88,8 @@ MyMainView::MyMainView(QWidget* parent)
     app::StateValue& state = app::StateValue::shared();
     connect(&state, &app::StateValue::selectedNotesChanged, this, &MyMainView::onSelectedNotesChanged);
     connect(&state, &app::StateValue::selectedNoteDeletedChanged, this, &MyMainView::applyReadOnly);
+    connect(&app::SaveStatus::shared(), &app::SaveStatus::storeWritableChanged, this,
+            &MyMainView::applyReadOnly);
     core::NotificationCenter::defaultCenter().addObserver(core::Notification::didTapToolbar, this,
                                                           [this](const QVariantMap& userInfo) {
                                                               // A deleted note takes no formatting.
@@ -97,12 +100,20 @@ MyMainView::MyMainView(QWidget* parent)
             [this](Qt::ApplicationState applicationState) {
                 if (applicationState == Qt::ApplicationActive)
                     applicationBecameActive();
+                else
+                    m_saver->flush(); // the window lost the focus: what was typed goes now
             });
+    // A lock screen coming up saves what was typed before it hides the note.
+    for (auto lockShown :
+         {&app::StateValue::loginPinScreenShowChanged, &app::StateValue::loginPatternScreenShowChanged,
+          &app::StateValue::defaultLockScreenShowChanged})
+        connect(&state, lockShown, m_saver, &NoteContentSaver::flush);
 
     // The note selected when the screen is made is shown without a save.
     const data::Note& note = state.selectedNotes();
     m_lastContent = note.content;
     m_shownBefore = !note.id.isEmpty();
+    m_shownId = note.id;
     m_editor->setHtml(note.content, note.id);
     m_placeholder->setVisible(note.content.isEmpty());
     setEditorShown(m_shownBefore);
@@ -124,7 +135,8 @@ void MyMainView::setDeletedNoteBar(QWidget* bar) {
 
 void MyMainView::applyReadOnly() {
     const bool readOnly = isReadOnly();
-    m_editor->setReadOnly(readOnly);
+    // A store that can take no change at all: typing is refused rather than kept unsaved.
+    m_editor->setReadOnly(readOnly || !app::SaveStatus::shared().isStoreWritable());
     if (m_deletedBar)
         m_deletedBar->setVisible(readOnly);
     if (readOnly)
@@ -201,6 +213,11 @@ void MyMainView::onSelectedNotesChanged() {
     const bool shown = !note.id.isEmpty();
     const bool wasShown = m_shownBefore;
     m_shownBefore = shown;
+    if (note.id != m_shownId) {
+        // Another note: the one left goes to the store now.
+        m_shownId = note.id;
+        m_saver->flush();
+    }
     setEditorShown(shown);
     if (!shown) {
         m_lastContent = note.content;

@@ -79,6 +79,7 @@ private:
     std::unique_ptr<ToolbarCommandHandler> m_commands;
     QString m_userId;
     QString m_lastContent;
+    QString m_shownId;
     bool m_shownBefore = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/home/mycustomsidebar.h"
 
+#include "app/savestatus.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "core/log.h"
@@ -44,7 +45,16 @@ const QString folderImage = QStringLiteral("IconFolder");
 const QString editImage = QStringLiteral("editButton");
 const QString recentlyDeletedImage = QStringLiteral("IconDelete");
 
-void ignoreResult(const core::Result<bool>&) {}
+/// A folder write's completion: a failure is shown to the user as the failure of `what`.
+core::Completion<bool> reportedAs(const QString& what) {
+    return [what](const core::Result<bool>& result) {
+        if (result.isSuccess())
+            return app::SaveStatus::shared().actionSucceeded();
+        core::Log::warning(QStringLiteral("MyCustomSideBar"),
+                           QStringLiteral("Folder change failed: ") + result.error().localizedDescription());
+        app::SaveStatus::shared().actionFailed(what, result.error());
+    };
+}
 } // namespace
 
 MyCustomSideBar::MyCustomSideBar(QWidget* parent) : MyCustomSideBar(app::StateValue::shared(), parent) {}
@@ -222,8 +232,9 @@ void MyCustomSideBar::createFolder() {
     if (const std::optional<QString> name = data::FolderName::accepted(m_form->field()->text())) {
         const data::FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(),
                                        *name, data::NewRecord::folderDate()};
-        core::performOnMain(
-            [folder] { data::FolderLSManager::shared().addFolder(folder, true, ignoreResult); });
+        core::performOnMain([folder] {
+            data::FolderLSManager::shared().addFolder(folder, true, reportedAs(tr("The new folder")));
+        });
     }
     m_form->field()->clear();
     setCreateFolderOpen(false);
@@ -235,13 +246,16 @@ void MyCustomSideBar::renameFolder(const data::FolderModel& folder, const QStrin
     if (!name)
         return;
     const data::FolderModel renamed{folder.id, core::Settings::shared().userID(), *name, folder.createdDate};
-    core::performOnMain(
-        [renamed] { data::FolderLSManager::shared().updateFolder(renamed, true, ignoreResult); });
+    core::performOnMain([renamed] {
+        data::FolderLSManager::shared().updateFolder(renamed, true, reportedAs(tr("The folder's new name")));
+    });
 }
 
 void MyCustomSideBar::deleteFolder(const data::FolderModel& folder) {
-    core::performOnMain(
-        [folder] { data::FolderLSManager::shared().deleteFolder(folder, ignoreResult, true); });
+    core::performOnMain([folder] {
+        data::FolderLSManager::shared().deleteFolder(folder, reportedAs(tr("The deletion of the folder")),
+                                                     true);
+    });
 }
 
 void MyCustomSideBar::syncRows() {

@@ -1,5 +1,6 @@
 #include "ui/home/noteactions.h"
 
+#include "app/savestatus.h"
 #include "app/statevalue.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
@@ -14,13 +15,18 @@ namespace {
 
 const QString component = QStringLiteral("HomeView");
 
-/// A repository completion that logs a failure and hands the outcome on.
-core::Completion<bool> reporting(const QString& operation, NoteActions::Done done) {
-    return [operation, done = std::move(done)](const core::Result<bool>& result) {
-        if (!result.isSuccess())
+/// A repository completion that logs a failure, shows it to the user as the failure of `what`,
+/// and hands the outcome on.
+core::Completion<bool> reporting(const QString& operation, const QString& what, NoteActions::Done done) {
+    return [operation, what, done = std::move(done)](const core::Result<bool>& result) {
+        if (!result.isSuccess()) {
             core::Log::warning(component, operation + QStringLiteral(" >>> Error >> ") +
                                               result.error().localizedDescription());
-        else if (!result.value())
+            app::SaveStatus::shared().actionFailed(what, result.error());
+        } else {
+            app::SaveStatus::shared().actionSucceeded();
+        }
+        if (result.isSuccess() && !result.value())
             core::Log::line(component, operation + QStringLiteral(" >>> no cloud document"));
         // A success carrying false (the cloud had no document) still changed the local store.
         if (done)
@@ -44,15 +50,16 @@ data::Note NoteActions::makeNote(const QString& name, const QString& selectedFol
 
 void NoteActions::create(const data::Note& note, Done done) {
     core::performOnMain([note, done = std::move(done)]() mutable {
-        data::NotesLSManager::shared().addNote(note, true,
-                                               reporting(QStringLiteral("Add Note"), std::move(done)));
+        data::NotesLSManager::shared().addNote(
+            note, true, reporting(QStringLiteral("Add Note"), QObject::tr("The new note"), std::move(done)));
     });
 }
 
 void NoteActions::writeBack(const data::Note& note) {
     core::performOnMain([note] {
         data::NotesLSManager::shared().updateNoteContent(
-            note, true, reporting(QStringLiteral("Update Note"), [](bool succeeded) {
+            note, true,
+            reporting(QStringLiteral("Update Note"), QObject::tr("The note's change"), [](bool succeeded) {
                 if (succeeded)
                     core::Log::line(component, QStringLiteral("Update Note >>> Success"));
             }));
@@ -61,17 +68,22 @@ void NoteActions::writeBack(const data::Note& note) {
 
 void NoteActions::remove(const data::Note& note, Done done) {
     core::performOnMain([note, done = std::move(done)]() mutable {
-        data::NotesLSManager::shared().deleteNote(
-            note, reporting(QStringLiteral("Delete Note"), std::move(done)), true);
+        data::NotesLSManager::shared().deleteNote(note,
+                                                  reporting(QStringLiteral("Delete Note"),
+                                                            QObject::tr("The deletion of the note"),
+                                                            std::move(done)),
+                                                  true);
     });
 }
 
 void NoteActions::restore(const QString& id, std::function<void(const std::optional<data::Note>&)> done) {
     core::performOnMain([id, done = std::move(done)] {
         data::NotesLSManager::shared().restoreNote(id, true, [done](const core::Result<data::Note>& result) {
-            if (!result.isSuccess())
+            if (!result.isSuccess()) {
                 core::Log::warning(component, QStringLiteral("Restore Note >>> Error >> ") +
                                                   result.error().localizedDescription());
+                app::SaveStatus::shared().actionFailed(QObject::tr("The restored note"), result.error());
+            }
             if (done)
                 done(result.isSuccess() ? std::optional<data::Note>(result.value()) : std::nullopt);
         });
@@ -80,8 +92,9 @@ void NoteActions::restore(const QString& id, std::function<void(const std::optio
 
 void NoteActions::deleteNow(const QString& id, Done done) {
     core::performOnMain([id, done = std::move(done)]() mutable {
-        data::RecentlyDeleted::shared().deleteNow(
-            id, reporting(QStringLiteral("Delete Note Now"), std::move(done)));
+        data::RecentlyDeleted::shared().deleteNow(id, reporting(QStringLiteral("Delete Note Now"),
+                                                                QObject::tr("The deletion of the note"),
+                                                                std::move(done)));
     });
 }
 
