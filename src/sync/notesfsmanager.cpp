@@ -50,16 +50,24 @@ NotesFSManager::NotesFSManager()
                QStringLiteral("NoteFSManager"),
                noteRepository().localFetch(),
                noteRepository().applier(),
-               noteRepository().confirmer()}) {}
+               noteRepository().confirmer(),
+               &NotesFSManager::readyFields}) {}
+
+QString NotesFSManager::readyFields(firestore::DocumentData& fields) {
+    const QString content = QStringLiteral("content");
+    const core::Result<QString> clean = data::HtmlSanitizer::sanitize(fields.value(content).toString());
+    if (!clean.isSuccess())
+        return QStringLiteral("its \"content\" is refused: %1").arg(clean.error().localizedDescription());
+    fields.insert(content, clean.value());
+    return {};
+}
 
 Note NotesFSManager::noteFrom(const firestore::DocumentData& fields) {
     Note note;
     note.id = fields.value(QStringLiteral("id")).toString();
     note.title = fields.value(QStringLiteral("title")).toString();
     note.createdDate = fields.value(QStringLiteral("createdDate")).toString();
-    // Note HTML from the cloud was made by another machine's editor, or by anyone holding the
-    // account: it is sanitized like any HTML from outside the editor.
-    note.content = data::HtmlSanitizer::sanitize(fields.value(QStringLiteral("content")).toString());
+    note.content = fields.value(QStringLiteral("content")).toString();
     note.folderId = fields.value(QStringLiteral("folderId")).toString();
     note.userId = fields.value(QStringLiteral("userId")).toString();
     return note;
