@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -288,9 +289,12 @@ private:
         for (const GumboNode*& node : m_unplaced) {
             if (!node)
                 continue;
-            if (node->type == GUMBO_NODE_DOCUMENT) {
+            // Read as a number: a block that is no node may hold any value there.
+            std::underlying_type_t<GumboNodeType> type = 0;
+            std::memcpy(&type, reinterpret_cast<const char*>(node) + offsetof(GumboNode, type), sizeof type);
+            if (type == GUMBO_NODE_DOCUMENT) {
                 m_depths.emplace(node, 0);
-            } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            } else if (type == GUMBO_NODE_ELEMENT || type == GUMBO_NODE_TEMPLATE) {
                 if (!node->parent)
                     continue;
                 const auto parent = m_depths.find(node->parent);

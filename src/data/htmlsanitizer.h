@@ -21,11 +21,13 @@ namespace tivra::data {
 /// flattened or cut, so nothing of a note is lost silently. The tags and the attributes of each
 /// tag are counted before anything is parsed, the parse keeps no parse errors and its memory is
 /// capped, and the tree is walked without recursion. The editor page's own markup stays within
-/// every bound (its browser stops nesting at 512 elements).
+/// the depth bound (it flattens deeper markup).
 class HtmlSanitizer final {
 public:
-    /// Elements nested deeper than this in a note are refused, as browsers stop nesting there.
-    static constexpr int maxDepth = 512;
+    /// Elements nested deeper than this in a note are refused. Browsers stop nesting at 512 (from
+    /// the document), and the editor page's DOMPurify removes elements from about 500 with their
+    /// text; the page flattens deeper markup at this same bound ("maxDepth" in the allow-list).
+    static constexpr int maxDepth = 490;
     /// Markup with more tags than this (start, end and comment tags) is refused.
     static constexpr qsizetype maxTags = 250000;
     /// A tag with more attributes than this is refused.

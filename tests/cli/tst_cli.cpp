@@ -388,9 +388,9 @@ void TestCli::markupPastTheBoundsIsRefusedWithoutWriting_data() {
     attributes += ">x</p>";
     for (const QString& command : {QStringLiteral("add-note"), QStringLiteral("set-content")}) {
         QTest::addRow("%s, span nested 20,000 deep", qPrintable(command))
-            << command << deep << "nests elements more than 512 deep";
+            << command << deep << "nests elements more than 490 deep";
         QTest::addRow("%s, <b> 100,000 times", qPrintable(command))
-            << command << QByteArray("<b>").repeated(100000) << "nests elements more than 512 deep";
+            << command << QByteArray("<b>").repeated(100000) << "nests elements more than 490 deep";
         QTest::addRow("%s, 100,000 attributes", qPrintable(command))
             << command << attributes << "more than 256 attributes";
     }

@@ -710,7 +710,7 @@ void TestCloudSync::deliveredMarkupPastTheBoundsKeepsTheNote() {
     // naming the document, without its text.
     const QString refusal =
         QStringLiteral("Document %1 is not taken over: its \"content\" is refused: the HTML "
-                       "nests elements more than 512 deep")
+                       "nests elements more than 490 deep")
             .arg(documentPath);
     for (int start = 1; start <= 2; ++start) {
         run = m_b->cli({QStringLiteral("sync")});

@@ -98,23 +98,23 @@ void TestHtmlSanitizer::hostileShapes_data() {
     const int depth = HtmlSanitizer::maxDepth;
     const QString deep = QStringLiteral("deep");
     QTest::newRow("span nested 20,000 deep")
-        << nested("<span>", deep, "</span>", 20000) << "nests elements more than 512 deep"
+        << nested("<span>", deep, "</span>", 20000) << "nests elements more than 490 deep"
         << "";
     QTest::newRow("span nested at the bound")
         << nested("<span>", deep, "</span>", depth) << "" << nested("<span>", deep, "</span>", depth);
     QTest::newRow("span nested one past the bound")
-        << nested("<span>", deep, "</span>", depth + 1) << "nests elements more than 512 deep"
+        << nested("<span>", deep, "</span>", depth + 1) << "nests elements more than 490 deep"
         << "";
     QTest::newRow("div nested 300,000 deep, unclosed")
         << repeated("<div>", 300000) << "has more than 250000 tags"
         << "";
-    QTest::newRow("<b> 8,000 times") << repeated("<b>", 8000) + deep << "nests elements more than 512 deep"
+    QTest::newRow("<b> 8,000 times") << repeated("<b>", 8000) + deep << "nests elements more than 490 deep"
                                      << "";
     QTest::newRow("<b> 100,000 times")
-        << repeated("<b>", 100000) + deep << "nests elements more than 512 deep"
+        << repeated("<b>", 100000) + deep << "nests elements more than 490 deep"
         << "";
     QTest::newRow("<b> with </p> between, 100,000 times")
-        << repeated("<b></p>", 100000) << "nests elements more than 512 deep"
+        << repeated("<b></p>", 100000) << "nests elements more than 490 deep"
         << "";
     QTest::newRow("one element with 100,000 attributes") << attributed(100000) << "more than 256 attributes"
                                                          << "";
@@ -139,13 +139,13 @@ void TestHtmlSanitizer::hostileShapes_data() {
         << nested("<table><tbody><tr><td>", deep, "</td></tr></tbody></table>", 100) << ""
         << nested("<table><tbody><tr><td>", deep, "</td></tr></tbody></table>", 100);
     QTest::newRow("tables nested 200 deep, tbody implied")
-        << nested("<table><tr><td>", deep, "</td></tr></table>", 200) << "nests elements more than 512 deep"
+        << nested("<table><tr><td>", deep, "</td></tr></table>", 200) << "nests elements more than 490 deep"
         << "";
     QTest::newRow("lists nested past the bound")
-        << nested("<ul><li>", deep, "</li></ul>", 300) << "nests elements more than 512 deep"
+        << nested("<ul><li>", deep, "</li></ul>", 300) << "nests elements more than 490 deep"
         << "";
     QTest::newRow("dropped subtree nested past the bound")
-        << "<p>kept</p>" + nested("<svg><g>", deep, "</g></svg>", 300) << "nests elements more than 512 deep"
+        << "<p>kept</p>" + nested("<svg><g>", deep, "</g></svg>", 300) << "nests elements more than 490 deep"
         << "";
     QTest::newRow("dropped subtree nested within the bound")
         << "<p>kept</p>" + nested("<svg><g>", deep, "</g></svg>", 200) << ""
@@ -153,15 +153,15 @@ void TestHtmlSanitizer::hostileShapes_data() {
     // Formatting elements that the parser makes again in every paragraph, once their blocks
     // have closed: what the markup asks for grows with the product of both counts.
     QString formatting;
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 400; ++i)
         formatting += QStringLiteral("<div><b id=%1></div>").arg(i);
-    QTest::newRow("formatting made again, 500 in each of 100,000 paragraphs")
+    QTest::newRow("formatting made again, 400 in each of 100,000 paragraphs")
         << formatting + repeated("<p>x</p>", 100000) << "needs more than"
         << "";
     QTest::newRow("mixed") << nested("<div style=\"color: red\">",
                                      repeated("<i>", 50) + repeated("<p " + repeated("a ", 20) + ">t", 2000),
                                      "</div>", 480)
-                           << "nests elements more than 512 deep"
+                           << "nests elements more than 490 deep"
                            << "";
 }
 
