@@ -252,14 +252,17 @@ private:
         size_t size;
     };
     static constexpr size_t alignment = alignof(std::max_align_t);
-    static constexpr size_t blockSize = 1 << 20;
+    /// Blocks start small (most notes are) and double up to a MiB.
+    static constexpr size_t firstBlockSize = 64 << 10;
+    static constexpr size_t largestBlockSize = 1 << 20;
     static constexpr size_t header = (sizeof(Block) + alignment - 1) / alignment * alignment;
 
     void* take(size_t requested) {
         placeNodes();
         const size_t size = std::max<size_t>((requested + alignment - 1) / alignment * alignment, alignment);
         if (size > size_t(m_end - m_next)) {
-            const size_t wanted = header + std::max(size, blockSize);
+            const size_t wanted = header + std::max(size, m_blockSize);
+            m_blockSize = std::min(m_blockSize * 2, largestBlockSize);
             if (m_used + wanted > m_limit)
                 std::longjmp(overflow, 1);
             auto* block = static_cast<Block*>(std::malloc(wanted));
@@ -325,6 +328,7 @@ private:
 
     size_t m_limit;
     size_t m_used = 0;
+    size_t m_blockSize = firstBlockSize;
     Block* m_blocks = nullptr;
     char* m_next = nullptr;
     char* m_end = nullptr;
