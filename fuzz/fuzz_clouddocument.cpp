@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CloudRecordStore::open(document, {QStringLiteral("name")}, uid, true);
     CloudRecordStore::digest(document.data());
     FolderFSManager::folderFrom(document.data());
-    NotesFSManager::noteFrom(document.data());
+    firestore::DocumentData noteFields = document.data();
+    NotesFSManager::readyFields(noteFields);
+    NotesFSManager::noteFrom(noteFields);
     // The write path: the data as a write sends it.
     google::protobuf::Map<std::string, google::firestore::v1::Value> fields;
     firestore::ValueCodec::fill(document.data(), &fields);

@@ -103,6 +103,37 @@
         return DOMPurify.sanitize(html, PURIFY_CONFIG);
     }
 
+    // Note HTML nests elements at most this deep: the program's sanitizer refuses deeper markup,
+    // and DOMPurify would remove the deeper elements with their text. A note stored deeper (by an
+    // older make) or pasted so is flattened first: each element past the bound is replaced by its
+    // text, so that it opens with every word it holds. Walked with a stack of its own.
+    const MAX_DEPTH = window.tivraAllowList.maxDepth;
+    function flattenDeep(html) {
+        // Markup with fewer tags cannot nest that deep.
+        let tags = 0;
+        for (let at = html.indexOf('<'); at >= 0 && tags <= MAX_DEPTH; at = html.indexOf('<', at + 1))
+            ++tags;
+        if (tags <= MAX_DEPTH)
+            return html;
+        const body = new DOMParser().parseFromString(html, 'text/html').body;
+        let flattened = false;
+        const levels = [[body, 0]];
+        while (levels.length > 0) {
+            const [node, depth] = levels.pop();
+            for (let child = node.firstElementChild; child;) {
+                const next = child.nextElementSibling;
+                if (depth + 1 > MAX_DEPTH) {
+                    child.replaceWith(body.ownerDocument.createTextNode(child.textContent));
+                    flattened = true;
+                } else {
+                    levels.push([child, depth + 1]);
+                }
+                child = next;
+            }
+        }
+        return flattened ? body.innerHTML : html;
+    }
+
     const editor = document.getElementById('editor');
     let bridge = null;
     let lastReportedHtml = '';
@@ -192,7 +223,7 @@
                 // What was typed into the document being replaced is reported under its own load.
                 reportContent();
                 generation = Number.isInteger(loadGeneration) ? loadGeneration : 0;
-                editor.innerHTML = sanitize(html);
+                editor.innerHTML = sanitize(flattenDeep(html));
                 lastReportedHtml = currentHtml();
                 savedRange = null;
                 return { ok: true };
@@ -292,7 +323,7 @@
         if (!html)
             return;
         event.preventDefault();
-        document.execCommand('insertHTML', false, sanitize(html));
+        document.execCommand('insertHTML', false, sanitize(flattenDeep(html)));
     });
     editor.addEventListener('drop', function (event) {
         event.preventDefault();

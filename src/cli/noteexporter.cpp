@@ -1,6 +1,7 @@
 #include "cli/noteexporter.h"
 
 #include "data/htmlsanitizer.h"
+#include "data/notebodytext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,13 +111,17 @@ QString NoteExporter::safeName(const QString& text, const QString& fallback) {
 QByteArray NoteExporter::page(const data::Note& note) {
     // The note's HTML is untrusted: it is sanitized (no refresh, base, form or script survives),
     // and the policy keeps anything left from running, loading, posting or rebasing links when the
-    // page is opened in a browser; links followed send no referrer.
+    // page is opened in a browser; links followed send no referrer. HTML the sanitizer refuses
+    // (nested past its bounds) is exported as the note's text alone, escaped.
+    const core::Result<QString> clean = data::HtmlSanitizer::sanitize(note.content);
+    const QString body =
+        clean.isSuccess() ? clean.value() : data::NoteBodyText::fromHtml(note.content).toHtmlEscaped();
     return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
                           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
                           "img-src data:; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n"
                           "<meta name=\"referrer\" content=\"no-referrer\">\n"
                           "<title>%1</title>\n</head>\n<body>\n%2\n</body>\n</html>\n")
-        .arg(note.title.toHtmlEscaped(), data::HtmlSanitizer::sanitize(note.content))
+        .arg(note.title.toHtmlEscaped(), body)
         .toUtf8();
 }
 

@@ -61,6 +61,11 @@ int fail(const QString& message) {
     return 1;
 }
 
+/// Why the content of `file` is not stored, as the user reads it.
+QString contentRefused(const QString& file, const core::Error& error) {
+    return QStringLiteral("%1 is not stored: %2").arg(file, error.localizedDescription());
+}
+
 int usageError(const QString& usage) {
     return fail(QStringLiteral("usage: tivra-note-cli ") + usage);
 }
@@ -368,7 +373,10 @@ int addNote(const QStringList& given) {
         const Result<QString> text = readText(*contentFile);
         if (!text.isSuccess())
             return fail(text.error().localizedDescription());
-        content = data::HtmlSanitizer::sanitize(text.value());
+        const Result<QString> clean = data::HtmlSanitizer::sanitize(text.value());
+        if (!clean.isSuccess())
+            return fail(contentRefused(*contentFile, clean.error()));
+        content = clean.value();
     }
     const QString folder = folderId.value_or(data::quickNotesFolderId);
     if (folder != data::quickNotesFolderId) {
@@ -408,10 +416,13 @@ int setContent(const QStringList& given) {
         return fail(found.error().localizedDescription());
     if (!found.value())
         return fail(QStringLiteral("no note with id %1").arg(arguments.at(0)));
+    const Result<QString> clean = data::HtmlSanitizer::sanitize(text.value());
+    if (!clean.isSuccess())
+        return fail(contentRefused(arguments.at(1), clean.error()));
     // The cloud store gets the whole record: the stored note with its new content.
     Note note = *found.value();
     note.userId = core::Settings::shared().userID();
-    note.content = data::HtmlSanitizer::sanitize(text.value());
+    note.content = clean.value();
     CloudWriteWait wait;
     const int status = write(
         wait, [note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); },

@@ -278,8 +278,12 @@ OrderedPipeline::Step CloudRecordStore::takeIn(const Delivered& delivered) {
             applyInOrder(delivered, delivered.change.document.data(), dataDigest, true, std::move(done));
         };
     }
-    const Opened opened =
-        open(change.document, m_kind.sealedFields, delivered.uid, removal, m_kind.reservedIds);
+    Opened opened = open(change.document, m_kind.sealedFields, delivered.uid, removal, m_kind.reservedIds);
+    if (opened.problem.isEmpty() && !removal && m_kind.ready) {
+        // Refused for what it carries: that stays while the data does, like a failed opening.
+        opened.problem = m_kind.ready(opened.fields);
+        opened.problemFromKeys = !opened.problem.isEmpty();
+    }
     if (!opened.problem.isEmpty()) {
         return [this, delivered, path, opened, dataDigest](std::function<void()> done) {
             ++m_cost.documents;

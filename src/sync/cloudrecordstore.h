@@ -48,6 +48,10 @@ struct CloudRecordKind {
     std::function<void(firestore::DocumentChange::Type type, std::function<void()> done)> confirm;
     /// Ids no document of this kind may carry (those of the built-in folders, for folders).
     QStringList reservedIds = {};
+    /// Readies the opened fields of a delivered document for `apply` (what the repository takes
+    /// in of them), or tells why the document is not taken over (empty: it is). None: the fields
+    /// go as opened. Pure; runs on the worker that opened them.
+    std::function<QString(firestore::DocumentData& fields)> ready = {};
 };
 
 /// The cloud side of one kind of record, the same for folders and notes. It sends the local
@@ -59,8 +63,8 @@ struct CloudRecordKind {
 /// without cloud sync on, a signed-in user and an ID token; a lookup that fails is tried again
 /// later. It also feeds the live listener's deliveries into the repository: a document is taken
 /// in only when its "id" is a text with more than white space and not one of the kind's reserved
-/// ids, its "userId" is the signed-in user and every sealed
-/// field opens, and never over a record with a local change the cloud has not acknowledged. Of
+/// ids, its "userId" is the signed-in user and every sealed field opens (and the kind readies what
+/// it carries), and never over a record with a local change the cloud has not acknowledged. Of
 /// several documents with one "id", the first in path order stands for the record. A document
 /// delivered again with the data it had when it was last opened (data::OpenedDocuments) is not
 /// opened again: its record holds it already, or it is refused again for the reason it was

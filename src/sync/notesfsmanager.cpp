@@ -52,7 +52,18 @@ NotesFSManager::NotesFSManager()
                QStringLiteral("NoteFSManager"),
                noteRepository().localFetch(),
                noteRepository().applier(),
-               noteRepository().confirmer()}) {}
+               noteRepository().confirmer(),
+               {},
+               &NotesFSManager::readyFields}) {}
+
+QString NotesFSManager::readyFields(firestore::DocumentData& fields) {
+    const QString content = QStringLiteral("content");
+    const core::Result<QString> clean = data::HtmlSanitizer::sanitize(fields.value(content).toString());
+    if (!clean.isSuccess())
+        return QStringLiteral("its \"content\" is refused: %1").arg(clean.error().localizedDescription());
+    fields.insert(content, clean.value());
+    return {};
+}
 
 Note NotesFSManager::noteFrom(const firestore::DocumentData& fields) {
     Note note;
@@ -61,9 +72,8 @@ Note NotesFSManager::noteFrom(const firestore::DocumentData& fields) {
     // on their code units): the note is kept, what is past the bound is not.
     note.title = data::NewRecord::cutTitle(fields.value(QStringLiteral("title")).toString());
     note.createdDate = fields.value(QStringLiteral("createdDate")).toString();
-    // Note HTML from the cloud was made by another machine's editor, or by anyone holding the
-    // account: it is sanitized like any HTML from outside the editor.
-    note.content = data::HtmlSanitizer::sanitize(fields.value(QStringLiteral("content")).toString());
+    // The content was sanitized by readyFields on the worker that opened the document.
+    note.content = fields.value(QStringLiteral("content")).toString();
     // A note without a folder (the field missing, not a text, or blank) is a Quick Note. One whose
     // folder is not stored here keeps that folder: it shows in Quick Notes until the folder comes.
     note.folderId = fields.value(QStringLiteral("folderId")).toString();

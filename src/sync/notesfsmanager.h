@@ -31,8 +31,13 @@ public:
     /// True once the listener's first delivery has been handed to the repository in full.
     bool firstSnapshotApplied() const { return m_store.firstSnapshotApplied(); }
 
-    /// The note of a document's fields, title and content already opened; missing fields read as
-    /// empty text.
+    /// Readies a document's opened fields for `noteFrom`: its note HTML, made by another
+    /// machine's editor or by anyone holding the account, sanitized like any HTML from outside
+    /// the editor. Tells why the document is refused when the sanitizer refuses the HTML (empty:
+    /// ready). Pure; any thread.
+    static QString readyFields(firestore::DocumentData& fields);
+    /// The note of a document's fields, title and content already opened and readied
+    /// (`readyFields`); missing fields read as empty text.
     static data::Note noteFrom(const firestore::DocumentData& fields);
 
 private:

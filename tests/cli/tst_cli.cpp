@@ -67,6 +67,9 @@ private slots:
     void argumentsAndInput();
     void contentFileIsOneWrite();
     void noteHtmlIsSanitizedOnTheWayInAndOut();
+    void markupPastTheBoundsIsRefusedWithoutWriting_data();
+    void markupPastTheBoundsIsRefusedWithoutWriting();
+    void exportOfDeepMarkupKeepsTheText();
     void exportNeverReplacesFiles();
     void exportNamesTenThousandFoldersOfOneName();
     void damagedStoreIsRefusedWithoutWriting_data();
@@ -98,6 +101,8 @@ private:
     QProcessEnvironment profileEnvironment() const;
     /// Every file of the profile with its bytes.
     QMap<QString, QByteArray> profileFiles() const;
+    /// How many changes of note rows the store has logged.
+    int storedChanges() const;
     /// Writes `html` to the file `name` in the profile, for `--content-file`; its path.
     QString contentFile(const QByteArray& html, const QString& name = QStringLiteral("body.html")) const;
     QStringList m_firstKeys;
@@ -659,6 +664,74 @@ void TestCli::noteHtmlIsSanitizedOnTheWayInAndOut() {
         QVERIFY2(html.contains(present), html.constData());
 }
 
+void TestCli::markupPastTheBoundsIsRefusedWithoutWriting_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("message");
+    const QByteArray deep =
+        QByteArray("<span>").repeated(20000) + "deep" + QByteArray("</span>").repeated(20000);
+    QByteArray attributes = "<p";
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i);
+    attributes += ">x</p>";
+    for (const QString& command : {QStringLiteral("add-note"), QStringLiteral("set-content")}) {
+        QTest::addRow("%s, span nested 20,000 deep", qPrintable(command))
+            << command << deep << "nests elements more than 490 deep";
+        QTest::addRow("%s, <b> 100,000 times", qPrintable(command))
+            << command << QByteArray("<b>").repeated(100000) << "nests elements more than 490 deep";
+        QTest::addRow("%s, 100,000 attributes", qPrintable(command))
+            << command << attributes << "more than 256 attributes";
+    }
+}
+
+void TestCli::markupPastTheBoundsIsRefusedWithoutWriting() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, html);
+    QFETCH(QString, message);
+    const Run added = cli({"add-note", "kept", "--content-file", contentFile("<p>as it was</p>")});
+    QCOMPARE(added.status, 0);
+    const QString noteId = added.lines.first().value("id").toString();
+    const QString content = contentFile(html, QStringLiteral("deep.html"));
+    const int changesBefore = storedChanges();
+    QVERIFY(changesBefore > 0);
+
+    const Run refused = command == QLatin1String("add-note")
+                            ? cli({"add-note", "deep", "--content-file", content})
+                            : cli({"set-content", noteId, content});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.standardError.contains(content + " is not stored: the HTML " + message) ||
+                 refused.standardError.contains(content + " is not stored: a tag of the HTML has " + message),
+             qPrintable(refused.standardError));
+    QVERIFY(refused.lines.isEmpty());
+    QCOMPARE(storedChanges(), changesBefore);
+    const Run notes = cli({"notes"});
+    QCOMPARE(notes.lines.size(), 1);
+    QCOMPARE(notes.lines.first().value("content").toString(), QString("<p>as it was</p>"));
+}
+
+void TestCli::exportOfDeepMarkupKeepsTheText() {
+    // Markup nested past the bounds that is in the store already (written by an older make) is
+    // exported as its text.
+    QCOMPARE(cli({"add-note", "deep"}).status, 0);
+    const QByteArray deep = QByteArray("<span>").repeated(20000) + "deep &amp; <i>kept</i>" +
+                            QByteArray("</span>").repeated(20000);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE NoteListCD SET content = ?1", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, deep.constData(), int(deep.size()), SQLITE_TRANSIENT);
+    QCOMPARE(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    QTemporaryDir target;
+    const Run exported = cli({"export", target.path()});
+    QCOMPARE(exported.status, 0);
+    QFile page(target.filePath("Quick Notes/deep.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    QVERIFY2(html.contains("<body>\ndeep &amp; kept\n</body>"), html.right(300).constData());
+}
+
 void TestCli::exportNeverReplacesFiles() {
     QTemporaryDir target;
     QCOMPARE(cli({"add-note", "Plan"}).status, 0);
@@ -709,6 +782,21 @@ void TestCli::exportNamesTenThousandFoldersOfOneName() {
         files << line.value("file").toString();
     files.sort();
     QCOMPARE(files, (QStringList{"same (10000)/Plan.html", "same (2)/Plan.html"}));
+}
+
+int TestCli::storedChanges() const {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM NoteListChangeLog", -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
 }
 
 QMap<QString, QByteArray> TestCli::profileFiles() const {

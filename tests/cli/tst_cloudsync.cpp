@@ -77,30 +77,39 @@ private:
     QProcess m_process;
 };
 
+/// One request to the Firestore emulator's REST API as its administrator (no rules apply),
+/// waited for; returns the status and the body.
+std::pair<int, QByteArray> asFirestoreOwner(const QByteArray& verb, const QString& path,
+                                            const QByteArray& body) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://%1/v1/projects/%2/databases/(default)/documents/%3")
+                 .arg(CloudEmulators::firestoreHost(), QLatin1String(CloudEmulators::project), path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer owner");
+    QNetworkReply* reply = manager.sendCustomRequest(request, verb, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return {status, answer};
+}
+
 /// Deletes every document of `collection` as the database's owner would (bypassing the rules),
 /// leaving the local stores as they are; true on success.
 bool deleteCloudDocuments(const QString& collection) {
-    const QString base = QStringLiteral("http://%1/v1/").arg(CloudEmulators::firestoreHost());
-    QNetworkAccessManager manager;
-    auto request = [&](const QByteArray& verb, const QString& path) {
-        QNetworkRequest call{QUrl(base + path)};
-        call.setRawHeader("Authorization", "Bearer owner");
-        QNetworkReply* reply = manager.sendCustomRequest(call, verb);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray body = reply->readAll();
-        reply->deleteLater();
-        return std::make_pair(status, body);
-    };
-    const auto [status, body] = request("GET", QStringLiteral("projects/%1/databases/(default)/documents/%2")
-                                                   .arg(QLatin1String(CloudEmulators::project), collection));
+    const auto [status, body] = asFirestoreOwner("GET", collection, {});
     if (status != 200)
         return false;
+    const QString root = QStringLiteral("projects/%1/databases/(default)/documents/")
+                             .arg(QLatin1String(CloudEmulators::project));
     for (const QJsonValue& document :
          QJsonDocument::fromJson(body).object().value(QStringLiteral("documents")).toArray()) {
-        if (request("DELETE", document.toObject().value(QStringLiteral("name")).toString()).first != 200)
+        const QString name = document.toObject().value(QStringLiteral("name")).toString();
+        if (!name.startsWith(root) || asFirestoreOwner("DELETE", name.mid(root.size()), {}).first != 200)
             return false;
     }
     return true;
@@ -202,6 +211,18 @@ struct Machine {
         return cost;
     }
 
+    /// The lines of the log that hold `text`.
+    QStringList logLines(const QString& text) const {
+        QFile log(home.filePath(QStringLiteral("tivra-note.log")));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')))
+            if (line.contains(text))
+                lines << line;
+        return lines;
+    }
+
     /// The stored records of `listCommand` ("folders" or "notes") by id.
     QMap<QString, QJsonObject> records(const QString& listCommand) const {
         QMap<QString, QJsonObject> byId;
@@ -232,6 +253,7 @@ private slots:
     void longSyncIsNotCutShort();
     void noteDeletedElsewhereIsKeptAndRestoredEverywhere();
     void noteOfAFolderNotHereYetShowsInQuickNotes();
+    void deliveredMarkupPastTheBoundsKeepsTheNote();
 
 private:
     CloudEmulators::Account m_account;
@@ -655,6 +677,82 @@ void TestCloudSync::noteDeletedElsewhereIsKeptAndRestoredEverywhere() {
     QCOMPARE(m_a->records(QStringLiteral("notes")).value(noteId), note);
     QVERIFY(m_a->records(QStringLiteral("trash")).isEmpty());
     QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId), note);
+}
+
+void TestCloudSync::deliveredMarkupPastTheBoundsKeepsTheNote() {
+    // A note synced to both machines.
+    QTemporaryDir scratch;
+    const QString contentFile = scratch.filePath(QStringLiteral("content.html"));
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>as it was</p>")));
+    Run run = m_a->cli(
+        {QStringLiteral("add-note"), QStringLiteral("Deep"), QStringLiteral("--content-file"), contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    const QString noteId = run.lines.value(0).value(QStringLiteral("id")).toString();
+    run = m_b->cli({QStringLiteral("sync")});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QCOMPARE(m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
+             QStringLiteral("<p>as it was</p>"));
+
+    // Anyone holding the account replaces its content with <span> nested 20,000 deep, sealed as
+    // any content is (within the cloud's size rules).
+    const QByteArray deep =
+        QByteArray("<span>").repeated(20000) + "secret words" + QByteArray("</span>").repeated(20000);
+    QProcess seal;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TIVRA_NOTE_PASSWORD"), m_account.uid);
+    seal.setProcessEnvironment(environment);
+    seal.start(QStringLiteral(TIVRA_NOTE_CLI), {QStringLiteral("seal")});
+    seal.write(deep);
+    seal.closeWriteChannel();
+    QVERIFY(seal.waitForFinished(20000));
+    QCOMPARE(seal.exitCode(), 0);
+    const QString sealed = QString::fromLatin1(seal.readAllStandardOutput().trimmed());
+    const auto [listed, list] = asFirestoreOwner("GET", QStringLiteral("NotesCollection"), {});
+    QCOMPARE(listed, 200);
+    const QJsonArray documents =
+        QJsonDocument::fromJson(list).object().value(QStringLiteral("documents")).toArray();
+    QCOMPARE(documents.size(), 1);
+    const QString documentPath = documents.first()
+                                     .toObject()
+                                     .value(QStringLiteral("name"))
+                                     .toString()
+                                     .section(QStringLiteral("/documents/"), 1);
+    const QJsonObject patch{
+        {QStringLiteral("fields"),
+         QJsonObject{{QStringLiteral("content"), QJsonObject{{QStringLiteral("stringValue"), sealed}}}}}};
+    const auto [patched, answer] =
+        asFirestoreOwner("PATCH", documentPath + QStringLiteral("?updateMask.fieldPaths=content"),
+                         QJsonDocument(patch).toJson(QJsonDocument::Compact));
+    QVERIFY2(patched == 200, answer.constData());
+
+    // Every sync on B (every start) survives it, keeps the note as it was and says so in one line
+    // naming the document, without its text.
+    const QString refusal =
+        QStringLiteral("Document %1 is not taken over: its \"content\" is refused: the HTML "
+                       "nests elements more than 490 deep")
+            .arg(documentPath);
+    for (int start = 1; start <= 2; ++start) {
+        run = m_b->cli({QStringLiteral("sync")});
+        QVERIFY2(run.status == 0, qPrintable(run.standardError));
+        QCOMPARE(
+            m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
+            QStringLiteral("<p>as it was</p>"));
+        QCOMPARE(m_b->logLines(refusal).size(), start);
+        QCOMPARE(m_b->logLines(QStringLiteral("secret words")).size(), 0);
+        QCOMPARE(m_b->logLines(QStringLiteral("<span>")).size(), 0);
+    }
+    // A machine listening when it arrives, too.
+    auto listening = m_b->startSync();
+    QVERIFY(listening);
+    QVERIFY(writeFile(contentFile, QStringLiteral("<p>changed on A</p>")));
+    run = m_a->cli({QStringLiteral("set-content"), noteId, contentFile});
+    QVERIFY2(run.status == 0, qPrintable(run.standardError));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_b->records(QStringLiteral("notes")).value(noteId).value(QStringLiteral("content")).toString(),
+        QStringLiteral("<p>changed on A</p>"), 20000);
+    QCOMPARE(listening->state(), QProcess::Running);
+    listening->terminate();
+    QVERIFY(listening->waitForFinished(10000));
 }
 
 QTEST_MAIN(TestCloudSync)

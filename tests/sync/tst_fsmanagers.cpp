@@ -415,8 +415,11 @@ void TestFSManagers::noteFromDocument() {
         CloudRecordStore::open(document, {QStringLiteral("title"), QStringLiteral("content")}, "uid-1");
     QVERIFY2(problem.isEmpty() ? opened.problem.isEmpty() : opened.problem.contains(problem),
              qPrintable(opened.problem));
-    if (problem.isEmpty())
-        QCOMPARE(NotesFSManager::noteFrom(opened.fields), expected);
+    if (!problem.isEmpty())
+        return;
+    firestore::DocumentData ready = opened.fields;
+    QCOMPARE(NotesFSManager::readyFields(ready), QString());
+    QCOMPARE(NotesFSManager::noteFrom(ready), expected);
 }
 
 void TestFSManagers::hostileDocumentsAreRefusedCheaply_data() {

@@ -1,6 +1,7 @@
 #include "common/profilefixture.h"
 #include "core/notificationcenter.h"
 #include "core/settings.h"
+#include "data/htmlsanitizer.h"
 #include "editortesthelpers.h"
 #include "ui/editor/picturechooser.h"
 #include "ui/editor/textattributes.h"
@@ -80,6 +81,7 @@ private slots:
     void highlightTogglesBetweenYellowAndBackground();
     void caretMovesUpdateToolbarState();
     void fiveEditsMakeFiveSavesInOrder();
+    void noteStoredNestedTooDeepKeepsEveryWordWhenEdited();
     void selectingAnotherNoteSavesItOnlyWhenContentDiffers();
     void switchingRightAfterTypingSavesIntoTheTypedNote();
     void quickEditsOfALargeNoteAreCoalesced();
@@ -325,6 +327,26 @@ void TestEditor::caretMovesUpdateToolbarState() {
     runJs(view->editorView(), caretIn(QStringLiteral("both"), 2));
     QTRY_COMPARE(state.selectedArray(), (QStringList{QStringLiteral("keep"), QStringLiteral("italicimage"),
                                                      QStringLiteral("underlineImage")}));
+}
+
+void TestEditor::noteStoredNestedTooDeepKeepsEveryWordWhenEdited() {
+    // Stored by an older make: <span> nested 20,000 deep. It opens, and a keystroke saves it with
+    // every word it held, within the bounds the sanitizer takes.
+    const QString deep = QStringLiteral("<div>before</div>") + QStringLiteral("<span>").repeated(20000) +
+                         QStringLiteral("deep words") + QStringLiteral("</span>").repeated(20000) +
+                         QStringLiteral("<div>after</div>");
+    editortest::storeNote(editortest::note(QStringLiteral("deep"), deep));
+    MyMainView* view = sharedEditor();
+    app::StateValue::shared().setSelectedNotes(editortest::note(QStringLiteral("deep"), deep));
+    QTRY_VERIFY(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString().contains("after"));
+    runJs(view->editorView(), caretAtEnd);
+    view->editorView()->setFocus();
+    QTest::keyClick(view->editorView()->focusProxy(), Qt::Key_Z);
+    QTRY_VERIFY(editortest::storedContent(QStringLiteral("deep")).contains(QStringLiteral("afterz")));
+    const QString saved = editortest::storedContent(QStringLiteral("deep"));
+    QVERIFY(saved.contains(QStringLiteral("before")));
+    QVERIFY(saved.contains(QStringLiteral("deep words")));
+    QVERIFY(data::HtmlSanitizer::sanitize(saved).isSuccess());
 }
 
 void TestEditor::fiveEditsMakeFiveSavesInOrder() {

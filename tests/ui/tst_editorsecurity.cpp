@@ -1,5 +1,6 @@
 #include "common/profilefixture.h"
 #include "common/sanitizervectors.h"
+#include "data/htmlsanitizer.h"
 #include "editortesthelpers.h"
 #include "ui/editor/editorpage.h"
 
@@ -36,6 +37,8 @@ private slots:
     void noteScriptsNeverRunNorReachTheStore();
     void sharedSanitizerVectors_data();
     void sharedSanitizerVectors();
+    void deepMarkupOpensWithEveryWord_data();
+    void deepMarkupOpensWithEveryWord();
 
 private:
     std::unique_ptr<MyMainView> m_view;
@@ -175,6 +178,36 @@ void TestEditorSecurity::sharedSanitizerVectors() {
         QVERIFY2(clean.contains(text), qPrintable(QStringLiteral("missing %1 in %2").arg(text, clean)));
     for (const QString& text : absent)
         QVERIFY2(!clean.contains(text), qPrintable(QStringLiteral("kept %1 in %2").arg(text, clean)));
+}
+
+void TestEditorSecurity::deepMarkupOpensWithEveryWord_data() {
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<int>("spansKept");
+    const int bound = data::HtmlSanitizer::maxDepth;
+    QTest::newRow("at the bound") << bound << bound;
+    QTest::newRow("one past the bound") << bound + 1 << bound;
+    QTest::newRow("20,000 deep") << 20000 << bound;
+}
+
+void TestEditorSecurity::deepMarkupOpensWithEveryWord() {
+    // A note stored nested past the bound (by an older make) opens with every word it holds, and
+    // what the page then reports is markup the program's sanitizer takes.
+    QFETCH(int, levels);
+    QFETCH(int, spansKept);
+    QCOMPARE(data::HtmlSanitizer::allowList().value(QStringLiteral("maxDepth")).toInt(),
+             data::HtmlSanitizer::maxDepth);
+    const QString html = QStringLiteral("<div>before</div>") + QStringLiteral("<span>").repeated(levels) +
+                         QStringLiteral("deep <b>words</b>") + QStringLiteral("</span>").repeated(levels) +
+                         QStringLiteral("<div>after</div>");
+    QWebEngineView* web = m_view->editorView();
+    const QString json = QString::fromUtf8(QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact));
+    runJs(web, QStringLiteral("tivraEditor.setHtml(%1[0])").arg(json));
+    const QString shown = runJs(web, QStringLiteral("tivraEditor.html()")).toString();
+    for (const char* word : {"before", "deep", "words", "after"})
+        QVERIFY2(shown.contains(QLatin1String(word)), qPrintable(shown.right(300)));
+    QCOMPARE(int(shown.count(QStringLiteral("<span>"))), spansKept);
+    const core::Result<QString> clean = data::HtmlSanitizer::sanitize(shown);
+    QVERIFY2(clean.isSuccess(), qPrintable(clean.isSuccess() ? QString() : clean.error().description));
 }
 
 int main(int argc, char** argv) {
