@@ -164,10 +164,12 @@ void PinLoginScreenMac::applyTheme() {
     // Light text on the text colour: readable in both appearances.
     m_logIn->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 6px;"
                                           " padding: 10px 110px; }"
-                                          "QPushButton:focus { border: 2px solid %3; }")
+                                          "QPushButton:focus { border: 2px solid %3; }"
+                                          "QPushButton:disabled { background: %4; }")
                                .arg(Theme::color(ColorAsset::darkbgcolor).name(),
                                     Theme::color(ColorAsset::textColorBlack).name(),
-                                    Theme::color(ColorAsset::systemBlue).name()));
+                                    Theme::color(ColorAsset::systemBlue).name(),
+                                    Theme::color(ColorAsset::gray).name()));
     m_change->setStyleSheet(
         QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"
                        "QPushButton:focus { border: 1px dotted white; }"));
