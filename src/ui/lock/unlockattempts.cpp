@@ -1,5 +1,6 @@
 #include "ui/lock/unlockattempts.h"
 
+#include "core/log.h"
 #include "core/settings.h"
 
 #include <QDateTime>
@@ -66,8 +67,13 @@ qint64 UnlockAttempts::recordFailure() {
     const qint64 delay = delayAfter(count);
     core::Settings& settings = core::Settings::shared();
     settings.setValue(Key::unlockFailures, QString::number(count));
-    if (delay > 0)
+    if (delay > 0) {
         settings.setValue(Key::unlockDelayEnds, QString::number(now() + delay));
+        core::Log::line(QStringLiteral("UnlockAttempts"),
+                        QStringLiteral("%1 wrong unlock attempts: entries refused for %2 s")
+                            .arg(count)
+                            .arg(delay / 1000));
+    }
     settings.sync();
     return delay;
 }
