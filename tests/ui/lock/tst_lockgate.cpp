@@ -1,7 +1,8 @@
 // The PIN lock in the real window, met by someone at the keyboard who does not know the PIN, on
 // a profile with cloud sync on: the menu's "Cloud Sync…", the window's shortcuts and clicks reach
 // nothing behind the lock screen, and nothing of the notes reaches the cloud (the real Firestore
-// emulator) before the unlock. The right PIN opens the notes and starts syncing them.
+// emulator) before the unlock. The right PIN opens the notes and starts syncing them. Then the
+// guesser's way: five wrong PINs typed in the window earn a wait that a restart keeps.
 #include "app/relaunch.h"
 #include "app/statevalue.h"
 #include "app/tivranotesmacapp.h"
@@ -12,24 +13,29 @@
 #include "core/settings.h"
 #include "data/folderlsmanager.h"
 #include "data/noteslsmanager.h"
+#include "locktesthelpers.h"
 #include "sync/cloudconfiguration.h"
 #include "sync/notesfsmanager.h"
 #include "ui/common/customheaderbutton.h"
 #include "ui/home/hometoolbar.h"
 #include "ui/home/homeview.h"
 #include "ui/home/notenameprompt.h"
+#include "ui/lock/lockwaitlabel.h"
 #include "ui/lock/pinfield.h"
 #include "ui/lock/pinloginscreenmac.h"
 #include "ui/lock/protectedsecret.h"
+#include "ui/lock/unlockattempts.h"
 #include "ui/mainwindow.h"
 #include "ui/settings/cloudsyncdialog.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QUuid>
 #include <QtTest>
 
@@ -81,6 +87,7 @@ public:
 private slots:
     void initTestCase();
     void lockedWindowReachesNothingAndSyncsOnlyAfterTheUnlock();
+    void wrongPinsEarnAWaitThatARestartKeeps();
 
 private:
     ProfileFixture& m_profile;
@@ -211,6 +218,63 @@ void TestLockGate::lockedWindowReachesNothingAndSyncsOnlyAfterTheUnlock() {
     QTRY_COMPARE_WITH_TIMEOUT(cloudDocuments(QStringLiteral("FolderCollection")), 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(cloudDocuments(QStringLiteral("NotesCollection")), 1, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(sync::NotesFSManager::shared().firstSnapshotApplied(), 30000);
+    window.reset();
+}
+
+void TestLockGate::wrongPinsEarnAWaitThatARestartKeeps() {
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    ui::lock::UnlockAttempts::setClock([&now] { return now; });
+    auto realClock = qScopeGuard([] { ui::lock::UnlockAttempts::setClock({}); });
+    auto open = [] {
+        locktest::lowerLockFlags();
+        auto window = std::make_unique<ui::MainWindow>();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        return window;
+    };
+    auto window = open();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* screen = qobject_cast<ui::lock::PinLoginScreenMac*>(window->homeView()->pinLockLayer());
+    QTRY_VERIFY(screen->isVisible() && screen->pinField()->hasFocus());
+
+    // Five wrong PINs typed as a user types them.
+    for (int i = 0; i < 5; ++i) {
+        QTRY_VERIFY(screen->pinField()->isEnabled());
+        screen->pinField()->clear();
+        QTest::keyClicks(screen->pinField(), QStringLiteral("00000%1").arg(i));
+        QTest::keyClick(screen->pinField(), Qt::Key_Return);
+        QTRY_VERIFY(!screen->isBusy());
+    }
+    QTRY_VERIFY(screen->waitMessage()->isVisible());
+    QCOMPARE(screen->waitMessage()->text(),
+             QStringLiteral("Too many wrong attempts. Try again in 30 seconds."));
+    // The right PIN is refused while the wait runs.
+    QTest::keyClicks(screen->pinField(), pin);
+    QTest::keyClick(screen->pinField(), Qt::Key_Return);
+    QTest::qWait(100);
+    QVERIFY(window->homeView()->isLocked());
+
+    // Quit and start again 10 s later: the wait goes on from where it was.
+    window.reset();
+    now += 10'000;
+    window = open();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    screen = qobject_cast<ui::lock::PinLoginScreenMac*>(window->homeView()->pinLockLayer());
+    QTRY_VERIFY(screen->isVisible());
+    QVERIFY(screen->waitMessage()->isVisible());
+    QCOMPARE(screen->waitMessage()->text(),
+             QStringLiteral("Too many wrong attempts. Try again in 20 seconds."));
+    QVERIFY(!screen->pinField()->isEnabled());
+
+    // Once it is over, the right PIN opens the notes and clears the count.
+    now += 20'000;
+    QTRY_VERIFY(screen->pinField()->isEnabled());
+    QTRY_VERIFY(screen->pinField()->hasFocus());
+    QTest::keyClicks(screen->pinField(), pin);
+    QTest::keyClick(screen->pinField(), Qt::Key_Return);
+    QTRY_VERIFY(!window->homeView()->isLocked());
+    QCOMPARE(ui::lock::UnlockAttempts::failures(), 0);
+    QVERIFY(!core::Settings::shared().contains(core::SettingsKey::unlockDelayEnds));
     window.reset();
 }
 
