@@ -66,6 +66,8 @@ int main(int argc, char* argv[]) {
 
     tivra::app::Tivra_Notes_macApp app;
     tivra::ui::MainWindow window;
+    // As the app does: the cloud starts once the notes are unlocked (at once without a lock).
+    window.startCloudWhenUnlocked(app);
     window.show();
     QTimer::singleShot(0, &window,
                        [&] { app.appDelegate().applicationDidFinishLaunching(window.menuBar()); });

@@ -84,6 +84,8 @@ int main(int argc, char* argv[]) {
         tivra::core::Log::line(QStringLiteral("RecentlyDeleted"),
                                QStringLiteral("%1 expired notes purged").arg(purged));
     tivra::ui::MainWindow window;
+    // Nothing goes to or comes from the cloud before the privacy lock has been passed.
+    window.startCloudWhenUnlocked(app);
     window.show();
 
     QTimer::singleShot(0, &window,

@@ -15,11 +15,18 @@ Tivra_Notes_macApp::Tivra_Notes_macApp() {
     // state is made by the first view that asks for it.
     // Cloud sync is on only with a signed-in account; signing out turns it off.
     sync::CloudSyncSwitch::shared().enforce();
+    // The user's changes reach the cloud through the repositories (recorded as pending until
+    // the cloud has started and takes them).
+    sync::CloudConfiguration::registerCloudStores();
+}
+
+void Tivra_Notes_macApp::startCloud() {
+    if (m_cloudStarted)
+        return;
+    m_cloudStarted = true;
     // The listeners start, and the changes not yet sent go, once the account's ID token is at hand.
     sync::FolderFSManager::shared().startListening();
     sync::NotesFSManager::shared().startListening();
-    // The user's changes reach the cloud through the repositories.
-    sync::CloudConfiguration::registerCloudStores();
     sync::CloudConfiguration::configureDefault();
 }
 

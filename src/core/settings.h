@@ -26,6 +26,10 @@ inline const QString appearance = QStringLiteral("appearance");
 inline const QString makerSite = QStringLiteral("makerSite");
 /// Set once the first-run privacy prompt has been offered on this installation.
 inline const QString privacyPromptShown = QStringLiteral("privacyPromptShown");
+/// Wrong PINs and patterns entered at the lock screens since the last unlock (one count for both).
+inline const QString unlockFailures = QStringLiteral("unlockFailures");
+/// When the wait after too many wrong unlock attempts ends, in milliseconds since the epoch (UTC).
+inline const QString unlockDelayEnds = QStringLiteral("unlockDelayEnds");
 } // namespace SettingsKey
 
 /// The per-user key–value settings: in `settings.ini` under `TIVRA_NOTE_HOME`, or the platform's

@@ -4,6 +4,7 @@
 #include "app/savestatus.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
+#include "app/tivranotesmacapp.h"
 #include "data/lsmanager.h"
 #include "ui/common/noticebanner.h"
 #include "ui/editor/mymainview.h"
@@ -59,6 +60,7 @@ constexpr std::chrono::milliseconds firstPaintWait(100);
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString());
     auto* home = new home::HomeView(app::Connectivity::shared(), this);
+    m_home = home;
     setCentralWidget(withStoreNotices(home));
     home->setSidebar(new home::MyCustomSideBar);
     auto* notesList = new home::AllFilesScreen;
@@ -82,11 +84,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     lock::PrivacyLock::install(*home);
 
     QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tivra Note"));
-    appMenu->addAction(QStringLiteral("Cloud Sync…"), this, [this] {
-        auto* dialog = new settings::CloudSyncDialog(this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-    });
+    m_cloudSyncAction = appMenu->addAction(QStringLiteral("Cloud Sync…"), this, &MainWindow::openCloudSync);
+    // Signing in (or up) behind the lock would hand every note to whoever sits at the keyboard.
+    m_cloudSyncAction->setEnabled(!home->isLocked());
+    connect(home, &home::HomeView::lockedChanged, m_cloudSyncAction,
+            [this](bool locked) { m_cloudSyncAction->setEnabled(!locked); });
     appMenu->addSeparator();
     appMenu->addAction(QStringLiteral("Quit Tivra Note"), QKeySequence::Quit, qApp, &QApplication::quit);
 
@@ -99,6 +101,22 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         frame.moveCenter(primary->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void MainWindow::openCloudSync() {
+    if (m_home->isLocked())
+        return;
+    auto* dialog = new settings::CloudSyncDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void MainWindow::startCloudWhenUnlocked(app::Tivra_Notes_macApp& app) {
+    if (m_home->hasBeenUnlocked()) {
+        app.startCloud();
+        return;
+    }
+    connect(m_home, &home::HomeView::unlocked, this, [&app] { app.startCloud(); });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

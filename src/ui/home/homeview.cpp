@@ -35,12 +35,16 @@ using app::Theme;
 
 namespace {
 constexpr int blurRadius = 10;
+/// The blur while system authentication is due: at 10, a title under it keeps its shape.
+constexpr int lockBlurRadius = 32;
 constexpr int rowSpacing = 4;
 constexpr int settingsSlideMs = 250;
+/// How much of the main row the lock's veil hides (of 255).
+constexpr int veilAlpha = 240;
 
-QGraphicsBlurEffect* makeBlur(QWidget* target) {
+QGraphicsBlurEffect* makeBlur(QWidget* target, int radius = blurRadius) {
     auto* blur = new QGraphicsBlurEffect(target);
-    blur->setBlurRadius(blurRadius);
+    blur->setBlurRadius(radius);
     blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
     blur->setEnabled(false);
     target->setGraphicsEffect(blur);
@@ -55,13 +59,16 @@ HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
       m_mainRow(new QWidget(m_stack)), m_rowLayout(new QHBoxLayout(m_mainRow)),
       m_settingsHolder(new QWidget(m_mainRow)),
       m_syncingPanel(new QLabel(QStringLiteral("Syncing in progress..."), m_stack)),
-      m_rowBlur(makeBlur(m_mainRow)), m_stackBlur(makeBlur(m_stack)),
+      m_veil(new QWidget(this)), m_rowBlur(makeBlur(m_mainRow)),
+      m_stackBlur(makeBlur(m_stack, lockBlurRadius)),
       m_settingsSlide(new QPropertyAnimation(m_settingsHolder, "maximumWidth", this)),
       m_prompt(new NoteNamePrompt), m_promptPopover(new Popover(Popover::Kind::Interactive, this)),
       m_deleteMessage(new MessagePopover(QStringLiteral("Note Deleted Successfully"), this)),
       m_connectivity(connectivity) {
     setObjectName(QStringLiteral("HomeView"));
     setAutoFillBackground(true);
+    // A still window while system authentication is due: smooth rather than fast.
+    m_stackBlur->setBlurHints(QGraphicsBlurEffect::QualityHint);
 
     // The lock configuration counts from launch to launch: read it once, here.
     const auto& settings = core::Settings::shared();
@@ -69,6 +76,11 @@ HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
     m_lock.isDefaultLock = settings.boolValue(core::SettingsKey::defaultMac);
     m_lock.isPinLock = settings.boolValue(core::SettingsKey::pinMac);
     m_lock.isPatternLock = settings.boolValue(core::SettingsKey::patternMac);
+    // Locked from the first moment: nothing behind the lock is reachable before the gate puts
+    // the lock screen up.
+    m_lockPending = m_lock.lockState && (m_lock.isDefaultLock || m_lock.isPinLock || m_lock.isPatternLock);
+    m_lockedNow = m_lockPending;
+    m_hasBeenUnlocked = !m_lockPending;
 
     const QSize screen = app::ScreenMetrics::visibleSize();
     setMinimumSize(qRound(screen.width() / 1.8), qRound(screen.height() / 1.4));
@@ -78,7 +90,13 @@ HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_toolbar);
-    column->addWidget(m_stack, 1);
+    // The veil lies over the whole stack in the same cell, outside its blur: blurred with the
+    // stack, it would thin out at the edges and let what is under it show through there.
+    auto* body = new QGridLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(m_stack, 0, 0);
+    body->addWidget(m_veil, 0, 0);
+    column->addLayout(body, 1);
 
     buildLayers();
     buildActions();
@@ -102,6 +120,10 @@ void HomeView::buildLayers() {
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(rowSpacing);
     layers->addWidget(m_mainRow, 0, 0);
+    // Over the main row while the notes are locked away: under a blur alone, note titles can
+    // still be made out.
+    m_veil->setObjectName(QStringLiteral("LockVeil"));
+    m_veil->setAutoFillBackground(true);
 
     m_sidebar = new RegionPlaceholder(QStringLiteral("Folders"), ColorAsset::darkbgcolor, m_mainRow);
     m_sidebar->setFixedWidth(240);
@@ -284,6 +306,34 @@ void HomeView::setSystemAuthenticationAvailable(bool available) {
     updateToolbar();
 }
 
+bool HomeView::isLocked() const {
+    return m_lockPending || isLockScreenPresent() || isStackBlurred();
+}
+
+bool HomeView::isVeiled() const {
+    return m_veil->isVisibleTo(const_cast<HomeView*>(this));
+}
+
+void HomeView::lockGateRan() {
+    if (!m_lockPending)
+        return;
+    m_lockPending = false;
+    updateLayers();
+    updateToolbar();
+}
+
+void HomeView::updateLocked() {
+    const bool locked = isLocked();
+    if (locked != m_lockedNow) {
+        m_lockedNow = locked;
+        emit lockedChanged(locked);
+    }
+    if (!locked && !m_hasBeenUnlocked) {
+        m_hasBeenUnlocked = true;
+        emit unlocked();
+    }
+}
+
 bool HomeView::isLockScreenPresent() const {
     const StateValue& state = StateValue::shared();
     return m_lock.lockState && (state.loginPinScreenShow() || state.loginPatternScreenShow());
@@ -301,7 +351,7 @@ bool HomeView::isMainRowBlurred() const {
 }
 
 bool HomeView::isToolbarReduced() const {
-    return StateValue::shared().askForPrivacy() || isLockScreenPresent() || isStackBlurred();
+    return StateValue::shared().askForPrivacy() || isLocked();
 }
 
 void HomeView::updateLayers() {
@@ -309,6 +359,10 @@ void HomeView::updateLayers() {
     m_sidebar->setVisible(state.isDrawerOpen());
     m_notesList->setVisible(!state.selectedFolder().id.isEmpty());
     m_rowBlur->setEnabled(isMainRowBlurred());
+    // While the notes are locked and no lock screen covers them (before the gate has put the lock
+    // up, or while system authentication is due); it takes the clicks meant for the notes.
+    m_veil->setVisible(isLocked() && !isLockScreenPresent());
+    m_veil->raise();
     m_privacy->setVisible(state.askForPrivacy());
     m_syncingPanel->setVisible(state.isLoading());
     m_pinLock->setVisible(m_lock.lockState && state.loginPinScreenShow());
@@ -320,6 +374,7 @@ void HomeView::updateLayers() {
     for (QWidget* layer : {m_mainRow, m_privacy.data(), static_cast<QWidget*>(m_syncingPanel),
                            m_pinLock.data(), m_patternLock.data()})
         layer->raise();
+    updateLocked();
 
     if (m_editorPlaceholder) {
         const data::Note& note = state.selectedNotes();
@@ -404,7 +459,7 @@ void HomeView::selectedNotesChanged() {
 
 void HomeView::deleteSelectedNote() {
     const data::Note note = StateValue::shared().selectedNotes();
-    if (note.id.isEmpty())
+    if (note.id.isEmpty() || isLocked())
         return;
     QPointer<HomeView> self(this);
     NoteActions::remove(note, [self](bool succeeded) {
@@ -472,6 +527,12 @@ void HomeView::applyTheme() {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolormain));
     setPalette(palette);
+    // Nearly opaque: what shows through is colour, never a shape that can be read.
+    QPalette veil = m_veil->palette();
+    QColor veilColor = Theme::color(ColorAsset::darkbgcolormain);
+    veilColor.setAlpha(veilAlpha);
+    veil.setColor(QPalette::Window, veilColor);
+    m_veil->setPalette(veil);
     if (m_editorPlaceholder) {
         QPalette editor = m_editorPlaceholder->palette();
         editor.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolormain));

@@ -92,9 +92,19 @@ public:
     bool isStackBlurred() const;
     /// True while a lock screen covers the window.
     bool isLockScreenPresent() const;
-    /// True while the notes are locked away: a lock screen is present or system authentication is
-    /// due. The main row then takes no input at all, not even from the keyboard.
-    bool isLocked() const { return isLockScreenPresent() || isStackBlurred(); }
+    /// True while the notes are locked away: a lock screen is present, system authentication is
+    /// due, or the lock configured at launch has not been put up yet. Nothing behind the lock then
+    /// takes input: the main row takes no clicks or keys, the toolbar is reduced and the window's
+    /// shortcuts and menu actions (Quit aside) do nothing.
+    bool isLocked() const;
+    /// True once the notes have been reachable in this process: from the start without a lock,
+    /// otherwise from the first unlock on (`unlocked` is emitted then).
+    bool hasBeenUnlocked() const { return m_hasBeenUnlocked; }
+    /// The lock gate has put up what the lock configured at launch asks for (the lock screens
+    /// raised, system authentication requested): from now on `isLocked` follows those.
+    void lockGateRan();
+    /// True while the main row is hidden behind the lock's veil (the notes cannot be made out).
+    bool isVeiled() const;
 
     HomeToolbar* toolbar() const { return m_toolbar; }
     NoteNamePrompt* notePrompt() const { return m_prompt; }
@@ -102,6 +112,7 @@ public:
     MessagePopover* deleteMessagePopover() const { return m_deleteMessage; }
     QWidget* mainRow() const { return m_mainRow; }
     QWidget* syncingPanel() const { return m_syncingPanel; }
+    QWidget* veil() const { return m_veil; }
     QWidget* sidebarRegion() const { return m_sidebar; }
     QWidget* notesListRegion() const { return m_notesList; }
     QWidget* editorRegion() const { return m_editor; }
@@ -115,6 +126,10 @@ public:
 
 signals:
     void deleteSuccessChanged();
+    /// `isLocked` changed.
+    void lockedChanged(bool locked);
+    /// The notes became reachable for the first time in this process (see `hasBeenUnlocked`).
+    void unlocked();
     /// A note the user named in the prompt was stored and selected: the page takes the typing.
     void noteCreated();
 
@@ -132,6 +147,8 @@ private:
     void toggleSettings();
     void focusSearch();
     void updateLayers();
+    /// Tells whoever listens when the lock went up or down.
+    void updateLocked();
     void updateToolbar();
     void updatePrompt();
     void updateSettingsPanel();
@@ -140,6 +157,10 @@ private:
     LockConfiguration m_lock;
     bool m_isAuthenticated = false;
     bool m_systemAuthenticationAvailable = true;
+    /// A lock was configured at launch and the gate has not put it up yet.
+    bool m_lockPending = false;
+    bool m_lockedNow = false;
+    bool m_hasBeenUnlocked = false;
     bool m_deleteSuccess = false;
     int m_deleteMessageMs = deleteMessageMs;
     data::Note m_shownNote;
@@ -151,6 +172,7 @@ private:
     QHBoxLayout* m_rowLayout;
     QWidget* m_settingsHolder;
     QLabel* m_syncingPanel;
+    QWidget* m_veil;
     QGraphicsBlurEffect* m_rowBlur;
     QGraphicsBlurEffect* m_stackBlur;
     QPropertyAnimation* m_settingsSlide;

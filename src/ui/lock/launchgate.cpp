@@ -59,6 +59,8 @@ void LaunchGate::appear() {
         state.setLoginPinScreenShow(true);
     }
     checkSystemAuthentication();
+    // The lock is up: from here on the window is locked exactly while it shows.
+    m_home.lockGateRan();
     if (!state.isLoading())
         offerFirstRunPrompt();
 }

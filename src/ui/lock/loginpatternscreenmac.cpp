@@ -3,9 +3,11 @@
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "ui/lock/locksettings.h"
+#include "ui/lock/lockwaitlabel.h"
 #include "ui/lock/patterngeometry.h"
 #include "ui/lock/patterngridview.h"
 #include "ui/lock/secretworker.h"
+#include "ui/lock/unlockattempts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -24,7 +26,7 @@ const QString invalidText = QStringLiteral("Invalid Password");
 
 LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent)
     : ActivationBackground(parent), m_grid(new PatternGridView(PatternGridView::Style::Login, this)),
-      m_message(new QLabel(this)) {
+      m_message(new QLabel(this)), m_wait(new LockWaitLabel(this)) {
     setObjectName(QStringLiteral("LoginPatternScreenMac"));
     auto* icon = new QLabel(this);
     icon->setPixmap(Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(60, 60), devicePixelRatioF()));
@@ -37,9 +39,11 @@ LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent)
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(m_grid, 0, Qt::AlignHCenter);
     column->addWidget(m_message, 0, Qt::AlignHCenter);
+    column->addWidget(m_wait, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
     connect(m_grid, &PatternGridView::dragChanged, this, [this] { m_message->clear(); });
+    connect(m_wait, &LockWaitLabel::waitingChanged, this, &LoginPatternScreenMac::updateEntry);
     connect(m_grid, &PatternGridView::dragEnded, this, &LoginPatternScreenMac::check);
     connect(&StateValue::shared(), &StateValue::loginPatternScreenShowChanged, this, [this] {
         if (StateValue::shared().loginPatternScreenShow())
@@ -47,17 +51,31 @@ LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent)
     });
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &LoginPatternScreenMac::applyTheme);
     applyTheme();
+    updateEntry();
 }
 
 void LoginPatternScreenMac::reset() {
     m_attemptCount = 0;
     m_message->clear();
     m_grid->clear();
+    m_wait->refresh();
+    updateEntry();
+}
+
+void LoginPatternScreenMac::updateEntry() {
+    const bool waiting = m_wait->isWaiting();
+    if (waiting)
+        m_grid->clear();
+    m_grid->setEnabled(!waiting && !m_busy);
 }
 
 void LoginPatternScreenMac::check() {
     if (m_busy)
         return;
+    if (m_wait->refresh()) {
+        m_grid->clear();
+        return;
+    }
     const QString text = PatternGeometry::patternText(m_grid->selectedPoints());
     const QString stored = LockSettings::storedPattern();
     if (stored.isEmpty()) {
@@ -69,11 +87,12 @@ void LoginPatternScreenMac::check() {
     SecretWorker::verify(text, stored, ProtectedSecret::Legacy::PatternText, this,
                          [this, text](ProtectedSecret::Verification verification) {
                              m_busy = false;
-                             m_grid->setEnabled(true);
                              if (!verification.matches) {
                                  wrongPattern();
                                  return;
                              }
+                             UnlockAttempts::reset();
+                             updateEntry();
                              if (verification.needsUpgrade)
                                  SecretWorker::protect(text, this, &LockSettings::upgradePattern);
                              m_message->clear();
@@ -86,6 +105,9 @@ void LoginPatternScreenMac::check() {
 
 void LoginPatternScreenMac::wrongPattern() {
     ++m_attemptCount;
+    UnlockAttempts::recordFailure();
+    m_wait->refresh();
+    updateEntry();
     if (m_attemptCount > allowedWrongPatterns) {
         m_message->clear();
         m_grid->clear();

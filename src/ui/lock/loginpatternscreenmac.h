@@ -6,12 +6,15 @@ class QLabel;
 
 namespace tivra::ui::lock {
 
+class LockWaitLabel;
 class PatternGridView;
 
 /// The pattern lock screen, above the PIN lock screen. Every drag that ends is checked: the
 /// stored pattern opens the window; a wrong one shows "Invalid Password" (hidden when the next
 /// drag moves) and clears the grid; the third wrong one leaves the PIN lock screen. A pattern
 /// stored in readable form by an earlier version is replaced by its protected form once matched.
+/// Wrong patterns count towards the wait of `UnlockAttempts`, with the PIN's: while it runs, the
+/// screen says how long is left and the grid takes no drag; the right pattern clears the count.
 class LoginPatternScreenMac final : public ActivationBackground {
     Q_OBJECT
 public:
@@ -19,6 +22,7 @@ public:
 
     PatternGridView* grid() const { return m_grid; }
     QLabel* wrongPatternMessage() const { return m_message; }
+    LockWaitLabel* waitMessage() const { return m_wait; }
     int attemptCount() const { return m_attemptCount; }
     bool isBusy() const { return m_busy; }
 
@@ -28,12 +32,15 @@ public:
 private:
     void reset();
     void wrongPattern();
+    /// Takes drags again, or refuses them, as the wait after wrong attempts says.
+    void updateEntry();
     void applyTheme();
 
     int m_attemptCount = 0;
     bool m_busy = false;
     PatternGridView* m_grid;
     QLabel* m_message;
+    LockWaitLabel* m_wait;
 };
 
 } // namespace tivra::ui::lock

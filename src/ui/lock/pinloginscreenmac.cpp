@@ -3,8 +3,10 @@
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "ui/lock/locksettings.h"
+#include "ui/lock/lockwaitlabel.h"
 #include "ui/lock/pinfield.h"
 #include "ui/lock/secretworker.h"
+#include "ui/lock/unlockattempts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,7 +36,7 @@ PinLoginScreenMac::PinLoginScreenMac(QWidget* parent)
       m_noPin(
           centredLabel(QStringLiteral("No PIN has been set. Restart Tivra Note to draw your pattern again."),
                        Theme::font(FontFace::Regular, 14), this)),
-      m_logIn(new QPushButton(QStringLiteral("Log In"), this)),
+      m_wait(new LockWaitLabel(this)), m_logIn(new QPushButton(QStringLiteral("Log In"), this)),
       m_change(new QPushButton(QStringLiteral("Change Passcode"), this)) {
     setObjectName(QStringLiteral("PinLoginScreenMac"));
     // The messages are single lines: wrapped labels in this centred column would be cut.
@@ -71,6 +73,7 @@ PinLoginScreenMac::PinLoginScreenMac(QWidget* parent)
     column->addSpacing(8);
     column->addWidget(m_invalid, 0, Qt::AlignHCenter);
     column->addWidget(m_noPin, 0, Qt::AlignHCenter);
+    column->addWidget(m_wait, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     column->addWidget(m_logIn, 0, Qt::AlignHCenter);
     column->addSpacing(5);
@@ -79,6 +82,16 @@ PinLoginScreenMac::PinLoginScreenMac(QWidget* parent)
 
     connect(m_logIn, &QPushButton::clicked, this, &PinLoginScreenMac::logIn);
     connect(m_field, &QLineEdit::returnPressed, this, &PinLoginScreenMac::logIn);
+    connect(m_wait, &LockWaitLabel::waitingChanged, this, &PinLoginScreenMac::updateEntry);
+    // Wrong patterns above, and wrong current PINs of a change, count too: when the pattern
+    // screen hands over or the change closes, the wait they earned holds here.
+    for (auto changed :
+         {&StateValue::loginPatternScreenShowChanged, &StateValue::setPinScreenPopoverChanged}) {
+        connect(&StateValue::shared(), changed, this, [this] {
+            m_wait->refresh();
+            updateEntry();
+        });
+    }
     connect(m_change, &QPushButton::clicked, this, [] { StateValue::shared().setSetPinScreenPopover(true); });
     connect(&StateValue::shared(), &StateValue::loginPinScreenShowChanged, this, [this] {
         if (StateValue::shared().loginPinScreenShow())
@@ -95,7 +108,17 @@ void PinLoginScreenMac::reset() {
     const bool pinStored = !LockSettings::storedPin().isEmpty();
     m_noPin->setVisible(!pinStored);
     m_change->setVisible(pinStored);
-    if (isVisible())
+    m_wait->refresh();
+    updateEntry();
+}
+
+void PinLoginScreenMac::updateEntry() {
+    const bool waiting = m_wait->isWaiting();
+    m_field->setEnabled(!waiting);
+    m_logIn->setEnabled(!waiting && !m_busy);
+    if (waiting)
+        m_field->clear();
+    else if (isVisible())
         m_field->setFocus(Qt::OtherFocusReason);
 }
 
@@ -104,7 +127,7 @@ void PinLoginScreenMac::setInvalid(bool shown) {
 }
 
 void PinLoginScreenMac::logIn() {
-    if (m_busy)
+    if (m_busy || m_wait->refresh())
         return;
     // Read now rather than when the screen appeared: a PIN changed above this screen counts at once.
     const QString stored = LockSettings::storedPin();
@@ -118,11 +141,15 @@ void PinLoginScreenMac::logIn() {
     SecretWorker::verify(entry, stored, ProtectedSecret::Legacy::SixDigits, this,
                          [this, entry](ProtectedSecret::Verification verification) {
                              m_busy = false;
-                             m_logIn->setEnabled(true);
                              if (!verification.matches) {
+                                 UnlockAttempts::recordFailure();
                                  setInvalid(true);
+                                 m_wait->refresh();
+                                 updateEntry();
                                  return;
                              }
+                             UnlockAttempts::reset();
+                             updateEntry();
                              if (verification.needsUpgrade)
                                  SecretWorker::protect(entry, this, &LockSettings::upgradePin);
                              m_field->clear();
@@ -137,10 +164,12 @@ void PinLoginScreenMac::applyTheme() {
     // Light text on the text colour: readable in both appearances.
     m_logIn->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 6px;"
                                           " padding: 10px 110px; }"
-                                          "QPushButton:focus { border: 2px solid %3; }")
+                                          "QPushButton:focus { border: 2px solid %3; }"
+                                          "QPushButton:disabled { background: %4; }")
                                .arg(Theme::color(ColorAsset::darkbgcolor).name(),
                                     Theme::color(ColorAsset::textColorBlack).name(),
-                                    Theme::color(ColorAsset::systemBlue).name()));
+                                    Theme::color(ColorAsset::systemBlue).name(),
+                                    Theme::color(ColorAsset::gray).name()));
     m_change->setStyleSheet(
         QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"
                        "QPushButton:focus { border: 1px dotted white; }"));

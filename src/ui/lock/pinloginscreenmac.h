@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace tivra::ui::lock {
 
+class LockWaitLabel;
 class PinField;
 
 /// The PIN lock screen: covers the window until the stored PIN is entered. "Log In" (or Return in
@@ -15,6 +16,8 @@ class PinField;
 /// an earlier version is replaced by its protected form once it has been entered correctly.
 /// With no PIN stored (a pattern lock whose fallback PIN was never saved) nothing unlocks here and
 /// no first PIN can be set from the lock screen: it says so instead of offering the change.
+/// Wrong PINs count towards the wait of `UnlockAttempts`: while it runs, the screen says how long
+/// is left and takes no entry; the right PIN clears the count.
 class PinLoginScreenMac final : public ActivationBackground {
     Q_OBJECT
 public:
@@ -25,6 +28,7 @@ public:
     QPushButton* changePasscodeButton() const { return m_change; }
     QLabel* invalidMessage() const { return m_invalid; }
     QLabel* noPinMessage() const { return m_noPin; }
+    LockWaitLabel* waitMessage() const { return m_wait; }
     /// True while an entry is being checked.
     bool isBusy() const { return m_busy; }
 
@@ -35,12 +39,15 @@ private:
     /// Starts afresh each time the screen is raised.
     void reset();
     void setInvalid(bool shown);
+    /// Takes entries again, or refuses them, as the wait after wrong attempts says.
+    void updateEntry();
     void applyTheme();
 
     bool m_busy = false;
     PinField* m_field;
     QLabel* m_invalid;
     QLabel* m_noPin;
+    LockWaitLabel* m_wait;
     QPushButton* m_logIn;
     QPushButton* m_change;
 };

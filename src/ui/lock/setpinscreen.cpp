@@ -6,8 +6,10 @@
 #include "app/theme.h"
 #include "core/mainqueue.h"
 #include "ui/lock/locksettings.h"
+#include "ui/lock/lockwaitlabel.h"
 #include "ui/lock/pinfield.h"
 #include "ui/lock/secretworker.h"
+#include "ui/lock/unlockattempts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +39,9 @@ SetPinScreen::SetPinScreen(QWidget* parent)
         message->setObjectName(QStringLiteral("LockErrorMessage"));
         form()->addWidget(message);
     }
+    // The current PIN asked by a change is guessed no faster than at the lock screen.
+    m_wait = new LockWaitLabel(this);
+    form()->addWidget(m_wait, 0, Qt::AlignLeft);
 
     m_confirmButton = new QPushButton(QStringLiteral("Confirm"), this);
     m_confirmButton->setFont(Theme::font(FontFace::Medium, 14));
@@ -91,6 +96,8 @@ void SetPinScreen::confirm() {
         updateMessages();
         return;
     }
+    if (!m_currentPassword.isEmpty() && m_wait->refresh())
+        return;
     if (m_currentPassword.isEmpty()) {
         if (m_confirm->text() != m_password->text()) {
             m_setMsg = true;
@@ -122,6 +129,12 @@ void SetPinScreen::checkCurrentPin() {
     SecretWorker::verify(m_current->text(), m_currentPassword, ProtectedSecret::Legacy::SixDigits, this,
                          [this](ProtectedSecret::Verification verification) {
                              setBusy(false);
+                             if (verification.matches) {
+                                 UnlockAttempts::reset();
+                             } else {
+                                 UnlockAttempts::recordFailure();
+                                 m_wait->refresh();
+                             }
                              if (!verification.matches || m_confirm->text() != m_password->text()) {
                                  m_resetMsg = true;
                                  m_showSixDigitValidationMsg = false;

@@ -9,12 +9,14 @@ class QPushButton;
 
 namespace tivra::ui::lock {
 
+class LockWaitLabel;
 class PinField;
 
 /// Sets the PIN for the first time or changes it. With no PIN stored when the screen is made, it
 /// asks for the new PIN twice, stores the lock and relaunches the application; with one stored it
 /// also asks for the current PIN and, when all is right, stores the new one and closes itself.
 /// A refused confirm keeps every field and says why. Return in a field presses "Confirm".
+/// A wrong current PIN counts towards the wait of `UnlockAttempts`, during which a change is refused.
 class SetPinScreen final : public LockSetupFrame {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     QLabel* mismatchMessage() const { return m_setMessage; }
     QLabel* changeRefusedMessage() const { return m_resetMessage; }
     QLabel* lengthMessage() const { return m_lengthMessage; }
+    /// How long a change is still refused after too many wrong PINs (hidden otherwise).
+    LockWaitLabel* waitMessage() const { return m_wait; }
     /// True while a PIN is being checked or protected.
     bool isBusy() const { return m_busy; }
 
@@ -56,6 +60,7 @@ private:
     QLabel* m_resetMessage;
     QLabel* m_lengthMessage;
     QPushButton* m_confirmButton;
+    LockWaitLabel* m_wait = nullptr;
 };
 
 } // namespace tivra::ui::lock
