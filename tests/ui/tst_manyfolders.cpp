@@ -55,7 +55,7 @@ class TestManyFolders : public QObject {
     ProfileFixture m_profile;
     std::unique_ptr<ui::MainWindow> m_window;
 
-    ui::home::HomeView* home() const { return static_cast<ui::home::HomeView*>(m_window->centralWidget()); }
+    ui::home::HomeView* home() const { return m_window->findChild<ui::home::HomeView*>(); }
     ui::home::MyCustomSideBar* sidebar() const {
         return static_cast<ui::home::MyCustomSideBar*>(home()->sidebarRegion());
     }

@@ -137,7 +137,7 @@ void TestSettingScreen::rowsTopToBottom() {
     // Ctrl+, slides the panel in; it is the settings screen with every row.
     QTest::keyClick(m_window.get(), Qt::Key_Comma, Qt::ControlModifier);
     QVERIFY(app::StateValue::shared().isSettingOpen());
-    auto* home = qobject_cast<ui::home::HomeView*>(m_window->centralWidget());
+    auto* home = m_window->findChild<ui::home::HomeView*>();
     auto* screen = qobject_cast<SettingScreen*>(home->settingsRegion());
     QVERIFY(screen);
     QTRY_VERIFY(screen->isVisible() && screen->width() > 200);
@@ -361,7 +361,7 @@ void TestSettingScreen::appearanceChoicePersistsAndRecoloursTheWindow() {
     auto& context = data::LSManager::shared().viewContext();
     QVERIFY(data::NoteListCD::fromRecord(open).insert(context, nullptr) && context.save(nullptr));
     app::StateValue::shared().setSelectedNotes(open);
-    auto* home = qobject_cast<ui::home::HomeView*>(m_window->centralWidget());
+    auto* home = m_window->findChild<ui::home::HomeView*>();
     auto* editor = qobject_cast<ui::editor::MyMainView*>(home->editorRegion());
     QVERIFY(editor);
     QTRY_VERIFY_WITH_TIMEOUT(editor->editorView()->isReady(), 20000);
