@@ -77,31 +77,10 @@ private:
     QProcess m_process;
 };
 
-/// One request to the Firestore emulator's REST API as its administrator (no rules apply),
-/// waited for; returns the status and the body.
-std::pair<int, QByteArray> asFirestoreOwner(const QByteArray& verb, const QString& path,
-                                            const QByteArray& body) {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://%1/v1/projects/%2/databases/(default)/documents/%3")
-                 .arg(CloudEmulators::firestoreHost(), QLatin1String(CloudEmulators::project), path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", "Bearer owner");
-    QNetworkReply* reply = manager.sendCustomRequest(request, verb, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray answer = reply->readAll();
-    reply->deleteLater();
-    return {status, answer};
-}
-
 /// Deletes every document of `collection` as the database's owner would (bypassing the rules),
 /// leaving the local stores as they are; true on success.
 bool deleteCloudDocuments(const QString& collection) {
-    const auto [status, body] = asFirestoreOwner("GET", collection, {});
+    const auto [status, body] = CloudEmulators::asFirestoreOwner("GET", collection, {});
     if (status != 200)
         return false;
     const QString root = QStringLiteral("projects/%1/databases/(default)/documents/")
@@ -109,7 +88,8 @@ bool deleteCloudDocuments(const QString& collection) {
     for (const QJsonValue& document :
          QJsonDocument::fromJson(body).object().value(QStringLiteral("documents")).toArray()) {
         const QString name = document.toObject().value(QStringLiteral("name")).toString();
-        if (!name.startsWith(root) || asFirestoreOwner("DELETE", name.mid(root.size()), {}).first != 200)
+        if (!name.startsWith(root) ||
+            CloudEmulators::asFirestoreOwner("DELETE", name.mid(root.size()), {}).first != 200)
             return false;
     }
     return true;
@@ -707,7 +687,8 @@ void TestCloudSync::deliveredMarkupPastTheBoundsKeepsTheNote() {
     QVERIFY(seal.waitForFinished(20000));
     QCOMPARE(seal.exitCode(), 0);
     const QString sealed = QString::fromLatin1(seal.readAllStandardOutput().trimmed());
-    const auto [listed, list] = asFirestoreOwner("GET", QStringLiteral("NotesCollection"), {});
+    const auto [listed, list] =
+        CloudEmulators::asFirestoreOwner("GET", QStringLiteral("NotesCollection"), {});
     QCOMPARE(listed, 200);
     const QJsonArray documents =
         QJsonDocument::fromJson(list).object().value(QStringLiteral("documents")).toArray();
@@ -720,9 +701,9 @@ void TestCloudSync::deliveredMarkupPastTheBoundsKeepsTheNote() {
     const QJsonObject patch{
         {QStringLiteral("fields"),
          QJsonObject{{QStringLiteral("content"), QJsonObject{{QStringLiteral("stringValue"), sealed}}}}}};
-    const auto [patched, answer] =
-        asFirestoreOwner("PATCH", documentPath + QStringLiteral("?updateMask.fieldPaths=content"),
-                         QJsonDocument(patch).toJson(QJsonDocument::Compact));
+    const auto [patched, answer] = CloudEmulators::asFirestoreOwner(
+        "PATCH", documentPath + QStringLiteral("?updateMask.fieldPaths=content"),
+        QJsonDocument(patch).toJson(QJsonDocument::Compact));
     QVERIFY2(patched == 200, answer.constData());
 
     // Every sync on B (every start) survives it, keeps the note as it was and says so in one line

@@ -69,11 +69,23 @@ public:
                 answer.value(QStringLiteral("idToken")).toString()};
     }
 
+    /// One request to the Firestore emulator's REST API as the database's owner (no rules apply):
+    /// `path` lies below the default database's documents. Waited for; returns the status and the body.
+    static std::pair<int, QByteArray> asFirestoreOwner(const QByteArray& verb, const QString& path,
+                                                       const QByteArray& body = {}) {
+        const QUrl url(QStringLiteral("http://%1/v1/projects/%2/databases/(default)/documents/%3")
+                           .arg(firestoreHost(), QLatin1String(project), path));
+        return send(verb, url, body, "Bearer owner");
+    }
+
     /// One HTTP request, waited for; returns the status and the body.
-    static std::pair<int, QByteArray> send(const QByteArray& verb, const QUrl& url, const QByteArray& body) {
+    static std::pair<int, QByteArray> send(const QByteArray& verb, const QUrl& url, const QByteArray& body,
+                                           const QByteArray& authorization = {}) {
         QNetworkAccessManager manager;
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        if (!authorization.isEmpty())
+            request.setRawHeader("Authorization", authorization);
         QNetworkReply* reply = manager.sendCustomRequest(request, verb, body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -1,6 +1,7 @@
 // Damage the opening does not see (table pages past those it reads) is found by the check that
 // runs after the window is painted: the window says so in place, nothing more is written to the
 // store, and the next start keeps it aside whole and starts an empty one.
+#include "common/damagedpages.h"
 #include "data/lsmanager.h"
 #include "data/note.h"
 #include "data/noteslsmanager.h"
@@ -23,23 +24,6 @@ using namespace tivra;
 namespace {
 
 const char* const openStoreArgument = "--open-store";
-
-/// The leaf pages of the note table in the second half of its rows, every other one: far from
-/// the pages an opening reads (the schema, each table's and index's first pages).
-QList<qint64> noteLeavesToDamage(sqlite3* db) {
-    QList<qint64> leaves;
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(
-        db, "SELECT pageno FROM dbstat WHERE name = 'NoteListCD' AND pagetype = 'leaf' ORDER BY path", -1,
-        &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        leaves << sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    QList<qint64> damaged;
-    for (qsizetype i = leaves.size() / 2; i < leaves.size(); i += 2)
-        damaged << leaves.at(i);
-    return damaged;
-}
 
 /// Writes a store of the app's layout at `path` with `count` notes of 3,000 characters, closed
 /// cleanly; with `damaged`, then overwrites some of the note table's pages.

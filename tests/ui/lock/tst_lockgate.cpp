@@ -50,19 +50,8 @@ const QString pin = QStringLiteral("731904");
 
 /// The documents of `collection` in the Firestore emulator, read past the rules as its owner.
 int cloudDocuments(const QString& collection) {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://%1/v1/projects/%2/databases/(default)/documents/%3?pageSize=300")
-                 .arg(CloudEmulators::firestoreHost(), QLatin1String(CloudEmulators::project), collection)));
-    request.setRawHeader("Authorization", "Bearer owner");
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
+    const auto [status, body] =
+        CloudEmulators::asFirestoreOwner("GET", collection + QStringLiteral("?pageSize=300"));
     if (status != 200)
         return -1;
     return int(QJsonDocument::fromJson(body).object().value(QStringLiteral("documents")).toArray().size());
