@@ -161,15 +161,19 @@ void PinLoginScreenMac::applyTheme() {
     QPalette red = m_invalid->palette();
     red.setColor(QPalette::WindowText, Theme::color(ColorAsset::systemRed));
     m_invalid->setPalette(red);
-    // Light text on the text colour: readable in both appearances.
+    // Light text on the text colour: readable in both appearances. Disabled, the fill goes halfway
+    // to grey: it looks off, and its text stays readable (grey itself is too light for white text).
+    const QColor fill = Theme::color(ColorAsset::textColorBlack);
+    const QColor grey = Theme::color(ColorAsset::gray);
+    const QColor disabledFill((fill.red() + grey.red()) / 2, (fill.green() + grey.green()) / 2,
+                              (fill.blue() + grey.blue()) / 2);
     m_logIn->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 6px;"
                                           " padding: 10px 110px; }"
                                           "QPushButton:focus { border: 2px solid %3; }"
                                           "QPushButton:disabled { background: %4; }")
                                .arg(Theme::color(ColorAsset::darkbgcolor).name(),
                                     Theme::color(ColorAsset::textColorBlack).name(),
-                                    Theme::color(ColorAsset::systemBlue).name(),
-                                    Theme::color(ColorAsset::gray).name()));
+                                    Theme::color(ColorAsset::systemBlue).name(), disabledFill.name()));
     m_change->setStyleSheet(
         QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"
                        "QPushButton:focus { border: 1px dotted white; }"));

@@ -252,6 +252,8 @@ void TestUnlockAttempts::pinScreen() {
         QTRY_COMPARE(wait->text(), UnlockAttempts::waitText(left));
         // The text reads well: its colour stands far from its box's.
         QVERIFY2(contrast(wait->grab().toImage()) >= 4.5, "the countdown is hard to read");
+        // "Log In" looks off, and still reads.
+        QVERIFY2(contrast(screen->logInButton()->grab().toImage()) >= 4.5, "\"Log In\" is hard to read");
         // Typed keys go nowhere while the wait runs.
         QTest::keyClicks(screen->pinField(), rightPin);
         QVERIFY(screen->pinField()->text().isEmpty());
