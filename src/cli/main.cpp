@@ -59,8 +59,8 @@ bool openStore(const CliCommand& command) {
     if (tivra::data::StoreContext::isDamage(error))
         std::fprintf(
             stderr,
-            "tivra-note-cli: the notes store %s is damaged (%s); nothing was changed. Tivra Note keeps a "
-            "damaged store aside and starts a new one when it is opened next.\n",
+            "tivra-note-cli: the notes store %s is damaged (%s); nothing was changed. Tivra Note looks for "
+            "damage at every start, and keeps a damaged store aside and starts a new one.\n",
             qPrintable(tivra::data::LSManager::storePath()), qPrintable(error.localizedDescription()));
     else
         std::fprintf(stderr, "tivra-note-cli: %s\n", qPrintable(error.localizedDescription()));
