@@ -409,8 +409,13 @@ void TestEditor::switchingRightAfterTypingSavesIntoTheTypedNote() {
                  QStringLiteral("<div>L</div>"));
     runJs(view->editorView(), caretAtEnd);
     view->editorView()->setFocus();
-    // Typed into "left", then "right" is opened before the page's report of the typing is in.
+    // Typed into "left", then "right" is opened before the page's report of the typing is in. The
+    // key and the next note's loading reach the page on different channels: the key is waited for
+    // in the page, so that the loading cannot overtake it on a busy machine.
     QTest::keyClick(view->editorView()->focusProxy(), 'x');
+    QTRY_COMPARE(
+        runJs(view->editorView(), QStringLiteral("document.getElementById('editor').textContent")).toString(),
+        QStringLiteral("Lx"));
     state.setSelectedNotes(editortest::note(QStringLiteral("right"), QStringLiteral("<div>R</div>")));
     QTRY_COMPARE(editortest::storedContent(QStringLiteral("left")), QStringLiteral("<div>Lx</div>"));
     QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
