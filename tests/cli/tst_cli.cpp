@@ -849,18 +849,7 @@ void TestCli::writingCommandsRefuseDamagedTablePages() {
     const QString path = m_home->filePath("tivra_notes_cd.sqlite");
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-    for (int i = 0; i < 400; ++i) {
-        const QByteArray sql =
-            QStringLiteral("INSERT INTO NoteListCD (content, createdAt, folderId, id, title) "
-                           "VALUES ('<div>%1</div>', '2024-05-02 10:00:00 +0000', "
-                           "'quick_notes', 'note-%2', 'Note %2')")
-                .arg(QString(3000, QLatin1Char('a' + i % 26)))
-                .arg(i)
-                .toUtf8();
-        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QVERIFY(addLargeNotes(db, 400));
     const QList<qint64> damaged = noteLeavesToDamage(db);
     QCOMPARE(sqlite3_close(db), SQLITE_OK);
     QVERIFY(damaged.size() > 10);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 #include <sqlite3.h>
 
@@ -20,4 +21,21 @@ inline QList<qint64> noteLeavesToDamage(sqlite3* db) {
     for (qsizetype i = leaves.size() / 2; i < leaves.size(); i += 2)
         damaged << leaves.at(i);
     return damaged;
+}
+
+/// Adds `count` notes of 3,000 characters to Quick Notes in one transaction: enough rows for the
+/// note table to span many leaf pages. True on success.
+inline bool addLargeNotes(sqlite3* db, int count) {
+    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < count; ++i) {
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO NoteListCD (content, createdAt, folderId, id, title) "
+                           "VALUES ('<div>%1</div>', '2024-05-02 10:00:00 +0000', "
+                           "'quick_notes', 'note-%2', 'Note %2')")
+                .arg(QString(3000, QLatin1Char('a' + i % 26)))
+                .arg(i)
+                .toUtf8();
+        ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    return ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }

@@ -35,18 +35,7 @@ bool writeStore(const QString& path, int count, bool damaged) {
     bool ok = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, data::LSManager::schema().toUtf8().constData(), nullptr, nullptr, nullptr) ==
                   SQLITE_OK;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; ok && i < count; ++i) {
-        const QByteArray sql =
-            QStringLiteral("INSERT INTO NoteListCD (content, createdAt, folderId, id, title) "
-                           "VALUES ('<div>%1</div>', '2024-05-02 10:00:00 +0000', "
-                           "'quick_notes', 'note-%2', 'Note %2')")
-                .arg(QString(3000, QLatin1Char('a' + i % 26)))
-                .arg(i)
-                .toUtf8();
-        ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok && addLargeNotes(db, count);
     const QList<qint64> pages = damaged ? noteLeavesToDamage(db) : QList<qint64>();
     ok = sqlite3_close(db) == SQLITE_OK && ok;
     if (!ok || !damaged)
