@@ -277,6 +277,9 @@ void MyCustomSideBar::syncRows() {
         m_keys.append(key);
     }
     // The rows of folders that are gone: their open menus go with them; the others are reused.
+    // They are taken out of the lists before they are hidden: hiding the row that has the focus
+    // moves it on, which can scroll the list and place rows again.
+    QList<SplitViewButton*> gone;
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         SplitViewButton* row = it.value();
         if (m_keyIndex.contains(it.key())) {
@@ -285,12 +288,17 @@ void MyCustomSideBar::syncRows() {
             continue;
         }
         m_rowIds.remove(row);
-        row->hide();
-        if (isBusy(row))
-            row->deleteLater();
-        else
-            m_spare.append(row);
+        gone.append(row);
         it = m_rows.erase(it);
+    }
+    for (SplitViewButton* row : std::as_const(gone)) {
+        if (isBusy(row)) {
+            row->hide();
+            row->deleteLater();
+        } else {
+            m_spare.append(row);
+            row->hide();
+        }
     }
 
     m_rowsHost->setMinimumHeight(int(m_keys.size()) * SplitViewButton::rowHeight);
@@ -322,6 +330,19 @@ void MyCustomSideBar::bindRow(SplitViewButton* row, int index) {
 }
 
 void MyCustomSideBar::placeRows() {
+    if (m_placing) {
+        m_placeAgain = true;
+        return;
+    }
+    m_placing = true;
+    do {
+        m_placeAgain = false;
+        placeRowsOnce();
+    } while (m_placeAgain);
+    m_placing = false;
+}
+
+void MyCustomSideBar::placeRowsOnce() {
     const int rowHeight = SplitViewButton::rowHeight;
     const int count = int(m_keys.size());
     const int top = m_scroll->verticalScrollBar()->value();
@@ -332,6 +353,8 @@ void MyCustomSideBar::placeRows() {
         std::clamp((top + m_scroll->viewport()->height() + rowHeight - 1) / rowHeight + 1, first, count);
 
     // Rows that left the screen are set aside for the rows coming into view; a busy one stays.
+    // They are hidden only once the lists no longer hold them, as in syncRows.
+    QList<SplitViewButton*> left;
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         const int index = m_keyIndex.value(it.key());
         SplitViewButton* row = it.value();
@@ -339,11 +362,13 @@ void MyCustomSideBar::placeRows() {
             ++it;
             continue;
         }
-        row->hide();
         m_rowIds.remove(row);
         m_spare.append(row);
+        left.append(row);
         it = m_rows.erase(it);
     }
+    for (SplitViewButton* row : std::as_const(left))
+        row->hide();
 
     m_order.clear();
     const int width = m_rowsHost->width();

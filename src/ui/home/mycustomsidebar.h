@@ -88,8 +88,10 @@ private:
     void deleteFolder(const data::FolderModel& folder);
     void syncRows();
     /// Places the rows of the folders on screen, taking spare rows for those that come into view
-    /// and setting aside those that left it.
+    /// and setting aside those that left it. Called again while it runs (hiding the focused row
+    /// moves the focus on, which can scroll the list), it places the rows once more when done.
     void placeRows();
+    void placeRowsOnce();
     /// Shows the folder at `index` of the list in `row`: name, actions, count, colour and mark.
     void bindRow(SplitViewButton* row, int index);
     /// The row's menu, rename form or message is open: it is kept as it is, on screen or not.
@@ -97,7 +99,6 @@ private:
     /// Gives the hover to the button under the pointer after the list scrolled.
     void moveHoverToPointer();
     QColor colorFor(const QString& id) const;
-    /// Counts the notes of every folder again, then shows the counts.
     /// Shows the counts kept: notes per folder, folders, deleted notes.
     void showCounts();
     /// Marks the rows of folders whose last change the cloud refused for good.
@@ -111,6 +112,8 @@ private:
     bool m_isButtonDisabled = false;
     int m_createGuardMilliseconds = createGuardMilliseconds;
     bool m_createFolderOpen = false;
+    bool m_placing = false;    // placeRows is running
+    bool m_placeAgain = false; // and was called again meanwhile
     SplitViewButton* m_quickNotes;
     SplitViewButton* m_createFolder;
     SplitViewButton* m_recentlyDeleted;
