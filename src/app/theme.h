@@ -29,6 +29,9 @@ inline const QString systemBlue = QStringLiteral("systemBlue"); ///< whatever is
 inline const QString systemYellow = QStringLiteral("systemYellow");
 inline const QString systemGreen = QStringLiteral("systemGreen");
 inline const QString systemRed = QStringLiteral("systemRed");
+/// Red for error messages: at least 4.5:1 against the canvas, the panels and the lock screens'
+/// message boxes (which are the canvas colour), in both appearances.
+inline const QString errorText = QStringLiteral("errorText");
 } // namespace ColorAsset
 
 /// The three faces of Inter the window uses.

@@ -2,19 +2,19 @@
 
 #include "app/statevalue.h"
 #include "app/theme.h"
+#include "ui/lock/lockmessagelabel.h"
 #include "ui/lock/locksettings.h"
 #include "ui/lock/lockwaitlabel.h"
-#include "ui/lock/patterngeometry.h"
 #include "ui/lock/patterngridview.h"
 #include "ui/lock/secretworker.h"
 #include "ui/lock/unlockattempts.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tivra::ui::lock {
 
-namespace ColorAsset = app::ColorAsset;
 using app::FontFace;
 using app::StateValue;
 using app::Theme;
@@ -26,46 +26,89 @@ const QString invalidText = QStringLiteral("Invalid Password");
 
 LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent)
     : ActivationBackground(parent), m_grid(new PatternGridView(PatternGridView::Style::Login, this)),
-      m_message(new QLabel(this)), m_wait(new LockWaitLabel(this)) {
+      m_instruction(new QLabel(QStringLiteral("Draw your pattern"), this)),
+      m_message(new LockMessageLabel(invalidText, Theme::font(FontFace::Medium, 15), this)),
+      m_wait(new LockWaitLabel(this)), m_usePin(new QPushButton(QStringLiteral("Use PIN instead"), this)) {
     setObjectName(QStringLiteral("LoginPatternScreenMac"));
     auto* icon = new QLabel(this);
     icon->setPixmap(Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(60, 60), devicePixelRatioF()));
-    m_message->setFont(Theme::font(FontFace::Medium, 14));
-    m_message->setAlignment(Qt::AlignCenter);
+    m_instruction->setFont(Theme::font(FontFace::Medium, 20));
+    m_instruction->setAlignment(Qt::AlignCenter);
+    // The message comes and goes without moving the grid under the pointer.
+    m_message->ensurePolished();
+    m_message->setMinimumHeight(m_message->sizeHint().height());
+    QSizePolicy keepRoom = m_message->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_message->setSizePolicy(keepRoom);
+    m_message->showMessage(QString());
+    QFont link = Theme::font(FontFace::Medium, 14);
+    link.setUnderline(true);
+    m_usePin->setFont(link);
+    m_usePin->setFlat(true);
+    m_usePin->setCursor(Qt::PointingHandCursor);
+    m_usePin->setAccessibleName(QStringLiteral("Use PIN instead"));
 
     auto* column = new QVBoxLayout(this);
     column->setSpacing(30);
     column->addStretch(1);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(m_grid, 0, Qt::AlignHCenter);
+    // The instruction sits close to the grid it belongs to.
+    auto* drawing = new QVBoxLayout;
+    drawing->setSpacing(16);
+    drawing->addWidget(m_instruction, 0, Qt::AlignHCenter);
+    drawing->addWidget(m_grid, 0, Qt::AlignHCenter);
+    column->addLayout(drawing);
     column->addWidget(m_message, 0, Qt::AlignHCenter);
     column->addWidget(m_wait, 0, Qt::AlignHCenter);
+    column->addWidget(m_usePin, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    connect(m_grid, &PatternGridView::dragChanged, this, [this] { m_message->clear(); });
+    connect(m_grid, &PatternGridView::dragChanged, this, [this] { m_message->showMessage(QString()); });
     connect(m_wait, &LockWaitLabel::waitingChanged, this, &LoginPatternScreenMac::updateEntry);
     connect(m_grid, &PatternGridView::dragEnded, this, &LoginPatternScreenMac::check);
-    connect(&StateValue::shared(), &StateValue::loginPatternScreenShowChanged, this, [this] {
+    connect(m_usePin, &QPushButton::clicked, this, &LoginPatternScreenMac::usePin);
+    StateValue& state = StateValue::shared();
+    connect(&state, &StateValue::loginPatternScreenShowChanged, this, [this] {
         if (StateValue::shared().loginPatternScreenShow())
             reset();
     });
+    // A fallback PIN saved while the screen is up (right after the pattern) is offered at once.
+    connect(&state, &StateValue::setPinScreenPopoverChanged, this, &LoginPatternScreenMac::updatePinChoice);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &LoginPatternScreenMac::applyTheme);
     applyTheme();
+    updatePinChoice();
     updateEntry();
+}
+
+QLabel* LoginPatternScreenMac::wrongPatternMessage() const {
+    return m_message;
 }
 
 void LoginPatternScreenMac::reset() {
     m_attemptCount = 0;
-    m_message->clear();
+    m_message->showMessage(QString());
     m_grid->clear();
     m_wait->refresh();
+    updatePinChoice();
     updateEntry();
+}
+
+void LoginPatternScreenMac::updatePinChoice() {
+    m_usePin->setVisible(!LockSettings::storedPin().isEmpty());
+}
+
+void LoginPatternScreenMac::usePin() {
+    m_message->showMessage(QString());
+    m_grid->clear();
+    // The PIN lock screen lies beneath: raised first, so that the window is never uncovered.
+    StateValue& state = StateValue::shared();
+    state.setLoginPinScreenShow(true);
+    state.setLoginPatternScreenShow(false);
 }
 
 void LoginPatternScreenMac::updateEntry() {
     const bool waiting = m_wait->isWaiting();
-    if (waiting)
-        m_grid->clear();
+    m_grid->setWaiting(waiting);
     m_grid->setEnabled(!waiting && !m_busy);
 }
 
@@ -76,7 +119,7 @@ void LoginPatternScreenMac::check() {
         m_grid->clear();
         return;
     }
-    const QString text = PatternGeometry::patternText(m_grid->selectedPoints());
+    const QList<int> dots = m_grid->selectedDots();
     const QString stored = LockSettings::storedPattern();
     if (stored.isEmpty()) {
         wrongPattern();
@@ -84,23 +127,23 @@ void LoginPatternScreenMac::check() {
     }
     m_busy = true;
     m_grid->setEnabled(false);
-    SecretWorker::verify(text, stored, ProtectedSecret::Legacy::PatternText, this,
-                         [this, text](ProtectedSecret::Verification verification) {
-                             m_busy = false;
-                             if (!verification.matches) {
-                                 wrongPattern();
-                                 return;
-                             }
-                             UnlockAttempts::reset();
-                             updateEntry();
-                             if (verification.needsUpgrade)
-                                 SecretWorker::protect(text, this, &LockSettings::upgradePattern);
-                             m_message->clear();
-                             m_grid->clear();
-                             StateValue& state = StateValue::shared();
-                             state.setLoginPatternScreenShow(false);
-                             state.setLoginPinScreenShow(false);
-                         });
+    SecretWorker::verifyPattern(
+        dots, m_grid->side(), stored, this, [this, dots](ProtectedSecret::Verification verification) {
+            m_busy = false;
+            if (!verification.matches) {
+                wrongPattern();
+                return;
+            }
+            UnlockAttempts::reset();
+            updateEntry();
+            if (verification.needsUpgrade)
+                SecretWorker::protectPattern(dots, this, &LockSettings::upgradePattern);
+            m_message->showMessage(QString());
+            m_grid->clear();
+            StateValue& state = StateValue::shared();
+            state.setLoginPatternScreenShow(false);
+            state.setLoginPinScreenShow(false);
+        });
 }
 
 void LoginPatternScreenMac::wrongPattern() {
@@ -109,21 +152,22 @@ void LoginPatternScreenMac::wrongPattern() {
     m_wait->refresh();
     updateEntry();
     if (m_attemptCount > allowedWrongPatterns) {
-        m_message->clear();
+        m_message->showMessage(QString());
         m_grid->clear();
         StateValue& state = StateValue::shared();
         state.setLoginPatternScreenShow(false);
         state.setLoginPinScreenShow(true);
         return;
     }
-    m_message->setText(invalidText);
+    m_message->showMessage(invalidText);
     m_grid->clear();
 }
 
 void LoginPatternScreenMac::applyTheme() {
-    QPalette red = m_message->palette();
-    red.setColor(QPalette::WindowText, Theme::color(ColorAsset::systemRed));
-    m_message->setPalette(red);
+    // White on the blue picture in both appearances, like the PIN screen's "Change Passcode".
+    m_usePin->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; border: none; background: transparent; padding: 4px; }"
+                       "QPushButton:focus { border: 1px dotted white; }"));
 }
 
 } // namespace tivra::ui::lock

@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -12,20 +11,19 @@ QPointF PatternGeometry::center(int row, int column, double side) {
     return QPointF((column + 0.5) * side / gridSize, (row + 0.5) * side / gridSize);
 }
 
-std::optional<QPointF> PatternGeometry::hitTest(QPointF location, double side) {
-    for (int row = 0; row < gridSize; ++row) {
-        for (int column = 0; column < gridSize; ++column) {
-            const QPointF dot = center(row, column, side);
-            if (std::hypot(location.x() - dot.x(), location.y() - dot.y()) < nodeRadius)
-                return dot;
-        }
+std::optional<int> PatternGeometry::dotAt(QPointF location, double side) {
+    for (int dot = 0; dot < dotCount; ++dot) {
+        const QPointF centre = center(dot, side);
+        if (std::hypot(location.x() - centre.x(), location.y() - centre.y()) < nodeRadius)
+            return dot;
     }
     return std::nullopt;
 }
 
-bool PatternGeometry::contains(const QList<QPointF>& points, QPointF point) {
-    return std::any_of(points.begin(), points.end(),
-                       [point](QPointF p) { return p.x() == point.x() && p.y() == point.y(); });
+std::optional<QPointF> PatternGeometry::hitTest(QPointF location, double side) {
+    if (const auto dot = dotAt(location, side))
+        return center(*dot, side);
+    return std::nullopt;
 }
 
 QString PatternGeometry::coordinateText(double value) {
@@ -44,6 +42,14 @@ QString PatternGeometry::patternText(const QList<QPointF>& points) {
     for (const QPointF& point : points)
         parts << coordinateText(point.x()) + QLatin1Char(',') + coordinateText(point.y());
     return parts.join(QLatin1Char('-'));
+}
+
+QString PatternGeometry::patternText(const QList<int>& dots, double side) {
+    QList<QPointF> points;
+    points.reserve(dots.size());
+    for (int dot : dots)
+        points << center(dot, side);
+    return patternText(points);
 }
 
 } // namespace tivra::ui::lock

@@ -15,19 +15,47 @@ namespace tivra::ui::lock {
 namespace {
 const QColor selectedColor(0xFF, 0x95, 0x00); // orange
 constexpr qreal lineWidth = 2;
+constexpr qreal waitingRingWidth = 1.5;
+constexpr qreal waitingOpacity = 0.45;
 } // namespace
 
-PatternGridView::PatternGridView(Style style, QWidget* parent)
-    : QWidget(parent), m_style(style), m_side(PatternGeometry::side(app::ScreenMetrics::height())) {
+PatternGridView::PatternGridView(Style style, QWidget* parent) : QWidget(parent), m_style(style), m_side(0) {
     setObjectName(QStringLiteral("PatternGrid"));
-    const int pixels = int(std::ceil(m_side));
-    setFixedSize(pixels, pixels);
     setCursor(Qt::CrossCursor);
+    setSide(PatternGeometry::side(app::ScreenMetrics::height()));
     connect(&app::Theme::shared(), &app::Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
+}
+
+QList<QPointF> PatternGridView::selectedPoints() const {
+    QList<QPointF> points;
+    points.reserve(m_selected.size());
+    for (int dot : m_selected)
+        points << PatternGeometry::center(dot, m_side);
+    return points;
 }
 
 void PatternGridView::clear() {
     m_selected.clear();
+    update();
+}
+
+void PatternGridView::setSide(double side) {
+    m_side = side;
+    const int pixels = int(std::ceil(m_side));
+    setFixedSize(pixels, pixels);
+    update();
+}
+
+void PatternGridView::setWaiting(bool waiting) {
+    if (waiting == m_waiting)
+        return;
+    m_waiting = waiting;
+    if (waiting) {
+        m_selected.clear();
+        m_pressed = false;
+        m_dragging = false;
+    }
+    setCursor(waiting ? Qt::ForbiddenCursor : Qt::CrossCursor);
     update();
 }
 
@@ -36,19 +64,27 @@ void PatternGridView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor idle =
         m_style == Style::Login ? QColor(Qt::white) : app::Theme::color(app::ColorAsset::gray);
-    const double diameter = PatternGeometry::nodeRadius;
+    const double radius = PatternGeometry::nodeRadius / 2;
+    if (m_waiting) {
+        // Rings instead of discs, and faint: nothing can be drawn until the wait is over.
+        painter.setOpacity(waitingOpacity);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(idle, waitingRingWidth));
+        for (int dot = 0; dot < PatternGeometry::dotCount; ++dot)
+            painter.drawEllipse(PatternGeometry::center(dot, m_side), radius - waitingRingWidth,
+                                radius - waitingRingWidth);
+        return;
+    }
     painter.setPen(Qt::NoPen);
-    for (int row = 0; row < PatternGeometry::gridSize; ++row) {
-        for (int column = 0; column < PatternGeometry::gridSize; ++column) {
-            const QPointF dot = PatternGeometry::center(row, column, m_side);
-            painter.setBrush(PatternGeometry::contains(m_selected, dot) ? selectedColor : idle);
-            painter.drawEllipse(dot, diameter / 2, diameter / 2);
-        }
+    for (int dot = 0; dot < PatternGeometry::dotCount; ++dot) {
+        painter.setBrush(m_selected.contains(dot) ? selectedColor : idle);
+        painter.drawEllipse(PatternGeometry::center(dot, m_side), radius, radius);
     }
     if (!m_selected.isEmpty()) {
-        QPainterPath path(m_selected.first());
-        for (qsizetype i = 1; i < m_selected.size(); ++i)
-            path.lineTo(m_selected[i]);
+        const QList<QPointF> points = selectedPoints();
+        QPainterPath path(points.first());
+        for (qsizetype i = 1; i < points.size(); ++i)
+            path.lineTo(points[i]);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(selectedColor, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(path);
@@ -56,7 +92,7 @@ void PatternGridView::paintEvent(QPaintEvent*) {
 }
 
 void PatternGridView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || m_waiting)
         return;
     m_pressed = true;
     m_dragging = false;
@@ -71,9 +107,13 @@ void PatternGridView::mouseMoveEvent(QMouseEvent* event) {
         if (std::hypot(at.x() - m_pressAt.x(), at.y() - m_pressAt.y()) < minimumDragDistance)
             return;
         m_dragging = true;
+        // Every stroke is a pattern of its own: what an earlier one drew is dropped.
+        if (!m_selected.isEmpty()) {
+            m_selected.clear();
+            update();
+        }
     }
-    if (const auto dot = PatternGeometry::hitTest(at, m_side);
-        dot && !PatternGeometry::contains(m_selected, *dot)) {
+    if (const auto dot = PatternGeometry::dotAt(at, m_side); dot && !m_selected.contains(*dot)) {
         m_selected.append(*dot);
         update();
     }

@@ -2,6 +2,7 @@
 
 #include "app/statevalue.h"
 #include "app/theme.h"
+#include "ui/lock/lockmessagelabel.h"
 #include "ui/lock/locksettings.h"
 #include "ui/lock/lockwaitlabel.h"
 #include "ui/lock/pinfield.h"
@@ -31,16 +32,15 @@ QLabel* centredLabel(const QString& text, const QFont& font, QWidget* parent) {
 
 PinLoginScreenMac::PinLoginScreenMac(QWidget* parent)
     : ActivationBackground(parent), m_field(new PinField(this)),
-      m_invalid(centredLabel(QStringLiteral("Please enter the correct key"),
-                             Theme::font(FontFace::Regular, 14), this)),
+      m_invalid(new LockMessageLabel(QStringLiteral("Please enter the correct key"),
+                                     Theme::font(FontFace::Regular, 14), this)),
       m_noPin(
           centredLabel(QStringLiteral("No PIN has been set. Restart Tivra Note to draw your pattern again."),
                        Theme::font(FontFace::Regular, 14), this)),
       m_wait(new LockWaitLabel(this)), m_logIn(new QPushButton(QStringLiteral("Log In"), this)),
       m_change(new QPushButton(QStringLiteral("Change Passcode"), this)) {
     setObjectName(QStringLiteral("PinLoginScreenMac"));
-    // The messages are single lines: wrapped labels in this centred column would be cut.
-    m_invalid->setWordWrap(false);
+    // The message is a single line: a wrapped label in this centred column would be cut.
     m_noPin->setWordWrap(false);
 
     auto* icon = new QLabel(this);
@@ -158,9 +158,6 @@ void PinLoginScreenMac::logIn() {
 }
 
 void PinLoginScreenMac::applyTheme() {
-    QPalette red = m_invalid->palette();
-    red.setColor(QPalette::WindowText, Theme::color(ColorAsset::systemRed));
-    m_invalid->setPalette(red);
     // Light text on the text colour: readable in both appearances. Disabled, the fill goes halfway
     // to grey: it looks off, and its text stays readable (grey itself is too light for white text).
     const QColor fill = Theme::color(ColorAsset::textColorBlack);

@@ -1,6 +1,7 @@
 #include "ui/lock/secretworker.h"
 
 #include "core/background.h"
+#include "ui/lock/patternsecret.h"
 
 namespace tivra::ui::lock {
 
@@ -28,6 +29,18 @@ void SecretWorker::verify(const QString& secret, const QString& stored, Protecte
     runOffMain(
         context, [secret, stored, legacy] { return ProtectedSecret::verify(secret, stored, legacy); },
         std::move(done));
+}
+
+void SecretWorker::protectPattern(const QList<int>& dots, QObject* context,
+                                  std::function<void(const QString&)> done) {
+    runOffMain(
+        context, [dots] { return PatternSecret::protect(dots); }, std::move(done));
+}
+
+void SecretWorker::verifyPattern(const QList<int>& dots, double side, const QString& stored, QObject* context,
+                                 std::function<void(ProtectedSecret::Verification)> done) {
+    runOffMain(
+        context, [dots, side, stored] { return PatternSecret::verify(dots, side, stored); }, std::move(done));
 }
 
 } // namespace tivra::ui::lock

@@ -2,6 +2,7 @@
 
 #include "ui/lock/protectedsecret.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,6 +20,13 @@ public:
     /// Verifies `secret` against `stored` off the main thread.
     static void verify(const QString& secret, const QString& stored, ProtectedSecret::Legacy legacy,
                        QObject* context, std::function<void(ProtectedSecret::Verification)> done);
+    /// Makes the stored form of a pattern (`PatternSecret::protect`) off the main thread.
+    static void protectPattern(const QList<int>& dots, QObject* context,
+                               std::function<void(const QString&)> done);
+    /// Checks a pattern drawn on a grid of `side` points against `stored` (`PatternSecret::verify`)
+    /// off the main thread.
+    static void verifyPattern(const QList<int>& dots, double side, const QString& stored, QObject* context,
+                              std::function<void(ProtectedSecret::Verification)> done);
 };
 
 } // namespace tivra::ui::lock

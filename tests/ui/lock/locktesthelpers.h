@@ -8,8 +8,6 @@
 #include <QMouseEvent>
 #include <QtTest>
 
-#include <initializer_list>
-
 namespace locktest {
 
 /// Lowers every lock flag of the shared state, as a new process starts.
@@ -22,7 +20,7 @@ inline void lowerLockFlags() {
 }
 
 /// The centres of the dots numbered 0..8, row by row, on `grid`.
-inline QList<QPointF> dots(const tivra::ui::lock::PatternGridView* grid, std::initializer_list<int> numbers) {
+inline QList<QPointF> dots(const tivra::ui::lock::PatternGridView* grid, const QList<int>& numbers) {
     QList<QPointF> points;
     for (int n : numbers)
         points << tivra::ui::lock::PatternGeometry::center(n / 3, n % 3, grid->side());

@@ -1,5 +1,6 @@
 #include "ui/lock/pamrequest.h"
 #include "ui/lock/patterngeometry.h"
+#include "ui/lock/patternsecret.h"
 #include "ui/lock/pinfield.h"
 #include "ui/lock/protectedsecret.h"
 
@@ -13,6 +14,7 @@ using Legacy = ProtectedSecret::Legacy;
 using Case = AuthenticationError::Case;
 
 Q_DECLARE_METATYPE(QList<QPointF>)
+Q_DECLARE_METATYPE(QList<int>)
 
 /// The rules of the lock that need no window: the stored form of a secret, the pattern grid and
 /// its text, the PIN field's filter and how PAM's answers become errors.
@@ -33,6 +35,9 @@ private slots:
     void patternText();
     void lengthRule_data();
     void lengthRule();
+    void patternSecret_data();
+    void patternSecret();
+    void patternSecretNamesItself();
     void pamStatusMapping_data();
     void pamStatusMapping();
 };
@@ -230,22 +235,77 @@ void TestLockRules::patternText() {
 }
 
 void TestLockRules::lengthRule_data() {
-    QTest::addColumn<QList<QPointF>>("points");
+    QTest::addColumn<QList<int>>("dots");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("900: four dots") << dots({0, 1, 2, 5}, 900) << false;
-    QTest::newRow("900: five short dots") << dots({0, 1, 3, 4, 6}, 900) << false; // 50.0 coordinates
-    QTest::newRow("900: five long dots") << dots({4, 5, 7, 8, 2}, 900) << true;   // 150.0 and 250.0
-    QTest::newRow("900: six dots") << dots({0, 1, 2, 3, 6, 7}, 900) << true;
-    QTest::newRow("1000: one dot") << dots({0}, 1000) << false;
-    QTest::newRow("1000: two dots") << dots({0, 1}, 1000) << true;
+    // Dots are counted, wherever they are: the size of the screen plays no part.
+    QTest::newRow("no dots") << QList<int>{} << false;
+    QTest::newRow("one dot") << QList<int>{0} << false;
+    QTest::newRow("three dots") << QList<int>{0, 1, 2} << false;
+    QTest::newRow("four dots in the first column") << QList<int>{0, 3, 6, 7} << true;
+    QTest::newRow("four dots in the last column") << QList<int>{2, 5, 8, 7} << true;
+    QTest::newRow("every dot") << QList<int>{0, 1, 2, 5, 4, 3, 6, 7, 8} << true;
 }
 
 void TestLockRules::lengthRule() {
-    QFETCH(QList<QPointF>, points);
+    QFETCH(QList<int>, dots);
     QFETCH(bool, accepted);
-    const QString text = PatternGeometry::patternText(points);
-    QCOMPARE(PatternGeometry::isLongEnough(text), accepted);
-    QCOMPARE(text.size() > 54, accepted);
+    QCOMPARE(PatternGeometry::isLongEnough(dots), accepted);
+}
+
+void TestLockRules::patternSecret_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QList<int>>("drawn");
+    QTest::addColumn<double>("screenHeight"); // of the screen the pattern is drawn on now
+    QTest::addColumn<bool>("matches");
+    QTest::addColumn<bool>("needsUpgrade");
+    const QList<int> path{6, 3, 0, 4, 8};
+    const QString dots = PatternSecret::protect(path);
+    // What earlier versions stored: the dots' centres on a screen 900 points high.
+    const QString centres = PatternGeometry::patternText(path, PatternGeometry::side(900));
+    const QString protectedCentres = ProtectedSecret::protect(centres);
+    QTest::newRow("dots: same screen") << dots << path << 900.0 << true << false;
+    QTest::newRow("dots: lower screen") << dots << path << 700.0 << true << false;
+    QTest::newRow("dots: taller screen, many decimals") << dots << path << 1000.0 << true << false;
+    QTest::newRow("dots: other order") << dots << QList<int>{8, 4, 0, 3, 6} << 900.0 << false << false;
+    QTest::newRow("dots: one dot more") << dots << QList<int>{6, 3, 0, 4, 8, 5} << 900.0 << false << false;
+    QTest::newRow("dots: nothing drawn") << dots << QList<int>{} << 900.0 << false << false;
+    QTest::newRow("protected centres: same screen") << protectedCentres << path << 900.0 << true << true;
+    QTest::newRow("protected centres: wrong dots")
+        << protectedCentres << QList<int>{0, 1, 2, 5} << 900.0 << false << false;
+    // The old form cannot be read on another screen: it is the reason for today's form.
+    QTest::newRow("protected centres: another screen") << protectedCentres << path << 700.0 << false << false;
+    QTest::newRow("readable centres: same screen") << centres << path << 900.0 << true << true;
+    QTest::newRow("readable centres: wrong dots")
+        << centres << QList<int>{0, 1, 2} << 900.0 << false << false;
+    QTest::newRow("marker before a readable text")
+        << QStringLiteral("dots") + centres << path << 900.0 << false << false;
+    QTest::newRow("marker alone") << QStringLiteral("dots") << QList<int>{} << 900.0 << false << false;
+    QTest::newRow("garbage") << QStringLiteral("0-1-2-3") << QList<int>{0, 1, 2, 3} << 900.0 << false
+                             << false;
+}
+
+void TestLockRules::patternSecret() {
+    QFETCH(QString, stored);
+    QFETCH(QList<int>, drawn);
+    QFETCH(double, screenHeight);
+    QFETCH(bool, matches);
+    QFETCH(bool, needsUpgrade);
+    const auto result = PatternSecret::verify(drawn, PatternGeometry::side(screenHeight), stored);
+    QCOMPARE(result.matches, matches);
+    QCOMPARE(result.needsUpgrade, needsUpgrade);
+}
+
+void TestLockRules::patternSecretNamesItself() {
+    const QList<int> path{2, 4, 6, 7};
+    const QString stored = PatternSecret::protect(path);
+    QVERIFY2(stored.startsWith(QStringLiteral("dots$scrypt$ln=15,r=8,p=1$")), qPrintable(stored));
+    QVERIFY(PatternSecret::isCurrent(stored));
+    QVERIFY(stored != PatternSecret::protect(path)); // a fresh salt each time
+    // Neither the positions nor the centres can be read in it.
+    QVERIFY(!stored.contains(QStringLiteral("2-4-6-7")));
+    QVERIFY(!stored.contains(PatternGeometry::patternText(path, PatternGeometry::side(900))));
+    QVERIFY(!PatternSecret::isCurrent(ProtectedSecret::protect(QStringLiteral("2-4-6-7"))));
+    QVERIFY(!PatternSecret::isCurrent(QStringLiteral("50.0,50.0-150.0,50.0")));
 }
 
 void TestLockRules::pamStatusMapping_data() {

@@ -14,6 +14,7 @@
 #include "ui/lock/loginpatternscreenmac.h"
 #include "ui/lock/patterngeometry.h"
 #include "ui/lock/patterngridview.h"
+#include "ui/lock/patternsecret.h"
 #include "ui/lock/pinfield.h"
 #include "ui/lock/pinloginscreenmac.h"
 #include "ui/lock/privacylock.h"
@@ -36,6 +37,8 @@ using namespace tivra::ui::lock;
 using tivra::app::StateValue;
 using Legacy = ProtectedSecret::Legacy;
 namespace Key = core::SettingsKey;
+
+Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
@@ -84,12 +87,18 @@ private slots:
     void pinLockScreenWithoutStoredPin();
     void changePasscodeOpensTheChangeFlow();
 
-    void patternSetupRefusesShortAndCancelClears();
+    void patternSetupSteps_data();
+    void patternSetupSteps();
     void patternSetupSavesAndOpensPinSetup();
     void patternDrawingUsesEachDotOnce();
     void patternLockScreen_data();
     void patternLockScreen();
-    void readablePatternUnlocksAndIsReplaced();
+    void usePinInstead_data();
+    void usePinInstead();
+    void patternKeptAfterTheScreenChanges_data();
+    void patternKeptAfterTheScreenChanges();
+    void oldPatternUnlocksOnceAndIsStoredAsDots_data();
+    void oldPatternUnlocksOnceAndIsStoredAsDots();
 
     void keyboardUse();
     void textsFollowTheAppearance();
@@ -515,29 +524,86 @@ void TestPrivacyLock::changePasscodeOpensTheChangeFlow() {
     QVERIFY(m_view->isLockScreenPresent());
 }
 
-void TestPrivacyLock::patternSetupRefusesShortAndCancelClears() {
+void TestPrivacyLock::patternSetupSteps_data() {
+    QTest::addColumn<QList<int>>("first");
+    QTest::addColumn<QList<int>>("second"); // empty: the step is never reached
+    QTest::addColumn<QString>("message");   // after the last "Confirm"; empty: none
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("one dot") << QList<int>{0} << QList<int>{} << "Please enter a valid pattern." << false;
+    QTest::newRow("three dots") << QList<int>{0, 1, 2} << QList<int>{} << "Please enter a valid pattern."
+                                << false;
+    QTest::newRow("four dots, then other dots")
+        << QList<int>{0, 1, 2, 5} << QList<int>{0, 1, 2, 4} << "The patterns don't match" << false;
+    QTest::newRow("four dots, then the same in reverse")
+        << QList<int>{0, 1, 2, 5} << QList<int>{5, 2, 1, 0} << "The patterns don't match" << false;
+    QTest::newRow("four dots twice") << QList<int>{0, 3, 6, 7} << QList<int>{0, 3, 6, 7} << "" << true;
+}
+
+void TestPrivacyLock::patternSetupSteps() {
+    QFETCH(QList<int>, first);
+    QFETCH(QList<int>, second);
+    QFETCH(QString, message);
+    QFETCH(bool, saved);
     m_view = makeView();
-    StateValue::shared().setSetPatternScreenPopover(true);
+    StateValue& state = StateValue::shared();
+    state.setSetPatternScreenPopover(true);
     QTRY_VERIFY(patternSetup());
     SetPatternScreen* screen = patternSetup();
     PatternGridView* grid = screen->grid();
     QCOMPARE(grid->width(), qCeil(app::ScreenMetrics::height() / 3.0));
+    QCOMPARE(screen->step(), SetPatternScreen::Step::Draw);
+    QCOMPARE(screen->instruction()->text(), QStringLiteral("Connect at least 4 dots."));
+    for (const QList<int>& drawing : {first, second})
+        if (!drawing.isEmpty())
+            m_secrets << PatternGeometry::patternText(drawing, grid->side());
 
-    locktest::drag(grid, locktest::dots(grid, {0}));
-    QCOMPARE(grid->selectedPoints().size(), 1);
-    QVERIFY(!PatternGeometry::isLongEnough(PatternGeometry::patternText(grid->selectedPoints())));
+    locktest::drag(grid, locktest::dots(grid, first));
+    QCOMPARE(grid->selectedDots(), first);
     screen->confirm();
-    QVERIFY(screen->invalidMessage()->isVisible());
-    QCOMPARE(screen->invalidMessage()->text(), QStringLiteral("Please enter a valid pattern."));
-    QCOMPARE(grid->selectedPoints().size(), 1); // the dots stay
-
-    // A further drag adds to the same pattern; Cancel empties it and hides the message.
-    locktest::drag(grid, locktest::dots(grid, {4, 8}));
-    QCOMPARE(grid->selectedPoints().size(), 3);
+    if (second.isEmpty()) {
+        QVERIFY(screen->invalidMessage()->isVisible());
+        QCOMPARE(screen->invalidMessage()->text(), message);
+        QCOMPARE(grid->selectedDots(), first); // the dots stay
+        QCOMPARE(screen->step(), SetPatternScreen::Step::Draw);
+    } else {
+        // The first drawing is taken; the same pattern is asked for again, on an empty grid.
+        QVERIFY(!screen->invalidMessage()->isVisible());
+        QCOMPARE(screen->step(), SetPatternScreen::Step::Repeat);
+        QCOMPARE(screen->instruction()->text(), QStringLiteral("Draw the same pattern again"));
+        QVERIFY(grid->selectedDots().isEmpty());
+        locktest::drag(grid, locktest::dots(grid, second));
+        screen->confirmButton()->click();
+        if (!saved) {
+            // The confirmation starts over: still the second step, on an empty grid.
+            QVERIFY(screen->invalidMessage()->isVisible());
+            QCOMPARE(screen->invalidMessage()->text(), message);
+            QCOMPARE(screen->step(), SetPatternScreen::Step::Repeat);
+            QVERIFY(grid->selectedDots().isEmpty());
+            // Drawing again hides the message; the first pattern still confirms.
+            locktest::drag(grid, locktest::dots(grid, first));
+            QVERIFY(!screen->invalidMessage()->isVisible());
+            QCOMPARE(grid->selectedDots(), first);
+            screen->cancelButton()->click();
+            QCOMPARE(screen->step(), SetPatternScreen::Step::Draw);
+            QCOMPARE(screen->instruction()->text(), QStringLiteral("Connect at least 4 dots."));
+        }
+    }
+    if (saved) {
+        QTRY_VERIFY(state.setPinScreenPopover());
+        QVERIFY(!state.setPatternScreenPopover());
+        QVERIFY(state.loginPatternScreenShow());
+        QVERIFY(state.loginPinScreenShow());
+        const QString stored = settings().textValue(Key::patternIDMac);
+        QVERIFY(PatternSecret::isCurrent(stored));
+        QVERIFY(PatternSecret::verify(first, grid->side(), stored).matches);
+        QTRY_VERIFY(pinSetup());
+        return;
+    }
+    // Cancel empties the grid and hides the message; the popover stays and nothing is stored.
     screen->cancelButton()->click();
-    QVERIFY(grid->selectedPoints().isEmpty());
+    QVERIFY(grid->selectedDots().isEmpty());
     QVERIFY(!screen->invalidMessage()->isVisible());
-    QVERIFY(StateValue::shared().setPatternScreenPopover());
+    QVERIFY(state.setPatternScreenPopover());
     QVERIFY(!settings().contains(Key::patternIDMac));
 }
 
@@ -549,11 +615,12 @@ void TestPrivacyLock::patternSetupSavesAndOpensPinSetup() {
     state.setSetPatternScreenPopover(true);
     QTRY_VERIFY(patternSetup());
     SetPatternScreen* screen = patternSetup();
-    locktest::drag(screen->grid(), locktest::dots(screen->grid(), {0, 1, 2, 5, 8, 7}));
-    const QString text = PatternGeometry::patternText(screen->grid()->selectedPoints());
-    m_secrets << text;
-    QVERIFY(PatternGeometry::isLongEnough(text));
-    screen->confirmButton()->click();
+    const QList<int> path{0, 1, 2, 5, 8, 7};
+    m_secrets << PatternGeometry::patternText(path, screen->grid()->side());
+    for (int drawing = 0; drawing < 2; ++drawing) {
+        locktest::drag(screen->grid(), locktest::dots(screen->grid(), path));
+        screen->confirmButton()->click();
+    }
 
     QTRY_VERIFY(state.setPinScreenPopover());
     QVERIFY(!state.setPatternScreenPopover());
@@ -566,8 +633,8 @@ void TestPrivacyLock::patternSetupSavesAndOpensPinSetup() {
     QVERIFY(!settings().boolValue(Key::pinMac));
     QVERIFY(!settings().boolValue(Key::defaultMac));
     const QString stored = settings().textValue(Key::patternIDMac);
-    QVERIFY(ProtectedSecret::isProtected(stored));
-    QVERIFY(ProtectedSecret::verify(text, stored, Legacy::PatternText).matches);
+    QVERIFY(PatternSecret::isCurrent(stored));
+    QVERIFY(PatternSecret::verify(path, screen->grid()->side(), stored).matches);
     QTRY_VERIFY(pinSetup());
     QTRY_VERIFY(!popovers()->patternSetup());
 }
@@ -578,17 +645,23 @@ void TestPrivacyLock::patternDrawingUsesEachDotOnce() {
     QSignalSpy ends(&grid, &PatternGridView::dragEnded);
     // Through 0, 1, back over 0, then 4: dot 0 counts once; dots between hits are not filled in.
     locktest::drag(&grid, locktest::dots(&grid, {0, 1, 0, 4, 8}));
+    QCOMPARE(grid.selectedDots(), QList<int>({0, 1, 4, 8}));
     QCOMPARE(grid.selectedPoints(), locktest::dots(&grid, {0, 1, 4, 8}));
     QVERIFY(changes.count() > 0);
     QCOMPARE(ends.count(), 1);
 
-    // A press and release that moves less than 10 points is no drag.
+    // A press and release that moves less than 10 points is no drag, and leaves the pattern be.
     const QPointF centre = locktest::dots(&grid, {2}).first();
     locktest::sendMouse(&grid, QEvent::MouseButtonPress, centre);
     locktest::sendMouse(&grid, QEvent::MouseMove, centre + QPointF(5, 5));
     locktest::sendMouse(&grid, QEvent::MouseButtonRelease, centre + QPointF(5, 5));
     QCOMPARE(ends.count(), 1);
-    QCOMPARE(grid.selectedPoints().size(), 4);
+    QCOMPARE(grid.selectedDots(), QList<int>({0, 1, 4, 8}));
+
+    // A second stroke starts over instead of adding to the first.
+    locktest::drag(&grid, locktest::dots(&grid, {6, 7}));
+    QCOMPARE(grid.selectedDots(), QList<int>({6, 7}));
+    QCOMPARE(ends.count(), 2);
 }
 
 void TestPrivacyLock::patternLockScreen_data() {
@@ -603,16 +676,18 @@ void TestPrivacyLock::patternLockScreen() {
     settings().setValue(Key::isLockOn, true);
     settings().setValue(Key::patternMac, true);
     settings().setValue(Key::pinPasswordMac, ProtectedSecret::protect(QStringLiteral("445566")));
+    const QList<int> rightDots{6, 3, 0, 4, 8};
+    settings().setValue(Key::patternIDMac, PatternSecret::protect(rightDots));
     m_view = makeView();
     QTRY_VERIFY(m_view->patternLockLayer()->isVisible());
     QVERIFY(StateValue::shared().loginPinScreenShow()); // ready beneath
     LoginPatternScreenMac* screen = patternLock();
     PatternGridView* grid = screen->grid();
-    const QList<QPointF> right = locktest::dots(grid, {6, 3, 0, 4, 8});
+    QCOMPARE(screen->instruction()->text(), QStringLiteral("Draw your pattern"));
+    QVERIFY(screen->instruction()->isVisible());
+    const QList<QPointF> right = locktest::dots(grid, rightDots);
     const QList<QPointF> wrong = locktest::dots(grid, {0, 1, 2});
-    const QString rightText = PatternGeometry::patternText(right);
-    m_secrets << rightText << PatternGeometry::patternText(wrong);
-    settings().setValue(Key::patternIDMac, ProtectedSecret::protect(rightText));
+    m_secrets << PatternGeometry::patternText(right) << PatternGeometry::patternText(wrong);
 
     for (int attempt = 1; attempt <= 3; ++attempt) {
         const bool isRight = attempt == rightOnTry;
@@ -626,11 +701,13 @@ void TestPrivacyLock::patternLockScreen() {
         }
         if (attempt < 3) {
             QCOMPARE(screen->wrongPatternMessage()->text(), QStringLiteral("Invalid Password"));
+            QVERIFY(screen->wrongPatternMessage()->isVisible());
             QVERIFY(grid->selectedPoints().isEmpty());
             // The next drag hides the message as soon as it moves.
             locktest::sendMouse(grid, QEvent::MouseButtonPress, QPointF(5, 5));
             locktest::sendMouse(grid, QEvent::MouseMove, QPointF(20, 20));
             QVERIFY(screen->wrongPatternMessage()->text().isEmpty());
+            QVERIFY(!screen->wrongPatternMessage()->isVisible());
             locktest::sendMouse(grid, QEvent::MouseButtonRelease, QPointF(20, 20));
             QTRY_VERIFY(!screen->isBusy());
             // That empty drag counted too.
@@ -653,21 +730,120 @@ void TestPrivacyLock::patternLockScreen() {
     }
 }
 
-void TestPrivacyLock::readablePatternUnlocksAndIsReplaced() {
+void TestPrivacyLock::usePinInstead_data() {
+    QTest::addColumn<bool>("pinStored");
+    QTest::newRow("with a PIN") << true;
+    QTest::newRow("without a PIN") << false;
+}
+
+void TestPrivacyLock::usePinInstead() {
+    QFETCH(bool, pinStored);
+    settings().setValue(Key::isLockOn, true);
+    settings().setValue(Key::patternMac, true);
+    settings().setValue(Key::pinMac, pinStored);
+    settings().setValue(Key::patternIDMac, PatternSecret::protect({0, 1, 2, 5}));
+    if (pinStored)
+        settings().setValue(Key::pinPasswordMac, ProtectedSecret::protect(QStringLiteral("314159")));
+    m_view = makeView();
+    LoginPatternScreenMac* screen = patternLock();
+    QTRY_VERIFY(screen->isVisible());
+    QCOMPARE(screen->usePinButton()->text(), QStringLiteral("Use PIN instead"));
+    QCOMPARE(screen->usePinButton()->isVisible(), pinStored);
+    if (!pinStored)
+        return;
+    QTest::mouseClick(screen->usePinButton(), Qt::LeftButton);
+    QVERIFY(!StateValue::shared().loginPatternScreenShow());
+    QVERIFY(StateValue::shared().loginPinScreenShow());
+    QTRY_VERIFY(!screen->isVisible());
+    QVERIFY(pinLock()->isVisible());
+    QVERIFY(m_view->isLockScreenPresent());
+    // The PIN screen unlocks as ever.
+    QTRY_VERIFY(pinLock()->pinField()->hasFocus());
+    type(pinLock()->pinField(), QStringLiteral("314159"));
+    pinLock()->logIn();
+    QTRY_VERIFY(!StateValue::shared().loginPinScreenShow());
+    QVERIFY(!m_view->isLockScreenPresent());
+}
+
+void TestPrivacyLock::patternKeptAfterTheScreenChanges_data() {
+    QTest::addColumn<double>("laterHeight"); // the screen's visible height at the next launch
+    QTest::newRow("a lower screen") << 700.0;
+    QTest::newRow("a taller screen, centres with many decimals") << 1000.0;
+    QTest::newRow("a panel moved: 27 points less") << app::ScreenMetrics::height() - 27.0;
+}
+
+void TestPrivacyLock::patternKeptAfterTheScreenChanges() {
+    QFETCH(double, laterHeight);
+    m_view = makeView();
+    StateValue& state = StateValue::shared();
+    state.setSetPatternScreenPopover(true);
+    QTRY_VERIFY(patternSetup());
+    SetPatternScreen* setup = patternSetup();
+    const QList<int> path{1, 4, 3, 6, 7};
+    const double setupSide = setup->grid()->side();
+    m_secrets << PatternGeometry::patternText(path, setupSide);
+    for (int drawing = 0; drawing < 2; ++drawing) {
+        locktest::drag(setup->grid(), locktest::dots(setup->grid(), path));
+        setup->confirm();
+    }
+    QTRY_VERIFY(settings().contains(Key::patternIDMac));
+
+    // The next launch, on a screen of another height: the grid is drawn at another size.
+    m_view.reset();
+    locktest::lowerLockFlags();
+    m_view = makeView();
+    LoginPatternScreenMac* screen = patternLock();
+    QTRY_VERIFY(screen->isVisible());
+    screen->grid()->setSide(PatternGeometry::side(laterHeight));
+    // The dots' centres are not where they were at set-up.
+    QVERIFY(PatternGeometry::patternText(path, screen->grid()->side()) !=
+            PatternGeometry::patternText(path, setupSide));
+    m_secrets << PatternGeometry::patternText(path, screen->grid()->side());
+    locktest::drag(screen->grid(), locktest::dots(screen->grid(), path));
+    QTRY_VERIFY(!screen->isBusy());
+    QCOMPARE(screen->wrongPatternMessage()->text(), QString());
+    QTRY_VERIFY(!state.loginPatternScreenShow());
+    QVERIFY(!state.loginPinScreenShow());
+    QVERIFY(!m_view->isLockScreenPresent());
+}
+
+void TestPrivacyLock::oldPatternUnlocksOnceAndIsStoredAsDots_data() {
+    QTest::addColumn<bool>("readable"); // stored readable, or hashed as the previous release did
+    QTest::newRow("readable centres") << true;
+    QTest::newRow("hashed centres") << false;
+}
+
+void TestPrivacyLock::oldPatternUnlocksOnceAndIsStoredAsDots() {
+    QFETCH(bool, readable);
     settings().setValue(Key::isLockOn, true);
     settings().setValue(Key::patternMac, true);
     m_view = makeView();
-    PatternGridView* grid = patternLock()->grid();
-    const QList<QPointF> path = locktest::dots(grid, {2, 4, 6, 7});
-    const QString text = PatternGeometry::patternText(path);
-    settings().setValue(Key::patternIDMac, text); // as an earlier version stored it
-    QTRY_VERIFY(m_view->patternLockLayer()->isVisible());
-    locktest::drag(grid, path);
-    QTRY_VERIFY(!StateValue::shared().loginPatternScreenShow());
-    QTRY_VERIFY(ProtectedSecret::isProtected(settings().textValue(Key::patternIDMac)));
-    QVERIFY(
-        ProtectedSecret::verify(text, settings().textValue(Key::patternIDMac), Legacy::PatternText).matches);
+    LoginPatternScreenMac* screen = patternLock();
+    QTRY_VERIFY(screen->isVisible());
+    PatternGridView* grid = screen->grid();
+    const QList<int> path{2, 4, 6, 7};
+    // What the previous release stored: the dots' centres on this screen, as text.
+    const QString text = PatternGeometry::patternText(locktest::dots(grid, path));
     m_secrets << text;
+    settings().setValue(Key::patternIDMac, readable ? text : ProtectedSecret::protect(text));
+    locktest::drag(grid, locktest::dots(grid, path));
+    QTRY_VERIFY(!StateValue::shared().loginPatternScreenShow());
+    // Stored again as dots, protected, once the check has passed.
+    QTRY_VERIFY(PatternSecret::isCurrent(settings().textValue(Key::patternIDMac)));
+    const QString stored = settings().textValue(Key::patternIDMac);
+    QVERIFY(PatternSecret::verify(path, PatternGeometry::side(640), stored).matches);
+    QVERIFY(!ProtectedSecret::verify(text, stored, Legacy::PatternText).matches);
+
+    // The next launch is on a screen of another height: the same dots still open it.
+    m_view.reset();
+    locktest::lowerLockFlags();
+    m_view = makeView();
+    screen = patternLock();
+    QTRY_VERIFY(screen->isVisible());
+    screen->grid()->setSide(screen->grid()->side() * 0.8);
+    locktest::drag(screen->grid(), locktest::dots(screen->grid(), path));
+    QTRY_VERIFY(!StateValue::shared().loginPatternScreenShow());
+    QCOMPARE(settings().textValue(Key::patternIDMac), stored); // nothing more to change
 }
 
 void TestPrivacyLock::keyboardUse() {

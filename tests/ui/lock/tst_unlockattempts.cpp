@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -66,6 +67,20 @@ double contrast(const QImage& image) {
         }
     }
     return (lightest + 0.05) / (darkest + 0.05);
+}
+
+/// The luminance of the lightest pixel within 5 points of the middle dot's centre of `grid`, as
+/// the screen under it shows it.
+double middleDotLuminance(ui::lock::PatternGridView* grid) {
+    const QImage image = grid->parentWidget()->grab(grid->geometry()).toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QPointF centre = locktest::dots(grid, {4}).first() * scale;
+    double lightest = 0;
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -5; dx <= 5; ++dx)
+            lightest = std::max(
+                lightest, luminance(image.pixelColor(QPoint(int(centre.x()) + dx, int(centre.y()) + dy))));
+    return lightest;
 }
 } // namespace
 
@@ -297,12 +312,21 @@ void TestUnlockAttempts::patternAndPinShareTheCount() {
     QTRY_VERIFY(pattern->isVisible());
     QVERIFY(pattern->waitMessage()->isVisible());
     QVERIFY(!pattern->grid()->isEnabled());
+    QVERIFY(pattern->grid()->isWaiting());
+    // The dots look off while the wait runs: faint rings, no white discs.
+    const double waitingDot = middleDotLuminance(pattern->grid());
     pattern->check(); // refused: no count, no handover
     QCOMPARE(UnlockAttempts::failures(), 5);
     QVERIFY(StateValue::shared().loginPatternScreenShow());
     g_now += 30 * second;
     QTRY_VERIFY(!pattern->waitMessage()->isVisible());
     QVERIFY(pattern->grid()->isEnabled());
+    QVERIFY(!pattern->grid()->isWaiting());
+    const double readyDot = middleDotLuminance(pattern->grid());
+    QVERIFY2(readyDot > 0.9, qPrintable(QString::number(readyDot))); // a white disc
+    // Told apart at a glance: at least 3:1 between the two looks.
+    QVERIFY2((readyDot + 0.05) / (waitingDot + 0.05) >= 3,
+             qPrintable(QStringLiteral("%1 against %2").arg(readyDot).arg(waitingDot)));
     // The sixth wrong attempt, a pattern, earns the next wait.
     pattern->check();
     QTRY_VERIFY(!pattern->isBusy());
