@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace tivra;
@@ -100,6 +102,8 @@ private slots:
     void oldPatternUnlocksOnceAndIsStoredAsDots_data();
     void oldPatternUnlocksOnceAndIsStoredAsDots();
 
+    void setupMessagesAreReadable_data();
+    void setupMessagesAreReadable();
     void keyboardUse();
     void textsFollowTheAppearance();
 
@@ -844,6 +848,61 @@ void TestPrivacyLock::oldPatternUnlocksOnceAndIsStoredAsDots() {
     locktest::drag(screen->grid(), locktest::dots(screen->grid(), path));
     QTRY_VERIFY(!StateValue::shared().loginPatternScreenShow());
     QCOMPARE(settings().textValue(Key::patternIDMac), stored); // nothing more to change
+}
+
+void TestPrivacyLock::setupMessagesAreReadable_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("mismatch");
+    QTest::newRow("too short, light") << false << false;
+    QTest::newRow("too short, dark") << true << false;
+    QTest::newRow("patterns differ, light") << false << true;
+    QTest::newRow("patterns differ, dark") << true << true;
+}
+
+void TestPrivacyLock::setupMessagesAreReadable() {
+    QFETCH(bool, dark);
+    QFETCH(bool, mismatch);
+    const QPalette light = QApplication::palette();
+    if (dark) {
+        QPalette palette = light;
+        palette.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        palette.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+        QApplication::setPalette(palette);
+        QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Dark);
+    }
+    m_view = makeView();
+    StateValue::shared().setSetPatternScreenPopover(true);
+    QTRY_VERIFY(patternSetup());
+    SetPatternScreen* screen = patternSetup();
+    if (mismatch) {
+        locktest::drag(screen->grid(), locktest::dots(screen->grid(), {0, 1, 2, 5}));
+        screen->confirm();
+        locktest::drag(screen->grid(), locktest::dots(screen->grid(), {0, 1, 2, 4}));
+    } else {
+        locktest::drag(screen->grid(), locktest::dots(screen->grid(), {0, 1}));
+    }
+    screen->confirm();
+    QLabel* message = screen->invalidMessage();
+    QVERIFY(message->isVisible());
+    // The lightest against the darkest pixel of the message's middle band: text on the panel.
+    const QImage image = message->grab().toImage();
+    double lightest = 0, darkest = 1;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            const double l = 0.2126 * channel(pixel.redF()) + 0.7152 * channel(pixel.greenF()) +
+                             0.0722 * channel(pixel.blueF());
+            lightest = std::max(lightest, l);
+            darkest = std::min(darkest, l);
+        }
+    }
+    const double ratio = (lightest + 0.05) / (darkest + 0.05);
+    QApplication::setPalette(light);
+    QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Light);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio)));
 }
 
 void TestPrivacyLock::keyboardUse() {
