@@ -443,6 +443,7 @@ private slots:
         QVERIFY(!core::Settings::shared().cloudSyncActive());
         QTRY_VERIFY(screen->cloudMessagePopover() && screen->cloudMessagePopover()->isVisible());
         QCOMPARE(screen->cloudMessageText(), ui::settings::SettingScreen::noProjectSwitchMessage);
+        QVERIFY(m_window->geometry().contains(screen->cloudMessagePopover()->frameGeometry()));
         for (const QLabel* label : screen->cloudMessagePopover()->findChildren<QLabel*>()) {
             const QString cut = clipped(label);
             QVERIFY2(cut.isEmpty(), qPrintable(cut));

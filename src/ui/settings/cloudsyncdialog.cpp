@@ -167,6 +167,8 @@ void CloudSyncDialog::resizeEvent(QResizeEvent* event) {
 void CloudSyncDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     fitHeight();
+    // It opens exactly as high as its texts need at its width: no gap under the last row.
+    resize(width(), minimumHeight());
 }
 
 void CloudSyncDialog::fitHeight() {

@@ -227,6 +227,11 @@ void SettingScreen::showCloudMessage(const QString& text) {
     m_cloudMessageLabel->setMinimumHeight(m_cloudMessageLabel->heightForWidth(m_cloudMessageLabel->width()));
     m_cloudMessage->adjustSize();
     m_cloudMessage->showBelow(m_cloudSwitch);
+    // The switch sits at the window's trailing edge: the message is kept inside the window.
+    const QRect window = this->window()->geometry();
+    QPoint at = m_cloudMessage->pos();
+    at.setX(qBound(window.left(), at.x(), qMax(window.left(), window.right() - m_cloudMessage->width())));
+    m_cloudMessage->move(at);
     const int generation = ++m_cloudMessageGeneration;
     QPointer<SettingScreen> self(this);
     core::performOnMainAfter(cloudMessageMs, [self, generation] {
