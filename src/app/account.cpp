@@ -3,6 +3,8 @@
 #include "sync/cloudaccount.h"
 #include "sync/cloudsyncswitch.h"
 
+#include <QFileInfo>
+
 namespace tivra::app {
 
 Account& Account::shared() {
@@ -12,6 +14,18 @@ Account& Account::shared() {
 
 Account::Account(sync::CloudAccount& account, QObject* parent) : QObject(parent), m_account(account) {
     connect(&m_account, &sync::CloudAccount::accountChanged, this, &Account::accountChanged);
+}
+
+QString Account::cloudSetupProblem() const {
+    return m_account.setupProblem();
+}
+
+QString Account::cloudSetupFile() const {
+    return sync::CloudAccount::setupFile();
+}
+
+bool Account::hasCloudSetupFile() const {
+    return QFileInfo::exists(cloudSetupFile());
 }
 
 bool Account::isSignedIn() const {

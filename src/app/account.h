@@ -22,6 +22,15 @@ public:
     /// The views' side of `account` (tests give their own).
     explicit Account(sync::CloudAccount& account, QObject* parent = nullptr);
 
+    /// True when this copy has a cloud project to sign in to and sync with.
+    bool isCloudSetUp() const { return cloudSetupProblem().isEmpty(); }
+    /// Why it has none, or what is wrong with the one set up; empty when it is set up.
+    QString cloudSetupProblem() const;
+    /// The file that sets a cloud project up (`cloud.json` in the profile directory).
+    QString cloudSetupFile() const;
+    /// True when that file exists (set up or not).
+    bool hasCloudSetupFile() const;
+
     bool isSignedIn() const;
     /// The signed-in account's email; empty when signed out.
     QString email() const;

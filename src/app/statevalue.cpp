@@ -3,6 +3,7 @@
 #include "core/freedmemory.h"
 #include "core/mainqueue.h"
 #include "core/notificationcenter.h"
+#include "core/settings.h"
 #include "data/folderlsmanager.h"
 #include "data/newestfirst.h"
 #include "data/noteslsmanager.h"
@@ -308,8 +309,23 @@ void StateValue::setFolderList(const QList<tivra::data::FolderModel>& value) {
         // A folder that came or went moves its notes between it and Quick Notes.
         m_folderIds = std::move(ids);
         countShownNotes();
+        leaveGoneFolder();
     }
     emit folderListChanged();
+}
+
+bool StateValue::isGoneFolder(const QString& id) const {
+    return !id.isEmpty() && id != data::quickNotesFolderId && id != data::createFolderMarker &&
+           id != data::recentlyDeletedFolderId && !m_folderIds.contains(id);
+}
+
+void StateValue::leaveGoneFolder() {
+    // A selection left on a folder that is no longer stored would show nothing and file new notes
+    // nowhere: Quick Notes takes its place, in the list and in the sidebar.
+    if (isGoneFolder(m_selectedFolder.id))
+        setSelectedFolder(data::FolderModel::quickNotes(core::Settings::shared().userID()));
+    if (m_folderSelected && isGoneFolder(*m_folderSelected))
+        setFolderSelected(data::quickNotesFolderId);
 }
 
 void StateValue::setNotesList(const QList<tivra::data::NoteListItem>& value) {

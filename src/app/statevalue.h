@@ -74,6 +74,8 @@ public:
     /// Selects a note from Recently Deleted: `selectedNoteDeleted` turns true first.
     void selectDeletedNote(const tivra::data::Note& value);
     const QList<tivra::data::FolderModel>& folderList() const { return m_folderList; }
+    /// Sets the folders. When the selected folder (`selectedFolder` or the highlighted
+    /// `folderSelected`) is no longer among them, Quick Notes is selected in its place.
     void setFolderList(const QList<tivra::data::FolderModel>& value);
     /// Every stored note as the lists show it (no contents), newest first. Until the first load
     /// has read every note (`noteFetchCompleted`), the notes of the folder the notes list opens
@@ -142,6 +144,10 @@ public:
     /// The first folder load has finished, successfully or not (not published).
     bool folderFetchCompleted() const { return m_folderFetchCompleted; }
 
+    /// True when `id` names a folder of the user's (not a built-in one) that `folderList` does
+    /// not hold (deleted here or elsewhere).
+    bool isGoneFolder(const QString& id) const;
+
     /// Reloads `folderList` from the store ("NewFolderAdded", "FolderRemoved", "FolderModified").
     void handleNewFolderAdded();
     /// Brings `notesList` up to date with the store ("newNoteAdded", "noteModified", "noteRemoved"):
@@ -189,6 +195,8 @@ private:
     void countNotes();
     /// Works `m_shownNoteCounts` out from `m_noteCounts` and the stored folders.
     void countShownNotes();
+    /// Moves the selection off a folder that `folderList` no longer holds, to Quick Notes.
+    void leaveGoneFolder();
     void applyNoteChanges(std::optional<qint64> since, data::NoteChanges changes);
     /// Takes the notes of the first load over.
     void takeFirstNotes(qint64 sequence, data::SortedNotes notes);

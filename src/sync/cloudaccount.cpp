@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "sync/autherrors.h"
+#include "sync/firestore/configuration.h"
 #include "sync/refreshtokenstore.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,19 @@ CloudAccount& CloudAccount::shared() {
 
 CloudAccount::CloudAccount(AuthEndpoints endpoints, QObject* parent)
     : QObject(parent), m_client(new AuthClient(std::move(endpoints), this)) {}
+
+QString CloudAccount::setupProblem() const {
+    // The database's configuration says first what is wrong with the files (a file that is not
+    // JSON, say), which the accounts' endpoints only see as a missing key.
+    const QString database = firestore::Configuration::load().problem;
+    if (!m_client->endpoints().isUsable())
+        return database.isEmpty() ? m_client->endpoints().problem : database;
+    return database;
+}
+
+QString CloudAccount::setupFile() {
+    return firestore::Configuration::profileFile();
+}
 
 bool CloudAccount::isSignedIn() const {
     return !uid().isEmpty();

@@ -32,6 +32,15 @@ public:
     /// An account talking to the given endpoints (tests make their own).
     explicit CloudAccount(AuthEndpoints endpoints, QObject* parent = nullptr);
 
+    /// Why accounts and sync cannot work in this copy: no cloud project is set up (nothing names
+    /// a project and its API key, the build ships none), or the one set up is incomplete or
+    /// unreadable. Empty when they can. Read as at start: the endpoints this account was made with,
+    /// and the database client's configuration.
+    QString setupProblem() const;
+    /// The file that sets a cloud project up: `cloud.json` in the profile directory, a JSON object
+    /// with "projectId" and "apiKey"; read at start.
+    static QString setupFile();
+
     /// True when the `userID` setting holds an account's uid.
     bool isSignedIn() const;
     /// The signed-in account's email; empty when signed out.

@@ -68,7 +68,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     home->setSearchField(new home::NoteSearchField);
 
     auto* editor = new editor::MyMainView;
-    editor->setEmptyStateView(new home::EmptyNoteView);
+    editor->setEmptyStateView(new home::EmptyNoteView(app::StateValue::shared()));
     auto* deletedNoteBar = new home::DeletedNoteBar(app::StateValue::shared());
     editor->setDeletedNoteBar(deletedNoteBar);
     connect(notesList, &home::AllFilesScreen::deleteNowRequested, deletedNoteBar,

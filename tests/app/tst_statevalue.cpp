@@ -2,6 +2,7 @@
 #include "common/profilefixture.h"
 #include "common/storeelsewhere.h"
 #include "core/notificationcenter.h"
+#include "core/settings.h"
 #include "data/lsmanager.h"
 #include "data/newestfirst.h"
 #include "data/notepreview.h"
@@ -300,7 +301,8 @@ void TestStateValue::folderNotificationsOfOneTurnReloadOnce() {
 
 void TestStateValue::reloadLeavesTheSelectionAlone() {
     execSql("INSERT INTO NoteListCD (id) VALUES ('N');"
-            "INSERT INTO FolderListCD (id) VALUES ('F');");
+            "INSERT INTO FolderListCD (id) VALUES ('F');"
+            "INSERT INTO FolderListCD (id) VALUES ('G');");
     StateValue state;
     waitLoaded(state);
     const FolderModel folder{"F", "U", "Work", ""};
@@ -309,15 +311,27 @@ void TestStateValue::reloadLeavesTheSelectionAlone() {
     state.setFolderSelected(QString("F"));
     state.setSelectedNotes(note);
     state.setCurrentSelectedNote("N");
-    execSql("DELETE FROM NoteListCD; DELETE FROM FolderListCD;");
+    execSql("DELETE FROM NoteListCD; DELETE FROM FolderListCD WHERE id = 'G';");
     auto& center = tivra::core::NotificationCenter::defaultCenter();
     center.post("FolderRemoved");
     center.post("noteRemoved");
-    QTRY_VERIFY_WITH_TIMEOUT(state.notesList().isEmpty() && state.folderList().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(state.notesList().isEmpty() && state.folderList().size() == 1, 5000);
     QCOMPARE(state.selectedFolder(), folder);
     QCOMPARE(state.folderSelected(), std::optional<QString>("F"));
     QCOMPARE(state.selectedNotes(), note);
     QCOMPARE(state.currentSelectedNote(), QString("N"));
+
+    // The selected folder itself gone (deleted here or by the cloud): Quick Notes is selected in
+    // its place, in the list and in the sidebar; the open note stays open.
+    tivra::core::Settings::shared().setUserID("U");
+    execSql("DELETE FROM FolderListCD;");
+    center.post("FolderRemoved");
+    QTRY_VERIFY_WITH_TIMEOUT(state.folderList().isEmpty(), 5000);
+    QCOMPARE(state.selectedFolder(), FolderModel::quickNotes("U"));
+    QCOMPARE(state.folderSelected(), std::optional<QString>("quick_notes"));
+    QCOMPARE(state.selectedNotes(), note);
+    QCOMPARE(state.currentSelectedNote(), QString("N"));
+    tivra::core::Settings::shared().remove(tivra::core::SettingsKey::userID);
 }
 
 void TestStateValue::failedReloadKeepsTheList() {

@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace tivra::data;
@@ -29,6 +30,8 @@ private slots:
     void equalityCoversEveryField();
     void formatDate_data();
     void formatDate();
+    void formatDateInTheSystemZone_data();
+    void formatDateInTheSystemZone();
     void newIdentifierIsUpperCaseUuidV4();
     void dateForms();
     void cutTitle_data();
@@ -134,6 +137,37 @@ void TestRecords::formatDate_data() {
 void TestRecords::formatDate() {
     QFETCH(QString, input);
     QFETCH(QString, shown);
+    QCOMPARE(ImoportantFunctions::formatDate(input, QTimeZone("Asia/Singapore")), shown);
+}
+
+void TestRecords::formatDateInTheSystemZone_data() {
+    QTest::addColumn<QByteArray>("tz");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+    // A note made at 18:48:40 UTC on 16 December 2026.
+    const QString made = QStringLiteral("2026-12-16 18:48:40 +0000");
+    QTest::newRow("UTC") << QByteArray("UTC") << made << "16-12-2026 18:48:40";
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin") << made << "16-12-2026 19:48:40";
+    QTest::newRow("New York") << QByteArray("America/New_York") << made << "16-12-2026 13:48:40";
+    QTest::newRow("Singapore") << QByteArray("Asia/Singapore") << made << "17-12-2026 02:48:40";
+    QTest::newRow("Kolkata, half hours") << QByteArray(":Asia/Kolkata") << made << "17-12-2026 00:18:40";
+    // Summer time follows the date shown, not the day it is shown on.
+    QTest::newRow("Berlin in summer") << QByteArray("Europe/Berlin") << "2026-07-01 10:00:00 +0000"
+                                      << "01-07-2026 12:00:00";
+    // 02:30 does not exist in Berlin that night; the date is still read in its own offset.
+    QTest::newRow("skipped hour") << QByteArray("Europe/Berlin") << "2026-03-29 02:30:00 +0000"
+                                  << "29-03-2026 04:30:00";
+    QTest::newRow("invalid") << QByteArray("Europe/Berlin") << "2026-12-16T18:48:40Z"
+                             << "Invalid date";
+}
+
+void TestRecords::formatDateInTheSystemZone() {
+    QFETCH(QByteArray, tz);
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", tz);
+    auto restore = qScopeGuard([&] { before.isNull() ? qunsetenv("TZ") : qputenv("TZ", before); });
     QCOMPARE(ImoportantFunctions::formatDate(input), shown);
 }
 
@@ -149,7 +183,8 @@ void TestRecords::dateForms() {
     const QDateTime instant(QDate(2024, 5, 1), QTime(11, 30, 5), QTimeZone(7200));
     QCOMPARE(NewRecord::noteDate(instant), QString("2024-05-01 09:30:05 +0000"));
     QCOMPARE(NewRecord::folderDate(instant), QString("2024-05-01T09:30:05Z"));
-    QCOMPARE(ImoportantFunctions::formatDate(NewRecord::noteDate(instant)), QString("01-05-2024 17:30:05"));
+    QCOMPARE(ImoportantFunctions::formatDate(NewRecord::noteDate(instant), QTimeZone("Asia/Singapore")),
+             QString("01-05-2024 17:30:05"));
 }
 
 void TestRecords::cutTitle_data() {

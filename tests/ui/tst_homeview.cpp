@@ -257,6 +257,16 @@ void TestHomeView::newNoteGoesToSelectedFolderOrQuickNotes() {
     data::FolderModel folder;
     folder.id = folderId;
     folder.name = QStringLiteral("Work");
+    if (!folderId.isEmpty()) {
+        // Stored, as a folder the user can select is.
+        bool stored = false;
+        core::performOnMain([&] {
+            data::FolderLSManager::shared().addFolder(folder, false,
+                                                      [&](const core::Result<bool>&) { stored = true; });
+        });
+        QTRY_VERIFY(stored);
+        QTRY_VERIFY(!state.isGoneFolder(folderId));
+    }
     state.setSelectedFolder(folder);
     state.setCurrentSelectedNote(QStringLiteral("earlier"));
     m_view = makeView();

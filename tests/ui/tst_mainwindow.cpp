@@ -116,6 +116,8 @@ class TestMainWindow : public QObject {
 
 private slots:
     void initTestCase() {
+        // The dates the list shows are in the system's time zone: here Singapore's.
+        qputenv("TZ", "Asia/Singapore");
         core::Log::captureQtMessages();
         core::Settings::shared().setUserID(QStringLiteral("user-1"));
         // A returning user: the first-run lock prompt was answered.

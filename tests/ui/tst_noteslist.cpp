@@ -44,6 +44,8 @@ class NotesListTest : public QObject {
     std::unique_ptr<app::StateValue> m_state;
 
 private slots:
+    // The dates below are shown as in Singapore: the list shows them in the system's time zone.
+    void initTestCase() { qputenv("TZ", "Asia/Singapore"); }
     void init() {
         m_state = std::make_unique<app::StateValue>();
         QTRY_VERIFY(!m_state->isLoading() && m_state->noteFetchCompleted());

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QWebEnginePage>
@@ -103,6 +104,12 @@ private:
 };
 
 void TestSettingScreen::initTestCase() {
+    // A copy with a cloud project set up, read at start: the cloud row shows the account. (Nothing
+    // here signs in, so nothing is sent to it.)
+    QFile project(m_profile.file(QStringLiteral("cloud.json")));
+    QVERIFY(project.open(QIODevice::WriteOnly));
+    project.write(R"({"projectId": "settings-test", "apiKey": "settings-test-key"})");
+    project.close();
     // The real window, as a returning user opens it (the first-run lock prompt was answered).
     core::Settings::shared().setValue(core::SettingsKey::privacyPromptShown, true);
     m_window = std::make_unique<ui::MainWindow>();

@@ -43,8 +43,7 @@ QString merge(const QString& path, Configuration& configuration) {
 Configuration Configuration::load() {
     Configuration configuration;
     QString problem = merge(QStringLiteral(":/firestore/cloud.json"), configuration);
-    const QString profileProblem =
-        merge(core::Profile::dataFile(QStringLiteral("cloud.json")), configuration);
+    const QString profileProblem = merge(profileFile(), configuration);
     if (!profileProblem.isEmpty())
         problem = profileProblem;
 
@@ -61,6 +60,10 @@ Configuration Configuration::load() {
         problem = QStringLiteral("no API key is configured");
     configuration.problem = problem;
     return configuration;
+}
+
+QString Configuration::profileFile() {
+    return core::Profile::dataFile(QStringLiteral("cloud.json"));
 }
 
 QString Configuration::databaseName() const {

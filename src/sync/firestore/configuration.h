@@ -24,6 +24,8 @@ struct Configuration {
 
     /// Reads the configuration from the resource, the profile and the environment.
     static Configuration load();
+    /// The profile's configuration file: `cloud.json` in the profile directory.
+    static QString profileFile();
 
     /// True when a client can be built from it.
     bool isUsable() const { return problem.isEmpty(); }

@@ -24,4 +24,9 @@ QString MessagePopover::text() const {
     return m_label->text();
 }
 
+void MessagePopover::setText(const QString& text) {
+    m_label->setText(text);
+    adjustSize();
+}
+
 } // namespace tivra::ui::home

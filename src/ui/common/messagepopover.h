@@ -15,6 +15,8 @@ public:
     explicit MessagePopover(const QString& text, QWidget* owner);
     /// The text shown.
     QString text() const;
+    /// Shows `text` from now on.
+    void setText(const QString& text);
 
 private:
     QLabel* m_label;

@@ -1,6 +1,7 @@
 #include "ui/home/emptynoteview.h"
 
 #include "app/screenmetrics.h"
+#include "app/statevalue.h"
 #include "app/theme.h"
 
 #include <QLabel>
@@ -17,12 +18,25 @@ const QString EmptyNoteView::headline =
 const QString EmptyNoteView::detail = QStringLiteral(
     "Start creating your new notes effortlessly with our intuitive interface, designed to help "
     "you capture and organize your thoughts seamlessly");
+const QString EmptyNoteView::selectHeadline = QStringLiteral("Select a note to read or edit it.");
 
 namespace {
 constexpr int pictureSize = 246;
 constexpr int detailSize = 14;
 constexpr int detailExtraLineSpace = 3;
+
+/// True when `state` holds a stored note (Recently Deleted aside). While the first load runs, the
+/// counts already cover every folder when the list holds only the first screen's notes.
+bool holdsNotes(const app::StateValue& state) {
+    return !state.notesList().isEmpty() || !state.noteCounts().isEmpty();
+}
 } // namespace
+
+EmptyNoteView::EmptyNoteView(const app::StateValue& state, QWidget* parent) : EmptyNoteView(parent) {
+    setLibraryHasNotes(holdsNotes(state));
+    connect(&state, &app::StateValue::notesListChanged, this,
+            [this, &state] { setLibraryHasNotes(holdsNotes(state)); });
+}
 
 EmptyNoteView::EmptyNoteView(QWidget* parent)
     : QWidget(parent), m_picture(new QLabel(this)), m_headline(new QLabel(headline, this)),
@@ -53,6 +67,17 @@ EmptyNoteView::EmptyNoteView(QWidget* parent)
 
     applyTheme();
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &EmptyNoteView::applyTheme);
+}
+
+void EmptyNoteView::setLibraryHasNotes(bool hasNotes) {
+    m_libraryHasNotes = hasNotes;
+    m_headline->setText(hasNotes ? selectHeadline : headline);
+    // The invitation to start writing is for a library without notes.
+    m_detail->setVisible(!hasNotes);
+}
+
+QString EmptyNoteView::headlineText() const {
+    return m_headline->text();
 }
 
 void EmptyNoteView::applyTheme() {

@@ -131,7 +131,9 @@ void HomeToolbar::setNoteSelected(bool selected) {
 
 void HomeToolbar::setConnected(bool connected) {
     m_connected = connected;
-    const QString state = connected ? QStringLiteral("Connected") : QStringLiteral("Offline");
+    // What the indicator measures: whether this computer reaches a network, not whether the cloud
+    // answers (or is set up at all).
+    const QString state = connected ? networkConnectedTip : networkOfflineTip;
     for (QLabel* part : {m_connectivityIcon, m_connectivityDot}) {
         part->setToolTip(state);
         part->setAccessibleName(state);

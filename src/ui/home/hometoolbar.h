@@ -18,6 +18,11 @@ class CustomHeaderButton;
 class HomeToolbar final : public QWidget {
     Q_OBJECT
 public:
+    /// The connectivity indicator's tooltip while the network is reachable.
+    static inline const QString networkConnectedTip = QStringLiteral("Network: connected");
+    /// The connectivity indicator's tooltip while it is not.
+    static inline const QString networkOfflineTip = QStringLiteral("Network: offline");
+
     explicit HomeToolbar(QWidget* parent = nullptr);
 
     /// Puts the note search field (or nothing) into its slot; the toolbar takes ownership.
@@ -32,7 +37,7 @@ public:
     bool isReduced() const { return m_reduced; }
     /// Hides the product name and shows the formatting buttons while a note is selected.
     void setNoteSelected(bool selected);
-    /// Shows the connectivity indicator's connected or offline state.
+    /// Shows the connectivity indicator's state: whether the network is reachable.
     void setConnected(bool connected);
     bool isConnectedShown() const { return m_connected; }
 

@@ -64,7 +64,7 @@ HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
       m_settingsSlide(new QPropertyAnimation(m_settingsHolder, "maximumWidth", this)),
       m_prompt(new NoteNamePrompt), m_promptPopover(new Popover(Popover::Kind::Interactive, this)),
       m_deleteMessage(new MessagePopover(QStringLiteral("Note Deleted Successfully"), this)),
-      m_connectivity(connectivity) {
+      m_newNoteMessage(new MessagePopover(QString(), this)), m_connectivity(connectivity) {
     setObjectName(QStringLiteral("HomeView"));
     setAutoFillBackground(true);
     // A still window while system authentication is due: smooth rather than fast.
@@ -137,7 +137,7 @@ void HomeView::buildLayers() {
     m_editorPlaceholder = new QStackedWidget(m_mainRow);
     m_editorPlaceholder->setObjectName(QStringLiteral("EditorPlaceholder"));
     m_editorPlaceholder->setAutoFillBackground(true);
-    m_editorPlaceholder->addWidget(new EmptyNoteView(m_editorPlaceholder));
+    m_editorPlaceholder->addWidget(new EmptyNoteView(StateValue::shared(), m_editorPlaceholder));
     m_editorNoteTitle = new QLabel(m_editorPlaceholder);
     m_editorNoteTitle->setAlignment(Qt::AlignCenter);
     m_editorNoteTitle->setTextFormat(Qt::PlainText); // a note's title, as typed
@@ -412,30 +412,54 @@ void HomeView::showEvent(QShowEvent* event) {
 
 void HomeView::openNewNotePrompt() {
     StateValue& state = StateValue::shared();
-    if (isToolbarReduced() || state.folderSelected() == data::createFolderMarker)
+    // Locked: nothing behind the lock answers (the button is not even shown).
+    if (isToolbarReduced())
         return;
+    if (state.folderSelected() == data::createFolderMarker)
+        return refuseNewNote(finishFolderFirstMessage);
     // Notes are not made in Recently Deleted.
     if (state.isRecentlyDeletedShown())
-        return;
+        return refuseNewNote(noNoteInRecentlyDeletedMessage);
+    m_newNoteMessage->closeQuietly();
     state.setShowEnterNoteName(true);
+}
+
+void HomeView::refuseNewNote(const QString& why) {
+    m_newNoteMessage->setText(why);
+    if (isVisible())
+        m_newNoteMessage->showBelow(m_toolbar->addNoteButton());
+    const int generation = ++m_newNoteMessageGeneration;
+    QPointer<HomeView> self(this);
+    core::performOnMainAfter(newNoteMessageMs, [self, generation] {
+        if (self && self->m_newNoteMessageGeneration == generation)
+            self->m_newNoteMessage->closeQuietly();
+    });
 }
 
 void HomeView::createNote(const QString& name) {
     StateValue& state = StateValue::shared();
-    // A note is never made in Recently Deleted: Quick Notes takes it.
-    const QString folderId = state.isRecentlyDeletedShown() ? QString() : state.selectedFolder().id;
+    // A note is never made in Recently Deleted, nor in a folder that is gone: Quick Notes takes it.
+    QString folderId = state.isRecentlyDeletedShown() ? QString() : state.selectedFolder().id;
+    if (state.isGoneFolder(folderId))
+        folderId = data::quickNotesFolderId;
     const data::Note note = NoteActions::makeNote(name, folderId, core::Settings::shared().userID());
     const bool inFolder = !folderId.isEmpty();
     QPointer<HomeView> self(this);
-    NoteActions::create(note, [self, note, inFolder](bool succeeded) {
-        if (!self || !succeeded)
+    NoteActions::create(note, [self, note, inFolder](const std::optional<data::Note>& stored) {
+        if (!self || !stored)
             return;
         StateValue& state = StateValue::shared();
         core::NotificationCenter::defaultCenter().post(core::Notification::newNoteAdded);
         self->m_prompt->setNewNoteName(QString());
-        state.setSelectedNotes(note);
+        if (stored->folderId != note.folderId) {
+            // Its folder went while the note was being made: the list turns to Quick Notes, where
+            // the note is.
+            state.setFolderSelected(data::quickNotesFolderId);
+            state.setSelectedFolder(data::FolderModel::quickNotes(core::Settings::shared().userID()));
+        }
+        state.setSelectedNotes(*stored);
         if (inFolder)
-            state.setCurrentSelectedNote(note.id);
+            state.setCurrentSelectedNote(stored->id);
         state.setShowEnterNoteName(false);
         emit self->noteCreated();
     });

@@ -42,6 +42,14 @@ public:
 
     /// How long "Note Deleted Successfully" stays.
     static constexpr int deleteMessageMs = 1000;
+    /// How long the reason New Note made no note stays.
+    static constexpr int newNoteMessageMs = 4000;
+    /// Why New Note opens no prompt while the create-folder form is open.
+    static inline const QString finishFolderFirstMessage =
+        QStringLiteral("Finish creating the folder first, then make your note.");
+    /// Why New Note opens no prompt while Recently Deleted is shown.
+    static inline const QString noNoteInRecentlyDeletedMessage =
+        QStringLiteral("New notes can't go in Recently Deleted. Choose Quick Notes or a folder first.");
 
     /// A home screen whose toolbar follows `connectivity`.
     explicit HomeView(app::Connectivity& connectivity, QWidget* parent = nullptr);
@@ -74,8 +82,9 @@ public:
     /// (the lock gate covers it another way or says why it cannot).
     void setSystemAuthenticationAvailable(bool available);
 
-    /// What the add-note button and its shortcut do: opens the name prompt, unless the sidebar
-    /// is creating a folder or the toolbar is reduced.
+    /// What the add-note button and its shortcut do: opens the name prompt. While the sidebar is
+    /// creating a folder or Recently Deleted is shown it says why it makes no note instead (in a
+    /// message under the button); while the toolbar is reduced (locked) it does nothing.
     void openNewNotePrompt();
     /// Deletes the selected note (the Delete button); does nothing while no note is selected.
     void deleteSelectedNote();
@@ -110,6 +119,8 @@ public:
     NoteNamePrompt* notePrompt() const { return m_prompt; }
     Popover* notePromptPopover() const { return m_promptPopover; }
     MessagePopover* deleteMessagePopover() const { return m_deleteMessage; }
+    /// The message under the add-note button that says why New Note made no note.
+    MessagePopover* newNoteMessagePopover() const { return m_newNoteMessage; }
     QWidget* mainRow() const { return m_mainRow; }
     QWidget* syncingPanel() const { return m_syncingPanel; }
     QWidget* veil() const { return m_veil; }
@@ -144,6 +155,8 @@ private:
     void createNote(const QString& name);
     void selectedNotesChanged();
     void setDeleteSuccess(bool shown);
+    /// Shows under the add-note button why New Note makes no note, for `newNoteMessageMs`.
+    void refuseNewNote(const QString& why);
     void toggleSettings();
     void focusSearch();
     void updateLayers();
@@ -189,6 +202,8 @@ private:
     NoteNamePrompt* m_prompt;
     Popover* m_promptPopover;
     MessagePopover* m_deleteMessage;
+    MessagePopover* m_newNoteMessage;
+    int m_newNoteMessageGeneration = 0;
     app::Connectivity& m_connectivity;
     QAction* m_newNoteAction = nullptr;
     QAction* m_findAction = nullptr;

@@ -198,6 +198,9 @@ void MyCustomSideBar::recentlyDeletedClicked() {
 void MyCustomSideBar::createFolderClicked() {
     if (m_isButtonDisabled)
         return;
+    // The highlight moves to Create Folder while its form is open, and back when it closes.
+    if (m_state.folderSelected() != data::createFolderMarker)
+        m_selectedBeforeCreate = m_state.folderSelected();
     m_state.setFolderSelected(data::createFolderMarker);
     m_isButtonDisabled = true;
     m_createFolder->setClickEnabled(false);
@@ -222,9 +225,22 @@ void MyCustomSideBar::setCreateFolderOpen(bool open) {
         }
         m_form->showBelow(m_createFolder);
         m_form->field()->setFocus();
-    } else if (m_form) {
-        m_form->closeQuietly();
+    } else {
+        if (m_form)
+            m_form->closeQuietly();
+        restoreSelectionAfterCreate();
     }
+}
+
+void MyCustomSideBar::restoreSelectionAfterCreate() {
+    // Left on "create_folder", nothing would be selected and New Note could not file a note: the
+    // row selected before the form opened is selected again (Quick Notes, should it be gone).
+    if (m_state.folderSelected() != data::createFolderMarker)
+        return;
+    std::optional<QString> before = std::exchange(m_selectedBeforeCreate, data::quickNotesFolderId);
+    if (!before || m_state.isGoneFolder(*before))
+        before = data::quickNotesFolderId;
+    m_state.setFolderSelected(before);
 }
 
 void MyCustomSideBar::createFolder() {

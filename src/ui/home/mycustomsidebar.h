@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QScrollArea;
 
@@ -84,6 +86,8 @@ private:
     void folderClicked(const data::FolderModel& folder);
     void recentlyDeletedClicked();
     void createFolder();
+    /// Selects again the row that was selected before the create-folder form opened.
+    void restoreSelectionAfterCreate();
     void renameFolder(const data::FolderModel& folder, const QString& name);
     void deleteFolder(const data::FolderModel& folder);
     void syncRows();
@@ -112,6 +116,8 @@ private:
     bool m_isButtonDisabled = false;
     int m_createGuardMilliseconds = createGuardMilliseconds;
     bool m_createFolderOpen = false;
+    /// `folderSelected` before the create-folder form opened, selected again when it closes.
+    std::optional<QString> m_selectedBeforeCreate = data::quickNotesFolderId;
     bool m_placing = false;    // placeRows is running
     bool m_placeAgain = false; // and was called again meanwhile
     SplitViewButton* m_quickNotes;

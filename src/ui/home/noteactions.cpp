@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
+#include "data/folderlsmanager.h"
 #include "data/foldermodel.h"
 #include "data/newrecord.h"
 #include "data/noteslsmanager.h"
@@ -48,11 +49,42 @@ data::Note NoteActions::makeNote(const QString& name, const QString& selectedFol
     return note;
 }
 
-void NoteActions::create(const data::Note& note, Done done) {
-    core::performOnMain([note, done = std::move(done)]() mutable {
+void NoteActions::create(const data::Note& note, Made made) {
+    const auto store = [](const data::Note& filed, Made made) {
         data::NotesLSManager::shared().addNote(
-            note, true, reporting(QStringLiteral("Add Note"), QObject::tr("The new note"), std::move(done)));
+            filed, true,
+            reporting(QStringLiteral("Add Note"), QObject::tr("The new note"),
+                      [filed, made = std::move(made)](bool succeeded) {
+                          if (made)
+                              made(succeeded ? std::optional<data::Note>(filed) : std::nullopt);
+                      }));
+    };
+    core::performOnMain([note, made = std::move(made), store]() mutable {
+        if (note.folderId == data::quickNotesFolderId)
+            return store(note, std::move(made));
+        // The folder is looked up in the store itself, where folders are written in order on this
+        // thread: the view's selection may still show a folder deleted a moment ago.
+        data::FolderLSManager::shared().fetchFolder(
+            note.folderId, [note, made = std::move(made),
+                            store](const core::Result<std::optional<data::FolderModel>>& found) mutable {
+                data::Note filed = note;
+                if (found.isSuccess() && !found.value()) {
+                    core::Log::line(component,
+                                    QStringLiteral("Add Note >>> its folder is gone: filed in Quick Notes"));
+                    filed.folderId = data::quickNotesFolderId;
+                }
+                // A failed look-up leaves the folder as chosen: the note still shows (in Quick
+                // Notes, should the folder not be stored).
+                store(filed, std::move(made));
+            });
     });
+}
+
+void NoteActions::create(const data::Note& note, Done done) {
+    create(note, Made([done = std::move(done)](const std::optional<data::Note>& stored) {
+               if (done)
+                   done(stored.has_value());
+           }));
 }
 
 void NoteActions::writeBack(const data::Note& note) {

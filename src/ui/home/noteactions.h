@@ -27,7 +27,14 @@ public:
     /// "quick_notes" when none is selected, and `userId` as owner.
     static data::Note makeNote(const QString& name, const QString& selectedFolderId, const QString& userId);
 
-    /// Stores a new note (`addNote`).
+    /// Receives the note as it was stored, or none when storing it failed.
+    using Made = std::function<void(const std::optional<data::Note>& stored)>;
+
+    /// Stores a new note (`addNote`). A note is never filed in a folder that is not stored: when
+    /// its folder is gone by the time it is stored (deleted here or by the cloud), it is filed in
+    /// Quick Notes instead, and `made` receives it so.
+    static void create(const data::Note& note, Made made);
+    /// As above, telling only whether the note was stored.
     static void create(const data::Note& note, Done done);
     /// Writes the content of a note the user left back to the store (`updateNoteContent`);
     /// the outcome is only logged.

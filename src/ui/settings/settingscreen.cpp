@@ -191,13 +191,57 @@ void SettingScreen::buildCloudSync(QVBoxLayout* column) {
     column->addLayout(cloud);
     connect(m_cloudButton, &QAbstractButton::clicked, this, &SettingScreen::openCloudSync);
     connect(m_cloudStatus, &QAbstractButton::clicked, this, &SettingScreen::openCloudSync);
-    // Sync is on only while an account is signed in; the switch is disabled without one.
-    connect(m_cloudSwitch, &QAbstractButton::toggled, this, [this](bool on) {
-        if (on)
-            m_account.turnSyncOn();
-        else
-            m_account.turnSyncOff();
+    // Sync is on only while an account is signed in; the switch is disabled without one, unless no
+    // cloud project is set up: then it says so when turned on.
+    connect(m_cloudSwitch, &QAbstractButton::toggled, this, &SettingScreen::cloudSwitchChanged);
+}
+
+void SettingScreen::cloudSwitchChanged(bool on) {
+    if (!on)
+        return m_account.turnSyncOff();
+    QString refusal;
+    if (!m_account.isCloudSetUp()) {
+        refusal = noProjectSwitchMessage;
+    } else if (const core::Result<void> turned = m_account.turnSyncOn(); !turned.isSuccess()) {
+        refusal = turned.error().localizedDescription();
+    }
+    if (refusal.isEmpty())
+        return;
+    {
+        const QSignalBlocker blocker(m_cloudSwitch);
+        m_cloudSwitch->setChecked(false);
+    }
+    showCloudMessage(refusal);
+}
+
+void SettingScreen::showCloudMessage(const QString& text) {
+    if (!m_cloudMessage) {
+        m_cloudMessage = new home::Popover(home::Popover::Kind::Message, this);
+        m_cloudMessageLabel = plainLabel(QString(), Theme::font(FontFace::Medium, 14), nullptr);
+        m_cloudMessageLabel->setObjectName(QStringLiteral("cloudMessage"));
+        m_cloudMessageLabel->setWordWrap(true);
+        m_cloudMessageLabel->setFixedWidth(260);
+        m_cloudMessage->setContent(m_cloudMessageLabel, lockMessagePadding);
+    }
+    m_cloudMessageLabel->setText(text);
+    m_cloudMessageLabel->setMinimumHeight(m_cloudMessageLabel->heightForWidth(m_cloudMessageLabel->width()));
+    m_cloudMessage->adjustSize();
+    m_cloudMessage->showBelow(m_cloudSwitch);
+    // The switch sits at the window's trailing edge: the message is kept inside the window.
+    const QRect window = this->window()->geometry();
+    QPoint at = m_cloudMessage->pos();
+    at.setX(qBound(window.left(), at.x(), qMax(window.left(), window.right() - m_cloudMessage->width())));
+    m_cloudMessage->move(at);
+    const int generation = ++m_cloudMessageGeneration;
+    QPointer<SettingScreen> self(this);
+    core::performOnMainAfter(cloudMessageMs, [self, generation] {
+        if (self && self->m_cloudMessageGeneration == generation)
+            self->m_cloudMessage->closeQuietly();
     });
+}
+
+QString SettingScreen::cloudMessageText() const {
+    return m_cloudMessageLabel ? m_cloudMessageLabel->text() : QString();
 }
 
 void SettingScreen::buildAppearance(QVBoxLayout* column) {
@@ -291,12 +335,16 @@ void SettingScreen::refresh() {
 
 void SettingScreen::showAccount() {
     const bool signedIn = m_account.isSignedIn();
-    m_cloudStatus->setText(signedIn ? m_account.email() : QStringLiteral("Not signed in"));
+    const bool setUp = m_account.isCloudSetUp();
+    m_cloudStatus->setText(!setUp     ? noProjectStatus
+                           : signedIn ? m_account.email()
+                                      : QStringLiteral("Not signed in"));
     m_cloudStatus->setAccessibleName(m_cloudStatus->text());
     const QSignalBlocker blocker(m_cloudSwitch);
     m_cloudSwitch->setChecked(m_account.isSyncOn());
-    // Without an account there is nothing to sync with: sign in first, in the dialog.
-    m_cloudSwitch->setEnabled(signedIn);
+    // Without an account there is nothing to sync with: sign in first, in the dialog. Without a
+    // cloud project there is no signing in: the switch says so when turned on.
+    m_cloudSwitch->setEnabled(signedIn || !setUp);
     m_userId->setText(core::Settings::shared().userID());
 }
 

@@ -37,6 +37,14 @@ public:
     /// How long "You have enabled lock" stays, and how long the reset's fade lasts.
     static constexpr int lockMessageMs = 1000;
     static constexpr int fadeMs = 1000;
+    /// How long the reason the Cloud Sync switch stays off is shown.
+    static constexpr int cloudMessageMs = 5000;
+    /// The Cloud Sync line without a cloud project.
+    static inline const QString noProjectStatus = QStringLiteral("No cloud project set up");
+    /// What the Cloud Sync switch says when turned on without a cloud project.
+    static inline const QString noProjectSwitchMessage =
+        QStringLiteral("This copy of Tivra Note has no cloud project set up, so there is nothing to "
+                       "sync with. Click Cloud Sync to see how to set one up.");
     /// The site of the maker's pages when the settings name none.
     static inline const QString defaultMakerSite = QStringLiteral("https://tivranote.com");
 
@@ -75,6 +83,10 @@ public:
     TextButton* cloudSyncButton() const { return m_cloudButton; }
     TextButton* cloudStatusButton() const { return m_cloudStatus; }
     ToggleSwitch* cloudSyncSwitch() const { return m_cloudSwitch; }
+    /// Says why the Cloud Sync switch stayed off (null until first needed).
+    home::Popover* cloudMessagePopover() const { return m_cloudMessage; }
+    /// The text it shows.
+    QString cloudMessageText() const;
     QButtonGroup* appearanceChoices() const { return m_appearance; }
     QLabel* userIdLabel() const { return m_userId; }
 
@@ -87,6 +99,9 @@ private:
     void buildResetPopover();
     void lockSwitchChanged(bool on);
     void setDefaultUnlockMsg(bool shown);
+    void cloudSwitchChanged(bool on);
+    /// Shows under the Cloud Sync switch why it stays off, for `cloudMessageMs`.
+    void showCloudMessage(const QString& text);
     void setResetWarning(bool open);
     void confirmReset();
     void openCloudSync();
@@ -108,6 +123,9 @@ private:
     QLabel* m_userId = nullptr;
     home::Popover* m_resetPopover = nullptr;
     home::Popover* m_lockMessage = nullptr;
+    home::Popover* m_cloudMessage = nullptr;
+    QLabel* m_cloudMessageLabel = nullptr;
+    int m_cloudMessageGeneration = 0;
     app::LocalDataReset* m_reset = nullptr;
     bool m_defaultUnlockMsg = false;
     bool m_resetWarning = false;
