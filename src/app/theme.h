@@ -29,6 +29,8 @@ inline const QString systemBlue = QStringLiteral("systemBlue"); ///< whatever is
 inline const QString systemYellow = QStringLiteral("systemYellow");
 inline const QString systemGreen = QStringLiteral("systemGreen");
 inline const QString systemRed = QStringLiteral("systemRed");
+/// Error messages on panels and dialogs: at least 4.5:1 against "darkbgcolor" and "darkbgcolormain".
+inline const QString errorText = QStringLiteral("errorText");
 } // namespace ColorAsset
 
 /// The three faces of Inter the window uses.
