@@ -24,9 +24,10 @@ constexpr int allowedWrongPatterns = 2;
 const QString invalidText = QStringLiteral("Invalid Password");
 } // namespace
 
-LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent)
-    : ActivationBackground(parent), m_grid(new PatternGridView(PatternGridView::Style::Login, this)),
-      m_message(new QLabel(this)), m_wait(new LockWaitLabel(this)) {
+LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent, LockScreenUse use)
+    : ActivationBackground(parent), m_use(use),
+      m_grid(new PatternGridView(PatternGridView::Style::Login, this)), m_message(new QLabel(this)),
+      m_wait(new LockWaitLabel(this)) {
     setObjectName(QStringLiteral("LoginPatternScreenMac"));
     auto* icon = new QLabel(this);
     icon->setPixmap(Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(60, 60), devicePixelRatioF()));
@@ -97,9 +98,12 @@ void LoginPatternScreenMac::check() {
                                  SecretWorker::protect(text, this, &LockSettings::upgradePattern);
                              m_message->clear();
                              m_grid->clear();
-                             StateValue& state = StateValue::shared();
-                             state.setLoginPatternScreenShow(false);
-                             state.setLoginPinScreenShow(false);
+                             if (m_use == LockScreenUse::Unlock) {
+                                 StateValue& state = StateValue::shared();
+                                 state.setLoginPatternScreenShow(false);
+                                 state.setLoginPinScreenShow(false);
+                             }
+                             emit unlocked();
                          });
 }
 
@@ -111,9 +115,12 @@ void LoginPatternScreenMac::wrongPattern() {
     if (m_attemptCount > allowedWrongPatterns) {
         m_message->clear();
         m_grid->clear();
-        StateValue& state = StateValue::shared();
-        state.setLoginPatternScreenShow(false);
-        state.setLoginPinScreenShow(true);
+        if (m_use == LockScreenUse::Unlock) {
+            StateValue& state = StateValue::shared();
+            state.setLoginPatternScreenShow(false);
+            state.setLoginPinScreenShow(true);
+        }
+        emit pinFallback();
         return;
     }
     m_message->setText(invalidText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lock/activationbackground.h"
+#include "ui/lock/lockscreenuse.h"
 
 class QLabel;
 
@@ -15,10 +16,11 @@ class PatternGridView;
 /// stored in readable form by an earlier version is replaced by its protected form once matched.
 /// Wrong patterns count towards the wait of `UnlockAttempts`, with the PIN's: while it runs, the
 /// screen says how long is left and the grid takes no drag; the right pattern clears the count.
+/// Used to verify the lock (`LockScreenUse::Verify`), it only reports through its signals.
 class LoginPatternScreenMac final : public ActivationBackground {
     Q_OBJECT
 public:
-    explicit LoginPatternScreenMac(QWidget* parent = nullptr);
+    explicit LoginPatternScreenMac(QWidget* parent = nullptr, LockScreenUse use = LockScreenUse::Unlock);
 
     PatternGridView* grid() const { return m_grid; }
     QLabel* wrongPatternMessage() const { return m_message; }
@@ -29,6 +31,12 @@ public:
     /// Checks the drawn pattern, as the end of a drag does.
     void check();
 
+signals:
+    /// The right pattern was drawn.
+    void unlocked();
+    /// The third wrong pattern: the PIN takes over.
+    void pinFallback();
+
 private:
     void reset();
     void wrongPattern();
@@ -36,6 +44,7 @@ private:
     void updateEntry();
     void applyTheme();
 
+    LockScreenUse m_use;
     int m_attemptCount = 0;
     bool m_busy = false;
     PatternGridView* m_grid;
