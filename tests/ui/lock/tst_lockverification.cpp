@@ -149,6 +149,8 @@ private slots:
     void systemLockTakesATypoAtLaunch();
     void lockChangesAskForTheLock_data();
     void lockChangesAskForTheLock();
+    void checkFallsBackToThePin_data();
+    void checkFallsBackToThePin();
     void checkIsReadableAndInsideTheWindow_data();
     void checkIsReadableAndInsideTheWindow();
     void waitAfterWrongAttemptsHoldsInTheCheck();
@@ -395,6 +397,53 @@ void TestLockVerification::lockChangesAskForTheLock() {
         QCOMPARE(storedLock(), before);
         StateValue::shared().setLockTypePopover(false);
     }
+    StateValue::shared().setIsSettingOpen(false);
+}
+
+void TestLockVerification::checkFallsBackToThePin_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("three wrong patterns") << "pattern";
+    QTest::newRow("three wrong system passwords, a PIN stored") << "system";
+}
+
+void TestLockVerification::checkFallsBackToThePin() {
+    QFETCH(QString, kind);
+    storeLock(kind);
+    core::Settings::shared().setValue(Key::pinPasswordMac, ui::lock::ProtectedSecret::protect(rightPin));
+    const QStringList before = storedLock();
+    ui::settings::SettingScreen* settings = openSettings();
+    QVERIFY(settings);
+    QTest::mouseClick(settings->lockSwitch(), Qt::LeftButton);
+    LockVerification* check = settings->lockVerification();
+    QVERIFY(check);
+    for (int i = 0; i < 3; ++i) {
+        if (kind == QLatin1String("pattern")) {
+            QTRY_VERIFY(check->patternScreen() && check->patternScreen()->grid()->isEnabled());
+            ui::lock::PatternGridView* grid = check->patternScreen()->grid();
+            locktest::drag(grid, locktest::dots(grid, wrongDots));
+        } else {
+            AuthenticationDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = openDialog()) && dialog->passwordField()->isEnabled());
+            QTest::keyClicks(dialog->passwordField(), wrongPassword);
+            QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
+        }
+        QVERIFY(settings->isLockOn());
+    }
+    // The PIN lock screen takes over, as it does at launch; the right PIN turns the lock off.
+    QTRY_COMPARE(check->check(), LockVerification::Check::Pin);
+    QTRY_VERIFY(check->pinScreen() && check->pinScreen()->isVisible() && check->cover()->isVisible());
+    QVERIFY(!openDialog());
+    QCOMPARE(storedLock(), before);
+    QVERIFY(settings->isLockOn());
+    ui::lock::PinField* field = check->pinScreen()->pinField();
+    QTRY_VERIFY(field->isEnabled());
+    QTest::keyClicks(field, rightPin);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(!settings->lockVerification());
+    QVERIFY(!settings->isLockOn());
+    QVERIFY(!core::Settings::shared().boolValue(Key::isLockOn));
+    QCOMPARE(ui::lock::UnlockAttempts::failures(), 0);
+    QVERIFY(!home()->isLocked());
     StateValue::shared().setIsSettingOpen(false);
 }
 
