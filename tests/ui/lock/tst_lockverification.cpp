@@ -365,7 +365,10 @@ void TestLockVerification::lockChangesAskForTheLock() {
             QVERIFY(settings->isLockOn());
             QCOMPARE(storedLock(), before);
             screenshot(QStringLiteral("check-%1-wrong").arg(kind));
-            QTest::keyClick(check->cover(), Qt::Key_Escape); // gives up
+            // Gives up with Escape, where the typing went.
+            QTest::keyClick(pattern ? static_cast<QWidget*>(check->cover())
+                                    : static_cast<QWidget*>(check->pinScreen()->pinField()),
+                            Qt::Key_Escape);
         }
     }
 
