@@ -11,9 +11,11 @@
 #include "common/profilefixture.h"
 #include "core/settings.h"
 #include "locktesthelpers.h"
+#include "ui/common/customheaderbutton.h"
 #include "ui/common/popover.h"
 #include "ui/common/textbutton.h"
 #include "ui/common/toggleswitch.h"
+#include "ui/home/hometoolbar.h"
 #include "ui/home/homeview.h"
 #include "ui/lock/authenticationdialog.h"
 #include "ui/lock/faceauthenticator.h"
@@ -235,7 +237,10 @@ void TestLockVerification::storeLock(const QString& kind) {
 }
 
 ui::settings::SettingScreen* TestLockVerification::openSettings() {
-    StateValue::shared().setIsSettingOpen(true);
+    // The gear, as the user opens the panel.
+    QTest::mouseClick(home()->toolbar()->settingsButton(), Qt::LeftButton);
+    if (!StateValue::shared().isSettingOpen())
+        return nullptr;
     auto* screen = qobject_cast<ui::settings::SettingScreen*>(home()->settingsRegion());
     if (!screen)
         return nullptr;
