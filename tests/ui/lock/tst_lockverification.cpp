@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -237,8 +238,9 @@ void TestLockVerification::storeLock(const QString& kind) {
 }
 
 ui::settings::SettingScreen* TestLockVerification::openSettings() {
-    // The gear, as the user opens the panel.
-    QTest::mouseClick(home()->toolbar()->settingsButton(), Qt::LeftButton);
+    // The gear, as the user opens the panel (left open by a failed row, it stays open).
+    if (!StateValue::shared().isSettingOpen())
+        QTest::mouseClick(home()->toolbar()->settingsButton(), Qt::LeftButton);
     if (!StateValue::shared().isSettingOpen())
         return nullptr;
     auto* screen = qobject_cast<ui::settings::SettingScreen*>(home()->settingsRegion());
@@ -252,14 +254,16 @@ ui::settings::SettingScreen* TestLockVerification::openSettings() {
 
 void TestLockVerification::systemLockTakesATypoAtLaunch() {
     // The window opens blurred and asks for the account password.
-    AuthenticationDialog* dialog = nullptr;
+    QPointer<AuthenticationDialog> dialog;
     QTRY_VERIFY((dialog = openDialog()));
     QVERIFY(home()->isLocked());
 
     // A typo: the dialog stays, says so, and takes the next try.
     QTest::keyClicks(dialog->passwordField(), wrongPassword);
     QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
-    QTRY_COMPARE(dialog->statusLabel()->text(), QStringLiteral("Wrong password. 2 attempts left."));
+    QTRY_VERIFY(!dialog || dialog->statusLabel()->text().startsWith(QStringLiteral("Wrong password.")));
+    QVERIFY2(dialog, "the typo closed the password dialog");
+    QCOMPARE(dialog->statusLabel()->text(), QStringLiteral("Wrong password. 2 attempts left."));
     QTRY_VERIFY(dialog->passwordField()->hasFocus());
     QVERIFY(dialog->passwordField()->text().isEmpty());
     QCOMPARE(openDialog(), dialog);

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,12 +74,15 @@ void enterPassword(AuthenticationDialog* dialog, const QString& password) {
 }
 
 /// Enters a wrong password as many times as one request takes, waiting for each check.
-void useUpTheTries(AuthenticationDialog* dialog) {
+void useUpTheTries(AuthenticationDialog* asking) {
+    const QPointer<AuthenticationDialog> dialog(asking);
     for (int i = 1; i <= FaceAuthenticator::passwordTries; ++i) {
-        QTRY_VERIFY(dialog->passwordField()->isEnabled());
+        QVERIFY2(dialog, "a wrong password closed the dialog");
+        QTRY_VERIFY(!dialog || dialog->passwordField()->isEnabled());
         enterPassword(dialog, wrongPassword);
         if (i < FaceAuthenticator::passwordTries)
-            QTRY_VERIFY(dialog->statusLabel()->text().startsWith(QStringLiteral("Wrong password.")));
+            QTRY_VERIFY(!dialog ||
+                        dialog->statusLabel()->text().startsWith(QStringLiteral("Wrong password.")));
     }
 }
 
@@ -193,15 +197,17 @@ void TestSystemAuthentication::rightPasswordSucceeds() {
 
 void TestSystemAuthentication::wrongPasswordKeepsTheDialogOpen() {
     auto delivery = request();
-    AuthenticationDialog* dialog = nullptr;
+    QPointer<AuthenticationDialog> dialog;
     QTRY_VERIFY((dialog = openDialog()));
     QVERIFY(dialog->statusLabel()->text().isEmpty());
     const QColor plain = dialog->statusLabel()->palette().color(QPalette::WindowText);
 
     // A typo: the same dialog says so and takes the next try in an empty field.
     enterPassword(dialog, wrongPassword);
-    QTRY_COMPARE(dialog->statusLabel()->text(), QStringLiteral("Wrong password. 2 attempts left."));
-    QCOMPARE(openDialog(), dialog);
+    QTRY_VERIFY(!dialog || dialog->statusLabel()->text().startsWith(QStringLiteral("Wrong password.")));
+    QVERIFY2(dialog, "the wrong password closed the dialog");
+    QCOMPARE(dialog->statusLabel()->text(), QStringLiteral("Wrong password. 2 attempts left."));
+    QCOMPARE(openDialog(), dialog.data());
     QCOMPARE(delivery->calls, 0);
     QVERIFY(dialog->passwordField()->text().isEmpty());
     QVERIFY(dialog->passwordField()->isEnabled());
@@ -549,11 +555,12 @@ void TestSystemAuthentication::gateRetries() {
         core::Settings::shared().setValue(core::SettingsKey::pinPasswordMac,
                                           ui::lock::ProtectedSecret::protect(pin));
     m_view = makeGatedView();
-    AuthenticationDialog* dialog = nullptr;
+    QPointer<AuthenticationDialog> dialog;
     QTRY_VERIFY((dialog = openDialog()));
     for (int i = 0; i < entries.size(); ++i) {
         const QString& entry = entries.at(i);
-        QTRY_VERIFY(dialog->passwordField()->isEnabled());
+        QVERIFY2(dialog, "the password dialog closed");
+        QTRY_VERIFY(!dialog || dialog->passwordField()->isEnabled());
         if (entry == QLatin1String("cancel")) {
             dialog->cancelButton()->click();
         } else if (entry == QLatin1String("lockout")) {
@@ -564,8 +571,10 @@ void TestSystemAuthentication::gateRetries() {
         }
         if (i + 1 < entries.size()) {
             // A typo: the same dialog asks again, and the application goes on.
-            QTRY_VERIFY(dialog->statusLabel()->text().startsWith(QStringLiteral("Wrong password.")));
-            QCOMPARE(openDialog(), dialog);
+            QTRY_VERIFY(!dialog ||
+                        dialog->statusLabel()->text().startsWith(QStringLiteral("Wrong password.")));
+            QVERIFY2(dialog, "a typo closed the password dialog");
+            QCOMPARE(openDialog(), dialog.data());
             QCOMPARE(m_terminations, 0);
         }
     }
