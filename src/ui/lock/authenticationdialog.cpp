@@ -84,6 +84,8 @@ void AuthenticationDialog::showWrongPassword(int triesLeft) {
                                      : QStringLiteral("Wrong password. %1 attempts left.").arg(triesLeft));
     applyTheme();
     m_password->clear();
+    // Read out with the field the cursor comes back to.
+    m_password->setAccessibleDescription(m_status->text());
     m_password->setFocus(Qt::OtherFocusReason);
 }
 
