@@ -11,6 +11,7 @@
 
 namespace tivra::ui::lock {
 
+namespace ColorAsset = app::ColorAsset;
 using app::FontFace;
 using app::Theme;
 
@@ -32,7 +33,7 @@ AuthenticationDialog::AuthenticationDialog(const QString& reason, const QString&
     m_password->setPlaceholderText(QStringLiteral("Password"));
     m_password->setAccessibleName(QStringLiteral("Password"));
     m_password->setMinimumWidth(280);
-    m_status->setFont(Theme::font(FontFace::Regular, 12));
+    m_status->setFont(Theme::font(FontFace::Medium, 13));
 
     m_unlock->setDefault(true);
     m_unlock->setAutoDefault(true);
@@ -71,7 +72,21 @@ void AuthenticationDialog::setBusy(bool busy) {
     m_password->setEnabled(!busy);
     m_unlock->setEnabled(!busy);
     m_fallback->setEnabled(!busy);
+    m_wrongPassword = false;
     m_status->setText(busy ? QStringLiteral("Checking…") : QString());
+    applyTheme();
+}
+
+void AuthenticationDialog::showWrongPassword(int triesLeft) {
+    setBusy(false);
+    m_wrongPassword = true;
+    m_status->setText(triesLeft == 1 ? QStringLiteral("Wrong password. 1 attempt left.")
+                                     : QStringLiteral("Wrong password. %1 attempts left.").arg(triesLeft));
+    applyTheme();
+    m_password->clear();
+    // Read out with the field the cursor comes back to.
+    m_password->setAccessibleDescription(m_status->text());
+    m_password->setFocus(Qt::OtherFocusReason);
 }
 
 void AuthenticationDialog::submit() {
@@ -84,6 +99,10 @@ void AuthenticationDialog::submit() {
 
 void AuthenticationDialog::applyTheme() {
     setPalette(home::Popover::themedPalette(palette()));
+    QPalette status = palette();
+    if (m_wrongPassword)
+        status.setColor(QPalette::WindowText, Theme::color(ColorAsset::errorText));
+    m_status->setPalette(status);
 }
 
 } // namespace tivra::ui::lock

@@ -12,7 +12,8 @@ namespace tivra::ui::lock {
 /// a masked password field, the fallback button (it puts the cursor in the password field: the
 /// account password is the passcode), the cancel button and "Unlock". Return in the field presses
 /// "Unlock"; Escape and closing the window cancel. It only collects the password: the check
-/// happens elsewhere, while the dialog shows that it is busy.
+/// happens elsewhere, while the dialog shows that it is busy. After a wrong password it stays open,
+/// says so under the field (in the error colour) and takes the next try.
 class AuthenticationDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -24,9 +25,14 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* unlockButton() const { return m_unlock; }
     QLabel* reasonLabel() const { return m_reason; }
+    /// The line under the field: "Checking…" while busy, the wrong-password message after one.
+    QLabel* statusLabel() const { return m_status; }
 
     /// While busy the password cannot be edited or sent again; cancel still works.
     void setBusy(bool busy);
+    /// The password just sent was wrong: says so, with the tries left, and puts the cursor back in
+    /// the emptied field.
+    void showWrongPassword(int triesLeft);
 
 signals:
     /// "Unlock" was pressed; the field is emptied at once.
@@ -44,6 +50,7 @@ private:
     QPushButton* m_fallback;
     QPushButton* m_cancel;
     QPushButton* m_unlock;
+    bool m_wrongPassword = false;
 };
 
 } // namespace tivra::ui::lock

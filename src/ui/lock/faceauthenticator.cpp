@@ -24,6 +24,7 @@ struct FaceAuthenticator::Request {
     QPointer<AuthenticationDialog> dialog;
     QString service;
     QString user;
+    int wrongPasswords = 0;
     bool finished = false;
 };
 
@@ -78,8 +79,9 @@ void FaceAuthenticator::authenticate(const QString& reason, const std::optional<
     request->dialog = dialog;
     connect(dialog, &AuthenticationDialog::passwordEntered, this,
             [this, request](const QString& password) { check(request, password); });
-    connect(dialog, &AuthenticationDialog::cancelled, this,
-            [this, request] { finish(request, AuthenticationError::failed(userCancelText)); });
+    connect(dialog, &AuthenticationDialog::cancelled, this, [this, request] {
+        finish(request, AuthenticationError::failed(userCancelText, AuthenticationError::Refusal::cancelled));
+    });
     dialog->open();
 }
 
@@ -92,7 +94,19 @@ void FaceAuthenticator::check(const std::shared_ptr<Request>& request, const QSt
         [service = request->service, user = request->user, password = password.toUtf8()]() mutable {
             return PamRequest::authenticate(service, user, std::move(password));
         },
-        [this, request](const PamRequest::Outcome& outcome) { finish(request, outcome); });
+        [this, request](const PamRequest::Outcome& outcome) { checked(request, outcome); });
+}
+
+void FaceAuthenticator::checked(const std::shared_ptr<Request>& request, const Outcome& outcome) {
+    if (request->finished)
+        return;
+    const bool wrongPassword = outcome && outcome->refusal() == AuthenticationError::Refusal::wrongPassword;
+    if (wrongPassword && ++request->wrongPasswords < passwordTries && request->dialog) {
+        // A typo: the same dialog asks again.
+        request->dialog->showWrongPassword(passwordTries - request->wrongPasswords);
+        return;
+    }
+    finish(request, outcome);
 }
 
 void FaceAuthenticator::finish(const std::shared_ptr<Request>& request, const Outcome& outcome) {

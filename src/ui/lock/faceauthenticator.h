@@ -17,8 +17,10 @@ class AuthenticationDialog;
 
 /// Asks the user who owns this session to prove it with their account password, through PAM, as
 /// screen lockers do: our own dialog collects the password, the PAM conversation runs on a worker
-/// thread, and the completion runs exactly once, on the main thread. Counts consecutive failures.
-/// One instance per process (`shared`); main thread only.
+/// thread, and the completion runs exactly once, on the main thread. A wrong password keeps the
+/// dialog open for another try, up to `passwordTries` in one request; the last wrong one fails the
+/// request. Counts consecutive failed requests. One instance per process (`shared`); main thread
+/// only.
 class FaceAuthenticator final : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
 
     /// Consecutive failures from which later requests offer "Enter Passcode" as the fallback title.
     static constexpr int maxFailedAttempts = 3;
+    /// Wrong passwords one request takes before it fails (a typo can be corrected).
+    static constexpr int passwordTries = 3;
 
     static FaceAuthenticator& shared();
 
@@ -42,8 +46,11 @@ public:
     bool canAuthenticate();
 
     /// Shows the password dialog with `reason` ("Authenticate with Face ID" when empty) and the
-    /// given button titles (absent: "Use Password" and "Cancel"), checks the password and calls
-    /// `completion` once, on the main thread. Returns at once. Each request is independent.
+    /// given button titles (absent: "Use Password" and "Cancel"), checks the passwords entered and
+    /// calls `completion` once, on the main thread: on success, on the cancel (a `biometryFailed`
+    /// error whose refusal is `cancelled`), on the `passwordTries`-th wrong password (refusal
+    /// `wrongPassword`) or on any other failure of the check. Returns at once. Each request is
+    /// independent.
     void authenticate(const QString& reason, const std::optional<QString>& fallbackTitle,
                       const std::optional<QString>& cancelTitle, Completion completion);
 
@@ -57,6 +64,7 @@ private:
     FaceAuthenticator();
     QString service();
     void check(const std::shared_ptr<Request>& request, const QString& password);
+    void checked(const std::shared_ptr<Request>& request, const Outcome& outcome);
     void finish(const std::shared_ptr<Request>& request, const Outcome& outcome);
 
     int m_failedAttempts = 0;

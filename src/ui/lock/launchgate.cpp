@@ -101,9 +101,23 @@ void LaunchGate::request() {
             self->m_home.setAuthenticated(false);
             self->m_authenticationResult =
                 QStringLiteral("Authentication failed: ") + outcome->localizedDescription();
-            core::Log::line(component, QStringLiteral("system authentication failed; the application ends"));
-            app::terminateApplication();
+            self->systemAuthenticationFailed(*outcome);
         });
+}
+
+void LaunchGate::systemAuthenticationFailed(const AuthenticationError& error) {
+    // Wrong passwords (or a refusal of the system's own): the stored PIN is the other way in. The
+    // user's cancel ends the application, as does a failure with no PIN to fall back on.
+    if (error.refusal() != AuthenticationError::Refusal::cancelled && !LockSettings::storedPin().isEmpty()) {
+        core::Log::line(component,
+                        QStringLiteral("system authentication failed; the PIN lock screen takes over"));
+        // The system lock is done with in this process: the PIN lock screen covers the window instead.
+        m_home.setSystemAuthenticationAvailable(false);
+        StateValue::shared().setLoginPinScreenShow(true);
+        return;
+    }
+    core::Log::line(component, QStringLiteral("system authentication failed; the application ends"));
+    app::terminateApplication();
 }
 
 void LaunchGate::systemAuthenticationUnavailable() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/common/popover.h"
+#include "ui/lock/authenticationerror.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,9 @@ namespace tivra::ui::lock {
 /// screen read at creation:
 /// - a PIN lock raises the PIN lock screen; a pattern lock the pattern screen above the PIN screen;
 /// - a system lock (or `defaultLockScreenShow`, whenever it changes) asks `FaceAuthenticator`:
-///   success uncovers the window, failure or cancel ends the application. When the system cannot
+///   success uncovers the window; the user's cancel ends the application; the dialog takes a few
+///   tries at the password, and when they are used up (or the check fails otherwise) the PIN lock
+///   screen takes over if a PIN is stored, else the application ends. When the system cannot
 ///   authenticate, the PIN lock screen takes over if a PIN is stored; otherwise the window opens
 ///   with a notice that the system lock must be set up again (a first PIN is never set from a
 ///   lock screen), so that no window is left that can never unlock;
@@ -40,6 +43,7 @@ private:
     void checkSystemAuthentication();
     void request();
     void systemAuthenticationUnavailable();
+    void systemAuthenticationFailed(const AuthenticationError& error);
     void offerFirstRunPrompt();
 
     home::HomeView& m_home;

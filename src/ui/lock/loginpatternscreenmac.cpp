@@ -24,8 +24,9 @@ constexpr int allowedWrongPatterns = 2;
 const QString invalidText = QStringLiteral("Invalid Password");
 } // namespace
 
-LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent)
-    : ActivationBackground(parent), m_grid(new PatternGridView(PatternGridView::Style::Login, this)),
+LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent, LockScreenUse use)
+    : ActivationBackground(parent), m_use(use),
+      m_grid(new PatternGridView(PatternGridView::Style::Login, this)),
       m_instruction(new QLabel(QStringLiteral("Draw your pattern"), this)),
       m_message(new LockMessageLabel(invalidText, Theme::font(FontFace::Medium, 15), this)),
       m_wait(new LockWaitLabel(this)), m_usePin(new QPushButton(QStringLiteral("Use PIN instead"), this)) {
@@ -100,10 +101,13 @@ void LoginPatternScreenMac::updatePinChoice() {
 void LoginPatternScreenMac::usePin() {
     m_message->showMessage(QString());
     m_grid->clear();
-    // The PIN lock screen lies beneath: raised first, so that the window is never uncovered.
-    StateValue& state = StateValue::shared();
-    state.setLoginPinScreenShow(true);
-    state.setLoginPatternScreenShow(false);
+    if (m_use == LockScreenUse::Unlock) {
+        // The PIN lock screen lies beneath: raised first, so that the window is never uncovered.
+        StateValue& state = StateValue::shared();
+        state.setLoginPinScreenShow(true);
+        state.setLoginPatternScreenShow(false);
+    }
+    emit pinFallback();
 }
 
 void LoginPatternScreenMac::updateEntry() {
@@ -140,9 +144,12 @@ void LoginPatternScreenMac::check() {
                 SecretWorker::protectPattern(dots, this, &LockSettings::upgradePattern);
             m_message->showMessage(QString());
             m_grid->clear();
-            StateValue& state = StateValue::shared();
-            state.setLoginPatternScreenShow(false);
-            state.setLoginPinScreenShow(false);
+            if (m_use == LockScreenUse::Unlock) {
+                StateValue& state = StateValue::shared();
+                state.setLoginPatternScreenShow(false);
+                state.setLoginPinScreenShow(false);
+            }
+            emit unlocked();
         });
 }
 
@@ -154,9 +161,12 @@ void LoginPatternScreenMac::wrongPattern() {
     if (m_attemptCount > allowedWrongPatterns) {
         m_message->showMessage(QString());
         m_grid->clear();
-        StateValue& state = StateValue::shared();
-        state.setLoginPatternScreenShow(false);
-        state.setLoginPinScreenShow(true);
+        if (m_use == LockScreenUse::Unlock) {
+            StateValue& state = StateValue::shared();
+            state.setLoginPatternScreenShow(false);
+            state.setLoginPinScreenShow(true);
+        }
+        emit pinFallback();
         return;
     }
     m_message->showMessage(invalidText);

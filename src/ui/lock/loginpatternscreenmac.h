@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lock/activationbackground.h"
+#include "ui/lock/lockscreenuse.h"
 
 class QLabel;
 class QPushButton;
@@ -20,10 +21,11 @@ class PatternGridView;
 /// by today's form once matched. Wrong patterns count towards the wait of `UnlockAttempts`, with
 /// the PIN's: while it runs, the screen says how long is left and the grid looks off and takes no
 /// drag; the right pattern clears the count.
+/// Used to verify the lock (`LockScreenUse::Verify`), it only reports through its signals.
 class LoginPatternScreenMac final : public ActivationBackground {
     Q_OBJECT
 public:
-    explicit LoginPatternScreenMac(QWidget* parent = nullptr);
+    explicit LoginPatternScreenMac(QWidget* parent = nullptr, LockScreenUse use = LockScreenUse::Unlock);
 
     PatternGridView* grid() const { return m_grid; }
     /// "Draw your pattern".
@@ -38,6 +40,12 @@ public:
     /// Checks the drawn pattern, as the end of a drag does.
     void check();
 
+signals:
+    /// The right pattern was drawn.
+    void unlocked();
+    /// The third wrong pattern: the PIN takes over.
+    void pinFallback();
+
 private:
     void reset();
     void wrongPattern();
@@ -48,6 +56,7 @@ private:
     void usePin();
     void applyTheme();
 
+    LockScreenUse m_use;
     int m_attemptCount = 0;
     bool m_busy = false;
     PatternGridView* m_grid;

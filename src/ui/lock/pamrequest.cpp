@@ -102,6 +102,9 @@ PamRequest::Outcome PamRequest::map(int status, const QString& text) {
         return std::nullopt;
     case PAM_MAXTRIES:
         return AuthenticationError::of(Case::biometryLockout);
+    case PAM_AUTH_ERR:
+        return AuthenticationError::failed(text.isEmpty() ? QStringLiteral("Authentication failure") : text,
+                                           AuthenticationError::Refusal::wrongPassword);
     case PAM_USER_UNKNOWN:
     case PAM_AUTHINFO_UNAVAIL:
     case PAM_SERVICE_ERR:

@@ -30,8 +30,8 @@ QLabel* centredLabel(const QString& text, const QFont& font, QWidget* parent) {
 }
 } // namespace
 
-PinLoginScreenMac::PinLoginScreenMac(QWidget* parent)
-    : ActivationBackground(parent), m_field(new PinField(this)),
+PinLoginScreenMac::PinLoginScreenMac(QWidget* parent, LockScreenUse use)
+    : ActivationBackground(parent), m_use(use), m_field(new PinField(this)),
       m_invalid(new LockMessageLabel(QStringLiteral("Please enter the correct key"),
                                      Theme::font(FontFace::Regular, 14), this)),
       m_noPin(
@@ -107,7 +107,7 @@ void PinLoginScreenMac::reset() {
     setInvalid(false);
     const bool pinStored = !LockSettings::storedPin().isEmpty();
     m_noPin->setVisible(!pinStored);
-    m_change->setVisible(pinStored);
+    m_change->setVisible(pinStored && m_use == LockScreenUse::Unlock);
     m_wait->refresh();
     updateEntry();
 }
@@ -153,7 +153,9 @@ void PinLoginScreenMac::logIn() {
                              if (verification.needsUpgrade)
                                  SecretWorker::protect(entry, this, &LockSettings::upgradePin);
                              m_field->clear();
-                             StateValue::shared().setLoginPinScreenShow(false);
+                             if (m_use == LockScreenUse::Unlock)
+                                 StateValue::shared().setLoginPinScreenShow(false);
+                             emit unlocked();
                          });
 }
 

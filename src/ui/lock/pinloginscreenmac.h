@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lock/activationbackground.h"
+#include "ui/lock/lockscreenuse.h"
 
 class QLabel;
 class QPushButton;
@@ -18,10 +19,12 @@ class PinField;
 /// no first PIN can be set from the lock screen: it says so instead of offering the change.
 /// Wrong PINs count towards the wait of `UnlockAttempts`: while it runs, the screen says how long
 /// is left and takes no entry; the right PIN clears the count.
+/// Used to verify the lock (`LockScreenUse::Verify`), the right PIN only emits `unlocked` and
+/// "Change Passcode" is not offered.
 class PinLoginScreenMac final : public ActivationBackground {
     Q_OBJECT
 public:
-    explicit PinLoginScreenMac(QWidget* parent = nullptr);
+    explicit PinLoginScreenMac(QWidget* parent = nullptr, LockScreenUse use = LockScreenUse::Unlock);
 
     PinField* pinField() const { return m_field; }
     QPushButton* logInButton() const { return m_logIn; }
@@ -35,6 +38,10 @@ public:
     /// Presses "Log In".
     void logIn();
 
+signals:
+    /// The right PIN was entered.
+    void unlocked();
+
 private:
     /// Starts afresh each time the screen is raised.
     void reset();
@@ -43,6 +50,7 @@ private:
     void updateEntry();
     void applyTheme();
 
+    LockScreenUse m_use;
     bool m_busy = false;
     PinField* m_field;
     QLabel* m_invalid;

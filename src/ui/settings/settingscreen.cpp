@@ -11,6 +11,7 @@
 #include "ui/common/popover.h"
 #include "ui/common/textbutton.h"
 #include "ui/common/toggleswitch.h"
+#include "ui/lock/lockverification.h"
 #include "ui/settings/cloudsyncdialog.h"
 
 #include <QButtonGroup>
@@ -170,8 +171,9 @@ void SettingScreen::buildSecurity(QVBoxLayout* column) {
     change->setObjectName(QStringLiteral("secondaryText"));
     edit->addWidget(change);
     column->addLayout(edit);
-    // The chooser opens whether the lock is on or off.
-    connect(m_editLock, &QAbstractButton::clicked, this, [this] { m_state.setLockTypePopover(true); });
+    // The chooser opens whether the lock is on or off, for whoever can pass the lock kept now.
+    connect(m_editLock, &QAbstractButton::clicked, this,
+            [this] { afterLockCheck(false, [this] { m_state.setLockTypePopover(true); }); });
 }
 
 void SettingScreen::buildCloudSync(QVBoxLayout* column) {
@@ -353,6 +355,41 @@ bool SettingScreen::isLockOn() const {
 }
 
 void SettingScreen::lockSwitchChanged(bool on) {
+    if (on) {
+        storeLockSwitch(true);
+        return;
+    }
+    // The switch stays on until the lock has been passed.
+    const QSignalBlocker blocker(m_lockSwitch);
+    m_lockSwitch->setChecked(true);
+    afterLockCheck(true, [this] {
+        const QSignalBlocker blocker(m_lockSwitch);
+        m_lockSwitch->setChecked(false);
+        storeLockSwitch(false);
+    });
+}
+
+lock::LockVerification* SettingScreen::lockVerification() const {
+    return m_verification;
+}
+
+void SettingScreen::afterLockCheck(bool turnOff, std::function<void()> then) {
+    using lock::LockVerification;
+    if (m_verification)
+        return; // one check at a time
+    if (LockVerification::currentCheck() == LockVerification::Check::None) {
+        then();
+        return;
+    }
+    m_verification = LockVerification::start(
+        turnOff ? LockVerification::Purpose::TurnOff : LockVerification::Purpose::ChangeType, this);
+    connect(m_verification, &LockVerification::finished, this, [then = std::move(then)](bool passed) {
+        if (passed)
+            then();
+    });
+}
+
+void SettingScreen::storeLockSwitch(bool on) {
     core::Settings::shared().setValue(core::SettingsKey::isLockOn, on);
     if (!on)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -21,6 +22,10 @@ namespace tivra::ui::home {
 class Popover;
 }
 
+namespace tivra::ui::lock {
+class LockVerification;
+}
+
 namespace tivra::ui::settings {
 
 class TextButton;
@@ -29,7 +34,9 @@ class ToggleSwitch;
 /// The settings panel at the trailing edge of the window: links to the maker's pages, the
 /// screen-lock switch, the entry to the lock-type chooser, the cloud account, the appearance, the
 /// version, the user identifier and the reset of all local data (which ends with a relaunch).
-/// Each opening of the panel reads the settings afresh.
+/// Each opening of the panel reads the settings afresh. Turning the lock off and "Edit Screen Lock"
+/// first ask for the lock configured now (`LockVerification`); until it is passed the switch stays
+/// on and nothing is stored.
 class SettingScreen final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal opacityValue READ opacityValue WRITE setOpacityValue)
@@ -71,6 +78,8 @@ public:
     void setOpacityValue(qreal value);
     /// The reset once "Ok" was pressed; null before.
     app::LocalDataReset* reset() const { return m_reset; }
+    /// The check of the lock under way before it is turned off or changed (null when none is).
+    lock::LockVerification* lockVerification() const;
 
     /// Reads the lock switch, the account and the appearance from the settings again.
     void refresh();
@@ -98,6 +107,9 @@ private:
     void buildFooter(QVBoxLayout* column);
     void buildResetPopover();
     void lockSwitchChanged(bool on);
+    /// Runs `then` once the lock configured now has been passed (at once when there is none).
+    void afterLockCheck(bool turnOff, std::function<void()> then);
+    void storeLockSwitch(bool on);
     void setDefaultUnlockMsg(bool shown);
     void cloudSwitchChanged(bool on);
     /// Shows under the Cloud Sync switch why it stays off, for `cloudMessageMs`.
@@ -127,6 +139,7 @@ private:
     QLabel* m_cloudMessageLabel = nullptr;
     int m_cloudMessageGeneration = 0;
     app::LocalDataReset* m_reset = nullptr;
+    QPointer<lock::LockVerification> m_verification;
     bool m_defaultUnlockMsg = false;
     bool m_resetWarning = false;
     int m_lockMessageGeneration = 0;

@@ -309,28 +309,36 @@ void TestLockRules::patternSecretNamesItself() {
 }
 
 void TestLockRules::pamStatusMapping_data() {
+    using Refusal = AuthenticationError::Refusal;
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("success");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("description");
-    QTest::newRow("success") << PAM_SUCCESS << true << 0 << QString();
+    // Only a wrong password lets the password dialog ask again.
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("success") << PAM_SUCCESS << true << 0 << QString() << int(Refusal::other);
     QTest::newRow("wrong password") << PAM_AUTH_ERR << false << int(Case::biometryFailed)
-                                    << QStringLiteral("Authentication failure");
+                                    << QStringLiteral("Authentication failure")
+                                    << int(Refusal::wrongPassword);
     QTest::newRow("too many tries") << PAM_MAXTRIES << false << int(Case::biometryLockout)
                                     << QStringLiteral(
                                            "Biometry is locked out due to too many failed attempts. "
-                                           "Enter passcode to unlock.");
+                                           "Enter passcode to unlock.")
+                                    << int(Refusal::other);
     QTest::newRow("unknown user") << PAM_USER_UNKNOWN << false << int(Case::biometryNotAvailable)
                                   << QStringLiteral(
-                                         "Biometric authentication is not available for this device.");
+                                         "Biometric authentication is not available for this device.")
+                                  << int(Refusal::other);
     QTest::newRow("no password database")
         << PAM_AUTHINFO_UNAVAIL << false << int(Case::biometryNotAvailable)
-        << QStringLiteral("Biometric authentication is not available for this device.");
+        << QStringLiteral("Biometric authentication is not available for this device.")
+        << int(Refusal::other);
     QTest::newRow("broken service") << PAM_ABORT << false << int(Case::biometryNotAvailable)
                                     << QStringLiteral(
-                                           "Biometric authentication is not available for this device.");
-    QTest::newRow("refused conversation")
-        << PAM_CONV_ERR << false << int(Case::biometryFailed) << QStringLiteral("Authentication failure");
+                                           "Biometric authentication is not available for this device.")
+                                    << int(Refusal::other);
+    QTest::newRow("refused conversation") << PAM_CONV_ERR << false << int(Case::biometryFailed)
+                                          << QStringLiteral("Authentication failure") << int(Refusal::other);
 }
 
 void TestLockRules::pamStatusMapping() {
@@ -338,11 +346,13 @@ void TestLockRules::pamStatusMapping() {
     QFETCH(bool, success);
     QFETCH(int, kind);
     QFETCH(QString, description);
+    QFETCH(int, refusal);
     const PamRequest::Outcome outcome = PamRequest::map(status, QStringLiteral("Authentication failure"));
     QCOMPARE(!outcome.has_value(), success);
     if (outcome) {
         QCOMPARE(int(outcome->kind()), kind);
         QCOMPARE(outcome->localizedDescription(), description);
+        QCOMPARE(int(outcome->refusal()), refusal);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -72,6 +73,19 @@ void enterPassword(AuthenticationDialog* dialog, const QString& password) {
     QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
 }
 
+/// Enters a wrong password as many times as one request takes, waiting for each check.
+void useUpTheTries(AuthenticationDialog* asking) {
+    const QPointer<AuthenticationDialog> dialog(asking);
+    for (int i = 1; i <= FaceAuthenticator::passwordTries; ++i) {
+        QVERIFY2(dialog, "a wrong password closed the dialog");
+        QTRY_VERIFY(!dialog || dialog->passwordField()->isEnabled());
+        enterPassword(dialog, wrongPassword);
+        if (i < FaceAuthenticator::passwordTries)
+            QTRY_VERIFY(!dialog ||
+                        dialog->statusLabel()->text().startsWith(QStringLiteral("Wrong password.")));
+    }
+}
+
 QByteArray fileText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -89,6 +103,7 @@ private slots:
     void cleanup();
 
     void rightPasswordSucceeds();
+    void wrongPasswordKeepsTheDialogOpen();
     void failures_data();
     void failures();
     void successResetsFailedAttempts();
@@ -102,6 +117,8 @@ private slots:
     void launchTable();
     void gateAsksAtLaunchAndOpensOnSuccess();
     void gateEndsTheApplicationOnCancel();
+    void gateRetries_data();
+    void gateRetries();
     void unavailableSystemLockFallsBackToStoredPin();
     void unavailableSystemLockWithoutPinOpensWithNotice();
 
@@ -178,29 +195,74 @@ void TestSystemAuthentication::rightPasswordSucceeds() {
     QCOMPARE(delivery->calls, 1); // exactly once
 }
 
+void TestSystemAuthentication::wrongPasswordKeepsTheDialogOpen() {
+    auto delivery = request();
+    QPointer<AuthenticationDialog> dialog;
+    QTRY_VERIFY((dialog = openDialog()));
+    QVERIFY(dialog->statusLabel()->text().isEmpty());
+    const QColor plain = dialog->statusLabel()->palette().color(QPalette::WindowText);
+
+    // A typo: the same dialog says so and takes the next try in an empty field.
+    enterPassword(dialog, wrongPassword);
+    QTRY_VERIFY(!dialog || dialog->statusLabel()->text().startsWith(QStringLiteral("Wrong password.")));
+    QVERIFY2(dialog, "the wrong password closed the dialog");
+    QCOMPARE(dialog->statusLabel()->text(), QStringLiteral("Wrong password. 2 attempts left."));
+    QCOMPARE(openDialog(), dialog.data());
+    QCOMPARE(delivery->calls, 0);
+    QVERIFY(dialog->passwordField()->text().isEmpty());
+    QVERIFY(dialog->passwordField()->isEnabled());
+    QVERIFY(dialog->unlockButton()->isEnabled());
+    QTRY_VERIFY(dialog->passwordField()->hasFocus());
+    QVERIFY(dialog->statusLabel()->palette().color(QPalette::WindowText) != plain); // the error colour
+
+    enterPassword(dialog, wrongPassword);
+    QTRY_COMPARE(dialog->statusLabel()->text(), QStringLiteral("Wrong password. 1 attempt left."));
+    QCOMPARE(delivery->calls, 0);
+
+    // The right one on the last try still counts.
+    enterPassword(dialog, rightPassword);
+    QTRY_COMPARE(delivery->calls, 1);
+    QVERIFY(!delivery->outcome);
+    QCOMPARE(FaceAuthenticator::shared().failedAttempts(), 0);
+    QTRY_VERIFY(!openDialog());
+}
+
 void TestSystemAuthentication::failures_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("description");
-    QTest::newRow("wrong password") << "wrong" << int(Case::biometryFailed) << "Authentication failure";
-    QTest::newRow("cancel button") << "cancel" << int(Case::biometryFailed) << "Canceled by user.";
-    QTest::newRow("Escape") << "escape" << int(Case::biometryFailed) << "Canceled by user.";
+    QTest::addColumn<int>("refusal");
+    using Refusal = AuthenticationError::Refusal;
+    QTest::newRow("three wrong passwords")
+        << "wrong" << int(Case::biometryFailed) << "Authentication failure" << int(Refusal::wrongPassword);
+    QTest::newRow("cancel button") << "cancel" << int(Case::biometryFailed) << "Canceled by user."
+                                   << int(Refusal::cancelled);
+    QTest::newRow("cancel after a wrong password")
+        << "wrong, cancel" << int(Case::biometryFailed) << "Canceled by user." << int(Refusal::cancelled);
+    QTest::newRow("Escape") << "escape" << int(Case::biometryFailed) << "Canceled by user."
+                            << int(Refusal::cancelled);
     QTest::newRow("locked out after too many tries")
         << "lockout" << int(Case::biometryLockout)
-        << "Biometry is locked out due to too many failed attempts. Enter passcode to unlock.";
+        << "Biometry is locked out due to too many failed attempts. Enter passcode to unlock."
+        << int(Refusal::other);
 }
 
 void TestSystemAuthentication::failures() {
     QFETCH(QString, action);
     QFETCH(int, kind);
     QFETCH(QString, description);
+    QFETCH(int, refusal);
     const int before = FaceAuthenticator::shared().failedAttempts();
     auto delivery = request();
     AuthenticationDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = openDialog()));
     if (action == QLatin1String("wrong")) {
-        enterPassword(dialog, wrongPassword);
+        useUpTheTries(dialog);
     } else if (action == QLatin1String("cancel")) {
+        dialog->cancelButton()->click();
+    } else if (action == QLatin1String("wrong, cancel")) {
+        enterPassword(dialog, wrongPassword);
+        QTRY_VERIFY(!dialog->statusLabel()->text().isEmpty() && dialog->passwordField()->isEnabled());
         dialog->cancelButton()->click();
     } else if (action == QLatin1String("escape")) {
         QTest::keyClick(dialog->passwordField(), Qt::Key_Escape);
@@ -213,6 +275,8 @@ void TestSystemAuthentication::failures() {
     QVERIFY(delivery->onMainThread);
     QCOMPARE(int(delivery->outcome->kind()), kind);
     QCOMPARE(delivery->outcome->localizedDescription(), description);
+    QCOMPARE(int(delivery->outcome->refusal()), refusal);
+    // A request counts once, however many passwords it took.
     QCOMPARE(FaceAuthenticator::shared().failedAttempts(), before + 1);
     QTRY_VERIFY(!openDialog());
 }
@@ -221,7 +285,7 @@ void TestSystemAuthentication::successResetsFailedAttempts() {
     for (int i = 0; i < 2; ++i) {
         auto failed = request();
         QTRY_VERIFY(openDialog());
-        enterPassword(openDialog(), wrongPassword);
+        useUpTheTries(openDialog());
         QTRY_COMPARE(failed->calls, 1);
     }
     QVERIFY(FaceAuthenticator::shared().failedAttempts() >= 2);
@@ -463,6 +527,83 @@ void TestSystemAuthentication::unavailableSystemLockWithoutPinOpensWithNotice() 
     auto* chooser = popovers->chooser()->findChild<ui::lock::SelectLockTypeScreen*>();
     QVERIFY(!chooser->systemButton());
     StateValue::shared().setLockTypePopover(false);
+}
+
+void TestSystemAuthentication::gateRetries_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("pinStored");
+    QTest::addColumn<QString>("outcome");
+    const QString open = QStringLiteral("open"), pin = QStringLiteral("PIN screen"),
+                  quit = QStringLiteral("quit");
+    QTest::newRow("a typo, then the right password") << QStringList{"wrong", "right"} << false << open;
+    QTest::newRow("two typos, then the right password")
+        << QStringList{"wrong", "wrong", "right"} << true << open;
+    QTest::newRow("three wrong with a PIN") << QStringList{"wrong", "wrong", "wrong"} << true << pin;
+    QTest::newRow("three wrong without a PIN") << QStringList{"wrong", "wrong", "wrong"} << false << quit;
+    QTest::newRow("locked out by the system, with a PIN") << QStringList{"lockout"} << true << pin;
+    QTest::newRow("Cancel") << QStringList{"cancel"} << false << quit;
+    QTest::newRow("Cancel after a typo, with a PIN") << QStringList{"wrong", "cancel"} << true << quit;
+}
+
+void TestSystemAuthentication::gateRetries() {
+    QFETCH(QStringList, entries);
+    QFETCH(bool, pinStored);
+    QFETCH(QString, outcome);
+    const QString pin = QStringLiteral("246810");
+    ui::lock::LockSettings::saveSystemAuthentication();
+    if (pinStored)
+        core::Settings::shared().setValue(core::SettingsKey::pinPasswordMac,
+                                          ui::lock::ProtectedSecret::protect(pin));
+    m_view = makeGatedView();
+    QPointer<AuthenticationDialog> dialog;
+    QTRY_VERIFY((dialog = openDialog()));
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString& entry = entries.at(i);
+        QVERIFY2(dialog, "the password dialog closed");
+        QTRY_VERIFY(!dialog || dialog->passwordField()->isEnabled());
+        if (entry == QLatin1String("cancel")) {
+            dialog->cancelButton()->click();
+        } else if (entry == QLatin1String("lockout")) {
+            qputenv("TIVRA_TEST_PAM_LOCKOUT", "1");
+            enterPassword(dialog, rightPassword);
+        } else {
+            enterPassword(dialog, entry == QLatin1String("right") ? rightPassword : wrongPassword);
+        }
+        if (i + 1 < entries.size()) {
+            // A typo: the same dialog asks again, and the application goes on.
+            QTRY_VERIFY(!dialog ||
+                        dialog->statusLabel()->text().startsWith(QStringLiteral("Wrong password.")));
+            QVERIFY2(dialog, "a typo closed the password dialog");
+            QCOMPARE(openDialog(), dialog.data());
+            QCOMPARE(m_terminations, 0);
+        }
+    }
+    if (outcome == QLatin1String("open")) {
+        QTRY_VERIFY(m_view->isAuthenticated());
+        QVERIFY(!m_view->isLocked());
+        QVERIFY(m_view->mainRow()->isEnabled());
+        QCOMPARE(m_terminations, 0);
+        return;
+    }
+    if (outcome == QLatin1String("quit")) {
+        QTRY_COMPARE(m_terminations, 1);
+        QVERIFY(m_view->isLocked());
+        QVERIFY(!StateValue::shared().loginPinScreenShow());
+        return;
+    }
+    // The PIN lock screen takes over: the window stays locked until the PIN is entered.
+    QTRY_VERIFY(m_view->pinLockLayer()->isVisible());
+    QTRY_VERIFY(!openDialog());
+    QCOMPARE(m_terminations, 0);
+    QVERIFY(m_view->isLocked());
+    QVERIFY(!m_view->mainRow()->isEnabled());
+    QVERIFY(!m_view->isStackBlurred());
+    auto* screen = qobject_cast<ui::lock::PinLoginScreenMac*>(m_view->pinLockLayer());
+    QTest::keyClicks(screen->pinField(), pin);
+    QTest::keyClick(screen->pinField(), Qt::Key_Return);
+    QTRY_VERIFY(!m_view->isLocked());
+    QVERIFY(m_view->mainRow()->isEnabled());
+    QCOMPARE(m_terminations, 0);
 }
 
 QTEST_MAIN(TestSystemAuthentication)
