@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 namespace tivra::ui::home {
@@ -12,13 +13,17 @@ struct SearchSnippet {
     qsizetype matchLength = 0;
 };
 
-/// Draws a search result row as its title over a snippet of the note's text (up to two lines)
-/// whose match is highlighted; rows without a snippet are drawn as plain titles.
+/// Draws a search result row as its title, a line saying where the note is (its folder and its
+/// date), and, when the row has one, a snippet of the note's text (up to two lines) whose match is
+/// highlighted.
 class SearchHitDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit SearchHitDelegate(QObject* parent = nullptr);
 
+    /// The "where" lines of the rows, by row.
+    void setPlaces(const QStringList& places) { m_places = places; }
+    const QStringList& places() const { return m_places; }
     /// The snippets of the rows, by row; none for a list of titles only.
     void setSnippets(const QList<SearchSnippet>& snippets) { m_snippets = snippets; }
     const QList<SearchSnippet>& snippets() const { return m_snippets; }
@@ -28,6 +33,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    QStringList m_places;
     QList<SearchSnippet> m_snippets;
 };
 

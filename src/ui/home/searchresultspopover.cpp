@@ -121,12 +121,9 @@ void SearchResultsPopover::applyTheme() {
     }
 }
 
-void SearchResultsPopover::setContents(const QStringList& titles, bool noRecord) {
-    setContents(titles, {}, noRecord);
-}
-
-void SearchResultsPopover::setContents(const QStringList& titles, const QList<SearchSnippet>& snippets,
-                                       bool noRecord) {
+void SearchResultsPopover::setContents(const QStringList& titles, const QStringList& places,
+                                       const QList<SearchSnippet>& snippets, bool noRecord) {
+    m_delegate->setPlaces(noRecord ? QStringList() : places);
     m_delegate->setSnippets(noRecord ? QList<SearchSnippet>() : snippets);
     // Rows change height with the kind of result.
     m_list->setUniformItemSizes(false);
@@ -175,6 +172,10 @@ bool SearchResultsPopover::showsNoRecord() const {
 
 QStringList SearchResultsPopover::titles() const {
     return m_model->stringList();
+}
+
+QStringList SearchResultsPopover::places() const {
+    return m_delegate->places();
 }
 
 bool SearchResultsPopover::handleKey(int key) {

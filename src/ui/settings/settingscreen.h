@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -29,7 +30,8 @@ class ToggleSwitch;
 /// The settings panel at the trailing edge of the window: links to the maker's pages, the
 /// screen-lock switch, the entry to the lock-type chooser, the cloud account, the appearance, the
 /// version, the user identifier and the reset of all local data (which ends with a relaunch).
-/// Each opening of the panel reads the settings afresh.
+/// Each opening of the panel reads the settings afresh and takes the keyboard; Escape in it closes
+/// it, as the settings button does, and gives the keyboard back to where it was.
 class SettingScreen final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal opacityValue READ opacityValue WRITE setOpacityValue)
@@ -78,7 +80,12 @@ public:
     QButtonGroup* appearanceChoices() const { return m_appearance; }
     QLabel* userIdLabel() const { return m_userId; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    /// Takes the keyboard when the panel opens; gives it back when the panel closes with it.
+    void openedOrClosed();
     void buildLinks(QVBoxLayout* column);
     void buildSecurity(QVBoxLayout* column);
     void buildCloudSync(QVBoxLayout* column);
@@ -112,6 +119,7 @@ private:
     bool m_defaultUnlockMsg = false;
     bool m_resetWarning = false;
     int m_lockMessageGeneration = 0;
+    QPointer<QWidget> m_focusBefore; // where the keyboard was when the panel opened
 };
 
 } // namespace tivra::ui::settings
