@@ -289,7 +289,7 @@ private slots:
                 createdDate = note.createdDate;
         QVERIFY(!createdDate.isEmpty());
         const QString date = data::ImoportantFunctions::formatDate(createdDate);
-        QCOMPARE(popover->places().value(0), folderName + QStringLiteral(" \u00B7 ") + date);
+        QCOMPARE(popover->placeOf(0), folderName + QStringLiteral(" \u00B7 ") + date);
 
         if (byKeyboard) {
             typeKey(Qt::Key_Return);

@@ -19,6 +19,9 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <memory>
+#include <optional>
+
 namespace tivra::ui::home {
 
 namespace ColorAsset = app::ColorAsset;
@@ -196,42 +199,52 @@ void NoteSearchField::setSearchFocused(bool focused) {
 void NoteSearchField::refreshPopover() {
     if (!m_popover)
         return;
+    // The "where" lines are worked out only for the rows drawn: a search may find many notes.
+    QPointer<NoteSearchField> self(this);
+    auto names = std::make_shared<std::optional<QHash<QString, QString>>>();
+    SearchHitDelegate::PlaceOf placeOf = [self, names](int row) {
+        if (!self)
+            return QString();
+        if (!*names) {
+            QHash<QString, QString> byId;
+            for (const data::FolderModel& folder : self->m_state.folderList())
+                byId.insert(folder.id, folder.name);
+            byId.insert(data::quickNotesFolderId, data::quickNotesFolderName);
+            *names = std::move(byId);
+        }
+        return self->placeOf(row, **names);
+    };
     QStringList titles;
-    QList<std::pair<QString, QString>> folderAndDate;
     if (m_showsHits) {
         QList<SearchSnippet> snippets;
         for (const data::NoteSearchHit& hit : std::as_const(m_hits)) {
             titles.append(hit.title);
-            folderAndDate.append({hit.folderId, hit.createdDate});
             snippets.append(SearchSnippet{hit.snippet, hit.matchStart, hit.matchLength});
         }
-        m_popover->setContents(titles, placesOf(folderAndDate), snippets, m_emptySearchResultMsg);
+        m_popover->setContents(titles, placeOf, snippets, m_emptySearchResultMsg);
         return;
     }
     titles.reserve(m_searchList.size());
-    for (const data::NoteListItem& note : std::as_const(m_searchList)) {
+    for (const data::NoteListItem& note : std::as_const(m_searchList))
         titles.append(note.title);
-        folderAndDate.append({note.folderId, note.createdDate});
-    }
-    m_popover->setContents(titles, placesOf(folderAndDate), {}, m_emptySearchResultMsg);
+    m_popover->setContents(titles, placeOf, {}, m_emptySearchResultMsg);
 }
 
-QStringList NoteSearchField::placesOf(const QList<std::pair<QString, QString>>& folderAndDate) const {
-    QStringList places;
-    if (folderAndDate.isEmpty())
-        return places;
-    QHash<QString, QString> names;
-    for (const data::FolderModel& folder : m_state.folderList())
-        names.insert(folder.id, folder.name);
-    names.insert(data::quickNotesFolderId, data::quickNotesFolderName);
-    places.reserve(folderAndDate.size());
-    for (const auto& [folderId, createdDate] : folderAndDate) {
-        // A note whose folder is not stored shows under Quick Notes, as in the lists.
-        const QString& shown = m_state.shownFolderOf(folderId);
-        places.append(names.value(shown, data::quickNotesFolderName) + QStringLiteral(" \u00B7 ") +
-                      data::ImoportantFunctions::formatDate(createdDate));
+QString NoteSearchField::placeOf(int row, const QHash<QString, QString>& names) const {
+    QString folderId;
+    QString createdDate;
+    if (m_showsHits && row >= 0 && row < m_hits.size()) {
+        folderId = m_hits.at(row).folderId;
+        createdDate = m_hits.at(row).createdDate;
+    } else if (!m_showsHits && row >= 0 && row < m_searchList.size()) {
+        folderId = m_searchList.at(row).folderId;
+        createdDate = m_searchList.at(row).createdDate;
+    } else {
+        return QString();
     }
-    return places;
+    // A note whose folder is not stored shows under Quick Notes, as in the lists.
+    return names.value(m_state.shownFolderOf(folderId), data::quickNotesFolderName) +
+           QStringLiteral(" \u00B7 ") + data::ImoportantFunctions::formatDate(createdDate);
 }
 
 void NoteSearchField::setShowSearchSheet(bool show) {

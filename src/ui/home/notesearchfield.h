@@ -4,13 +4,13 @@
 #include "data/notesearchhit.h"
 #include "ui/home/searchresultspopover.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -103,9 +103,9 @@ private:
     void showIndexProgress(qint64 done, qint64 total);
     void setSearchFocused(bool focused);
     void refreshPopover();
-    /// Where each note of a (folder id, creation date) pair is, as its result shows it:
-    /// "Work · 14-12-2026 17:15:42" (Quick Notes for a note whose folder is not stored).
-    QStringList placesOf(const QList<std::pair<QString, QString>>& folderAndDate) const;
+    /// Where the result at `row` is, as its row shows it: "Work · 14-12-2026 17:15:42" (Quick
+    /// Notes for a note whose folder is not stored). `names` holds the folders' names by id.
+    QString placeOf(int row, const QHash<QString, QString>& names) const;
     void applyTheme();
 
     app::StateValue& m_state;

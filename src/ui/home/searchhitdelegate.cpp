@@ -21,6 +21,20 @@ constexpr int snippetLines = 2;
 
 SearchHitDelegate::SearchHitDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+void SearchHitDelegate::setPlaceOf(PlaceOf placeOf, int rows) {
+    m_placeOf = std::move(placeOf);
+    m_places = QVector<std::optional<QString>>(m_placeOf ? rows : 0);
+}
+
+QString SearchHitDelegate::placeOf(int row) const {
+    if (row < 0 || row >= m_places.size())
+        return QString();
+    std::optional<QString>& place = m_places[row];
+    if (!place)
+        place = m_placeOf(row);
+    return *place;
+}
+
 QSize SearchHitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QSize base = QStyledItemDelegate::sizeHint(option, index);
     const QFontMetrics title(option.font);
@@ -64,7 +78,7 @@ void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(placeFont);
     painter->drawText(QRect(area.left(), placeTop, area.width(), placeMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      placeMetrics.elidedText(m_places.value(index.row()), Qt::ElideMiddle, area.width()));
+                      placeMetrics.elidedText(placeOf(index.row()), Qt::ElideMiddle, area.width()));
 
     if (index.row() >= m_snippets.size()) {
         painter->restore();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
-#include <QStringList>
+#include <QVector>
+
 #include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
 
 namespace tivra::ui::home {
 
@@ -21,9 +24,12 @@ class SearchHitDelegate final : public QStyledItemDelegate {
 public:
     explicit SearchHitDelegate(QObject* parent = nullptr);
 
-    /// The "where" lines of the rows, by row.
-    void setPlaces(const QStringList& places) { m_places = places; }
-    const QStringList& places() const { return m_places; }
+    /// Gives the "where" line of a row; asked only for rows that are drawn, once each.
+    using PlaceOf = std::function<QString(int row)>;
+    /// Sets where the "where" lines of `rows` rows come from (none: no line).
+    void setPlaceOf(PlaceOf placeOf, int rows);
+    /// The "where" line of `row` (worked out now if it was not drawn yet).
+    QString placeOf(int row) const;
     /// The snippets of the rows, by row; none for a list of titles only.
     void setSnippets(const QList<SearchSnippet>& snippets) { m_snippets = snippets; }
     const QList<SearchSnippet>& snippets() const { return m_snippets; }
@@ -33,7 +39,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    QStringList m_places;
+    PlaceOf m_placeOf;
+    mutable QVector<std::optional<QString>> m_places; // by row, once worked out
     QList<SearchSnippet> m_snippets;
 };
 

@@ -121,9 +121,9 @@ void SearchResultsPopover::applyTheme() {
     }
 }
 
-void SearchResultsPopover::setContents(const QStringList& titles, const QStringList& places,
+void SearchResultsPopover::setContents(const QStringList& titles, SearchHitDelegate::PlaceOf placeOf,
                                        const QList<SearchSnippet>& snippets, bool noRecord) {
-    m_delegate->setPlaces(noRecord ? QStringList() : places);
+    m_delegate->setPlaceOf(noRecord ? nullptr : std::move(placeOf), int(titles.size()));
     m_delegate->setSnippets(noRecord ? QList<SearchSnippet>() : snippets);
     // Rows change height with the kind of result.
     m_list->setUniformItemSizes(false);
@@ -174,8 +174,8 @@ QStringList SearchResultsPopover::titles() const {
     return m_model->stringList();
 }
 
-QStringList SearchResultsPopover::places() const {
-    return m_delegate->places();
+QString SearchResultsPopover::placeOf(int row) const {
+    return m_delegate->placeOf(row);
 }
 
 bool SearchResultsPopover::handleKey(int key) {

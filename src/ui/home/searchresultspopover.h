@@ -34,9 +34,10 @@ public:
     /// The popover, empty, belonging to `owner`'s window.
     explicit SearchResultsPopover(QWidget* owner);
 
-    /// Shows `titles` as rows, each with its line of `places` and, when `snippets` is not empty,
-    /// its snippet (one of each per title); or the "No record found." text when `noRecord` is true.
-    void setContents(const QStringList& titles, const QStringList& places,
+    /// Shows `titles` as rows, each with its "where" line from `placeOf` (asked as rows are drawn)
+    /// and, when `snippets` is not empty, its snippet (one per title); or the "No record found."
+    /// text when `noRecord` is true.
+    void setContents(const QStringList& titles, SearchHitDelegate::PlaceOf placeOf,
                      const QList<SearchSnippet>& snippets, bool noRecord);
     /// Shows `scope` as chosen.
     void setScope(Scope scope);
@@ -58,8 +59,8 @@ public:
     bool showsNoRecord() const;
     /// The titles shown.
     QStringList titles() const;
-    /// The "where" lines shown under the titles ("Folder · date"), by row.
-    QStringList places() const;
+    /// The "where" line under the title of `row` ("Folder · date").
+    QString placeOf(int row) const;
     /// The list of rows.
     QListView* listView() const { return m_list; }
 
