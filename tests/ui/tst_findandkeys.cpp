@@ -18,12 +18,14 @@
 #include "data/noteslsmanager.h"
 #include "ui/common/customheaderbutton.h"
 #include "ui/common/messagepopover.h"
+#include "ui/common/popover.h"
 #include "ui/common/splitviewbutton.h"
 #include "ui/common/textbutton.h"
 #include "ui/editor/mymainview.h"
 #include "ui/editor/richtexteditorview.h"
 #include "ui/home/allfilesscreen.h"
 #include "ui/home/createfolderform.h"
+#include "ui/home/deletednotebar.h"
 #include "ui/home/foldereditmenu.h"
 #include "ui/home/hometoolbar.h"
 #include "ui/home/homeview.h"
@@ -389,6 +391,8 @@ private slots:
         QTest::newRow("Escape in Settings") << "settings";
         QTest::newRow("Down and Up in the notes list") << "updown";
         QTest::newRow("Delete on a note's row") << "delete";
+        // The note the row before sent to Recently Deleted.
+        QTest::newRow("Delete on a row of Recently Deleted") << "delete now";
         QTest::newRow("a key after Create Folder") << "create";
     }
     void keysDoWhatTheButtonsDo() {
@@ -422,6 +426,9 @@ private slots:
             };
             QTRY_COMPARE(nameOf(QStringLiteral("F-59")), QStringLiteral("Garden"));
         } else if (what == QLatin1String("settings")) {
+            openFolder(QStringLiteral("Work"));
+            clickNoteRow(0); // the notes list has the keyboard
+            QCOMPARE(QApplication::focusWidget(), notesList()->listView());
             QTest::mouseClick(home()->toolbar()->settingsButton(), Qt::LeftButton);
             QTRY_VERIFY(state.isSettingOpen());
             QWidget* panel = home()->settingsRegion();
@@ -429,6 +436,8 @@ private slots:
             typeKey(Qt::Key_Escape);
             QTRY_VERIFY(!state.isSettingOpen());
             QTRY_VERIFY(!panel->isVisible());
+            // The keyboard is back where it was.
+            QCOMPARE(QApplication::focusWidget(), notesList()->listView());
             // Opened again and a switch of it used first: Escape still closes it.
             QTest::mouseClick(home()->toolbar()->settingsButton(), Qt::LeftButton);
             QTRY_VERIFY(state.isSettingOpen() && panel->isVisible());
@@ -468,6 +477,21 @@ private slots:
             QTRY_VERIFY(std::any_of(state.recentlyDeletedList().cbegin(), state.recentlyDeletedList().cend(),
                                     [&](const data::DeletedNote& deleted) { return deleted.note.id == id; }));
             QVERIFY(state.selectedNotes().id.isEmpty());
+        } else if (what == QLatin1String("delete now")) {
+            QTest::mouseClick(bar->recentlyDeletedRow()->mainButton(), Qt::LeftButton);
+            QTRY_VERIFY(state.isRecentlyDeletedShown());
+            QTRY_VERIFY(notesList()->model()->rowCount() > 0);
+            clickNoteRow(0);
+            QTRY_VERIFY(state.selectedNoteDeleted());
+            // Delete asks, as "Delete Now" does; nothing is removed before the answer.
+            auto* deletedBar = m_window->findChild<ui::home::DeletedNoteBar*>();
+            QVERIFY(deletedBar);
+            typeKey(Qt::Key_Delete);
+            QTRY_VERIFY(deletedBar->confirmation()->isVisible());
+            QCOMPARE(notesList()->model()->rowCount(), int(state.recentlyDeletedList().size()));
+            QTest::mouseClick(deletedBar->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!deletedBar->confirmation()->isVisible());
+            QVERIFY(!state.recentlyDeletedList().isEmpty());
         } else if (what == QLatin1String("create")) {
             QVERIFY(state.isDrawerOpen());
             QTest::qWait(bar->createGuardMilliseconds); // the Create Folder row takes clicks again
