@@ -215,6 +215,78 @@
         }
     }
 
+    const NEW_TABLE_ID = 'tivra-inserted-table';
+
+    // Puts the caret at the start of `cell`.
+    function placeCaretIn(cell) {
+        const range = document.createRange();
+        range.selectNodeContents(cell);
+        range.collapse(true);
+        const selection = window.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+        savedRange = range.cloneRange();
+    }
+
+    // The table cell the caret is in, or null.
+    function caretCell() {
+        const range = selectionInEditor();
+        if (!range)
+            return null;
+        let node = range.startContainer;
+        if (node.nodeType !== Node.ELEMENT_NODE)
+            node = node.parentElement;
+        const cell = node ? node.closest('td, th') : null;
+        return cell && editor.contains(cell) ? cell : null;
+    }
+
+    // A new row at the end of `table`, with as many cells as its last row, each as wide (its
+    // width, colspan and style kept) and empty. Only elements and attributes the allow-list keeps.
+    function appendRow(table) {
+        const last = table.rows[table.rows.length - 1];
+        const row = document.createElement('tr');
+        for (const cell of last.cells) {
+            const added = cell.cloneNode(false);
+            added.removeAttribute('rowspan');
+            added.appendChild(document.createElement('br'));
+            row.appendChild(added);
+        }
+        last.parentNode.insertBefore(row, last.nextSibling);
+        return row;
+    }
+
+    // Tab in a table cell goes to the next cell (a new row after the last one), Shift+Tab to the
+    // previous one (none before the first). Outside tables Tab is left to the page.
+    function moveBetweenCells(event) {
+        if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey || event.isComposing || readOnly)
+            return;
+        const cell = caretCell();
+        if (!cell)
+            return;
+        event.preventDefault();
+        const table = cell.closest('table');
+        const cells = [];
+        for (const row of table.rows)
+            cells.push(...row.cells);
+        const at = cells.indexOf(cell);
+        if (event.shiftKey) {
+            if (at > 0)
+                placeCaretIn(cells[at - 1]);
+            reportSelection();
+            return;
+        }
+        if (at + 1 < cells.length) {
+            placeCaretIn(cells[at + 1]);
+            reportSelection();
+            return;
+        }
+        const row = appendRow(table);
+        if (row.cells.length > 0)
+            placeCaretIn(row.cells[0]);
+        reportContent();
+        reportSelection();
+    }
+
     window.tivraEditor = {
         // Replaces the document with a note's HTML (sanitized first), loaded as `loadGeneration`.
         // Not reported back.
@@ -276,7 +348,15 @@
                     body.appendChild(row);
                 }
                 table.appendChild(body);
+                // Marked while it is inserted, so that the caret can be put into its first cell.
+                table.id = NEW_TABLE_ID;
                 const applied = document.execCommand('insertHTML', false, table.outerHTML + '<div><br></div>');
+                const inserted = document.getElementById(NEW_TABLE_ID);
+                if (inserted) {
+                    inserted.removeAttribute('id');
+                    if (inserted.rows.length > 0 && inserted.rows[0].cells.length > 0)
+                        placeCaretIn(inserted.rows[0].cells[0]);
+                }
                 return finish(applied, 'insertTable');
             });
         },
@@ -312,6 +392,7 @@
     editor.addEventListener('input', reportContent);
     document.addEventListener('selectionchange', reportSelection);
     editor.addEventListener('keyup', reportSelection);
+    editor.addEventListener('keydown', moveBetweenCells);
 
     // Pasted HTML goes through the sanitizer like any other note content.
     editor.addEventListener('paste', function (event) {

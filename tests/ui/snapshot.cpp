@@ -1,8 +1,10 @@
 // Draws the main window into a PNG, for looking at the window by eye (not a test).
 // Usage: tivra_ui_snapshot OUT.png [dark] [note] [prompt] [settings] [loading] [sample] [menu] [search]
+// [choose]
 //   sample: a few folders and notes in a temporary TIVRA_NOTE_HOME, shown once the first load is done
 //   menu:   with sample, opens the first folder's rename/delete menu
 //   search: with sample, types a search so the results popover opens
+//   choose: with search, chooses the first result (its folder and row selected)
 #include "app/statevalue.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -90,6 +92,9 @@ int main(int argc, char* argv[]) {
     if (sample) {
         qputenv("TIVRA_NOTE_HOME", home.path().toLocal8Bit());
         addSample();
+        // Searching is what a returning user does: the first-run lock prompt was answered.
+        if (args.contains(QStringLiteral("search")))
+            core::Settings::shared().setValue(core::SettingsKey::privacyPromptShown, true);
     }
     auto& state = app::StateValue::shared();
     if (sample)
@@ -118,6 +123,12 @@ int main(int argc, char* argv[]) {
         if (sample && args.contains(QStringLiteral("search"))) {
             if (auto* search = window.findChild<ui::home::NoteSearchField*>())
                 search->lineEdit()->setText(QStringLiteral("gro"));
+        }
+    });
+    QTimer::singleShot(700, [&] {
+        if (sample && args.contains(QStringLiteral("search")) && args.contains(QStringLiteral("choose"))) {
+            if (auto* search = window.findChild<ui::home::NoteSearchField*>())
+                search->choose(0);
         }
     });
     QTimer::singleShot(1000, [&] {

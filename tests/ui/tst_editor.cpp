@@ -94,6 +94,8 @@ private slots:
     void cancelledPanelSendsNothing();
     void crashedRendererComesBackWithTheNote();
     void answerThatIsNotAnObjectIsAFailure();
+    void tabMovesBetweenTableCells_data();
+    void tabMovesBetweenTableCells();
 
 private:
     QString fixture(const QString& name, QSize pixels, int dotsPerMeter);
@@ -202,6 +204,12 @@ void TestEditor::commandsChangeTheDocument_data() {
         << hello << caretAtEnd << Messages{m("insertTable", P{{"rows", "3"}, {"columns", "2"}})}
         << QStringLiteral("editor.querySelectorAll('table tr').length === 3 &&"
                           " [...editor.querySelectorAll('table tr')].every(r => r.cells.length === 2)");
+    // The caret is in the new table's first cell, so typing fills it.
+    QTest::newRow("insertTable: caret in the first cell")
+        << hello << caretAtEnd << Messages{m("insertTable", P{{"rows", "2"}, {"columns", "3"}})}
+        << QStringLiteral("(() => { let n = getSelection().anchorNode; if (n && n.nodeType !== 1)"
+                          " n = n.parentElement; const cell = n && n.closest('td');"
+                          " return !!cell && cell === editor.querySelector('table').rows[0].cells[0]; })()");
     QTest::newRow("insertTable rows x")
         << hello << caretAtEnd << Messages{m("insertTable", P{{"rows", "x"}, {"columns", "2"}})} << unchanged;
     QTest::newRow("insertTable without rows")
@@ -628,6 +636,67 @@ void TestEditor::answerThatIsNotAnObjectIsAFailure() {
     editor->callEditor(QStringLiteral("focus"), {});
     editor->callEditor(QStringLiteral("html"), {}); // answers with a text
     QTRY_COMPARE(failures, QStringList{QStringLiteral("html: the editor page gave no answer")});
+}
+
+void TestEditor::tabMovesBetweenTableCells_data() {
+    QTest::addColumn<QString>("start"); // the text of the cell (or line) the caret starts in
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("cell"); // where the caret ends: "row,column", or "none" outside a table
+    QTest::addColumn<int>("rows");
+    const int tab = Qt::Key_Tab;
+    const int back = Qt::Key_Backtab; // Shift+Tab
+    QTest::newRow("Tab: next cell") << "a" << QList<int>{tab} << "0,1" << 2;
+    QTest::newRow("Tab at a row's end: next row") << "b" << QList<int>{tab} << "1,0" << 2;
+    QTest::newRow("Tab twice") << "a" << QList<int>{tab, tab} << "1,0" << 2;
+    QTest::newRow("Shift+Tab: previous cell") << "d" << QList<int>{back} << "1,0" << 2;
+    QTest::newRow("Shift+Tab at a row's start: previous row") << "c" << QList<int>{back} << "0,1" << 2;
+    QTest::newRow("Shift+Tab in the first cell stays") << "a" << QList<int>{back} << "0,0" << 2;
+    QTest::newRow("Tab in the last cell: a new row") << "d" << QList<int>{tab} << "2,0" << 3;
+    QTest::newRow("Tab past the new row's end: another") << "d" << QList<int>{tab, tab, tab} << "3,0" << 4;
+    QTest::newRow("Tab outside a table: no cell, no row") << "after" << QList<int>{tab} << "none" << 2;
+}
+
+void TestEditor::tabMovesBetweenTableCells() {
+    QFETCH(QString, start);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, cell);
+    QFETCH(int, rows);
+    const QString html = QStringLiteral("<div>before</div><table><tbody><tr><td>a</td><td>b</td></tr>"
+                                        "<tr><td>c</td><td>d</td></tr></tbody></table><div>after</div>");
+    const QString id = QStringLiteral("tab-%1").arg(QLatin1String(QTest::currentDataTag()));
+    editortest::storeNote(editortest::note(id, html));
+    MyMainView* view = sharedEditor();
+    app::StateValue::shared().setSelectedNotes(editortest::note(id, html));
+    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), html);
+    QVERIFY(runJs(view->editorView(), caretIn(start, 0)).toBool());
+    view->editorView()->setFocus();
+    for (const int key : keys)
+        QTest::keyClick(view->editorView()->focusProxy(), Qt::Key(key),
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+
+    const QString caretCell = QStringLiteral(
+        "(() => { let n = getSelection().anchorNode; if (n && n.nodeType !== 1) n = n.parentElement;"
+        " const c = n && n.closest('td'); return c ? c.parentElement.rowIndex + ',' + c.cellIndex : 'none'; "
+        "})()");
+    QTRY_COMPARE(runJs(view->editorView(), caretCell).toString(), cell);
+    QCOMPARE(
+        runJs(view->editorView(), QStringLiteral("document.querySelectorAll('#editor tr').length")).toInt(),
+        rows);
+    if (rows == 2) {
+        QTest::qWait(50);
+        QCOMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), html);
+        return;
+    }
+    // A typed letter lands in the new row's first cell, and the note is stored with its new rows,
+    // every one of them kept by the sanitizer.
+    QTest::keyClick(view->editorView()->focusProxy(), Qt::Key_X);
+    QTRY_VERIFY(editortest::storedContent(id).contains(QStringLiteral("<td>x</td>")));
+    const QString saved = editortest::storedContent(id);
+    QCOMPARE(saved.count(QStringLiteral("<tr>")), rows);
+    const core::Result<QString> sanitized = data::HtmlSanitizer::sanitize(saved);
+    QVERIFY(sanitized.isSuccess());
+    QCOMPARE(sanitized.value().count(QStringLiteral("<tr>")), rows);
+    QCOMPARE(sanitized.value().count(QStringLiteral("<td>")), 2 * rows);
 }
 
 int main(int argc, char** argv) {

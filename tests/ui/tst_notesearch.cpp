@@ -306,7 +306,9 @@ private slots:
         QVERIFY(m_field->searchList().isEmpty());
         QVERIFY(!m_field->showSearchSheet());
         QVERIFY(!popover->isVisible());
-        QCOMPARE(m_state->selectedFolder().id, QStringLiteral("F1")); // unchanged
+        // The note's folder is selected: the one it shows in, Quick Notes (no folder is stored here).
+        QCOMPARE(m_state->selectedFolder().id, data::quickNotesFolderId);
+        QCOMPARE(m_state->folderSelected().value_or(QString()), data::quickNotesFolderId);
     }
 
     // The searcher keeps the titles in memory: what is written to the store afterwards, here

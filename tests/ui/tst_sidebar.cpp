@@ -452,18 +452,22 @@ private slots:
     void renameFolder_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("done");
+        QTest::addColumn<bool>("byReturn"); // Return in the field instead of a button
         QTest::addColumn<QString>("stored");
-        QTest::newRow("done") << "Renamed" << true << "Renamed";
+        QTest::newRow("done") << "Renamed" << true << false << "Renamed";
+        QTest::newRow("Return does what Done does") << "Renamed" << true << true << "Renamed";
         // A name with nothing to show leaves the folder as it was, as in the create form.
-        QTest::newRow("done with empty text") << "" << true << "One";
-        QTest::newRow("done with spaces only") << "   " << true << "One";
-        QTest::newRow("done with control characters only") << "\t\n" << true << "One";
-        QTest::newRow("control characters inside taken out") << "Re\nnamed" << true << "Renamed";
-        QTest::newRow("cancel") << "Renamed" << false << "One";
+        QTest::newRow("done with empty text") << "" << true << false << "One";
+        QTest::newRow("Return with empty text") << "" << true << true << "One";
+        QTest::newRow("done with spaces only") << "   " << true << false << "One";
+        QTest::newRow("done with control characters only") << "\t\n" << true << false << "One";
+        QTest::newRow("control characters inside taken out") << "Re\nnamed" << true << false << "Renamed";
+        QTest::newRow("cancel") << "Renamed" << false << false << "One";
     }
     void renameFolder() {
         QFETCH(QString, typed);
         QFETCH(bool, done);
+        QFETCH(bool, byReturn);
         QFETCH(QString, stored);
         addStored(folder("F1", "One", "2024-05-01T10:00:00Z"));
         QTRY_COMPARE(m_bar->folderRows().size(), 1);
@@ -473,12 +477,17 @@ private slots:
                           Qt::LeftButton);
         QVERIFY(!row->showPopOver());
         QVERIFY(row->renameShow());
-        QVERIFY(row->renameForm()->text().isEmpty()); // starts empty, not with the current name
+        // The field starts with the current name, all of it selected.
+        QCOMPARE(row->renameForm()->text(), QStringLiteral("One"));
+        QCOMPARE(row->renameForm()->field()->selectedText(), QStringLiteral("One"));
         row->renameForm()->field()->setText(typed);
-        QTest::mouseClick(
-            row->renameForm()->findChild<QPushButton*>(done ? QStringLiteral("renameDoneButton")
-                                                            : QStringLiteral("renameCancelButton")),
-            Qt::LeftButton);
+        if (byReturn)
+            QTest::keyClick(row->renameForm()->field(), Qt::Key_Return);
+        else
+            QTest::mouseClick(
+                row->renameForm()->findChild<QPushButton*>(done ? QStringLiteral("renameDoneButton")
+                                                                : QStringLiteral("renameCancelButton")),
+                Qt::LeftButton);
         QVERIFY(!row->renameShow());
         if (done && stored != QStringLiteral("One"))
             QTRY_COMPARE(m_state->folderList().first().name, stored);

@@ -239,7 +239,10 @@ void SplitViewButton::setRenameShow(bool show) {
         return;
     m_renameShow = show;
     if (show) {
-        ensureRenameForm()->showAt(m_edit, Popover::Side::Trailing);
+        // The form starts with the folder's name, all of it selected: typing replaces it.
+        ensureRenameForm()->field()->setText(m_name);
+        m_renameForm->field()->selectAll();
+        m_renameForm->showAt(m_edit, Popover::Side::Trailing);
         m_renameForm->field()->setFocus();
     } else if (m_renameForm) {
         m_renameForm->closeQuietly();

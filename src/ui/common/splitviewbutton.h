@@ -84,7 +84,7 @@ public:
 
     /// Opens or closes the rename/delete menu.
     void setShowPopOver(bool show);
-    /// Opens or closes the rename form.
+    /// Opens the rename form with the folder's name in its field, selected, or closes it.
     void setRenameShow(bool show);
     /// Shows or hides the "First delete all notes in this folder" message.
     void setAlertFirstDeleteNote(bool show);

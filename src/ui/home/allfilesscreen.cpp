@@ -10,11 +10,14 @@
 #include "ui/home/noterowdelegate.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tivra::ui::home {
 
@@ -61,6 +64,9 @@ AllFilesScreen::AllFilesScreen(app::StateValue& state, QWidget* parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, &AllFilesScreen::updateEmptyText);
     connect(m_list, &QListView::clicked, this, &AllFilesScreen::select);
     connect(m_list, &QListView::activated, this, &AllFilesScreen::select);
+    m_list->installEventFilter(this);
+    // Connected after the model's own handler: the rows are those of the folder shown by then.
+    connect(&m_state, &app::StateValue::currentSelectedNoteChanged, this, &AllFilesScreen::revealCurrent);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &AllFilesScreen::applyTheme);
     applyTheme();
     updateEmptyText();
@@ -110,7 +116,55 @@ QSize AllFilesScreen::sizeHint() const {
 bool AllFilesScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list->viewport() && event->type() == QEvent::Resize)
         m_list->doItemsLayout();
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (handleKey(key->key()))
+                return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool AllFilesScreen::handleKey(int key) {
+    const int rows = m_model->rowCount();
+    const int marked = m_model->rowOf(m_state.currentSelectedNote());
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (rows == 0)
+            return true;
+        // From the marked row, or into the list from its top (Down) or its end (Up).
+        int next = key == Qt::Key_Down ? marked + 1 : (marked < 0 ? rows - 1 : marked - 1);
+        next = std::clamp(next, 0, rows - 1);
+        if (next != marked)
+            select(m_model->index(next));
+        return true;
+    }
+    case Qt::Key_Delete: {
+        // The marked row is the open note: the same deletion as the toolbar's Delete button.
+        if (marked < 0 || m_state.selectedNotes().id != m_state.currentSelectedNote())
+            return true;
+        if (m_state.isRecentlyDeletedShown()) {
+            if (m_state.selectedNoteDeleted())
+                emit deleteNowRequested();
+        } else {
+            emit deleteRequested();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void AllFilesScreen::revealCurrent() {
+    const int row = m_model->rowOf(m_state.currentSelectedNote());
+    if (row < 0)
+        return;
+    const QModelIndex index = m_model->index(row);
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index);
 }
 
 void AllFilesScreen::applyTheme() {

@@ -110,6 +110,7 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
         // A new folder is the newest: bring the top of the list into view.
         if (!m_state.folderList().isEmpty())
             m_scroll->verticalScrollBar()->setValue(0);
+        focusCreatedRow();
     });
     connect(&m_state, &app::StateValue::notesListChanged, this, [this] {
         if (!m_state.notesReplacedInPlace())
@@ -119,6 +120,12 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     core::NotificationCenter::defaultCenter().addObserver(core::Notification::cloudChangeRefused, this,
                                                           [this](const QVariantMap&) { markRefusedRows(); });
     connect(&m_state, &app::StateValue::folderSelectedChanged, this, &MyCustomSideBar::updateColors);
+    // A folder selected from elsewhere (a search result) is brought into view.
+    connect(&m_state, &app::StateValue::folderSelectedChanged, this, [this] {
+        const std::optional<QString>& selected = m_state.folderSelected();
+        if (selected && m_keyIndex.contains(*selected))
+            scrollToFolderRow(m_keyIndex.value(*selected));
+    });
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &MyCustomSideBar::applyTheme);
     syncRows();
     showCounts();
@@ -230,6 +237,21 @@ void MyCustomSideBar::setCreateFolderOpen(bool open) {
             m_form->closeQuietly();
         restoreSelectionAfterCreate();
     }
+    if (!open) {
+        // The keys typed next go to the sidebar, never to the first button of the window (the
+        // toolbar's sidebar button, which a space would press): to the Create Folder row until
+        // the new folder's row is there.
+        m_createFolder->mainButton()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MyCustomSideBar::focusCreatedRow() {
+    if (m_createdId.isEmpty() || !m_keyIndex.contains(m_createdId))
+        return;
+    SplitViewButton* row = scrollToFolderRow(m_keyIndex.value(m_createdId));
+    m_createdId.clear();
+    if (row)
+        row->mainButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void MyCustomSideBar::restoreSelectionAfterCreate() {
@@ -248,6 +270,7 @@ void MyCustomSideBar::createFolder() {
     if (const std::optional<QString> name = data::FolderName::accepted(m_form->field()->text())) {
         const data::FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(),
                                        *name, data::NewRecord::folderDate()};
+        m_createdId = folder.id; // its row takes the focus when it comes
         core::performOnMain([folder] {
             data::FolderLSManager::shared().addFolder(folder, true, reportedAs(tr("The new folder")));
         });

@@ -90,6 +90,8 @@ private:
     void restoreSelectionAfterCreate();
     void renameFolder(const data::FolderModel& folder, const QString& name);
     void deleteFolder(const data::FolderModel& folder);
+    /// Gives the focus to the row of the folder just made from the form, once the list has it.
+    void focusCreatedRow();
     void syncRows();
     /// Places the rows of the folders on screen, taking spare rows for those that come into view
     /// and setting aside those that left it. Called again while it runs (hiding the focused row
@@ -134,6 +136,7 @@ private:
     QList<SplitViewButton*> m_spare;           // rows set aside, hidden, to be reused
     QList<SplitViewButton*> m_order;           // the rows on screen and beside it, in list order
     QSet<QString> m_refused;                   // folders whose last change the cloud refused
+    QString m_createdId;                       // the folder made from the form, until its row has the focus
 };
 
 } // namespace tivra::ui::home

@@ -2,6 +2,9 @@
 
 #include "app/statevalue.h"
 #include "app/theme.h"
+#include "core/settings.h"
+#include "data/foldermodel.h"
+#include "data/imoportantfunctions.h"
 #include "data/lsmanager.h"
 #include "data/notecontentsearch.h"
 #include "data/notetitlesearch.h"
@@ -10,10 +13,14 @@
 #include "ui/home/searchresultspopover.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+
+#include <memory>
+#include <optional>
 
 namespace tivra::ui::home {
 
@@ -26,6 +33,7 @@ constexpr int padding = 20;
 constexpr int boxHeight = 40;
 constexpr int iconSize = 16;
 constexpr qreal fillOpacity = 0.2;
+constexpr qreal placeholderOpacity = 0.7;
 const QString searchImage = QStringLiteral("magnifyingglass");
 } // namespace
 
@@ -47,7 +55,7 @@ NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePat
     m_icon->setFixedSize(iconSize, iconSize);
     setFocusProxy(m_field);
     m_field->setObjectName(QStringLiteral("searchField"));
-    m_field->setPlaceholderText(placeholder);
+    m_field->setPlaceholderText(titlesPlaceholder);
     m_field->setFrame(false);
     m_field->setFocusPolicy(Qt::ClickFocus);
     m_field->installEventFilter(this);
@@ -68,18 +76,21 @@ QSize NoteSearchField::sizeHint() const {
 }
 
 void NoteSearchField::applyTheme() {
-    // A grey box at 20 % with grey text and a grey magnifying glass.
+    // A grey box at 20 % with a grey magnifying glass; what the user types is in the text colour,
+    // the placeholder in a lighter mix of it, both readable on the box in either appearance.
     const QColor grey = Theme::color(ColorAsset::gray);
+    const QColor text = Theme::color(ColorAsset::textColorBlack);
+    // The field's colours are in its palette: a style sheet colour would set the placeholder's too.
     setStyleSheet(QStringLiteral("#searchBox { background: rgba(%1, %2, %3, %4); border-radius: 3px; }"
-                                 "#searchBox QLineEdit { border: none; background: transparent; color: %5; }")
+                                 "#searchBox QLineEdit { border: none; background: transparent; }")
                       .arg(grey.red())
                       .arg(grey.green())
                       .arg(grey.blue())
-                      .arg(qRound(fillOpacity * 255))
-                      .arg(grey.name()));
+                      .arg(qRound(fillOpacity * 255)));
     QPalette palette = m_field->palette();
-    QColor placeholder = grey;
-    placeholder.setAlphaF(0.7);
+    palette.setColor(QPalette::Text, text);
+    QColor placeholder = text;
+    placeholder.setAlphaF(placeholderOpacity);
     palette.setColor(QPalette::PlaceholderText, placeholder);
     m_field->setPalette(palette);
     m_icon->setPixmap(Theme::pixmap(searchImage, QSize(iconSize, iconSize), devicePixelRatioF(), grey));
@@ -108,6 +119,8 @@ void NoteSearchField::setScope(SearchResultsPopover::Scope scope) {
     if (m_scope == scope)
         return;
     m_scope = scope;
+    m_field->setPlaceholderText(scope == SearchResultsPopover::Scope::Everything ? everythingPlaceholder
+                                                                                 : titlesPlaceholder);
     const QString text = m_field->text();
     if (data::TextClusters::longerThan(text, minimumQueryLength - 1))
         startSearch(text);
@@ -186,6 +199,21 @@ void NoteSearchField::setSearchFocused(bool focused) {
 void NoteSearchField::refreshPopover() {
     if (!m_popover)
         return;
+    // The "where" lines are worked out only for the rows drawn: a search may find many notes.
+    QPointer<NoteSearchField> self(this);
+    auto names = std::make_shared<std::optional<QHash<QString, QString>>>();
+    SearchHitDelegate::PlaceOf placeOf = [self, names](int row) {
+        if (!self)
+            return QString();
+        if (!*names) {
+            QHash<QString, QString> byId;
+            for (const data::FolderModel& folder : self->m_state.folderList())
+                byId.insert(folder.id, folder.name);
+            byId.insert(data::quickNotesFolderId, data::quickNotesFolderName);
+            *names = std::move(byId);
+        }
+        return self->placeOf(row, **names);
+    };
     QStringList titles;
     if (m_showsHits) {
         QList<SearchSnippet> snippets;
@@ -193,13 +221,30 @@ void NoteSearchField::refreshPopover() {
             titles.append(hit.title);
             snippets.append(SearchSnippet{hit.snippet, hit.matchStart, hit.matchLength});
         }
-        m_popover->setContents(titles, snippets, m_emptySearchResultMsg);
+        m_popover->setContents(titles, placeOf, snippets, m_emptySearchResultMsg);
         return;
     }
     titles.reserve(m_searchList.size());
     for (const data::NoteListItem& note : std::as_const(m_searchList))
         titles.append(note.title);
-    m_popover->setContents(titles, m_emptySearchResultMsg);
+    m_popover->setContents(titles, placeOf, {}, m_emptySearchResultMsg);
+}
+
+QString NoteSearchField::placeOf(int row, const QHash<QString, QString>& names) const {
+    QString folderId;
+    QString createdDate;
+    if (m_showsHits && row >= 0 && row < m_hits.size()) {
+        folderId = m_hits.at(row).folderId;
+        createdDate = m_hits.at(row).createdDate;
+    } else if (!m_showsHits && row >= 0 && row < m_searchList.size()) {
+        folderId = m_searchList.at(row).folderId;
+        createdDate = m_searchList.at(row).createdDate;
+    } else {
+        return QString();
+    }
+    // A note whose folder is not stored shows under Quick Notes, as in the lists.
+    return names.value(m_state.shownFolderOf(folderId), data::quickNotesFolderName) +
+           QStringLiteral(" \u00B7 ") + data::ImoportantFunctions::formatDate(createdDate);
 }
 
 void NoteSearchField::setShowSearchSheet(bool show) {
@@ -247,6 +292,18 @@ void NoteSearchField::choose(int row) {
     if (!note)
         return;
     setShowSearchSheet(false);
+    // The note's folder is selected (the one it shows in: Quick Notes when its own is not stored),
+    // so the sidebar and the notes list show where the note is.
+    const QString& shown = m_state.shownFolderOf(note->folderId);
+    data::FolderModel folder = data::FolderModel::quickNotes(core::Settings::shared().userID());
+    for (const data::FolderModel& candidate : m_state.folderList()) {
+        if (candidate.id == shown) {
+            folder = candidate;
+            break;
+        }
+    }
+    m_state.setFolderSelected(folder.id);
+    m_state.setSelectedFolder(folder);
     m_state.setSelectedNotes(*note);
     m_state.setCurrentSelectedNote(note->id);
     m_field->clear(); // empties the results too

@@ -4,6 +4,7 @@
 #include "data/notesearchhit.h"
 #include "ui/home/searchresultspopover.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -24,13 +25,15 @@ class NoteTitleSearch;
 
 namespace tivra::ui::home {
 
-/// The toolbar's note search: a field "Search by : Note Title" that searches note titles of
-/// every folder while the user types (from the third character on), and a popover under it with
-/// the matches or "No record found.". Searches run off the main thread; their results are applied
-/// in the order the searches were started, so an earlier search never replaces a later one.
-/// Choosing a match (click, or Down/Up then Return) opens the note in the editor and empties the
-/// field. The popover's scope switch turns to searching titles and contents ("Everything"): the
-/// matches then come title matches first, then newest, each with a snippet of its text.
+/// The toolbar's note search: a field ("Search titles") that searches note titles of every folder
+/// while the user types (from the third character on), and a popover under it with the matches,
+/// each with its folder and date, or "No record found.". Searches run off the main thread; their
+/// results are applied in the order the searches were started, so an earlier search never replaces
+/// a later one. Choosing a match (click, or Down/Up then Return) selects its folder (the sidebar
+/// and the notes list bring its rows into view), opens the note in the editor and empties the
+/// field. The popover's scope switch turns to searching titles and contents ("Everything", the
+/// field then says "Search everything"): the matches then come title matches first, then newest,
+/// each with a snippet of its text.
 class NoteSearchField final : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +41,9 @@ public:
     static constexpr int minimumQueryLength = 3;
     /// How long no note may change before the content index catches up on its own.
     static constexpr int indexIdleMilliseconds = 5000;
-    static inline const QString placeholder = QStringLiteral("Search by : Note Title");
+    /// The field's placeholder while searching titles, and while searching everything.
+    static inline const QString titlesPlaceholder = QStringLiteral("Search titles");
+    static inline const QString everythingPlaceholder = QStringLiteral("Search everything");
 
     /// A search field over `state` (which must outlive it) and the store file at `storePath`.
     NoteSearchField(app::StateValue& state, const QString& storePath, QWidget* parent = nullptr);
@@ -98,6 +103,9 @@ private:
     void showIndexProgress(qint64 done, qint64 total);
     void setSearchFocused(bool focused);
     void refreshPopover();
+    /// Where the result at `row` is, as its row shows it: "Work · 14-12-2026 17:15:42" (Quick
+    /// Notes for a note whose folder is not stored). `names` holds the folders' names by id.
+    QString placeOf(int row, const QHash<QString, QString>& names) const;
     void applyTheme();
 
     app::StateValue& m_state;

@@ -23,6 +23,8 @@ RenameFolderForm::RenameFolderForm(QWidget* owner)
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &RenameFolderForm::cancelClicked);
     connect(done, &QPushButton::clicked, this, [this] { emit doneClicked(m_field->text()); });
+    // Return in the field does what Done does.
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { emit doneClicked(m_field->text()); });
 }
 
 QString RenameFolderForm::text() const {

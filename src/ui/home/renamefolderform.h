@@ -8,7 +8,8 @@ class QPushButton;
 namespace tivra::ui::home {
 
 /// The rename form of a folder row: a "name" field and the buttons "Cancel" and "Done".
-/// The field keeps what was typed for as long as the form exists; it starts empty.
+/// Return in the field does what "Done" does. Its row fills the field with the folder's name,
+/// selected, each time it opens the form.
 class RenameFolderForm final : public Popover {
     Q_OBJECT
 public:
@@ -23,7 +24,7 @@ public:
 signals:
     /// "Cancel" was clicked.
     void cancelClicked();
-    /// "Done" was clicked with the text exactly as typed.
+    /// "Done" was clicked (or Return pressed in the field) with the text exactly as typed.
     void doneClicked(const QString& text);
 
 private:

@@ -14,32 +14,45 @@ using app::Theme;
 
 namespace {
 constexpr int padding = 5;
+constexpr int placeSize = 12;
 constexpr int snippetSize = 13;
 constexpr int snippetLines = 2;
 } // namespace
 
 SearchHitDelegate::SearchHitDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+void SearchHitDelegate::setPlaceOf(PlaceOf placeOf, int rows) {
+    m_placeOf = std::move(placeOf);
+    m_places = QVector<std::optional<QString>>(m_placeOf ? rows : 0);
+}
+
+QString SearchHitDelegate::placeOf(int row) const {
+    if (row < 0 || row >= m_places.size())
+        return QString();
+    std::optional<QString>& place = m_places[row];
+    if (!place)
+        place = m_placeOf(row);
+    return *place;
+}
+
 QSize SearchHitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QSize base = QStyledItemDelegate::sizeHint(option, index);
-    if (m_snippets.isEmpty())
-        return base;
     const QFontMetrics title(option.font);
-    const QFontMetrics snippet(Theme::font(FontFace::Regular, snippetSize));
-    return QSize(base.width(), title.height() + snippetLines * snippet.lineSpacing() + 3 * padding);
+    const QFontMetrics place(Theme::font(FontFace::Regular, placeSize));
+    int height = title.height() + padding + place.height() + 2 * padding;
+    if (!m_snippets.isEmpty())
+        height +=
+            padding + snippetLines * QFontMetrics(Theme::font(FontFace::Regular, snippetSize)).lineSpacing();
+    return QSize(base.width(), height);
 }
 
 void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
-    if (m_snippets.isEmpty() || index.row() >= m_snippets.size()) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    // The row's background (selection included) as the list draws it, then the two texts.
+    // The row's background (selection included) as the list draws it, then the texts.
     const QString title = item.text;
     item.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
@@ -58,6 +71,19 @@ void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                       Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(title, Qt::ElideRight, area.width()));
 
+    // Where the note is: its folder and its date, in the text colour (smaller than the title).
+    const QFont placeFont = Theme::font(FontFace::Regular, placeSize);
+    const QFontMetrics placeMetrics(placeFont);
+    const int placeTop = area.top() + titleMetrics.height() + padding;
+    painter->setFont(placeFont);
+    painter->drawText(QRect(area.left(), placeTop, area.width(), placeMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      placeMetrics.elidedText(placeOf(index.row()), Qt::ElideMiddle, area.width()));
+
+    if (index.row() >= m_snippets.size()) {
+        painter->restore();
+        return;
+    }
     const SearchSnippet& snippet = m_snippets.at(index.row());
     QFont snippetFont = Theme::font(FontFace::Regular, snippetSize);
     QTextLayout layout(snippet.text, snippetFont);
@@ -87,7 +113,7 @@ void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     layout.endLayout();
     painter->setPen(snippetColor);
     painter->setClipRect(area);
-    layout.draw(painter, QPointF(area.left(), area.top() + titleMetrics.height() + padding));
+    layout.draw(painter, QPointF(area.left(), placeTop + placeMetrics.height() + padding));
     painter->restore();
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QVector>
+
 #include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
 
 namespace tivra::ui::home {
 
@@ -12,13 +16,20 @@ struct SearchSnippet {
     qsizetype matchLength = 0;
 };
 
-/// Draws a search result row as its title over a snippet of the note's text (up to two lines)
-/// whose match is highlighted; rows without a snippet are drawn as plain titles.
+/// Draws a search result row as its title, a line saying where the note is (its folder and its
+/// date), and, when the row has one, a snippet of the note's text (up to two lines) whose match is
+/// highlighted.
 class SearchHitDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit SearchHitDelegate(QObject* parent = nullptr);
 
+    /// Gives the "where" line of a row; asked only for rows that are drawn, once each.
+    using PlaceOf = std::function<QString(int row)>;
+    /// Sets where the "where" lines of `rows` rows come from (none: no line).
+    void setPlaceOf(PlaceOf placeOf, int rows);
+    /// The "where" line of `row` (worked out now if it was not drawn yet).
+    QString placeOf(int row) const;
     /// The snippets of the rows, by row; none for a list of titles only.
     void setSnippets(const QList<SearchSnippet>& snippets) { m_snippets = snippets; }
     const QList<SearchSnippet>& snippets() const { return m_snippets; }
@@ -28,6 +39,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    PlaceOf m_placeOf;
+    mutable QVector<std::optional<QString>> m_places; // by row, once worked out
     QList<SearchSnippet> m_snippets;
 };
 

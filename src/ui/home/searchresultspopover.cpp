@@ -121,12 +121,9 @@ void SearchResultsPopover::applyTheme() {
     }
 }
 
-void SearchResultsPopover::setContents(const QStringList& titles, bool noRecord) {
-    setContents(titles, {}, noRecord);
-}
-
-void SearchResultsPopover::setContents(const QStringList& titles, const QList<SearchSnippet>& snippets,
-                                       bool noRecord) {
+void SearchResultsPopover::setContents(const QStringList& titles, SearchHitDelegate::PlaceOf placeOf,
+                                       const QList<SearchSnippet>& snippets, bool noRecord) {
+    m_delegate->setPlaceOf(noRecord ? nullptr : std::move(placeOf), int(titles.size()));
     m_delegate->setSnippets(noRecord ? QList<SearchSnippet>() : snippets);
     // Rows change height with the kind of result.
     m_list->setUniformItemSizes(false);
@@ -175,6 +172,10 @@ bool SearchResultsPopover::showsNoRecord() const {
 
 QStringList SearchResultsPopover::titles() const {
     return m_model->stringList();
+}
+
+QString SearchResultsPopover::placeOf(int row) const {
+    return m_delegate->placeOf(row);
 }
 
 bool SearchResultsPopover::handleKey(int key) {

@@ -14,7 +14,8 @@ namespace tivra::ui::home {
 
 /// The popover under the search field: the heading "Suggested Searches", the scope switch
 /// ("Titles" or "Everything"), a divider, and either "No record found." or one row per matching
-/// note: its title, and for "Everything" a snippet of its text with the match highlighted. Up and Down move
+/// note: its title, where it is (its folder and date), and for "Everything" a snippet of its text
+/// with the match highlighted. Up and Down move
 /// the chosen row, Return (or a click) chooses it, Escape closes the popover; every other key goes on to
 /// `keyTarget`, so typing continues in the field while the popover is open.
 class SearchResultsPopover final : public Popover {
@@ -33,10 +34,11 @@ public:
     /// The popover, empty, belonging to `owner`'s window.
     explicit SearchResultsPopover(QWidget* owner);
 
-    /// Shows `titles` as rows, or the "No record found." text when `noRecord` is true.
-    void setContents(const QStringList& titles, bool noRecord);
-    /// Shows `titles` with their `snippets` (one per title), or "No record found.".
-    void setContents(const QStringList& titles, const QList<SearchSnippet>& snippets, bool noRecord);
+    /// Shows `titles` as rows, each with its "where" line from `placeOf` (asked as rows are drawn)
+    /// and, when `snippets` is not empty, its snippet (one per title); or the "No record found."
+    /// text when `noRecord` is true.
+    void setContents(const QStringList& titles, SearchHitDelegate::PlaceOf placeOf,
+                     const QList<SearchSnippet>& snippets, bool noRecord);
     /// Shows `scope` as chosen.
     void setScope(Scope scope);
     Scope scope() const;
@@ -57,6 +59,8 @@ public:
     bool showsNoRecord() const;
     /// The titles shown.
     QStringList titles() const;
+    /// The "where" line under the title of `row` ("Folder · date").
+    QString placeOf(int row) const;
     /// The list of rows.
     QListView* listView() const { return m_list; }
 

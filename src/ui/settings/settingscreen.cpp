@@ -14,11 +14,13 @@
 #include "ui/lock/lockverification.h"
 #include "ui/settings/cloudsyncdialog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -72,6 +74,7 @@ SettingScreen::SettingScreen(app::StateValue& state, app::Account& account, std:
       m_fade(new QPropertyAnimation(this, "opacityValue", this)) {
     setObjectName(QStringLiteral("SettingScreen"));
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::ClickFocus);
     m_opacity->setOpacity(1.0);
     setGraphicsEffect(m_opacity);
     m_fade->setDuration(fadeMs);
@@ -94,10 +97,7 @@ SettingScreen::SettingScreen(app::StateValue& state, app::Account& account, std:
         plainLabel(QStringLiteral("You have enabled lock"), Theme::font(FontFace::Medium, 14), nullptr),
         lockMessagePadding);
 
-    connect(&m_state, &app::StateValue::isSettingOpenChanged, this, [this] {
-        if (m_state.isSettingOpen())
-            refresh();
-    });
+    connect(&m_state, &app::StateValue::isSettingOpenChanged, this, &SettingScreen::openedOrClosed);
     connect(&m_account, &app::Account::accountChanged, this, &SettingScreen::showAccount);
     connect(&app::AppearanceSetting::shared(), &app::AppearanceSetting::choiceChanged, this,
             &SettingScreen::refresh);
@@ -107,6 +107,32 @@ SettingScreen::SettingScreen(app::StateValue& state, app::Account& account, std:
 }
 
 SettingScreen::~SettingScreen() = default;
+
+void SettingScreen::openedOrClosed() {
+    if (m_state.isSettingOpen()) {
+        refresh();
+        // The panel takes the keyboard, so that Escape closes it at once.
+        QWidget* focused = QApplication::focusWidget();
+        m_focusBefore = focused && !isAncestorOf(focused) ? focused : nullptr;
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadKeyboard = focused && (focused == this || isAncestorOf(focused));
+    if (hadKeyboard && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    m_focusBefore = nullptr;
+}
+
+void SettingScreen::keyPressEvent(QKeyEvent* event) {
+    // Escape anywhere in the panel (its buttons and switches leave it to the panel) closes it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_state.isSettingOpen()) {
+        m_state.setIsSettingOpen(false);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 QUrl SettingScreen::aboutUsUrl() {
     return makerPage(QStringLiteral("/"), QStringLiteral("about"));

@@ -34,9 +34,10 @@ class ToggleSwitch;
 /// The settings panel at the trailing edge of the window: links to the maker's pages, the
 /// screen-lock switch, the entry to the lock-type chooser, the cloud account, the appearance, the
 /// version, the user identifier and the reset of all local data (which ends with a relaunch).
-/// Each opening of the panel reads the settings afresh. Turning the lock off and "Edit Screen Lock"
-/// first ask for the lock configured now (`LockVerification`); until it is passed the switch stays
-/// on and nothing is stored.
+/// Each opening of the panel reads the settings afresh and takes the keyboard; Escape in it closes
+/// it, as the settings button does, and gives the keyboard back to where it was. Turning the lock
+/// off and "Edit Screen Lock" first ask for the lock configured now (`LockVerification`); until it
+/// is passed the switch stays on and nothing is stored.
 class SettingScreen final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal opacityValue READ opacityValue WRITE setOpacityValue)
@@ -99,7 +100,12 @@ public:
     QButtonGroup* appearanceChoices() const { return m_appearance; }
     QLabel* userIdLabel() const { return m_userId; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    /// Takes the keyboard when the panel opens; gives it back when the panel closes with it.
+    void openedOrClosed();
     void buildLinks(QVBoxLayout* column);
     void buildSecurity(QVBoxLayout* column);
     void buildCloudSync(QVBoxLayout* column);
@@ -143,6 +149,7 @@ private:
     bool m_defaultUnlockMsg = false;
     bool m_resetWarning = false;
     int m_lockMessageGeneration = 0;
+    QPointer<QWidget> m_focusBefore; // where the keyboard was when the panel opened
 };
 
 } // namespace tivra::ui::settings
