@@ -23,7 +23,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tivra::ui::home {
@@ -57,7 +59,7 @@ HomeView::HomeView(QWidget* parent) : HomeView(app::Connectivity::shared(), pare
 HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
     : QWidget(parent), m_toolbar(new HomeToolbar(this)), m_stack(new QWidget(this)),
       m_mainRow(new QWidget(m_stack)), m_rowLayout(new QHBoxLayout(m_mainRow)),
-      m_settingsHolder(new QWidget(m_mainRow)),
+      m_columns(new QSplitter(Qt::Horizontal, m_mainRow)), m_settingsHolder(new QWidget(m_mainRow)),
       m_syncingPanel(new QLabel(QStringLiteral("Syncing in progress..."), m_stack)),
       m_veil(new QWidget(this)), m_rowBlur(makeBlur(m_mainRow)),
       m_stackBlur(makeBlur(m_stack, lockBlurRadius)),
@@ -82,8 +84,9 @@ HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
     m_lockedNow = m_lockPending;
     m_hasBeenUnlocked = !m_lockPending;
 
+    // Small enough for an 800 × 600 screen, whatever the screen: the content is laid out to fit it.
     const QSize screen = app::ScreenMetrics::visibleSize();
-    setMinimumSize(qRound(screen.width() / 1.8), qRound(screen.height() / 1.4));
+    setMinimumSize(smallestSize.boundedTo(screen));
     setMaximumSize(screen);
 
     auto* column = new QVBoxLayout(this);
@@ -125,16 +128,23 @@ void HomeView::buildLayers() {
     m_veil->setObjectName(QStringLiteral("LockVeil"));
     m_veil->setAutoFillBackground(true);
 
-    m_sidebar = new RegionPlaceholder(QStringLiteral("Folders"), ColorAsset::darkbgcolor, m_mainRow);
-    m_sidebar->setFixedWidth(240);
-    m_rowLayout->addWidget(m_sidebar);
+    // Sidebar, notes list and editor, with a handle between each two that the user can drag.
+    m_columns->setObjectName(QStringLiteral("HomeColumns"));
+    m_columns->setChildrenCollapsible(false);
+    m_columns->setHandleWidth(rowSpacing);
+    m_rowLayout->addWidget(m_columns, 1);
+    connect(m_columns, &QSplitter::splitterMoved, this, &HomeView::saveColumnWidths);
 
-    m_notesList = new RegionPlaceholder(QStringLiteral("Notes"), ColorAsset::darkbgcolor, m_mainRow);
+    m_sidebar = new RegionPlaceholder(QStringLiteral("Folders"), ColorAsset::darkbgcolor, m_columns);
+    m_sidebar->setFixedWidth(240);
+    m_columns->addWidget(m_sidebar);
+
+    m_notesList = new RegionPlaceholder(QStringLiteral("Notes"), ColorAsset::darkbgcolor, m_columns);
     m_notesList->setFixedWidth(280);
-    m_rowLayout->addWidget(m_notesList);
+    m_columns->addWidget(m_notesList);
 
     // Until the editor screen plugs in: the empty-state view, or the selected note's title.
-    m_editorPlaceholder = new QStackedWidget(m_mainRow);
+    m_editorPlaceholder = new QStackedWidget(m_columns);
     m_editorPlaceholder->setObjectName(QStringLiteral("EditorPlaceholder"));
     m_editorPlaceholder->setAutoFillBackground(true);
     m_editorPlaceholder->addWidget(new EmptyNoteView(m_editorPlaceholder));
@@ -144,7 +154,11 @@ void HomeView::buildLayers() {
     m_editorNoteTitle->setFont(Theme::font(FontFace::Bold, 24));
     m_editorPlaceholder->addWidget(m_editorNoteTitle);
     m_editor = m_editorPlaceholder;
-    m_rowLayout->addWidget(m_editor, 1);
+    m_columns->addWidget(m_editor);
+    // The editor takes what the window gains or loses; the other two keep their widths.
+    m_columns->setStretchFactor(0, 0);
+    m_columns->setStretchFactor(1, 0);
+    m_columns->setStretchFactor(2, 1);
 
     // The settings panel: at most a third of the screen's height wide, top-trailing.
     auto* holder = new QVBoxLayout(m_settingsHolder);
@@ -234,12 +248,17 @@ void HomeView::replaceRegion(QPointer<QWidget>& slot, QWidget* widget, QWidget* 
     if (!widget || slot == widget)
         return;
     QWidget* old = slot;
-    if (auto* grid = qobject_cast<QGridLayout*>(container->layout())) {
+    if (container == m_columns) {
+        const int index = m_columns->indexOf(old);
+        if (index >= 0)
+            m_columns->replaceWidget(index, widget);
+    } else if (auto* grid = qobject_cast<QGridLayout*>(container->layout())) {
         grid->replaceWidget(old, widget);
     } else if (container->layout()) {
         container->layout()->replaceWidget(old, widget);
     }
-    widget->setParent(container);
+    if (container != m_columns)
+        widget->setParent(container);
     widget->show();
     slot = widget;
     if (old == m_editorPlaceholder) {
@@ -251,15 +270,15 @@ void HomeView::replaceRegion(QPointer<QWidget>& slot, QWidget* widget, QWidget* 
 }
 
 void HomeView::setSidebar(QWidget* sidebar) {
-    replaceRegion(m_sidebar, sidebar, m_mainRow);
+    replaceRegion(m_sidebar, sidebar, m_columns);
 }
 
 void HomeView::setNotesList(QWidget* notesList) {
-    replaceRegion(m_notesList, notesList, m_mainRow);
+    replaceRegion(m_notesList, notesList, m_columns);
 }
 
 void HomeView::setEditor(QWidget* editor) {
-    replaceRegion(m_editor, editor, m_mainRow);
+    replaceRegion(m_editor, editor, m_columns);
 }
 
 void HomeView::setSettingsPanel(QWidget* settings) {
@@ -407,7 +426,45 @@ void HomeView::updatePrompt() {
 
 void HomeView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!m_columnWidthsRestored) {
+        // Once the regions are plugged in and the window is laid out at its size.
+        m_columnWidthsRestored = true;
+        QTimer::singleShot(0, this, &HomeView::restoreColumnWidths);
+    }
     updatePrompt();
+}
+
+void HomeView::restoreColumnWidths() {
+    const QStringList stored =
+        core::Settings::shared().textValue(core::SettingsKey::columnWidths).split(QLatin1Char(','));
+    if (stored.size() != 2)
+        return;
+    bool sidebarRead = false, notesRead = false;
+    const int sidebar = stored.at(0).toInt(&sidebarRead);
+    const int notes = stored.at(1).toInt(&notesRead);
+    if (!sidebarRead || !notesRead || sidebar <= 0 || notes <= 0)
+        return;
+    // Kept within what each column allows; the editor takes the rest (sizes adding up to more
+    // than the room would all be scaled down).
+    const int total = m_columns->width() - 2 * m_columns->handleWidth();
+    const int sidebarWidth = qBound(m_sidebar->minimumWidth(), sidebar, m_sidebar->maximumWidth());
+    const int notesWidth = qBound(m_notesList->minimumWidth(), notes, m_notesList->maximumWidth());
+    m_columns->setSizes({sidebarWidth, notesWidth, qMax(0, total - sidebarWidth - notesWidth)});
+}
+
+void HomeView::saveColumnWidths() {
+    const QList<int> sizes = m_columns->sizes();
+    if (sizes.size() < 2)
+        return;
+    // A hidden column reports 0: its last width stays stored.
+    QStringList stored =
+        core::Settings::shared().textValue(core::SettingsKey::columnWidths).split(QLatin1Char(','));
+    if (stored.size() != 2)
+        stored = {QString::number(m_sidebar->width()), QString::number(m_notesList->width())};
+    for (int i = 0; i < 2; ++i)
+        if (sizes.at(i) > 0)
+            stored[i] = QString::number(sizes.at(i));
+    core::Settings::shared().setValue(core::SettingsKey::columnWidths, stored.join(QLatin1Char(',')));
 }
 
 void HomeView::openNewNotePrompt() {

@@ -10,6 +10,7 @@ class QAction;
 class QGraphicsBlurEffect;
 class QHBoxLayout;
 class QPropertyAnimation;
+class QSplitter;
 class QStackedWidget;
 
 namespace tivra::app {
@@ -42,6 +43,9 @@ public:
 
     /// How long "Note Deleted Successfully" stays.
     static constexpr int deleteMessageMs = 1000;
+    /// The smallest the window's content gets: room for the whole toolbar (with the formatting
+    /// buttons), the gear and the sidebar's Recently Deleted on an 800 × 600 screen.
+    static constexpr QSize smallestSize{760, 520};
 
     /// A home screen whose toolbar follows `connectivity`.
     explicit HomeView(app::Connectivity& connectivity, QWidget* parent = nullptr);
@@ -111,6 +115,8 @@ public:
     Popover* notePromptPopover() const { return m_promptPopover; }
     MessagePopover* deleteMessagePopover() const { return m_deleteMessage; }
     QWidget* mainRow() const { return m_mainRow; }
+    /// The three resizable columns: sidebar, notes list, editor.
+    QSplitter* columns() const { return m_columns; }
     QWidget* syncingPanel() const { return m_syncingPanel; }
     QWidget* veil() const { return m_veil; }
     QWidget* sidebarRegion() const { return m_sidebar; }
@@ -153,6 +159,9 @@ private:
     void updatePrompt();
     void updateSettingsPanel();
     void applyTheme();
+    /// Gives the sidebar and the notes list the widths the user left them at (setting `columnWidths`).
+    void restoreColumnWidths();
+    void saveColumnWidths();
 
     LockConfiguration m_lock;
     bool m_isAuthenticated = false;
@@ -170,6 +179,8 @@ private:
     QWidget* m_stack;
     QWidget* m_mainRow;
     QHBoxLayout* m_rowLayout;
+    QSplitter* m_columns;
+    bool m_columnWidthsRestored = false;
     QWidget* m_settingsHolder;
     QLabel* m_syncingPanel;
     QWidget* m_veil;
