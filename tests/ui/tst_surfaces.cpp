@@ -652,6 +652,15 @@ private slots:
         const QList<int> after{sidebar()->width(), notesList()->width()};
         QCOMPARE(after.at(0), dragged.at(0));
         QCOMPARE(after.at(1), dragged.at(1));
+        // The settings panel sliding in, or the window narrowing, takes its room from the editor.
+        StateValue::shared().setIsSettingOpen(true);
+        QTRY_VERIFY(settings()->isVisible() && settings()->width() > 100);
+        QTest::qWait(400);
+        resizeWindow(m_openingSize - QSize(100, 0));
+        QCOMPARE(sidebar()->width(), dragged.at(0));
+        QCOMPARE(notesList()->width(), dragged.at(1));
+        StateValue::shared().setIsSettingOpen(false);
+        QTest::qWait(400);
         openNote();
     }
 

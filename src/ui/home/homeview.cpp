@@ -155,10 +155,7 @@ void HomeView::buildLayers() {
     m_editorPlaceholder->addWidget(m_editorNoteTitle);
     m_editor = m_editorPlaceholder;
     m_columns->addWidget(m_editor);
-    // The editor takes what the window gains or loses; the other two keep their widths.
-    m_columns->setStretchFactor(0, 0);
-    m_columns->setStretchFactor(1, 0);
-    m_columns->setStretchFactor(2, 1);
+    keepColumnStretch();
 
     // The settings panel: at most a third of the screen's height wide, top-trailing.
     auto* holder = new QVBoxLayout(m_settingsHolder);
@@ -252,6 +249,7 @@ void HomeView::replaceRegion(QPointer<QWidget>& slot, QWidget* widget, QWidget* 
         const int index = m_columns->indexOf(old);
         if (index >= 0)
             m_columns->replaceWidget(index, widget);
+        keepColumnStretch();
     } else if (auto* grid = qobject_cast<QGridLayout*>(container->layout())) {
         grid->replaceWidget(old, widget);
     } else if (container->layout()) {
@@ -432,6 +430,13 @@ void HomeView::showEvent(QShowEvent* event) {
         QTimer::singleShot(0, this, &HomeView::restoreColumnWidths);
     }
     updatePrompt();
+}
+
+void HomeView::keepColumnStretch() {
+    // The editor takes what the window gains or loses (the settings panel sliding in included);
+    // the sidebar and the notes list keep their widths. Set again for each region plugged in.
+    for (int index = 0; index < m_columns->count(); ++index)
+        m_columns->setStretchFactor(index, index == 2 ? 1 : 0);
 }
 
 void HomeView::restoreColumnWidths() {

@@ -161,6 +161,7 @@ private:
     void applyTheme();
     /// Gives the sidebar and the notes list the widths the user left them at (setting `columnWidths`).
     void restoreColumnWidths();
+    void keepColumnStretch();
     void saveColumnWidths();
 
     LockConfiguration m_lock;
