@@ -707,6 +707,32 @@ private slots:
         visibleWhole(toolbar->addNoteButton(), QStringLiteral("the add-note button"));
         visibleWhole(search(), QStringLiteral("the search field"));
         visibleWhole(sidebar()->recentlyDeletedRow(), QStringLiteral("Recently Deleted"));
+        // No column is squeezed below what it needs, and the settings panel's rows keep their
+        // heights (the panel scrolls in a short window).
+        for (QWidget* column : {static_cast<QWidget*>(sidebar()), static_cast<QWidget*>(notesList())}) {
+            const int needed = qMax(column->minimumWidth(), column->minimumSizeHint().width());
+            QVERIFY2(column->width() >= needed, qPrintable(QStringLiteral("%1 is %2 wide, needs %3")
+                                                               .arg(column->metaObject()->className())
+                                                               .arg(column->width())
+                                                               .arg(needed)));
+        }
+        QVERIFY(editor()->width() >= editor()->minimumWidth());
+        // Side by side, none drawn over another.
+        QList<QWidget*> row{sidebar(), notesList(), editor()};
+        if (settingsOpen)
+            row << settings();
+        for (int i = 1; i < row.size(); ++i) {
+            const int previousRight =
+                row.at(i - 1)->mapTo(m_window.get(), QPoint(row.at(i - 1)->width(), 0)).x();
+            const int left = row.at(i)->mapTo(m_window.get(), QPoint(0, 0)).x();
+            QVERIFY2(previousRight <= left, qPrintable(QStringLiteral("%1 overlaps %2")
+                                                           .arg(row.at(i - 1)->metaObject()->className(),
+                                                                row.at(i)->metaObject()->className())));
+        }
+        if (settingsOpen)
+            QVERIFY2(
+                settings()->height() >= settings()->minimumSizeHint().height(),
+                qPrintable(QStringLiteral("the settings panel is squeezed to %1").arg(settings()->height())));
         StateValue::shared().setIsSettingOpen(false);
         QTest::qWait(300);
     }

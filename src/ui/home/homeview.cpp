@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -41,6 +42,8 @@ constexpr int blurRadius = 10;
 constexpr int lockBlurRadius = 32;
 constexpr int rowSpacing = 4;
 constexpr int settingsSlideMs = 250;
+/// The narrowest the editor column gets.
+constexpr int editorMinimumWidth = 160;
 /// How much of the main row the lock's veil hides (of 255).
 constexpr int veilAlpha = 240;
 
@@ -60,6 +63,7 @@ HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
     : QWidget(parent), m_toolbar(new HomeToolbar(this)), m_stack(new QWidget(this)),
       m_mainRow(new QWidget(m_stack)), m_rowLayout(new QHBoxLayout(m_mainRow)),
       m_columns(new QSplitter(Qt::Horizontal, m_mainRow)), m_settingsHolder(new QWidget(m_mainRow)),
+      m_settingsScroll(new QScrollArea(m_settingsHolder)),
       m_syncingPanel(new QLabel(QStringLiteral("Syncing in progress..."), m_stack)),
       m_veil(new QWidget(this)), m_rowBlur(makeBlur(m_mainRow)),
       m_stackBlur(makeBlur(m_stack, lockBlurRadius)),
@@ -158,10 +162,16 @@ void HomeView::buildLayers() {
     keepColumnStretch();
 
     // The settings panel: at most a third of the screen's height wide, top-trailing.
+    // In a window too short for the whole panel, the panel scrolls rather than squeezing its rows.
     auto* holder = new QVBoxLayout(m_settingsHolder);
     holder->setContentsMargins(0, 0, 0, 0);
-    m_settings = new RegionPlaceholder(QStringLiteral("Settings"), ColorAsset::darkbgcolor, m_settingsHolder);
-    holder->addWidget(m_settings);
+    m_settingsScroll->setObjectName(QStringLiteral("SettingsScroll"));
+    m_settingsScroll->setFrameShape(QFrame::NoFrame);
+    m_settingsScroll->setWidgetResizable(true);
+    m_settingsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    holder->addWidget(m_settingsScroll);
+    m_settings = new RegionPlaceholder(QStringLiteral("Settings"), ColorAsset::darkbgcolor, nullptr);
+    m_settingsScroll->setWidget(m_settings);
     m_settingsHolder->setMaximumHeight(app::ScreenMetrics::height());
     m_settingsHolder->setMaximumWidth(0);
     m_settingsHolder->hide();
@@ -250,12 +260,15 @@ void HomeView::replaceRegion(QPointer<QWidget>& slot, QWidget* widget, QWidget* 
         if (index >= 0)
             m_columns->replaceWidget(index, widget);
         keepColumnStretch();
+    } else if (container == m_settingsScroll) {
+        m_settingsScroll->takeWidget();
+        m_settingsScroll->setWidget(widget);
     } else if (auto* grid = qobject_cast<QGridLayout*>(container->layout())) {
         grid->replaceWidget(old, widget);
     } else if (container->layout()) {
         container->layout()->replaceWidget(old, widget);
     }
-    if (container != m_columns)
+    if (container != m_columns && container != m_settingsScroll)
         widget->setParent(container);
     widget->show();
     slot = widget;
@@ -280,7 +293,7 @@ void HomeView::setEditor(QWidget* editor) {
 }
 
 void HomeView::setSettingsPanel(QWidget* settings) {
-    replaceRegion(m_settings, settings, m_settingsHolder);
+    replaceRegion(m_settings, settings, m_settingsScroll);
 }
 
 void HomeView::setPrivacyPrompt(QWidget* prompt) {
@@ -437,6 +450,10 @@ void HomeView::keepColumnStretch() {
     // the sidebar and the notes list keep their widths. Set again for each region plugged in.
     for (int index = 0; index < m_columns->count(); ++index)
         m_columns->setStretchFactor(index, index == 2 ? 1 : 0);
+    // The editor narrows further than its empty-state picture before the other columns are
+    // squeezed: all three and the settings panel fit the smallest window.
+    if (QWidget* editor = m_columns->widget(2))
+        editor->setMinimumWidth(editorMinimumWidth);
 }
 
 void HomeView::restoreColumnWidths() {
@@ -558,7 +575,7 @@ void HomeView::toggleSettings() {
 
 void HomeView::updateSettingsPanel() {
     const bool open = StateValue::shared().isSettingOpen();
-    const int width = app::ScreenMetrics::height() / 3;
+    const int width = settingsPanelWidth();
     m_settingsSlide->stop();
     if (open) {
         m_settingsHolder->show();
@@ -575,6 +592,23 @@ void HomeView::updateSettingsPanel() {
         m_settingsHolder->setMinimumWidth(open ? width : 0);
         m_settingsHolder->setMaximumWidth(open ? width : 0);
         m_settingsHolder->setVisible(open);
+    }
+}
+
+int HomeView::settingsPanelWidth() const {
+    // A third of the screen's height, less when the window is too narrow for it beside the
+    // columns at their narrowest (never narrower than the panel's own content).
+    const int room = width() - m_columns->minimumSizeHint().width() - rowSpacing;
+    const int floor = m_settings ? m_settings->minimumSizeHint().width() : 0;
+    return qMax(floor, qMin(app::ScreenMetrics::height() / 3, room));
+}
+
+void HomeView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (StateValue::shared().isSettingOpen() && m_settingsSlide->state() != QAbstractAnimation::Running) {
+        const int panel = settingsPanelWidth();
+        m_settingsHolder->setMinimumWidth(panel);
+        m_settingsHolder->setMaximumWidth(panel);
     }
 }
 

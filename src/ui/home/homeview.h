@@ -10,6 +10,7 @@ class QAction;
 class QGraphicsBlurEffect;
 class QHBoxLayout;
 class QPropertyAnimation;
+class QScrollArea;
 class QSplitter;
 class QStackedWidget;
 
@@ -141,6 +142,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildLayers();
@@ -161,6 +163,8 @@ private:
     void applyTheme();
     /// Gives the sidebar and the notes list the widths the user left them at (setting `columnWidths`).
     void restoreColumnWidths();
+    /// How wide the settings panel opens in the window as it is now.
+    int settingsPanelWidth() const;
     void keepColumnStretch();
     void saveColumnWidths();
 
@@ -183,6 +187,7 @@ private:
     QSplitter* m_columns;
     bool m_columnWidthsRestored = false;
     QWidget* m_settingsHolder;
+    QScrollArea* m_settingsScroll;
     QLabel* m_syncingPanel;
     QWidget* m_veil;
     QGraphicsBlurEffect* m_rowBlur;
