@@ -552,6 +552,14 @@ private slots:
             auto* popovers = home()->findChild<ui::lock::LockPopovers*>();
             QVERIFY(popovers);
             QTRY_VERIFY((shown = pin ? popovers->pinSetup() : popovers->chooser()) && shown->isVisible());
+            if (!pin) {
+                // The choices' texts are whole.
+                for (QPushButton* choice : shown->findChildren<QPushButton*>())
+                    if (choice->isVisible())
+                        QVERIFY2(choice->width() >= choice->fontMetrics().horizontalAdvance(choice->text()) +
+                                                        choice->iconSize().width() + 24,
+                                 qPrintable(choice->text()));
+            }
             close = [pin] {
                 if (pin)
                     StateValue::shared().setSetPinScreenPopover(false);
