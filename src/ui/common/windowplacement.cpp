@@ -6,12 +6,6 @@ namespace tivra::ui::home {
 
 namespace {
 
-/// `frame` resized to `size` around the same top-left corner.
-QRect withSize(QRect frame, QSize size) {
-    frame.setSize(size);
-    return frame;
-}
-
 /// The position along one axis that keeps [start, start + length) inside [low, high), `margin`
 /// in when the room allows.
 int keptAlong(int start, int length, int low, int high, int margin) {
@@ -97,7 +91,7 @@ void WindowPlacement::keepInside(QWidget* panel) {
     const QRect area = windowArea(panel);
     if (area.isEmpty() || ownerWindow(panel) == panel)
         return;
-    const QRect frame = keptInside(withSize(panel->geometry(), panel->size()), area);
+    const QRect frame = keptInside(panel->geometry(), area);
     if (frame != panel->geometry())
         panel->setGeometry(frame);
 }
