@@ -619,6 +619,11 @@ private slots:
                                   .arg(window.width())
                                   .arg(window.height());
         const bool inside = window.contains(geometry);
+        // A dialog that fits opens centred on the window, as dialogs do.
+        if (panel == QLatin1String("Cloud Sync dialog") && !smallest) {
+            const QPoint off = geometry.center() - window.center();
+            QVERIFY2(off.manhattanLength() <= 2, qPrintable(where));
+        }
         QWidget* part = inner();
         const bool partInside = !part || window.contains(globalRect(part));
         close();

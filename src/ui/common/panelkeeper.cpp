@@ -21,8 +21,15 @@ bool PanelKeeper::eventFilter(QObject* watched, QEvent* event) {
     const Qt::WindowType type = panel->windowType();
     if (type != Qt::Popup && type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool)
         return false;
-    if (WindowPlacement::ownerWindow(panel) == m_window)
+    if (WindowPlacement::ownerWindow(panel) != m_window)
+        return false;
+    if (type != Qt::Popup && !panel->testAttribute(Qt::WA_Moved)) {
+        // A dialog not placed by its owner opens centred on the window (its own show event,
+        // which would centre it with no regard for the window's edges, then leaves it there).
+        WindowPlacement::centreIn(panel, m_window);
+    } else {
         WindowPlacement::keepInside(panel);
+    }
     return false;
 }
 
