@@ -199,7 +199,58 @@
         }
     }
 
+    // The relative luminance (WCAG 2) of a computed colour 'rgb(r, g, b)' or 'rgba(r, g, b, a)';
+    // null for a colour that does not show (transparent).
+    function luminanceOf(colour) {
+        const parts = (colour.match(/[\d.]+/g) || []).map(Number);
+        if (parts.length < 3 || (parts.length > 3 && parts[3] === 0))
+            return null;
+        const channel = function (value) {
+            const v = value / 255;
+            return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(parts[0]) + 0.7152 * channel(parts[1]) + 0.0722 * channel(parts[2]);
+    }
+
+    function contrast(a, b) {
+        return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+    }
+
+    // The two inks text on a background colour of its own is drawn in (a highlight, a pasted
+    // colour): the one that reads better on that colour is chosen, whichever the appearance.
+    let inkOnLight = 'rgb(29, 29, 31)';
+    let inkOnDark = 'rgb(242, 242, 247)';
+
+    // Marks every element of the document that has a background colour of its own with the ink
+    // that reads on it (data-ink, which the sanitizer keeps out of what is saved). Elements with a
+    // text colour of their own keep it.
+    function markInks() {
+        const probe = document.createElement('span');
+        document.body.appendChild(probe);
+        probe.style.color = inkOnLight;
+        const light = luminanceOf(getComputedStyle(probe).color);
+        probe.style.color = inkOnDark;
+        const dark = luminanceOf(getComputedStyle(probe).color);
+        probe.remove();
+        for (const node of editor.querySelectorAll('[data-ink]'))
+            if (!node.style.backgroundColor)
+                node.removeAttribute('data-ink');
+        for (const node of editor.querySelectorAll('[style]')) {
+            if (!node.style.backgroundColor || node.style.color)
+                continue;
+            const background = luminanceOf(getComputedStyle(node).backgroundColor);
+            if (background === null || light === null || dark === null) {
+                node.removeAttribute('data-ink');
+                continue;
+            }
+            const ink = contrast(background, light) >= contrast(background, dark) ? 'on-light' : 'on-dark';
+            if (node.getAttribute('data-ink') !== ink)
+                node.setAttribute('data-ink', ink);
+        }
+    }
+
     function finish(applied, what) {
+        markInks();
         reportContent();
         reportSelection();
         return applied ? { ok: true } : { ok: false, error: what + ' was not applied' };
@@ -296,6 +347,7 @@
                 reportContent();
                 generation = Number.isInteger(loadGeneration) ? loadGeneration : 0;
                 editor.innerHTML = sanitize(flattenDeep(html));
+                markInks();
                 lastReportedHtml = currentHtml();
                 savedRange = null;
                 return { ok: true };
@@ -311,11 +363,24 @@
         html: function () {
             return currentHtml();
         },
-        setColors: function (background, text) {
+        // The page's background and text; the inks of text on light and on dark background
+        // colours; the colour scheme its own controls are drawn in; its scrollbar's handle.
+        setColors: function (background, text, lightInk, darkInk, scheme, scrollbar) {
             for (const node of [document.documentElement, document.body]) {
                 node.style.backgroundColor = background;
                 node.style.color = text;
             }
+            if (typeof lightInk === 'string' && typeof darkInk === 'string') {
+                inkOnLight = lightInk;
+                inkOnDark = darkInk;
+                document.documentElement.style.setProperty('--ink-on-light', lightInk);
+                document.documentElement.style.setProperty('--ink-on-dark', darkInk);
+            }
+            if (scheme === 'light' || scheme === 'dark')
+                document.documentElement.style.colorScheme = scheme;
+            if (typeof scrollbar === 'string')
+                document.documentElement.style.setProperty('--scrollbar', scrollbar);
+            markInks();
             return { ok: true };
         },
         focus: function () {
@@ -329,6 +394,64 @@
                 restoreSelection();
                 const applied = document.execCommand(command, false, value === undefined ? null : value);
                 return finish(applied, command);
+            });
+        },
+        // Takes every background colour off the selected text (the highlight switched off): no
+        // colour is painted over it, so nothing stands out in either appearance.
+        clearBackground: function () {
+            return guarded('clearBackground', function () {
+                restoreSelection();
+                const range = selectionInEditor();
+                if (!range)
+                    return { ok: false, error: 'nothing is selected' };
+                if (range.collapsed) {
+                    // What is typed next is not highlighted.
+                    return finish(document.execCommand('backColor', false, 'transparent'), 'clearBackground');
+                }
+                // The browser splits the coloured runs at the selection's ends and marks what is
+                // selected with a colour no note uses; every such mark then loses its background.
+                const MARK = 'rgb(1, 2, 3)';
+                if (!document.execCommand('backColor', false, MARK))
+                    return finish(false, 'clearBackground');
+                const marked = Array.from(editor.querySelectorAll('[style]')).filter(function (node) {
+                    return node.style.backgroundColor === MARK;
+                });
+                // The marks and everything inside them lose their background (and the ink chosen
+                // for it); spans left with nothing to say are taken out, their text kept in place.
+                const touched = [];
+                for (const node of marked) {
+                    touched.push(node);
+                    for (const inner of node.querySelectorAll('*'))
+                        touched.push(inner);
+                }
+                const textsOf = function (node) {
+                    const found = [];
+                    const walker = document.createTreeWalker(node, NodeFilter.SHOW_TEXT);
+                    for (let text = walker.nextNode(); text; text = walker.nextNode())
+                        found.push(text);
+                    return found;
+                };
+                const firstText = marked.length > 0 ? textsOf(marked[0])[0] : null;
+                const lastTexts = marked.length > 0 ? textsOf(marked[marked.length - 1]) : [];
+                const lastText = lastTexts.length > 0 ? lastTexts[lastTexts.length - 1] : null;
+                for (const node of touched) {
+                    node.removeAttribute('data-ink');
+                    node.style.removeProperty('background-color');
+                    if (node.hasAttribute('style') && node.style.length === 0)
+                        node.removeAttribute('style');
+                }
+                for (const node of touched.reverse())
+                    if (node.tagName === 'SPAN' && node.attributes.length === 0 && node.isConnected)
+                        node.replaceWith.apply(node, Array.from(node.childNodes));
+                if (firstText && lastText && firstText.isConnected && lastText.isConnected) {
+                    const selection = window.getSelection();
+                    const kept = document.createRange();
+                    kept.setStart(firstText, 0);
+                    kept.setEnd(lastText, lastText.length);
+                    selection.removeAllRanges();
+                    selection.addRange(kept);
+                }
+                return finish(true, 'clearBackground');
             });
         },
         insertTable: function (rows, columns) {
@@ -389,7 +512,10 @@
         },
     };
 
-    editor.addEventListener('input', reportContent);
+    editor.addEventListener('input', function () {
+        markInks();
+        reportContent();
+    });
     document.addEventListener('selectionchange', reportSelection);
     editor.addEventListener('keyup', reportSelection);
     editor.addEventListener('keydown', moveBetweenCells);

@@ -1,6 +1,7 @@
 #include "app/appearancesetting.h"
 
 #include "app/colorschemeportal.h"
+#include "app/surfacestyle.h"
 #include "core/settings.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ AppearanceSetting::AppearanceSetting(ColorSchemePortal* portal, QObject* parent)
     : QObject(parent), m_portal(portal) {
     // The theme must see every palette change, ours included.
     Theme::shared();
+    // The surfaces Fusion draws in shades of its own (check boxes, scrollbars) follow it too.
+    SurfaceStyle::install();
     if (m_portal)
         connect(m_portal, &ColorSchemePortal::preferredChanged, this, &AppearanceSetting::apply);
 }
@@ -96,7 +99,7 @@ QPalette AppearanceSetting::palette(Appearance appearance) {
         palette.setColor(group, QPalette::ToolTipBase, base);
         palette.setColor(group, QPalette::ToolTipText, text);
         palette.setColor(group, QPalette::Highlight, disabled ? gray : color(ColorAsset::systemBlue));
-        palette.setColor(group, QPalette::HighlightedText, QColor(Qt::white));
+        palette.setColor(group, QPalette::HighlightedText, color(ColorAsset::selectedText));
         palette.setColor(group, QPalette::Link, color(ColorAsset::systemBlue));
         palette.setColor(group, QPalette::LinkVisited, color(ColorAsset::systemBlue));
         palette.setColor(group, QPalette::Light, dark ? window.lighter(140) : QColor(Qt::white));

@@ -21,16 +21,21 @@ struct ColorPair {
 
 const QHash<QString, ColorPair>& colorTable() {
     // Light and dark values chosen to sit together: a near-white/near-black canvas, panels one
-    // step off it, text with strong contrast, and one blue family for the brand gradient.
+    // step off it, text with strong contrast, and one blue family for the brand gradient. Every
+    // colour text is drawn in keeps at least 4.5:1 against the canvas and the panels of its
+    // appearance (the grey, the selection blue, the red of destructive choices), and so does the
+    // text drawn on the selection blue.
     static const QHash<QString, ColorPair> table{
         {ColorAsset::darkbgcolor, {QColor(0xFF, 0xFF, 0xFF), QColor(0x1C, 0x1C, 0x1E)}},
         {ColorAsset::darkbgcolormain, {QColor(0xF4, 0xF5, 0xF7), QColor(0x2A, 0x2A, 0x2D)}},
         {ColorAsset::textColorBlack, {QColor(0x1D, 0x1D, 0x1F), QColor(0xF2, 0xF2, 0xF7)}},
-        {ColorAsset::gray, {QColor(0x8E, 0x8E, 0x93), QColor(0x98, 0x98, 0x9D)}},
+        {ColorAsset::gray, {QColor(0x6E, 0x6E, 0x73), QColor(0x98, 0x98, 0x9D)}},
         {ColorAsset::isHighlightedBG, {QColor(0xFF, 0xFF, 0xFF), QColor(0xF2, 0xF2, 0xF7)}},
         {ColorAsset::gradientLightBlue, {QColor(0x4F, 0xA3, 0xFF), QColor(0x2F, 0x6F, 0xC9)}},
         {ColorAsset::gradientDarkBlue, {QColor(0x0B, 0x3E, 0x96), QColor(0x08, 0x2B, 0x6B)}},
-        {ColorAsset::systemBlue, {QColor(0x00, 0x7A, 0xFF), QColor(0x0A, 0x84, 0xFF)}},
+        {ColorAsset::systemBlue, {QColor(0x00, 0x66, 0xD6), QColor(0x40, 0x9C, 0xFF)}},
+        {ColorAsset::selectedText, {QColor(0xFF, 0xFF, 0xFF), QColor(0x1C, 0x1C, 0x1E)}},
+        {ColorAsset::destructiveText, {QColor(0xC6, 0x28, 0x28), QColor(0xFF, 0x69, 0x61)}},
         {ColorAsset::systemYellow, {QColor(0xFF, 0xCC, 0x00), QColor(0xFF, 0xD6, 0x0A)}},
         {ColorAsset::systemGreen, {QColor(0x34, 0xC7, 0x59), QColor(0x30, 0xD1, 0x58)}},
         {ColorAsset::systemRed, {QColor(0xFF, 0x3B, 0x30), QColor(0xFF, 0x45, 0x3A)}},

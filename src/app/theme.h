@@ -26,6 +26,10 @@ inline const QString gradientLightBlue =
 inline const QString gradientDarkBlue =
     QStringLiteral("gradientDarkBlue");                         ///< the other end; "Confirm" button
 inline const QString systemBlue = QStringLiteral("systemBlue"); ///< whatever is selected
+/// Text and marks drawn on the selection blue.
+inline const QString selectedText = QStringLiteral("selectedText");
+/// Text of destructive choices ("Remove format"), readable on the panels.
+inline const QString destructiveText = QStringLiteral("destructiveText");
 inline const QString systemYellow = QStringLiteral("systemYellow");
 inline const QString systemGreen = QStringLiteral("systemGreen");
 inline const QString systemRed = QStringLiteral("systemRed");

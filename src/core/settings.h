@@ -30,6 +30,8 @@ inline const QString privacyPromptShown = QStringLiteral("privacyPromptShown");
 inline const QString unlockFailures = QStringLiteral("unlockFailures");
 /// When the wait after too many wrong unlock attempts ends, in milliseconds since the epoch (UTC).
 inline const QString unlockDelayEnds = QStringLiteral("unlockDelayEnds");
+/// The widths the user gave the folder sidebar and the notes list, in pixels: "SIDEBAR,NOTES".
+inline const QString columnWidths = QStringLiteral("columnWidths");
 } // namespace SettingsKey
 
 /// The per-user key–value settings: in `settings.ini` under `TIVRA_NOTE_HOME`, or the platform's

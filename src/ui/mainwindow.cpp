@@ -4,9 +4,11 @@
 #include "app/savestatus.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
+#include "app/surfacestyle.h"
 #include "app/tivranotesmacapp.h"
 #include "data/lsmanager.h"
 #include "ui/common/noticebanner.h"
+#include "ui/common/panelkeeper.h"
 #include "ui/editor/mymainview.h"
 #include "ui/formatting/formattingiconbutton.h"
 #include "ui/formatting/formattingtoolbar.h"
@@ -58,6 +60,8 @@ constexpr std::chrono::milliseconds firstPaintWait(100);
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    // Before any widget of the window is made: a style set later restyles them all.
+    app::SurfaceStyle::install();
     setWindowTitle(QString());
     auto* home = new home::HomeView(app::Connectivity::shared(), this);
     m_home = home;
@@ -83,6 +87,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     home->setDeleteButton(formatting->button(QStringLiteral("IconDelete")));
     home->setSettingsPanel(new settings::SettingScreen);
     lock::PrivacyLock::install(*home);
+    // Dialogs, popovers and menus of this window stay inside it, at any size.
+    new home::PanelKeeper(this);
 
     QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Tivra Note"));
     m_cloudSyncAction = appMenu->addAction(QStringLiteral("Cloud Sync…"), this, &MainWindow::openCloudSync);

@@ -78,7 +78,7 @@ private slots:
     void placeholderUntilFirstCharacter();
     void commandsChangeTheDocument_data();
     void commandsChangeTheDocument();
-    void highlightTogglesBetweenYellowAndBackground();
+    void highlightTogglesBetweenYellowAndNone();
     void caretMovesUpdateToolbarState();
     void fiveEditsMakeFiveSavesInOrder();
     void noteStoredNestedTooDeepKeepsEveryWordWhenEdited();
@@ -294,7 +294,7 @@ void TestEditor::commandsChangeTheDocument() {
                  qPrintable(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString()));
 }
 
-void TestEditor::highlightTogglesBetweenYellowAndBackground() {
+void TestEditor::highlightTogglesBetweenYellowAndNone() {
     MyMainView* view = sharedEditor();
     app::StateValue::shared().setSelectedNotes(
         editortest::note(QStringLiteral("hl"), QStringLiteral("<div>mark</div>")));
@@ -310,10 +310,13 @@ void TestEditor::highlightTogglesBetweenYellowAndBackground() {
     QVERIFY(view->isHighlightedSelected());
     QTRY_COMPARE(runJs(view->editorView(), background).toString(), QStringLiteral("rgb(255, 204, 0)"));
 
+    // Switched off, the highlight comes off: no colour is painted in its place.
     runJs(view->editorView(), selectAll);
     post({message(QStringLiteral("setBackgroundColor"))});
     QVERIFY(!view->isHighlightedSelected());
-    QTRY_COMPARE(runJs(view->editorView(), background).toString(), QStringLiteral("rgb(255, 255, 255)"));
+    QTRY_COMPARE(runJs(view->editorView(), background).toString(), QString());
+    QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
+                 QStringLiteral("<div>mark</div>"));
 }
 
 void TestEditor::caretMovesUpdateToolbarState() {

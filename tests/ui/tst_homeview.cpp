@@ -160,7 +160,8 @@ void TestHomeView::windowLimitsFollowTheScreen() {
     m_view = makeView();
     const QSize screen = app::ScreenMetrics::visibleSize();
     QVERIFY(!screen.isEmpty());
-    QCOMPARE(m_view->minimumSize(), QSize(qRound(screen.width() / 1.8), qRound(screen.height() / 1.4)));
+    // Small enough for an 800 × 600 screen (the content is laid out to fit it), on any screen.
+    QCOMPARE(m_view->minimumSize(), HomeView::smallestSize.boundedTo(screen));
     QCOMPARE(m_view->maximumSize(), screen);
 }
 

@@ -214,11 +214,12 @@ private slots:
         QCOMPARE(m_state->selectedFolder().id, selectedFolderId);
         QVERIFY(m_state->selectedNotes().isEmpty());
         QCOMPARE(m_state->showEnterNoteName(), showEnterNoteName);
-        QCOMPARE(target->textColor(), QColor(0x00, 0x7A, 0xFF));
+        QCOMPARE(target->textColor(), app::Theme::color(app::ColorAsset::systemBlue, app::Appearance::Light));
         for (SplitViewButton* other : {m_bar->quickNotesRow(), m_bar->createFolderRow(),
                                        m_bar->folderRows().first(), m_bar->recentlyDeletedRow()})
             if (other != target)
-                QVERIFY(other->textColor() != QColor(0x00, 0x7A, 0xFF));
+                QVERIFY(other->textColor() !=
+                        app::Theme::color(app::ColorAsset::systemBlue, app::Appearance::Light));
     }
 
     // Recently Deleted is always there, below the folders, with the number of notes it holds.
@@ -248,7 +249,8 @@ private slots:
         m_bar->show();
         QCOMPARE(m_state->selectedFolder(), data::FolderModel::quickNotes(QStringLiteral("user-1")));
         QCOMPARE(m_state->folderSelected().value_or(QString()), QStringLiteral("F1"));
-        QCOMPARE(m_bar->folderRows().first()->textColor(), QColor(0x00, 0x7A, 0xFF));
+        QCOMPARE(m_bar->folderRows().first()->textColor(),
+                 app::Theme::color(app::ColorAsset::systemBlue, app::Appearance::Light));
     }
 
     // Restoring the minimised window shows the sidebar again on its own: the selection stays.
@@ -580,13 +582,14 @@ private slots:
         QTest::mouseClick(last->mainButton(), Qt::LeftButton);
         QCOMPARE(m_state->folderSelected().value_or(QString()), manyId(0));
         QCOMPARE(m_state->selectedFolder().id, manyId(0));
-        QCOMPARE(last->textColor(), QColor(0x00, 0x7A, 0xFF));
+        QCOMPARE(last->textColor(), app::Theme::color(app::ColorAsset::systemBlue, app::Appearance::Light));
 
         // Back to the top and down again: the rows shown there again are the right ones.
         bar->setValue(0);
         QCOMPARE(m_bar->folderRows().first()->folderNameText(), manyName(count - 1));
         for (SplitViewButton* row : m_bar->folderRows())
-            QVERIFY(row->textColor() != QColor(0x00, 0x7A, 0xFF));
+            QVERIFY(row->textColor() !=
+                    app::Theme::color(app::ColorAsset::systemBlue, app::Appearance::Light));
         SplitViewButton* middle = m_bar->scrollToFolderRow(count / 2);
         QVERIFY(middle);
         QCOMPARE(middle->folderNameText(), manyName(count - 1 - count / 2));
@@ -594,7 +597,7 @@ private slots:
         last = m_bar->scrollToFolderRow(count - 1);
         QCOMPARE(last->folderNameText(), manyName(0));
         QCOMPARE(last->numberOfText(), 3);
-        QCOMPARE(last->textColor(), QColor(0x00, 0x7A, 0xFF));
+        QCOMPARE(last->textColor(), app::Theme::color(app::ColorAsset::systemBlue, app::Appearance::Light));
 
         // Rename a folder far down the list through its menu.
         SplitViewButton* renamed = m_bar->scrollToFolderRow(count - 2);

@@ -120,7 +120,7 @@ void TestToolbarMessage::linkAddresses() {
 void TestToolbarMessage::highlightFlipsEvenWithoutEditor() {
     TextAttributes attributes;
     QVERIFY(!attributes.isAttached());
-    ToolbarCommandHandler handler(attributes, "#ffcc00", "#ffffff");
+    ToolbarCommandHandler handler(attributes, "#ffcc00");
     QVERIFY(!handler.isHighlightedSelected());
     handler.handle(ToolbarMessage::userInfo("setBackgroundColor", {}));
     QVERIFY(handler.isHighlightedSelected());

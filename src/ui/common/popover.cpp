@@ -1,11 +1,11 @@
 #include "ui/common/popover.h"
 
 #include "app/theme.h"
+#include "ui/common/windowplacement.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tivra::ui::home {
@@ -16,7 +16,6 @@ using app::Theme;
 
 namespace {
 constexpr qreal cornerRadius = 10;
-constexpr int anchorGap = 4;
 constexpr int textSize = 14;
 } // namespace
 
@@ -50,7 +49,7 @@ void Popover::applyTheme() {
     // Set on the popover, these roles reach every child that does not set its own.
     QPalette palette = themedPalette(this->palette());
     palette.setColor(QPalette::Highlight, Theme::color(ColorAsset::systemBlue));
-    palette.setColor(QPalette::HighlightedText, Theme::color(ColorAsset::isHighlightedBG));
+    palette.setColor(QPalette::HighlightedText, Theme::color(ColorAsset::selectedText));
     setPalette(palette);
     for (QFrame* divider : findChildren<QFrame*>(QStringLiteral("popoverDivider"))) {
         QPalette line = divider->palette();
@@ -81,18 +80,9 @@ void Popover::showBelow(QWidget* anchor) {
 
 void Popover::showAt(QWidget* anchor, Side side) {
     adjustSize();
-    if (anchor) {
-        const QPoint local = side == Side::Below
-                                 ? QPoint(anchor->width() / 2 - width() / 2, anchor->height() + anchorGap)
-                                 : QPoint(anchor->width() + anchorGap, anchor->height() / 2 - height() / 2);
-        QPoint position = anchor->mapToGlobal(local);
-        if (const QScreen* screen = anchor->screen()) {
-            const QRect area = screen->availableGeometry();
-            position.setX(qBound(area.left(), position.x(), qMax(area.left(), area.right() - width())));
-            position.setY(qBound(area.top(), position.y(), qMax(area.top(), area.bottom() - height())));
-        }
-        move(position);
-    }
+    // Inside the anchor's window, on the side it has room for.
+    WindowPlacement::placeNextTo(
+        this, anchor, side == Side::Below ? WindowPlacement::Side::Below : WindowPlacement::Side::Trailing);
     show();
     if (m_kind == Kind::Interactive)
         raise();

@@ -26,9 +26,11 @@ public:
 
     /// Puts `content` inside, with `margin` around it.
     void setContent(QWidget* content, int margin);
-    /// Shows the popover centred below `anchor` (kept on the anchor's screen).
+    /// Shows the popover centred below `anchor` (above it when the window has no room below),
+    /// inside the anchor's window.
     void showBelow(QWidget* anchor);
-    /// Shows the popover on `side` of `anchor` (kept on the anchor's screen).
+    /// Shows the popover on `side` of `anchor` (the other side when the window has no room
+    /// there), inside the anchor's window.
     void showAt(QWidget* anchor, Side side);
     /// Hides the popover without emitting `dismissed`.
     void closeQuietly();

@@ -35,7 +35,7 @@ MyMainView::MyMainView(QWidget* parent)
       m_editor(nullptr), m_placeholder(nullptr), m_stack(new QStackedLayout),
       m_emptyHolder(new QWidget(this)), m_userId(core::Settings::shared().userID()) {
     const EditorColors colors = EditorColors::current();
-    m_commands = std::make_unique<ToolbarCommandHandler>(*m_attributes, colors.highlight, colors.background);
+    m_commands = std::make_unique<ToolbarCommandHandler>(*m_attributes, colors.highlight);
     setAutoFillBackground(true);
 
     auto* root = new QVBoxLayout(this);
@@ -182,8 +182,8 @@ void MyMainView::applyColors() {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(colors.screen));
     setPalette(palette);
-    m_editor->setColors(colors.background, colors.text);
-    m_commands->setColors(colors.highlight, colors.background);
+    m_editor->setColors(colors);
+    m_commands->setHighlightColor(colors.highlight);
 }
 
 void MyMainView::onEditorEdited(const QString& html, const QString& noteId) {

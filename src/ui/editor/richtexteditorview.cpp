@@ -95,10 +95,11 @@ bool RichTextEditorView::isEditorFocused() const {
     return focus && (focus == this || isAncestorOf(focus));
 }
 
-void RichTextEditorView::setColors(const QString& background, const QString& text) {
-    m_colors = {background, text};
-    page()->setBackgroundColor(QColor(background));
-    callEditor(QStringLiteral("setColors"), {background, text});
+void RichTextEditorView::setColors(const EditorColors& colors) {
+    m_colors = colors;
+    page()->setBackgroundColor(QColor(colors.background));
+    callEditor(QStringLiteral("setColors"), {colors.background, colors.text, colors.inkOnLight,
+                                             colors.inkOnDark, colors.scheme, colors.scrollbar});
 }
 
 void RichTextEditorView::setReadOnly(bool readOnly) {
@@ -161,8 +162,8 @@ void RichTextEditorView::onRendererEnded(QWebEnginePage::RenderProcessTerminatio
     m_ready = false;
     m_pendingNames.clear();
     m_pending.clear();
-    if (!m_colors.isEmpty())
-        callEditor(QStringLiteral("setColors"), {m_colors.at(0), m_colors.at(1)});
+    if (m_colors)
+        setColors(*m_colors);
     callEditor(QStringLiteral("setHtml"), {m_html, m_generation});
     if (m_readOnly)
         callEditor(QStringLiteral("setReadOnly"), {true});

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/editor/editorcolors.h"
+
+#include <optional>
+
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
@@ -63,8 +67,9 @@ public:
     /// True while the document is read-only.
     bool isReadOnly() const { return m_readOnly; }
 
-    /// The page's background and text colours (the highlight is painted out with the background).
-    void setColors(const QString& background, const QString& text);
+    /// The page's colours: its background and text, the text on background colours in a note
+    /// (the darker or lighter ink, whichever reads better on each), and its colour scheme.
+    void setColors(const EditorColors& colors);
 
 signals:
     /// The user changed the document of the note `noteId` (as given to `setHtml`); `html` is its
@@ -93,7 +98,7 @@ private:
     int m_generation = 0;
     /// The note of each recent load, by generation.
     QHash<int, QString> m_noteOfGeneration;
-    QStringList m_colors;
+    std::optional<EditorColors> m_colors;
     bool m_ready = false;
     bool m_focused = false;
     QMetaObject::Connection m_focusWatch; // ended first on destruction, while this is still a view

@@ -25,6 +25,10 @@ void TextAttributes::execute(const QString& command, const QString& value) {
     call(QStringLiteral("exec"), value.isNull() ? QJsonArray{command} : QJsonArray{command, value});
 }
 
+void TextAttributes::clearBackground() {
+    call(QStringLiteral("clearBackground"), {});
+}
+
 void TextAttributes::insertTable(int rows, int columns) {
     call(QStringLiteral("insertTable"), {rows, columns});
 }

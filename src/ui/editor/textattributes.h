@@ -31,6 +31,8 @@ public:
 
     /// Applies a standard editing command (execCommand) with an optional value to the selection.
     void execute(const QString& command, const QString& value = {});
+    /// Takes every background colour (a highlight) off the selected text.
+    void clearBackground();
     /// Inserts a table of `rows` × `columns` empty cells at the caret (nothing for 0 of either).
     void insertTable(int rows, int columns);
     /// Inserts a PNG picture, given as bare Base64, as an embedded image at the caret.

@@ -38,14 +38,11 @@ const QString component = QStringLiteral("ToolbarCommand");
 
 } // namespace
 
-ToolbarCommandHandler::ToolbarCommandHandler(TextAttributes& attributes, QString highlightColor,
-                                             QString backgroundColor)
-    : m_attributes(attributes), m_highlightColor(std::move(highlightColor)),
-      m_backgroundColor(std::move(backgroundColor)) {}
+ToolbarCommandHandler::ToolbarCommandHandler(TextAttributes& attributes, QString highlightColor)
+    : m_attributes(attributes), m_highlightColor(std::move(highlightColor)) {}
 
-void ToolbarCommandHandler::setColors(const QString& highlightColor, const QString& backgroundColor) {
+void ToolbarCommandHandler::setHighlightColor(const QString& highlightColor) {
     m_highlightColor = highlightColor;
-    m_backgroundColor = backgroundColor;
 }
 
 void ToolbarCommandHandler::handle(const QVariantMap& userInfo) {
@@ -79,8 +76,12 @@ void ToolbarCommandHandler::handle(const ToolbarMessage& message) {
         setFontSize(message);
     } else if (action == QLatin1String("setBackgroundColor")) {
         m_isHighlightedSelected = !m_isHighlightedSelected;
-        m_attributes.execute(QStringLiteral("backColor"),
-                             m_isHighlightedSelected ? m_highlightColor : m_backgroundColor);
+        // Switching the highlight off takes the background colour off the text: painted in the
+        // editor's background, it would stand out as a block in the other appearance.
+        if (m_isHighlightedSelected)
+            m_attributes.execute(QStringLiteral("backColor"), m_highlightColor);
+        else
+            m_attributes.clearBackground();
     } else if (action == QLatin1String("insertTable")) {
         const auto rows = message.integer(QStringLiteral("rows"), 0);
         const auto columns = message.integer(QStringLiteral("columns"), 0);

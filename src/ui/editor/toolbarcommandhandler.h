@@ -12,8 +12,8 @@ class TextAttributes;
 /// object, and keeps the highlight toggle. Refuses unsafe or malformed parameters by doing nothing.
 class ToolbarCommandHandler final {
 public:
-    /// Works on `attributes`; the colours are the highlight and the document's background.
-    ToolbarCommandHandler(TextAttributes& attributes, QString highlightColor, QString backgroundColor);
+    /// Works on `attributes`, highlighting in `highlightColor`.
+    ToolbarCommandHandler(TextAttributes& attributes, QString highlightColor);
 
     /// Handles a posted message's user information.
     void handle(const QVariantMap& userInfo);
@@ -22,8 +22,8 @@ public:
 
     /// Whether the last highlight command switched highlighting on.
     bool isHighlightedSelected() const { return m_isHighlightedSelected; }
-    /// Sets the colours used by the highlight toggle.
-    void setColors(const QString& highlightColor, const QString& backgroundColor);
+    /// Sets the colour the highlight toggle paints (switching it off takes the background off).
+    void setHighlightColor(const QString& highlightColor);
 
     /// True for an address a link may point to: http or https with a host, or mailto.
     static bool isLinkAddress(const QString& address);
@@ -35,7 +35,6 @@ private:
 
     TextAttributes& m_attributes;
     QString m_highlightColor;
-    QString m_backgroundColor;
     bool m_isHighlightedSelected = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/formatting/textstylepopover.h"
 
+#include "app/theme.h"
 #include "ui/editor/toolbarmessage.h"
 
 #include <QVBoxLayout>
@@ -42,10 +43,6 @@ TextStylePopover::TextStylePopover(QWidget* parent) : FormattingPopover(parent) 
                        : QLatin1String(style.face) == QLatin1String("Medium") ? QFont::Medium
                                                                               : QFont::Normal);
         button->setFont(font);
-        QString sheet = QStringLiteral("text-align: left; padding: 4px 0; border: none;");
-        if (QLatin1String(style.label) == QLatin1String("Remove format"))
-            sheet += QStringLiteral(" color: red;");
-        button->setStyleSheet(sheet);
         const auto messages = style.messages;
         connect(button, &QPushButton::clicked, this, [this, messages] {
             for (const auto& [action, size] : messages)
@@ -55,6 +52,21 @@ TextStylePopover::TextStylePopover(QWidget* parent) : FormattingPopover(parent) 
             hide();
         });
         column->addWidget(button, 0, Qt::AlignLeft);
+    }
+    applyTheme();
+}
+
+void TextStylePopover::applyTheme() {
+    FormattingPopover::applyTheme();
+    // "Remove format" in the red of destructive choices, the others in the text colour.
+    const QString sheet = QStringLiteral(
+        "QPushButton { text-align: left; padding: 4px 0; border: none; background: transparent; "
+        "color: %1; }");
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const bool destructive = button->objectName() == QLatin1String("Remove format");
+        button->setStyleSheet(sheet.arg(app::Theme::color(destructive ? app::ColorAsset::destructiveText
+                                                                      : app::ColorAsset::textColorBlack)
+                                            .name()));
     }
 }
 

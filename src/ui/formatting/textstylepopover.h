@@ -14,6 +14,9 @@ public:
     explicit TextStylePopover(QWidget* parent = nullptr);
     /// The button with this label.
     QPushButton* button(const QString& label) const;
+
+protected:
+    void applyTheme() override;
 };
 
 } // namespace tivra::ui::home

@@ -87,9 +87,9 @@ void EmptyNoteView::applyTheme() {
     headlinePalette.setColor(QPalette::WindowText, Theme::color(ColorAsset::textColorBlack));
     m_headline->setPalette(headlinePalette);
 
-    // Grey at half opacity, with a little extra room between the lines.
-    QColor grey = Theme::color(ColorAsset::gray);
-    grey.setAlphaF(0.5);
+    // Grey (at full strength: at half opacity it was too faint to read), with a little extra room
+    // between the lines.
+    const QColor grey = Theme::color(ColorAsset::gray);
     QPalette detailPalette = m_detail->palette();
     detailPalette.setColor(QPalette::WindowText, grey);
     m_detail->setPalette(detailPalette);

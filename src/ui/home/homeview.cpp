@@ -23,7 +23,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tivra::ui::home {
@@ -39,6 +42,8 @@ constexpr int blurRadius = 10;
 constexpr int lockBlurRadius = 32;
 constexpr int rowSpacing = 4;
 constexpr int settingsSlideMs = 250;
+/// The narrowest the editor column gets.
+constexpr int editorMinimumWidth = 160;
 /// How much of the main row the lock's veil hides (of 255).
 constexpr int veilAlpha = 240;
 
@@ -57,7 +62,8 @@ HomeView::HomeView(QWidget* parent) : HomeView(app::Connectivity::shared(), pare
 HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
     : QWidget(parent), m_toolbar(new HomeToolbar(this)), m_stack(new QWidget(this)),
       m_mainRow(new QWidget(m_stack)), m_rowLayout(new QHBoxLayout(m_mainRow)),
-      m_settingsHolder(new QWidget(m_mainRow)),
+      m_columns(new QSplitter(Qt::Horizontal, m_mainRow)), m_settingsHolder(new QWidget(m_mainRow)),
+      m_settingsScroll(new QScrollArea(m_settingsHolder)),
       m_syncingPanel(new QLabel(QStringLiteral("Syncing in progress..."), m_stack)),
       m_veil(new QWidget(this)), m_rowBlur(makeBlur(m_mainRow)),
       m_stackBlur(makeBlur(m_stack, lockBlurRadius)),
@@ -82,8 +88,9 @@ HomeView::HomeView(app::Connectivity& connectivity, QWidget* parent)
     m_lockedNow = m_lockPending;
     m_hasBeenUnlocked = !m_lockPending;
 
+    // Small enough for an 800 × 600 screen, whatever the screen: the content is laid out to fit it.
     const QSize screen = app::ScreenMetrics::visibleSize();
-    setMinimumSize(qRound(screen.width() / 1.8), qRound(screen.height() / 1.4));
+    setMinimumSize(smallestSize.boundedTo(screen));
     setMaximumSize(screen);
 
     auto* column = new QVBoxLayout(this);
@@ -125,16 +132,23 @@ void HomeView::buildLayers() {
     m_veil->setObjectName(QStringLiteral("LockVeil"));
     m_veil->setAutoFillBackground(true);
 
-    m_sidebar = new RegionPlaceholder(QStringLiteral("Folders"), ColorAsset::darkbgcolor, m_mainRow);
-    m_sidebar->setFixedWidth(240);
-    m_rowLayout->addWidget(m_sidebar);
+    // Sidebar, notes list and editor, with a handle between each two that the user can drag.
+    m_columns->setObjectName(QStringLiteral("HomeColumns"));
+    m_columns->setChildrenCollapsible(false);
+    m_columns->setHandleWidth(rowSpacing);
+    m_rowLayout->addWidget(m_columns, 1);
+    connect(m_columns, &QSplitter::splitterMoved, this, &HomeView::saveColumnWidths);
 
-    m_notesList = new RegionPlaceholder(QStringLiteral("Notes"), ColorAsset::darkbgcolor, m_mainRow);
+    m_sidebar = new RegionPlaceholder(QStringLiteral("Folders"), ColorAsset::darkbgcolor, m_columns);
+    m_sidebar->setFixedWidth(240);
+    m_columns->addWidget(m_sidebar);
+
+    m_notesList = new RegionPlaceholder(QStringLiteral("Notes"), ColorAsset::darkbgcolor, m_columns);
     m_notesList->setFixedWidth(280);
-    m_rowLayout->addWidget(m_notesList);
+    m_columns->addWidget(m_notesList);
 
     // Until the editor screen plugs in: the empty-state view, or the selected note's title.
-    m_editorPlaceholder = new QStackedWidget(m_mainRow);
+    m_editorPlaceholder = new QStackedWidget(m_columns);
     m_editorPlaceholder->setObjectName(QStringLiteral("EditorPlaceholder"));
     m_editorPlaceholder->setAutoFillBackground(true);
     m_editorPlaceholder->addWidget(new EmptyNoteView(StateValue::shared(), m_editorPlaceholder));
@@ -144,13 +158,20 @@ void HomeView::buildLayers() {
     m_editorNoteTitle->setFont(Theme::font(FontFace::Bold, 24));
     m_editorPlaceholder->addWidget(m_editorNoteTitle);
     m_editor = m_editorPlaceholder;
-    m_rowLayout->addWidget(m_editor, 1);
+    m_columns->addWidget(m_editor);
+    keepColumnStretch();
 
     // The settings panel: at most a third of the screen's height wide, top-trailing.
+    // In a window too short for the whole panel, the panel scrolls rather than squeezing its rows.
     auto* holder = new QVBoxLayout(m_settingsHolder);
     holder->setContentsMargins(0, 0, 0, 0);
-    m_settings = new RegionPlaceholder(QStringLiteral("Settings"), ColorAsset::darkbgcolor, m_settingsHolder);
-    holder->addWidget(m_settings);
+    m_settingsScroll->setObjectName(QStringLiteral("SettingsScroll"));
+    m_settingsScroll->setFrameShape(QFrame::NoFrame);
+    m_settingsScroll->setWidgetResizable(true);
+    m_settingsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    holder->addWidget(m_settingsScroll);
+    m_settings = new RegionPlaceholder(QStringLiteral("Settings"), ColorAsset::darkbgcolor, nullptr);
+    m_settingsScroll->setWidget(m_settings);
     m_settingsHolder->setMaximumHeight(app::ScreenMetrics::height());
     m_settingsHolder->setMaximumWidth(0);
     m_settingsHolder->hide();
@@ -234,12 +255,21 @@ void HomeView::replaceRegion(QPointer<QWidget>& slot, QWidget* widget, QWidget* 
     if (!widget || slot == widget)
         return;
     QWidget* old = slot;
-    if (auto* grid = qobject_cast<QGridLayout*>(container->layout())) {
+    if (container == m_columns) {
+        const int index = m_columns->indexOf(old);
+        if (index >= 0)
+            m_columns->replaceWidget(index, widget);
+        keepColumnStretch();
+    } else if (container == m_settingsScroll) {
+        m_settingsScroll->takeWidget();
+        m_settingsScroll->setWidget(widget);
+    } else if (auto* grid = qobject_cast<QGridLayout*>(container->layout())) {
         grid->replaceWidget(old, widget);
     } else if (container->layout()) {
         container->layout()->replaceWidget(old, widget);
     }
-    widget->setParent(container);
+    if (container != m_columns && container != m_settingsScroll)
+        widget->setParent(container);
     widget->show();
     slot = widget;
     if (old == m_editorPlaceholder) {
@@ -251,19 +281,19 @@ void HomeView::replaceRegion(QPointer<QWidget>& slot, QWidget* widget, QWidget* 
 }
 
 void HomeView::setSidebar(QWidget* sidebar) {
-    replaceRegion(m_sidebar, sidebar, m_mainRow);
+    replaceRegion(m_sidebar, sidebar, m_columns);
 }
 
 void HomeView::setNotesList(QWidget* notesList) {
-    replaceRegion(m_notesList, notesList, m_mainRow);
+    replaceRegion(m_notesList, notesList, m_columns);
 }
 
 void HomeView::setEditor(QWidget* editor) {
-    replaceRegion(m_editor, editor, m_mainRow);
+    replaceRegion(m_editor, editor, m_columns);
 }
 
 void HomeView::setSettingsPanel(QWidget* settings) {
-    replaceRegion(m_settings, settings, m_settingsHolder);
+    replaceRegion(m_settings, settings, m_settingsScroll);
 }
 
 void HomeView::setPrivacyPrompt(QWidget* prompt) {
@@ -407,7 +437,56 @@ void HomeView::updatePrompt() {
 
 void HomeView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!m_columnWidthsRestored) {
+        // Once the regions are plugged in and the window is laid out at its size.
+        m_columnWidthsRestored = true;
+        QTimer::singleShot(0, this, &HomeView::restoreColumnWidths);
+    }
     updatePrompt();
+}
+
+void HomeView::keepColumnStretch() {
+    // The editor takes what the window gains or loses (the settings panel sliding in included);
+    // the sidebar and the notes list keep their widths. Set again for each region plugged in.
+    for (int index = 0; index < m_columns->count(); ++index)
+        m_columns->setStretchFactor(index, index == 2 ? 1 : 0);
+    // The editor narrows further than its empty-state picture before the other columns are
+    // squeezed: all three and the settings panel fit the smallest window.
+    if (QWidget* editor = m_columns->widget(2))
+        editor->setMinimumWidth(editorMinimumWidth);
+}
+
+void HomeView::restoreColumnWidths() {
+    const QStringList stored =
+        core::Settings::shared().textValue(core::SettingsKey::columnWidths).split(QLatin1Char(','));
+    if (stored.size() != 2)
+        return;
+    bool sidebarRead = false, notesRead = false;
+    const int sidebar = stored.at(0).toInt(&sidebarRead);
+    const int notes = stored.at(1).toInt(&notesRead);
+    if (!sidebarRead || !notesRead || sidebar <= 0 || notes <= 0)
+        return;
+    // Kept within what each column allows; the editor takes the rest (sizes adding up to more
+    // than the room would all be scaled down).
+    const int total = m_columns->width() - 2 * m_columns->handleWidth();
+    const int sidebarWidth = qBound(m_sidebar->minimumWidth(), sidebar, m_sidebar->maximumWidth());
+    const int notesWidth = qBound(m_notesList->minimumWidth(), notes, m_notesList->maximumWidth());
+    m_columns->setSizes({sidebarWidth, notesWidth, qMax(0, total - sidebarWidth - notesWidth)});
+}
+
+void HomeView::saveColumnWidths() {
+    const QList<int> sizes = m_columns->sizes();
+    if (sizes.size() < 2)
+        return;
+    // A hidden column reports 0: its last width stays stored.
+    QStringList stored =
+        core::Settings::shared().textValue(core::SettingsKey::columnWidths).split(QLatin1Char(','));
+    if (stored.size() != 2)
+        stored = {QString::number(m_sidebar->width()), QString::number(m_notesList->width())};
+    for (int i = 0; i < 2; ++i)
+        if (sizes.at(i) > 0)
+            stored[i] = QString::number(sizes.at(i));
+    core::Settings::shared().setValue(core::SettingsKey::columnWidths, stored.join(QLatin1Char(',')));
 }
 
 void HomeView::openNewNotePrompt() {
@@ -520,7 +599,7 @@ void HomeView::toggleSettings() {
 
 void HomeView::updateSettingsPanel() {
     const bool open = StateValue::shared().isSettingOpen();
-    const int width = app::ScreenMetrics::height() / 3;
+    const int width = settingsPanelWidth();
     m_settingsSlide->stop();
     if (open) {
         m_settingsHolder->show();
@@ -537,6 +616,23 @@ void HomeView::updateSettingsPanel() {
         m_settingsHolder->setMinimumWidth(open ? width : 0);
         m_settingsHolder->setMaximumWidth(open ? width : 0);
         m_settingsHolder->setVisible(open);
+    }
+}
+
+int HomeView::settingsPanelWidth() const {
+    // A third of the screen's height, less when the window is too narrow for it beside the
+    // columns at their narrowest (never narrower than the panel's own content).
+    const int room = width() - m_columns->minimumSizeHint().width() - rowSpacing;
+    const int floor = m_settings ? m_settings->minimumSizeHint().width() : 0;
+    return qMax(floor, qMin(app::ScreenMetrics::height() / 3, room));
+}
+
+void HomeView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (StateValue::shared().isSettingOpen() && m_settingsSlide->state() != QAbstractAnimation::Running) {
+        const int panel = settingsPanelWidth();
+        m_settingsHolder->setMinimumWidth(panel);
+        m_settingsHolder->setMaximumWidth(panel);
     }
 }
 

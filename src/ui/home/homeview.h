@@ -10,6 +10,8 @@ class QAction;
 class QGraphicsBlurEffect;
 class QHBoxLayout;
 class QPropertyAnimation;
+class QScrollArea;
+class QSplitter;
 class QStackedWidget;
 
 namespace tivra::app {
@@ -50,6 +52,9 @@ public:
     /// Why New Note opens no prompt while Recently Deleted is shown.
     static inline const QString noNoteInRecentlyDeletedMessage =
         QStringLiteral("New notes can't go in Recently Deleted. Choose Quick Notes or a folder first.");
+    /// The smallest the window's content gets: room for the whole toolbar (with the formatting
+    /// buttons), the gear and the sidebar's Recently Deleted on an 800 × 600 screen.
+    static constexpr QSize smallestSize{760, 520};
 
     /// A home screen whose toolbar follows `connectivity`.
     explicit HomeView(app::Connectivity& connectivity, QWidget* parent = nullptr);
@@ -122,6 +127,8 @@ public:
     /// The message under the add-note button that says why New Note made no note.
     MessagePopover* newNoteMessagePopover() const { return m_newNoteMessage; }
     QWidget* mainRow() const { return m_mainRow; }
+    /// The three resizable columns: sidebar, notes list, editor.
+    QSplitter* columns() const { return m_columns; }
     QWidget* syncingPanel() const { return m_syncingPanel; }
     QWidget* veil() const { return m_veil; }
     QWidget* sidebarRegion() const { return m_sidebar; }
@@ -146,6 +153,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildLayers();
@@ -166,6 +174,12 @@ private:
     void updatePrompt();
     void updateSettingsPanel();
     void applyTheme();
+    /// Gives the sidebar and the notes list the widths the user left them at (setting `columnWidths`).
+    void restoreColumnWidths();
+    /// How wide the settings panel opens in the window as it is now.
+    int settingsPanelWidth() const;
+    void keepColumnStretch();
+    void saveColumnWidths();
 
     LockConfiguration m_lock;
     bool m_isAuthenticated = false;
@@ -183,7 +197,10 @@ private:
     QWidget* m_stack;
     QWidget* m_mainRow;
     QHBoxLayout* m_rowLayout;
+    QSplitter* m_columns;
+    bool m_columnWidthsRestored = false;
     QWidget* m_settingsHolder;
+    QScrollArea* m_settingsScroll;
     QLabel* m_syncingPanel;
     QWidget* m_veil;
     QGraphicsBlurEffect* m_rowBlur;

@@ -59,7 +59,7 @@ void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const bool selected = option.state & QStyle::State_Selected;
     const QColor textColor =
-        selected ? Theme::color(ColorAsset::isHighlightedBG) : option.palette.color(QPalette::Text);
+        selected ? Theme::color(ColorAsset::selectedText) : option.palette.color(QPalette::Text);
     const QColor snippetColor = selected ? textColor : Theme::color(ColorAsset::gray);
     const QRect area = option.rect.adjusted(padding, padding, -padding, -padding);
 

@@ -98,21 +98,21 @@ SearchResultsPopover::SearchResultsPopover(QWidget* owner)
 }
 
 void SearchResultsPopover::applyTheme() {
-    m_list->setStyleSheet(QStringLiteral("QListView { border: none; background: transparent; }"
-                                         "QListView::item { padding: 5px; }"
-                                         "QListView::item:selected { background: %1; color: %2; }")
-                              .arg(Theme::color(ColorAsset::systemBlue).name(),
-                                   Theme::color(ColorAsset::isHighlightedBG).name()));
+    m_list->setStyleSheet(
+        QStringLiteral("QListView { border: none; background: transparent; }"
+                       "QListView::item { padding: 5px; }"
+                       "QListView::item:selected { background: %1; color: %2; }")
+            .arg(Theme::color(ColorAsset::systemBlue).name(), Theme::color(ColorAsset::selectedText).name()));
     const QString scopeStyle = QStringLiteral(
         "QPushButton { border: 1px solid %1; padding: 2px 14px; background: transparent; color: %1; }"
         "QPushButton:checked { background: %1; color: %2; }");
     m_titles->setStyleSheet(
         scopeStyle.arg(Theme::color(ColorAsset::systemBlue).name(),
-                       Theme::color(ColorAsset::isHighlightedBG).name()) +
+                       Theme::color(ColorAsset::selectedText).name()) +
         QStringLiteral("QPushButton { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }"));
     m_everything->setStyleSheet(
         scopeStyle.arg(Theme::color(ColorAsset::systemBlue).name(),
-                       Theme::color(ColorAsset::isHighlightedBG).name()) +
+                       Theme::color(ColorAsset::selectedText).name()) +
         QStringLiteral("QPushButton { border-top-right-radius: 4px; border-bottom-right-radius: 4px; }"));
     for (QLabel* label : {m_heading, m_noRecord, m_progress}) {
         QPalette palette = label->palette();

@@ -3,11 +3,11 @@
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "ui/common/popover.h"
+#include "ui/common/windowplacement.h"
 #include "ui/lock/selectlocktypescreen.h"
 #include "ui/lock/setpatternscreen.h"
 #include "ui/lock/setpinscreen.h"
 
-#include <QScreen>
 #include <QWidget>
 
 namespace tivra::ui::lock {
@@ -52,17 +52,9 @@ void LockPopovers::update(Binding& binding) {
         popover->setContent(content, 0);
         const QSize screen = app::ScreenMetrics::visibleSize();
         popover->resize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.8));
-        // Centred on the window, kept on its screen.
-        QRect frame(QPoint(), popover->size());
-        QWidget* window = m_owner->window();
-        frame.moveCenter(window->mapToGlobal(window->rect().center()));
-        if (const QScreen* display = window->screen()) {
-            const QRect area = display->availableGeometry();
-            frame.moveLeft(
-                qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width())));
-            frame.moveTop(qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height())));
-        }
-        popover->move(frame.topLeft());
+        // Centred on the window and never larger than it: the window may be far smaller than the
+        // screen.
+        home::WindowPlacement::centreIn(popover, m_owner);
         binding.popover = popover;
         auto setFlag = binding.setFlag;
         connect(popover, &home::Popover::dismissed, this, [setFlag] { setFlag(false); });

@@ -14,7 +14,8 @@ namespace tivra::ui::lock {
 /// Keeps the three lock set-up popovers bound to their flags in both directions: the chooser
 /// (`lockTypePopover`), the PIN set-up (`setPinScreenPopover`) and the pattern set-up
 /// (`setPatternScreenPopover`), wherever the flag is raised from. Each opens centred on the window,
-/// 0.9 of the screen's visible width by 0.8 of its height, with a fresh screen inside; a click
+/// 0.9 of the screen's visible width by 0.8 of its height but never larger than the window (less a
+/// margin), with a fresh screen inside; a click
 /// outside or Escape closes it and lowers its flag; lowering the flag closes it.
 class LockPopovers final : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "ui/lock/activationbackground.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,6 +19,10 @@ constexpr int brandingShare = 6;
 constexpr int formShare = 4;
 constexpr int formHorizontalPadding = 50;
 constexpr int formVerticalPadding = 40;
+constexpr QMargins brandingMargins(48, 60, 32, 32);
+constexpr int brandingSpacing = 24;
+/// The logo row above the product line: the 40-point logo beside "Tivra Note".
+constexpr int logoRowHeight = 44;
 
 QLabel* whiteLabel(const QString& text, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -34,8 +39,8 @@ LockSetupFrame::LockSetupFrame(QWidget* parent) : QWidget(parent), m_formColumn(
     auto* branding = new ActivationBackground(this);
     branding->setObjectName(QStringLiteral("LockBranding"));
     auto* brandColumn = new QVBoxLayout(branding);
-    brandColumn->setContentsMargins(48, 60, 32, 32);
-    brandColumn->setSpacing(24);
+    brandColumn->setContentsMargins(brandingMargins);
+    brandColumn->setSpacing(brandingSpacing);
     auto* logoRow = new QHBoxLayout;
     auto* logo = new QLabel(branding);
     logo->setPixmap(Theme::pixmap(QStringLiteral("IconTivraWhiteLogo"), QSize(40, 40), devicePixelRatioF()));
@@ -43,11 +48,16 @@ LockSetupFrame::LockSetupFrame(QWidget* parent) : QWidget(parent), m_formColumn(
     logoRow->addWidget(whiteLabel(QStringLiteral("Tivra Note"), Theme::font(FontFace::Medium, 28), branding),
                        1);
     brandColumn->addLayout(logoRow);
-    brandColumn->addWidget(
+    m_branding = branding;
+    m_productLine =
         whiteLabel(QStringLiteral("Tivra Note is a versatile and secure writing app that adjusts to "
                                   "match your unique thought process"),
-                   Theme::font(FontFace::Medium, 40), branding));
-    brandColumn->addStretch(1);
+                   Theme::font(FontFace::Medium, 40), branding);
+    // Its height follows the size it is given, not the other way round.
+    m_productLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_productLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    branding->installEventFilter(this);
+    brandColumn->addWidget(m_productLine, 1);
 
     m_formColumn->setObjectName(QStringLiteral("LockForm"));
     m_formColumn->setAutoFillBackground(true);
@@ -68,6 +78,32 @@ LockSetupFrame::LockSetupFrame(QWidget* parent) : QWidget(parent), m_formColumn(
 
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &LockSetupFrame::applyTheme);
     applyTheme();
+}
+
+bool LockSetupFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_branding && event->type() == QEvent::Resize)
+        fitProductLine();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LockSetupFrame::fitProductLine() {
+    // Inter-Medium 40 where the sheet has room; smaller in a small window, so that the whole line
+    // shows rather than being cut at the bottom.
+    const int width = m_branding->width() - brandingMargins.left() - brandingMargins.right();
+    const int space = m_branding->height() - brandingMargins.top() - brandingMargins.bottom() -
+                      logoRowHeight - brandingSpacing;
+    if (width <= 0)
+        return;
+    for (int points : {40, 34, 28, 24, 20, 17}) {
+        const QFont font = Theme::font(FontFace::Medium, points);
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
+                                                             m_productLine->text());
+        if (needed.height() <= space || points == 17) {
+            if (m_productLine->font() != font)
+                m_productLine->setFont(font);
+            return;
+        }
+    }
 }
 
 void LockSetupFrame::addHeading(const QString& title, const QString& line) {

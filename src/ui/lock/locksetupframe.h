@@ -17,6 +17,8 @@ public:
     explicit LockSetupFrame(QWidget* parent = nullptr);
 
 protected:
+    /// Fits the product line into the branding side as the sheet is sized to its window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     /// The form column's layout, top to bottom.
     QVBoxLayout* form() const { return m_form; }
     /// A title in Inter-Bold 40 and a line under it in Inter-Regular 17, added to the form.
@@ -27,8 +29,12 @@ protected:
 private:
     void applyTheme();
 
+    void fitProductLine();
+
     QWidget* m_formColumn;
     QVBoxLayout* m_form;
+    QWidget* m_branding = nullptr;
+    QLabel* m_productLine = nullptr;
 };
 
 } // namespace tivra::ui::lock

@@ -18,6 +18,12 @@ using app::FontFace;
 using app::StateValue;
 using app::Theme;
 
+namespace {
+/// Room a choice needs besides its icon and text: the padding, the border and the gap after the
+/// icon, with a little to spare.
+constexpr int choiceTextRoom = 48;
+} // namespace
+
 SelectLockTypeScreen::SelectLockTypeScreen(QWidget* parent) : LockSetupFrame(parent) {
     setObjectName(QStringLiteral("SelectLockTypeScreen"));
     addHeading(QStringLiteral("Select Lock Type"),
@@ -39,7 +45,11 @@ QPushButton* SelectLockTypeScreen::makeChoice(const QString& text, const QString
     button->setProperty("lockImage", image);
     button->setFont(Theme::font(FontFace::Regular, 14));
     button->setIconSize(QSize(20, 20));
-    button->setMinimumWidth(qRound(app::ScreenMetrics::width() * 0.2));
+    // A fifth of the screen's width, and never less than its icon, text and padding need (the
+    // sheet may be as narrow as the window).
+    const int needed =
+        button->fontMetrics().horizontalAdvance(text) + button->iconSize().width() + choiceTextRoom;
+    button->setMinimumWidth(qMax(qRound(app::ScreenMetrics::width() * 0.2), needed));
     button->setFixedHeight(40);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(true);

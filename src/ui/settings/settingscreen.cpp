@@ -491,11 +491,11 @@ void SettingScreen::applyTheme() {
     const QString segments = QStringLiteral(
         "QPushButton#appearanceSegment { border: 1px solid %1; background: transparent; color: %2; padding: "
         "4px 8px; }"
-        "QPushButton#appearanceSegment:checked { background: %3; border-color: %3; color: white; }");
+        "QPushButton#appearanceSegment:checked { background: %3; border-color: %3; color: %4; }");
     for (QAbstractButton* segment : m_appearance->buttons())
-        segment->setStyleSheet(segments.arg(Theme::color(ColorAsset::gray).name(),
-                                            Theme::color(ColorAsset::textColorBlack).name(),
-                                            Theme::color(ColorAsset::systemBlue).name()));
+        segment->setStyleSheet(segments.arg(
+            Theme::color(ColorAsset::gray).name(), Theme::color(ColorAsset::textColorBlack).name(),
+            Theme::color(ColorAsset::systemBlue).name(), Theme::color(ColorAsset::selectedText).name()));
     if (auto* divider = findChild<QFrame*>(QStringLiteral("settingsDivider"))) {
         QPalette line = divider->palette();
         line.setColor(QPalette::WindowText, Theme::color(ColorAsset::gray));

@@ -246,9 +246,13 @@ void TestPrivacyLock::chooserFollowsItsFlagWhoeverSetsIt() {
     // As the settings panel's "Edit Screen Lock" does.
     state.setLockTypePopover(true);
     QTRY_VERIFY(popovers()->chooser() && popovers()->chooser()->isVisible());
+    // 0.9 of the screen's width by 0.8 of its height, but never larger than the window, and
+    // inside it.
     const QSize screen = app::ScreenMetrics::visibleSize();
+    const QRect window(m_view->window()->mapToGlobal(QPoint(0, 0)), m_view->window()->size());
     QCOMPARE(popovers()->chooser()->size(),
-             QSize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.8)));
+             QSize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.8)).boundedTo(window.size()));
+    QVERIFY(window.contains(popovers()->chooser()->geometry()));
     state.setLockTypePopover(false);
     QTRY_VERIFY(!popovers()->chooser());
 
