@@ -4,6 +4,7 @@
 // Cloud Sync without a cloud project: the dialog, the settings switch and the network indicator.
 #include "app/account.h"
 #include "app/statevalue.h"
+#include "app/theme.h"
 #include "common/profilefixture.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
@@ -308,7 +309,8 @@ private slots:
         // Made, the folder leaves the selection where it was: Work, highlighted and listed.
         QCOMPARE(state.folderSelected().value_or(QString()), QStringLiteral("F-work"));
         QCOMPARE(state.selectedFolder().id, QStringLiteral("F-work"));
-        QCOMPARE(folderRow(QStringLiteral("Work"))->textColor(), QColor(0x00, 0x7A, 0xFF));
+        QCOMPARE(folderRow(QStringLiteral("Work"))->textColor(),
+                 app::Theme::color(app::ColorAsset::systemBlue));
 
         click(folderRow(name));
         const QString folderId = state.selectedFolder().id;
@@ -316,7 +318,7 @@ private slots:
         deleteFolder(name);
         QTRY_COMPARE(state.selectedFolder().id, data::quickNotesFolderId);
         QCOMPARE(state.folderSelected().value_or(QString()), data::quickNotesFolderId);
-        QCOMPARE(sidebar()->quickNotesRow()->textColor(), QColor(0x00, 0x7A, 0xFF));
+        QCOMPARE(sidebar()->quickNotesRow()->textColor(), app::Theme::color(app::ColorAsset::systemBlue));
         QTRY_VERIFY(listedIds().contains(QStringLiteral("N-made")));
 
         if (byShortcut)

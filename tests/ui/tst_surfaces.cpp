@@ -246,6 +246,12 @@ private slots:
     void initTestCase() {
         core::Log::captureQtMessages();
         core::Settings::shared().setValue(core::SettingsKey::privacyPromptShown, true);
+        // A copy with a cloud project set up, so that the Cloud Sync dialog's controls are live
+        // (nothing here signs in, so nothing is sent to it).
+        QFile project(m_profile.file(QStringLiteral("cloud.json")));
+        QVERIFY(project.open(QIODevice::WriteOnly));
+        project.write(R"({"projectId": "surfaces-test", "apiKey": "surfaces-test-key"})");
+        project.close();
         addFolder({folderId, QString(), QStringLiteral("Surfaces"), QStringLiteral("2026-12-01T08:00:00Z")});
         QString long_;
         for (int i = 0; i < 80; ++i)

@@ -8,12 +8,18 @@
 
 namespace tivra::ui::home {
 
+namespace {
+// Set on a dialog the keeper centres on the window, until the user moves it.
+constexpr char centredProperty[] = "tivraCentredOnWindow";
+} // namespace
+
 PanelKeeper::PanelKeeper(QWidget* window) : QObject(window), m_window(window) {
     qApp->installEventFilter(this);
 }
 
 bool PanelKeeper::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Show || !watched->isWidgetType())
+    const QEvent::Type kind = event->type();
+    if ((kind != QEvent::Show && kind != QEvent::Resize && kind != QEvent::Move) || !watched->isWidgetType())
         return false;
     auto* panel = static_cast<QWidget*>(watched);
     if (!panel->isWindow() || panel == m_window)
@@ -23,13 +29,24 @@ bool PanelKeeper::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (WindowPlacement::ownerWindow(panel) != m_window)
         return false;
-    if (type != Qt::Popup && !panel->testAttribute(Qt::WA_Moved)) {
+    if (kind == QEvent::Move) {
+        // Moved by the user: left where it was put from then on.
+        if (event->spontaneous())
+            panel->setProperty(centredProperty, false);
+        return false;
+    }
+    if (kind == QEvent::Resize && !panel->isVisible())
+        return false;
+    if (kind == QEvent::Show && type != Qt::Popup && !panel->testAttribute(Qt::WA_Moved)) {
         // A dialog not placed by its owner opens centred on the window (its own show event,
         // which would centre it with no regard for the window's edges, then leaves it there).
-        WindowPlacement::centreIn(panel, m_window);
-    } else {
-        WindowPlacement::keepInside(panel);
+        panel->setProperty(centredProperty, true);
     }
+    // A panel that grows once shown (texts that wrap onto more lines) is placed again.
+    if (panel->property(centredProperty).toBool())
+        WindowPlacement::centreIn(panel, m_window);
+    else
+        WindowPlacement::keepInside(panel);
     return false;
 }
 

@@ -111,11 +111,12 @@ void DeletedNoteBar::applyTheme() {
                        "#deletedNoteMessage { color: %3; }"
                        "QPushButton { padding: 5px 14px; border-radius: 6px; border: 1px solid %2; color: %3;"
                        " background: %1; }"
-                       "QPushButton#restoreNoteButton { background: %4; color: white; border-color: %4; }"
-                       "QPushButton#confirmDeleteNowButton { background: #FF3B30; color: white;"
-                       " border-color: #FF3B30; }")
+                       "QPushButton#restoreNoteButton { background: %4; color: %5; border-color: %4; }"
+                       "QPushButton#confirmDeleteNowButton { background: #C62828; color: white;"
+                       " border-color: #C62828; }")
             .arg(Theme::color(ColorAsset::darkbgcolor).name(), Theme::color(ColorAsset::gray).name(),
-                 Theme::color(ColorAsset::textColorBlack).name(), blue));
+                 Theme::color(ColorAsset::textColorBlack).name(), blue,
+                 Theme::color(ColorAsset::selectedText).name()));
 }
 
 } // namespace tivra::ui::home

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tivra::ui::lock {
@@ -164,6 +165,13 @@ void LockVerification::showScreen(QWidget* screen) {
         row->addWidget(m_reason, 1);
         row->addWidget(m_cancel);
         column->addWidget(m_band);
+        // A lock screen needs more height than the smallest window has: there it scrolls, and
+        // the cover stays inside the window.
+        m_screenArea = new QScrollArea(content);
+        m_screenArea->setWidgetResizable(true);
+        m_screenArea->setFrameShape(QFrame::NoFrame);
+        m_screenArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        column->addWidget(m_screenArea, 1);
         m_cover->setContent(content, 0);
         connect(m_cancel, &QPushButton::clicked, this, [this] { finish(false); });
         // A click outside or Escape.
@@ -171,8 +179,8 @@ void LockVerification::showScreen(QWidget* screen) {
         connect(&Theme::shared(), &Theme::appearanceChanged, this, &LockVerification::applyTheme);
         applyTheme();
     }
-    auto* column = static_cast<QVBoxLayout*>(m_band->parentWidget()->layout());
     if (m_screen) {
+        m_screenArea->takeWidget();
         if (m_screen == m_patternScreen)
             m_patternScreen = nullptr;
         if (m_screen == m_pinScreen)
@@ -181,8 +189,7 @@ void LockVerification::showScreen(QWidget* screen) {
         m_screen->deleteLater();
     }
     m_screen = screen;
-    screen->setParent(m_band->parentWidget());
-    column->addWidget(screen, 1);
+    m_screenArea->setWidget(screen);
     screen->show();
 
     if (!m_cover->isVisible()) {

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace tivra::ui::home {
@@ -87,6 +88,7 @@ private:
     QPointer<home::Popover> m_cover;
     QWidget* m_band = nullptr;
     QWidget* m_screen = nullptr;
+    QScrollArea* m_screenArea = nullptr; // holds the screen; scrolls in a window lower than it
     QLabel* m_reason = nullptr;
     QPushButton* m_cancel = nullptr;
     PinLoginScreenMac* m_pinScreen = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/account.h"
 #include "app/relaunch.h"
+#include "app/theme.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -213,7 +214,8 @@ void CloudSyncDialog::setBusy(const QString& message) {
 
 void CloudSyncDialog::showError(const QString& message) {
     showAccount();
-    m_message->setStyleSheet(QStringLiteral("color: #FF3B30;"));
+    m_message->setStyleSheet(
+        QStringLiteral("color: %1;").arg(app::Theme::color(app::ColorAsset::errorText).name()));
     m_message->setText(message);
     fitHeight();
 }

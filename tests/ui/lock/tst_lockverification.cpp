@@ -242,9 +242,17 @@ ui::settings::SettingScreen* TestLockVerification::openSettings() {
     auto* screen = qobject_cast<ui::settings::SettingScreen*>(home()->settingsRegion());
     if (!screen)
         return nullptr;
-    if (!QTest::qWaitFor([&] { return screen->lockSwitch()->isVisible() && screen->width() > 250; }))
+    if (!QTest::qWaitFor([&] { return screen->lockSwitch()->isVisible(); }))
         return nullptr;
-    QTest::qWait(400); // the panel has slid in
+    // The panel has slid in once its width stops growing (how wide depends on the window's room).
+    int width = -1;
+    if (!QTest::qWaitFor([&] {
+            const bool settled = width == screen->width() && width > 0;
+            width = screen->width();
+            QTest::qWait(100);
+            return settled;
+        }))
+        return nullptr;
     return screen;
 }
 
