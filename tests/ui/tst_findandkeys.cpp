@@ -8,7 +8,9 @@
 #include "app/appearancesetting.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
+#include "common/contrast.h"
 #include "common/profilefixture.h"
+#include "common/storedrecords.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -64,23 +66,6 @@ const QString atticId = QStringLiteral("F-attic");
 constexpr int fillerFolders = 60;
 constexpr int workNotes = 40;
 
-void addFolder(const data::FolderModel& folder) {
-    bool done = false;
-    core::performOnMain([&] {
-        data::FolderLSManager::shared().addFolder(folder, false,
-                                                  [&](const core::Result<bool>&) { done = true; });
-    });
-    QTRY_VERIFY(done);
-}
-
-void addNote(const data::Note& note) {
-    bool done = false;
-    core::performOnMain([&] {
-        data::NotesLSManager::shared().addNote(note, false, [&](const core::Result<bool>&) { done = true; });
-    });
-    QTRY_VERIFY(done);
-}
-
 /// Types `key` where the window sends a key typed now: the open popup, else the focused widget,
 /// else the active window.
 void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -93,16 +78,6 @@ void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         target = QApplication::activeWindow();
     QVERIFY(target);
     QTest::keyClick(target, key, modifiers);
-}
-
-/// WCAG contrast ratio of two colours.
-qreal contrast(const QColor& a, const QColor& b) {
-    auto luminance = [](const QColor& c) {
-        auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const qreal la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 /// What the screen shows of `widget` now.

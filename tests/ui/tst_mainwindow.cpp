@@ -6,6 +6,7 @@
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
 #include "common/standarderror.h"
+#include "common/storedrecords.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -54,23 +55,6 @@ using SearchScope = ui::home::SearchResultsPopover::Scope;
 
 namespace {
 const QString workId = QStringLiteral("F-work");
-
-void addFolder(const data::FolderModel& folder) {
-    bool done = false;
-    core::performOnMain([&] {
-        data::FolderLSManager::shared().addFolder(folder, false,
-                                                  [&](const core::Result<bool>&) { done = true; });
-    });
-    QTRY_VERIFY(done);
-}
-
-void addNote(const data::Note& note) {
-    bool done = false;
-    core::performOnMain([&] {
-        data::NotesLSManager::shared().addNote(note, false, [&](const core::Result<bool>&) { done = true; });
-    });
-    QTRY_VERIFY(done);
-}
 
 QRect inWindow(const QWidget* widget) {
     return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());

@@ -3,6 +3,7 @@
 // clicked, and a folder made from the Create Folder form comes first in the list.
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
+#include "common/storedrecords.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -41,13 +42,6 @@ QString folderName(int i) {
     return QStringLiteral("Folder %1").arg(i);
 }
 
-void addNote(const data::Note& note) {
-    bool done = false;
-    core::performOnMain([&] {
-        data::NotesLSManager::shared().addNote(note, false, [&](const core::Result<bool>&) { done = true; });
-    });
-    QTRY_VERIFY(done);
-}
 } // namespace
 
 class TestManyFolders : public QObject {

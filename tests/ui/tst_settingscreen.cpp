@@ -5,6 +5,7 @@
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
+#include "common/contrast.h"
 #include "common/profilefixture.h"
 #include "core/settings.h"
 #include "data/lsmanager.h"
@@ -52,16 +53,6 @@ QColor inkOf(const QImage& icon) {
             best = it.key();
         }
     return most == 0 ? QColor() : QColor(best);
-}
-
-/// WCAG contrast ratio of two colours.
-qreal contrast(const QColor& a, const QColor& b) {
-    auto luminance = [](const QColor& c) {
-        auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const qreal la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QVariant runJs(QWebEnginePage* page, const QString& script) {

@@ -6,7 +6,9 @@
 #include "app/appearancesetting.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
+#include "common/contrast.h"
 #include "common/profilefixture.h"
+#include "common/storedrecords.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -61,37 +63,6 @@ namespace {
 
 const QString folderId = QStringLiteral("F-surfaces");
 const QString noteId = QStringLiteral("N-surfaces");
-
-void addFolder(const data::FolderModel& folder) {
-    bool done = false;
-    core::performOnMain([&] {
-        data::FolderLSManager::shared().addFolder(folder, false,
-                                                  [&](const core::Result<bool>&) { done = true; });
-    });
-    QTRY_VERIFY(done);
-}
-
-void addNote(const data::Note& note) {
-    bool done = false;
-    core::performOnMain([&] {
-        data::NotesLSManager::shared().addNote(note, false, [&](const core::Result<bool>&) { done = true; });
-    });
-    QTRY_VERIFY(done);
-}
-
-/// The relative luminance (WCAG 2) of `colour`.
-double luminance(const QColor& colour) {
-    auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 /// What the screen shows at `area` (global coordinates): popovers and the web page included.
 QImage screenAt(const QRect& area) {

@@ -8,6 +8,7 @@
 #include "app/relaunch.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
+#include "common/contrast.h"
 #include "common/profilefixture.h"
 #include "core/settings.h"
 #include "locktesthelpers.h"
@@ -67,15 +68,6 @@ AuthenticationDialog* openDialog() {
         if (auto* dialog = qobject_cast<AuthenticationDialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
-}
-
-/// The relative luminance of `colour` (WCAG 2).
-double luminance(const QColor& colour) {
-    auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
 }
 
 /// The contrast ratio of the text in `image` against what is behind it: the most frequent colour

@@ -1,6 +1,7 @@
 #include "app/relaunch.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
+#include "common/contrast.h"
 #include "common/profilefixture.h"
 #include "core/settings.h"
 #include "locktesthelpers.h"
@@ -33,15 +34,6 @@ using tivra::app::StateValue;
 namespace lock = tivra::ui::lock;
 
 namespace {
-
-/// The relative luminance of `colour` (WCAG 2).
-double luminance(const QColor& colour) {
-    auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
 
 /// The contrast ratio of `label`'s text against what is behind it, measured on a screenshot of the
 /// display: the lightest against the darkest pixel of its middle band, away from its corners.

@@ -3,6 +3,7 @@
 // back; the right PIN or pattern clears the count.
 #include "app/relaunch.h"
 #include "app/statevalue.h"
+#include "common/contrast.h"
 #include "common/profilefixture.h"
 #include "core/settings.h"
 #include "locktesthelpers.h"
@@ -45,15 +46,6 @@ constexpr qint64 start = 1'800'000'000'000; // a fixed moment, in ms since the e
 
 /// The wall clock the lock reads, moved by the tests.
 qint64 g_now = start;
-
-/// The relative luminance of `colour` (WCAG 2).
-double luminance(const QColor& colour) {
-    auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
 
 /// The contrast ratio between the lightest and the darkest pixel of the middle of `image`, away
 /// from its rounded corners: text against its box.
