@@ -236,8 +236,6 @@ void MyCustomSideBar::setCreateFolderOpen(bool open) {
         if (m_form)
             m_form->closeQuietly();
         restoreSelectionAfterCreate();
-    }
-    if (!open) {
         // The keys typed next go to the sidebar, never to the first button of the window (the
         // toolbar's sidebar button, which a space would press): to the Create Folder row until
         // the new folder's row is there.

@@ -558,6 +558,7 @@ void TestPrivacyLock::patternSetupSteps() {
     QTRY_VERIFY(patternSetup());
     SetPatternScreen* screen = patternSetup();
     PatternGridView* grid = screen->grid();
+    const double side = grid->side(); // the grid goes with the set-up once the pattern is saved
     QCOMPARE(grid->width(), qCeil(app::ScreenMetrics::height() / 3.0));
     QCOMPARE(screen->step(), SetPatternScreen::Step::Draw);
     QCOMPARE(screen->instruction()->text(), QStringLiteral("Connect at least 4 dots."));
@@ -603,7 +604,7 @@ void TestPrivacyLock::patternSetupSteps() {
         QVERIFY(state.loginPinScreenShow());
         const QString stored = settings().textValue(Key::patternIDMac);
         QVERIFY(PatternSecret::isCurrent(stored));
-        QVERIFY(PatternSecret::verify(first, grid->side(), stored).matches);
+        QVERIFY(PatternSecret::verify(first, side, stored).matches);
         QTRY_VERIFY(pinSetup());
         return;
     }
@@ -624,7 +625,8 @@ void TestPrivacyLock::patternSetupSavesAndOpensPinSetup() {
     QTRY_VERIFY(patternSetup());
     SetPatternScreen* screen = patternSetup();
     const QList<int> path{0, 1, 2, 5, 8, 7};
-    m_secrets << PatternGeometry::patternText(path, screen->grid()->side());
+    const double side = screen->grid()->side(); // the grid goes with the set-up once it is saved
+    m_secrets << PatternGeometry::patternText(path, side);
     for (int drawing = 0; drawing < 2; ++drawing) {
         locktest::drag(screen->grid(), locktest::dots(screen->grid(), path));
         screen->confirmButton()->click();
@@ -642,7 +644,7 @@ void TestPrivacyLock::patternSetupSavesAndOpensPinSetup() {
     QVERIFY(!settings().boolValue(Key::defaultMac));
     const QString stored = settings().textValue(Key::patternIDMac);
     QVERIFY(PatternSecret::isCurrent(stored));
-    QVERIFY(PatternSecret::verify(path, screen->grid()->side(), stored).matches);
+    QVERIFY(PatternSecret::verify(path, side, stored).matches);
     QTRY_VERIFY(pinSetup());
     QTRY_VERIFY(!popovers()->patternSetup());
 }
