@@ -89,27 +89,6 @@ QImage shotOf(const QWidget* widget) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-/// The most frequent colour of `image` (the background of a text), and the colour that stands
-/// out most from it (the text's ink).
-std::pair<QColor, QColor> backgroundAndInk(const QImage& image) {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb background = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    QColor ink = QColor(background);
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (contrast(QColor(it.key()), QColor(background)) > contrast(ink, QColor(background)))
-            ink = QColor(it.key());
-    return {QColor(background), ink};
-}
-
 bool insideOf(const QWidget* inner, const QWidget* outer) {
     return outer->rect().contains(QRect(inner->mapTo(outer, QPoint(0, 0)), inner->size()));
 }

@@ -78,40 +78,18 @@ QRect globalRect(const QWidget* widget) {
 
 /// The colour most pixels of `image` have: the background.
 QColor backgroundOf(const QImage& image) {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    return QColor(best);
+    return backgroundAndInk(image).first;
 }
 
 /// The contrast between the background of `image` and the pixel that stands out most from it
 /// (the text's core, a handle): what a reader has to tell apart.
 double inkContrast(const QImage& image, QColor* background = nullptr, QColor* ink = nullptr) {
-    const QColor ground = backgroundOf(image);
-    double best = 1;
-    QColor strongest = ground;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel(image.pixel(x, y));
-            const double ratio = contrast(pixel, ground);
-            if (ratio > best) {
-                best = ratio;
-                strongest = pixel;
-            }
-        }
+    const auto [ground, strongest] = backgroundAndInk(image);
     if (background)
         *background = ground;
     if (ink)
         *ink = strongest;
-    return best;
+    return contrast(ground, strongest);
 }
 
 QString describe(const QColor& background, const QColor& ink, double ratio) {

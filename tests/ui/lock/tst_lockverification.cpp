@@ -73,24 +73,8 @@ AuthenticationDialog* openDialog() {
 /// The contrast ratio of the text in `image` against what is behind it: the most frequent colour
 /// is the background, the pixel that differs most from it in luminance is the text's ink.
 double textContrast(const QImage& image) {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb background = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    const double back = luminance(QColor(background));
-    double best = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double ink = luminance(QColor(it.key()));
-        best = std::max(best, (std::max(ink, back) + 0.05) / (std::min(ink, back) + 0.05));
-    }
-    return best;
+    const auto [background, ink] = backgroundAndInk(image);
+    return contrast(background, ink);
 }
 
 /// The part of a grab of `top` that `widget` covers.
