@@ -89,15 +89,22 @@ void LoginPatternScreenMac::updatePinChoice() {
 }
 
 void LoginPatternScreenMac::usePin() {
+    leave(true);
+    emit pinFallback();
+}
+
+void LoginPatternScreenMac::leave(bool toPin) {
     m_message->showMessage(QString());
     m_grid->clear();
-    if (m_use == LockScreenUse::Unlock) {
-        // The PIN lock screen lies beneath: raised first, so that the window is never uncovered.
-        StateValue& state = StateValue::shared();
+    if (m_use != LockScreenUse::Unlock)
+        return;
+    StateValue& state = StateValue::shared();
+    // The PIN lock screen lies beneath: raised first, so that the window is never uncovered.
+    if (toPin)
         state.setLoginPinScreenShow(true);
-        state.setLoginPatternScreenShow(false);
-    }
-    emit pinFallback();
+    state.setLoginPatternScreenShow(false);
+    if (!toPin)
+        state.setLoginPinScreenShow(false);
 }
 
 void LoginPatternScreenMac::updateEntry() {
@@ -132,13 +139,7 @@ void LoginPatternScreenMac::check() {
             updateEntry();
             if (verification.needsUpgrade)
                 SecretWorker::protectPattern(dots, this, &LockSettings::upgradePattern);
-            m_message->showMessage(QString());
-            m_grid->clear();
-            if (m_use == LockScreenUse::Unlock) {
-                StateValue& state = StateValue::shared();
-                state.setLoginPatternScreenShow(false);
-                state.setLoginPinScreenShow(false);
-            }
+            leave(false);
             emit unlocked();
         });
 }
@@ -149,13 +150,7 @@ void LoginPatternScreenMac::wrongPattern() {
     m_wait->refresh();
     updateEntry();
     if (m_attemptCount > allowedWrongPatterns) {
-        m_message->showMessage(QString());
-        m_grid->clear();
-        if (m_use == LockScreenUse::Unlock) {
-            StateValue& state = StateValue::shared();
-            state.setLoginPatternScreenShow(false);
-            state.setLoginPinScreenShow(true);
-        }
+        leave(true);
         emit pinFallback();
         return;
     }

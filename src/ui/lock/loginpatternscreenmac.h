@@ -54,6 +54,9 @@ private:
     /// Offers the PIN only when one is stored.
     void updatePinChoice();
     void usePin();
+    /// Clears the message and the grid and, for the window's lock, leaves for the PIN lock screen
+    /// (`toPin`) or lowers both lock screens.
+    void leave(bool toPin);
 
     LockScreenUse m_use;
     int m_attemptCount = 0;
