@@ -1,12 +1,12 @@
 #include "cli/accountcommands.h"
 #include "cli/clicommand.h"
+#include "cli/commandsession.h"
 #include "cli/sealcommands.h"
 #include "cli/storecommands.h"
 #include "cli/synccommands.h"
 #include "core/coredumps.h"
 #include "core/log.h"
 #include "core/profile.h"
-#include "data/lsmanager.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -46,27 +46,6 @@ int firstNonUtf8Argument(int argc, char* argv[]) {
     return 0;
 }
 
-/// Opens the local store as `command` needs it; false after saying why on standard error.
-bool openStore(const CliCommand& command) {
-    if (command.store == CliCommand::Store::Unused)
-        return true;
-    using Opening = tivra::data::LSManager::Opening;
-    tivra::core::Error error;
-    const Opening opening =
-        command.store == CliCommand::Store::Reads ? Opening::ReadOnly : Opening::ReportDamage;
-    if (tivra::data::LSManager::open(opening, &error))
-        return true;
-    if (tivra::data::StoreContext::isDamage(error))
-        std::fprintf(
-            stderr,
-            "tivra-note-cli: the notes store %s is damaged (%s); nothing was changed. Tivra Note looks for "
-            "damage at every start, and keeps a damaged store aside and starts a new one.\n",
-            qPrintable(tivra::data::LSManager::storePath()), qPrintable(error.localizedDescription()));
-    else
-        std::fprintf(stderr, "tivra-note-cli: %s\n", qPrintable(error.localizedDescription()));
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -103,7 +82,7 @@ int main(int argc, char* argv[]) {
     }
     for (const CliCommand& command : commands) {
         if (command.name == name)
-            return openStore(command) ? command.run(arguments) : 1;
+            return tivra::cli::CommandSession::openStore(command.store) ? command.run(arguments) : 1;
     }
     std::fprintf(stderr, "tivra-note-cli: unknown command \"%s\"\n", qPrintable(name));
     printUsage(stderr, commands);

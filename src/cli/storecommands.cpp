@@ -1,10 +1,9 @@
 #include "cli/storecommands.h"
 
 #include "cli/boundedinput.h"
-#include "cli/cloudwritewait.h"
 #include "cli/commandarguments.h"
+#include "cli/commandsession.h"
 #include "cli/noteexporter.h"
-#include "core/mainqueue.h"
 #include "core/orderedjson.h"
 #include "core/settings.h"
 #include "data/folderlsmanager.h"
@@ -40,39 +39,9 @@ using data::FolderModel;
 using data::Note;
 using data::NotesLSManager;
 
-/// Runs `start` inside a main-queue block (the store context's perform) and waits for the
-/// completion it is handed.
-template <typename T> Result<T> await(const std::function<void(core::Completion<T>)>& start) {
-    std::optional<Result<T>> outcome;
-    QEventLoop loop;
-    core::performOnMain([&] {
-        start([&](const Result<T>& result) {
-            outcome = result;
-            loop.quit();
-        });
-    });
-    while (!outcome)
-        loop.exec();
-    return *outcome;
-}
-
-int fail(const QString& message) {
-    std::fprintf(stderr, "tivra-note-cli: %s\n", qPrintable(message));
-    return 1;
-}
-
 /// Why the content of `file` is not stored, as the user reads it.
 QString contentRefused(const QString& file, const core::Error& error) {
     return QStringLiteral("%1 is not stored: %2").arg(file, error.localizedDescription());
-}
-
-int usageError(const QString& usage) {
-    return fail(QStringLiteral("usage: tivra-note-cli ") + usage);
-}
-
-void print(const core::OrderedFields& fields) {
-    const QByteArray line = core::toOrderedJson(fields) + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
 }
 
 /// The arguments of a command without options ("--" may still come first).
@@ -96,62 +65,36 @@ Result<QString> readText(const QString& path) {
 }
 
 Result<QList<FolderModel>> allFolders() {
-    return await<QList<FolderModel>>([](auto done) { FolderLSManager::shared().fetchAllFolders(done); });
+    return CommandSession::await<QList<FolderModel>>(
+        [](auto done) { FolderLSManager::shared().fetchAllFolders(done); });
 }
 
 Result<QList<Note>> allNotes() {
-    return await<QList<Note>>([](auto done) { NotesLSManager::shared().fetchAllNotes(done); });
+    return CommandSession::await<QList<Note>>(
+        [](auto done) { NotesLSManager::shared().fetchAllNotes(done); });
 }
 
 Result<std::optional<FolderModel>> folderById(const QString& id) {
-    return await<std::optional<FolderModel>>(
+    return CommandSession::await<std::optional<FolderModel>>(
         [id](auto done) { FolderLSManager::shared().fetchFolder(id, done); });
 }
 
 Result<std::optional<Note>> noteById(const QString& id) {
-    return await<std::optional<Note>>([id](auto done) { NotesLSManager::shared().fetchNote(id, done); });
-}
-
-/// Exit status of a finished write; a success carrying false (the cloud found no document) is
-/// reported too.
-int finished(const Result<bool>& result, const QString& what) {
-    if (!result.isSuccess())
-        return fail(QStringLiteral("%1 failed: %2").arg(what, result.error().localizedDescription()));
-    if (!result.value())
-        return fail(QStringLiteral("%1: the cloud store found no document").arg(what));
-    return 0;
-}
-
-/// Makes one write of this command (its writes share `wait`) and returns its exit status. A write
-/// the cloud has not acknowledged in time but keeps queued on disk counts as done: it is stored
-/// here and sent to the cloud later.
-int write(CloudWriteWait& wait, const std::function<void(core::Completion<bool>)>& start,
-          const QString& what) {
-    const CloudWriteWait::Outcome outcome = wait.await(start);
-    if (outcome)
-        return finished(*outcome, what);
-    static bool told = false;
-    if (!told) {
-        told = true;
-        std::fprintf(stderr,
-                     "tivra-note-cli: %s: the cloud has not acknowledged the change yet; it is stored here, "
-                     "queued, and will be sent later (for example by tivra-note-cli sync)\n",
-                     qPrintable(what));
-    }
-    return 0;
+    return CommandSession::await<std::optional<Note>>(
+        [id](auto done) { NotesLSManager::shared().fetchNote(id, done); });
 }
 
 int listFolders(const QStringList& given) {
     bool valid = false;
     if (!plain(given, &valid).isEmpty() || !valid)
-        return usageError(QStringLiteral("folders"));
+        return CommandSession::usageError(QStringLiteral("folders"));
     auto result = allFolders();
     if (!result.isSuccess())
-        return fail(result.error().localizedDescription());
+        return CommandSession::fail(result.error());
     QList<FolderModel> folders = result.value();
     data::NewestFirst::sort(folders);
     for (const FolderModel& folder : folders)
-        print(folder.encoded());
+        CommandSession::print(folder.encoded());
     return 0;
 }
 
@@ -159,13 +102,13 @@ int listNotes(const QStringList& given) {
     const CommandArguments arguments(given, {QStringLiteral("--folder")});
     const std::optional<QString> folderId = arguments.option(QStringLiteral("--folder"));
     if (!arguments.isValid() || !arguments.positional().isEmpty())
-        return usageError(QStringLiteral("notes [--folder ID]"));
+        return CommandSession::usageError(QStringLiteral("notes [--folder ID]"));
     // The order and the folder come from the list columns; each printed note's content is read
     // on its own, so the listing never holds every content at once.
-    auto result = await<data::NoteChanges>(
+    auto result = CommandSession::await<data::NoteChanges>(
         [](auto done) { NotesLSManager::shared().fetchNoteChanges(std::nullopt, done); });
     if (!result.isSuccess())
-        return fail(result.error().localizedDescription());
+        return CommandSession::fail(result.error());
     data::SortedNotes sorted;
     sorted.apply(result.value());
     // A note shows in its folder, or in Quick Notes while its folder is not stored here.
@@ -173,7 +116,7 @@ int listNotes(const QStringList& given) {
     if (folderId) {
         auto folders = allFolders();
         if (!folders.isSuccess())
-            return fail(folders.error().localizedDescription());
+            return CommandSession::fail(folders.error());
         for (const FolderModel& folder : folders.value())
             storedFolderIds.insert(folder.id);
     }
@@ -184,9 +127,9 @@ int listNotes(const QStringList& given) {
         std::optional<Note> note;
         core::Error error;
         if (!NotesLSManager::shared().readNoteAt(sorted.rowIds().at(i), &note, &error))
-            return fail(error.localizedDescription());
+            return CommandSession::fail(error);
         if (note)
-            print(note->encoded());
+            CommandSession::print(note->encoded());
     }
     return 0;
 }
@@ -195,7 +138,7 @@ int listNotes(const QStringList& given) {
 void printWithSnippet(const Note& note, const data::NoteSearchHit& hit) {
     core::OrderedFields fields = note.encoded();
     fields.append({QStringLiteral("snippet"), hit.snippet});
-    print(fields);
+    CommandSession::print(fields);
 }
 
 /// Searches titles and contents: title matches first, then newest first. A query too short for
@@ -207,10 +150,10 @@ int searchContents(const QString& query) {
     while (count < 3 && clusters.toNextBoundary() > 0)
         ++count;
     if (count < 3) {
-        auto result =
-            await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
+        auto result = CommandSession::await<QList<Note>>(
+            [query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
         if (!result.isSuccess())
-            return fail(result.error().localizedDescription());
+            return CommandSession::fail(result.error());
         QList<Note> notes = result.value();
         data::NewestFirst::sort(notes);
         for (const Note& note : std::as_const(notes)) {
@@ -232,13 +175,13 @@ int searchContents(const QString& query) {
             loop.exec();
     }
     if (!outcome->isSuccess())
-        return fail(outcome->error().localizedDescription());
+        return CommandSession::fail(outcome->error().localizedDescription());
     // Each hit's note is read on its own, so the answer never holds every content at once.
     for (const data::NoteSearchHit& hit : outcome->value()) {
-        auto stored = await<std::optional<Note>>(
+        auto stored = CommandSession::await<std::optional<Note>>(
             [id = hit.id](auto done) { NotesLSManager::shared().fetchNote(id, done); });
         if (!stored.isSuccess())
-            return fail(stored.error().localizedDescription());
+            return CommandSession::fail(stored.error());
         if (stored.value())
             printWithSnippet(*stored.value(), hit);
     }
@@ -249,17 +192,17 @@ int search(const QStringList& given) {
     const CommandArguments parsed(given, {QStringLiteral("--content")});
     const std::optional<QString> content = parsed.option(QStringLiteral("--content"));
     if (!parsed.isValid() || parsed.positional().size() != (content ? 0 : 1))
-        return usageError(QStringLiteral("search [--content] QUERY"));
+        return CommandSession::usageError(QStringLiteral("search [--content] QUERY"));
     if (content)
         return searchContents(*content);
     const QStringList arguments = parsed.positional();
     const QString query = arguments.first();
-    auto result =
-        await<QList<Note>>([query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
+    auto result = CommandSession::await<QList<Note>>(
+        [query](auto done) { NotesLSManager::shared().searchNotes(query, done); });
     if (!result.isSuccess())
-        return fail(result.error().localizedDescription());
+        return CommandSession::fail(result.error());
     for (const Note& note : result.value())
-        print(note.encoded());
+        CommandSession::print(note.encoded());
     return 0;
 }
 
@@ -267,43 +210,35 @@ int addFolder(const QStringList& given) {
     bool valid = false;
     const QStringList arguments = plain(given, &valid);
     if (arguments.size() != 1 || !valid)
-        return usageError(QStringLiteral("add-folder NAME"));
+        return CommandSession::usageError(QStringLiteral("add-folder NAME"));
     const std::optional<QString> name = data::FolderName::accepted(arguments.first());
     if (!name)
-        return fail(data::FolderName::refusedMessage);
+        return CommandSession::fail(data::FolderName::refusedMessage);
     const FolderModel folder{data::NewRecord::identifier(), core::Settings::shared().userID(), *name,
                              data::NewRecord::folderDate()};
-    CloudWriteWait wait;
-    const int status = write(
-        wait, [folder](auto done) { FolderLSManager::shared().addFolder(folder, true, done); },
-        QStringLiteral("add-folder"));
-    if (status == 0)
-        print(folder.encoded());
-    return status;
+    CommandSession session;
+    return session.write([folder](auto done) { FolderLSManager::shared().addFolder(folder, true, done); },
+                         QStringLiteral("add-folder"), folder.encoded());
 }
 
 int renameFolder(const QStringList& given) {
     bool valid = false;
     const QStringList arguments = plain(given, &valid);
     if (arguments.size() != 2 || !valid)
-        return usageError(QStringLiteral("rename-folder ID NAME"));
+        return CommandSession::usageError(QStringLiteral("rename-folder ID NAME"));
     const std::optional<QString> name = data::FolderName::accepted(arguments.at(1));
     if (!name)
-        return fail(data::FolderName::refusedMessage);
+        return CommandSession::fail(data::FolderName::refusedMessage);
     auto found = folderById(arguments.at(0));
     if (!found.isSuccess())
-        return fail(found.error().localizedDescription());
+        return CommandSession::fail(found.error());
     if (!found.value())
-        return fail(QStringLiteral("no folder with id %1").arg(arguments.at(0)));
+        return CommandSession::fail(QStringLiteral("no folder with id %1").arg(arguments.at(0)));
     const FolderModel folder{found.value()->id, core::Settings::shared().userID(), *name,
                              found.value()->createdDate};
-    CloudWriteWait wait;
-    const int status = write(
-        wait, [folder](auto done) { FolderLSManager::shared().updateFolder(folder, true, done); },
-        QStringLiteral("rename-folder"));
-    if (status == 0)
-        print(folder.encoded());
-    return status;
+    CommandSession session;
+    return session.write([folder](auto done) { FolderLSManager::shared().updateFolder(folder, true, done); },
+                         QStringLiteral("rename-folder"), folder.encoded());
 }
 
 const QString deleteFolderUsage = QStringLiteral("delete-folder ID [--with-notes]");
@@ -327,33 +262,33 @@ Result<QList<data::NoteListItem>> notesInFolder(const QString& id) {
 int deleteFolder(const QStringList& given) {
     const CommandArguments arguments(given, {}, {withNotes});
     if (arguments.positional().size() != 1 || !arguments.isValid())
-        return usageError(deleteFolderUsage);
+        return CommandSession::usageError(deleteFolderUsage);
     const FolderModel folder{arguments.positional().first(), {}, {}, {}};
     auto found = folderById(folder.id);
     if (!found.isSuccess())
-        return fail(found.error().localizedDescription());
+        return CommandSession::fail(found.error());
     auto notes = notesInFolder(folder.id);
     if (!notes.isSuccess())
-        return fail(notes.error().localizedDescription());
+        return CommandSession::fail(notes.error());
     if (found.value() && !notes.value().isEmpty() && !arguments.flag(withNotes))
-        return fail(QStringLiteral("delete-folder: the folder ") + folder.id + QStringLiteral(" holds ") +
-                    QString::number(notes.value().size()) +
-                    QStringLiteral(" note(s). First delete all notes in this folder, or give ") + withNotes +
-                    QStringLiteral(" to move them to Recently Deleted with the folder"));
-    CloudWriteWait wait;
+        return CommandSession::fail(
+            QStringLiteral("delete-folder: the folder ") + folder.id + QStringLiteral(" holds ") +
+            QString::number(notes.value().size()) +
+            QStringLiteral(" note(s). First delete all notes in this folder, or give ") + withNotes +
+            QStringLiteral(" to move them to Recently Deleted with the folder"));
+    CommandSession session;
     if (found.value()) {
         for (const data::NoteListItem& item : notes.value()) {
             const Note note{item.id, {}, {}, {}, {}, {}};
-            if (const int status = write(
-                    wait, [note](auto done) { NotesLSManager::shared().deleteNote(note, done, true); },
+            if (const int status = session.write(
+                    [note](auto done) { NotesLSManager::shared().deleteNote(note, done, true); },
                     QStringLiteral("delete-folder"));
                 status != 0)
                 return status;
         }
     }
-    return write(
-        wait, [folder](auto done) { FolderLSManager::shared().deleteFolder(folder, done, true); },
-        QStringLiteral("delete-folder"));
+    return session.write([folder](auto done) { FolderLSManager::shared().deleteFolder(folder, done, true); },
+                         QStringLiteral("delete-folder"));
 }
 
 int addNote(const QStringList& given) {
@@ -361,30 +296,32 @@ int addNote(const QStringList& given) {
     const std::optional<QString> folderId = arguments.option(QStringLiteral("--folder"));
     const std::optional<QString> contentFile = arguments.option(QStringLiteral("--content-file"));
     if (!arguments.isValid() || arguments.positional().size() != 1)
-        return usageError(QStringLiteral("add-note TITLE [--folder ID] [--content-file FILE]"));
+        return CommandSession::usageError(
+            QStringLiteral("add-note TITLE [--folder ID] [--content-file FILE]"));
     // The window's rule for a new note's name.
     if (!data::NewRecord::isAcceptableTitle(arguments.positional().first()))
-        return fail(QStringLiteral("add-note: ") + data::NewRecord::titleRefusedMessage +
-                    QStringLiteral(" (a title may be neither empty nor start with white space)"));
+        return CommandSession::fail(
+            QStringLiteral("add-note: ") + data::NewRecord::titleRefusedMessage +
+            QStringLiteral(" (a title may be neither empty nor start with white space)"));
 
     // Every input is checked before anything is written.
     QString content;
     if (contentFile) {
         const Result<QString> text = readText(*contentFile);
         if (!text.isSuccess())
-            return fail(text.error().localizedDescription());
+            return CommandSession::fail(text.error());
         const Result<QString> clean = data::HtmlSanitizer::sanitize(text.value());
         if (!clean.isSuccess())
-            return fail(contentRefused(*contentFile, clean.error()));
+            return CommandSession::fail(contentRefused(*contentFile, clean.error()));
         content = clean.value();
     }
     const QString folder = folderId.value_or(data::quickNotesFolderId);
     if (folder != data::quickNotesFolderId) {
         auto found = folderById(folder);
         if (!found.isSuccess())
-            return fail(found.error().localizedDescription());
+            return CommandSession::fail(found.error());
         if (!found.value())
-            return fail(QStringLiteral("no folder with id %1").arg(folder));
+            return CommandSession::fail(QStringLiteral("no folder with id %1").arg(folder));
     }
 
     // One write: the note is stored with its content or not at all.
@@ -394,76 +331,67 @@ int addNote(const QStringList& given) {
                     content,
                     folder,
                     core::Settings::shared().userID()};
-    CloudWriteWait wait;
-    const int status = write(
-        wait, [note](auto done) { NotesLSManager::shared().addNote(note, true, done); },
-        QStringLiteral("add-note"));
-    if (status == 0)
-        print(note.encoded());
-    return status;
+    CommandSession session;
+    return session.write([note](auto done) { NotesLSManager::shared().addNote(note, true, done); },
+                         QStringLiteral("add-note"), note.encoded());
 }
 
 int setContent(const QStringList& given) {
     bool valid = false;
     const QStringList arguments = plain(given, &valid);
     if (arguments.size() != 2 || !valid)
-        return usageError(QStringLiteral("set-content ID FILE"));
+        return CommandSession::usageError(QStringLiteral("set-content ID FILE"));
     const Result<QString> text = readText(arguments.at(1));
     if (!text.isSuccess())
-        return fail(text.error().localizedDescription());
+        return CommandSession::fail(text.error());
     auto found = noteById(arguments.at(0));
     if (!found.isSuccess())
-        return fail(found.error().localizedDescription());
+        return CommandSession::fail(found.error());
     if (!found.value())
-        return fail(QStringLiteral("no note with id %1").arg(arguments.at(0)));
+        return CommandSession::fail(QStringLiteral("no note with id %1").arg(arguments.at(0)));
     const Result<QString> clean = data::HtmlSanitizer::sanitize(text.value());
     if (!clean.isSuccess())
-        return fail(contentRefused(arguments.at(1), clean.error()));
+        return CommandSession::fail(contentRefused(arguments.at(1), clean.error()));
     // The cloud store gets the whole record: the stored note with its new content.
     Note note = *found.value();
     note.userId = core::Settings::shared().userID();
     note.content = clean.value();
-    CloudWriteWait wait;
-    const int status = write(
-        wait, [note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); },
-        QStringLiteral("set-content"));
-    if (status == 0)
-        print(note.encoded());
-    return status;
+    CommandSession session;
+    return session.write([note](auto done) { NotesLSManager::shared().updateNoteContent(note, true, done); },
+                         QStringLiteral("set-content"), note.encoded());
 }
 
 int deleteNote(const QStringList& given) {
     bool valid = false;
     const QStringList arguments = plain(given, &valid);
     if (arguments.size() != 1 || !valid)
-        return usageError(QStringLiteral("delete-note ID"));
+        return CommandSession::usageError(QStringLiteral("delete-note ID"));
     const Note note{arguments.first(), {}, {}, {}, {}, {}};
-    CloudWriteWait wait;
-    return write(
-        wait, [note](auto done) { NotesLSManager::shared().deleteNote(note, done, true); },
-        QStringLiteral("delete-note"));
+    CommandSession session;
+    return session.write([note](auto done) { NotesLSManager::shared().deleteNote(note, done, true); },
+                         QStringLiteral("delete-note"));
 }
 
 int listTrash(const QStringList& given) {
     bool valid = false;
     if (!plain(given, &valid).isEmpty() || !valid)
-        return usageError(QStringLiteral("trash"));
-    auto result =
-        await<QList<data::DeletedNote>>([](auto done) { data::RecentlyDeleted::shared().fetchAll(done); });
+        return CommandSession::usageError(QStringLiteral("trash"));
+    auto result = CommandSession::await<QList<data::DeletedNote>>(
+        [](auto done) { data::RecentlyDeleted::shared().fetchAll(done); });
     if (!result.isSuccess())
-        return fail(result.error().localizedDescription());
+        return CommandSession::fail(result.error());
     // Each note's content is read on its own, as `notes` does.
     for (const data::DeletedNote& deleted : result.value()) {
         std::optional<Note> note;
         QString deletedDate;
         core::Error error;
         if (!data::RecentlyDeleted::shared().readNote(deleted.note.id, &note, &deletedDate, &error))
-            return fail(error.localizedDescription());
+            return CommandSession::fail(error);
         if (!note)
             continue;
         core::OrderedFields fields = note->encoded();
         fields.append({QStringLiteral("deletedDate"), deletedDate});
-        print(fields);
+        CommandSession::print(fields);
     }
     return 0;
 }
@@ -472,12 +400,11 @@ int restoreNote(const QStringList& given) {
     bool valid = false;
     const QStringList arguments = plain(given, &valid);
     if (arguments.size() != 1 || !valid)
-        return usageError(QStringLiteral("restore ID"));
+        return CommandSession::usageError(QStringLiteral("restore ID"));
     const QString id = arguments.first();
     std::optional<Note> restored;
-    CloudWriteWait wait;
-    const int status = write(
-        wait,
+    CommandSession session;
+    const int status = session.write(
         [id, &restored](core::Completion<bool> done) {
             NotesLSManager::shared().restoreNote(id, true, [&restored, done](const Result<Note>& result) {
                 if (!result.isSuccess())
@@ -488,7 +415,7 @@ int restoreNote(const QStringList& given) {
         },
         QStringLiteral("restore"));
     if (status == 0 && restored)
-        print(restored->encoded());
+        CommandSession::print(restored->encoded());
     return status;
 }
 
@@ -496,43 +423,46 @@ int purgeTrash(const QStringList& given) {
     bool valid = false;
     const QStringList arguments = plain(given, &valid);
     if (arguments.size() > 1 || !valid)
-        return usageError(QStringLiteral("purge [ID]"));
+        return CommandSession::usageError(QStringLiteral("purge [ID]"));
     // Nothing here concerns the cloud: Recently Deleted is this machine's own.
-    const auto result = arguments.isEmpty()
-                            ? await<bool>([](auto done) { data::RecentlyDeleted::shared().deleteAll(done); })
-                            : await<bool>([id = arguments.first()](auto done) {
-                                  data::RecentlyDeleted::shared().deleteNow(id, done);
-                              });
-    return finished(result, QStringLiteral("purge"));
+    const auto result =
+        arguments.isEmpty()
+            ? CommandSession::await<bool>([](auto done) { data::RecentlyDeleted::shared().deleteAll(done); })
+            : CommandSession::await<bool>([id = arguments.first()](auto done) {
+                  data::RecentlyDeleted::shared().deleteNow(id, done);
+              });
+    return CommandSession::finished(result, QStringLiteral("purge"));
 }
 
 int exportNotes(const QStringList& given) {
     bool valid = false;
     const QStringList arguments = plain(given, &valid);
     if (arguments.size() != 1 || arguments.first().isEmpty() || !valid)
-        return usageError(QStringLiteral("export DIR"));
+        return CommandSession::usageError(QStringLiteral("export DIR"));
     auto folders = allFolders();
     if (!folders.isSuccess())
-        return fail(folders.error().localizedDescription());
+        return CommandSession::fail(folders.error());
     auto notes = allNotes();
     if (!notes.isSuccess())
-        return fail(notes.error().localizedDescription());
+        return CommandSession::fail(notes.error());
     NoteExporter exporter(arguments.first());
     QList<NoteExporter::Written> written;
     QList<NoteExporter::Failed> failed;
     const Result<void> exported = exporter.run(folders.value(), notes.value(), &written, &failed);
     for (const NoteExporter::Written& file : written)
-        print({{QStringLiteral("id"), file.noteId}, {QStringLiteral("file"), file.relativePath}});
+        CommandSession::print(
+            {{QStringLiteral("id"), file.noteId}, {QStringLiteral("file"), file.relativePath}});
     if (!exported.isSuccess())
-        return fail(QStringLiteral("export failed: ") + exported.error().localizedDescription());
+        return CommandSession::fail(QStringLiteral("export failed: ") +
+                                    exported.error().localizedDescription());
     // Each note that could not be written is named; the others are written all the same.
     for (const NoteExporter::Failed& note : failed)
         std::fprintf(stderr, "tivra-note-cli: export: note %s not exported: %s\n", qPrintable(note.noteId),
                      qPrintable(note.error.localizedDescription()));
     if (!failed.isEmpty())
-        return fail(QStringLiteral("export: %1 of %2 notes not exported")
-                        .arg(failed.size())
-                        .arg(notes.value().size()));
+        return CommandSession::fail(QStringLiteral("export: %1 of %2 notes not exported")
+                                        .arg(failed.size())
+                                        .arg(notes.value().size()));
     return 0;
 }
 

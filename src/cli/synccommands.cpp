@@ -1,6 +1,7 @@
 #include "cli/synccommands.h"
 
 #include "cli/commandarguments.h"
+#include "cli/commandsession.h"
 
 #include "core/settings.h"
 #include "sync/cloudaccount.h"
@@ -26,11 +27,6 @@ namespace {
 using sync::FolderFSManager;
 using sync::NotesFSManager;
 
-int fail(const QString& message) {
-    std::fprintf(stderr, "tivra-note-cli: %s\n", qPrintable(message));
-    return 1;
-}
-
 const QString syncUsage = QStringLiteral("sync [--seconds N]");
 
 /// The longest run the deadline below can hold: it counts nanoseconds in 64 bits from the
@@ -45,14 +41,15 @@ int runSync(const QStringList& arguments) {
     std::optional<qint64> seconds;
     const CommandArguments parsed(arguments, {QStringLiteral("--seconds")});
     if (!parsed.isValid() || !parsed.positional().isEmpty())
-        return fail(QStringLiteral("usage: tivra-note-cli ") + syncUsage);
+        return CommandSession::usageError(syncUsage);
     if (const std::optional<QString> given = parsed.option(QStringLiteral("--seconds"))) {
         seconds = CommandArguments::wholeNumber(*given, maximumSyncSeconds);
         if (!seconds)
-            return fail(QStringLiteral("--seconds takes a whole number of seconds from 0 to %1, not \"%2\"\n"
-                                       "usage: tivra-note-cli %3")
-                            .arg(maximumSyncSeconds)
-                            .arg(*given, syncUsage));
+            return CommandSession::fail(
+                QStringLiteral("--seconds takes a whole number of seconds from 0 to %1, not \"%2\"\n"
+                               "usage: tivra-note-cli %3")
+                    .arg(maximumSyncSeconds)
+                    .arg(*given, syncUsage));
     }
 
     // The listeners are wanted before the token arrives: they start with it, and the pending
@@ -62,21 +59,20 @@ int runSync(const QStringList& arguments) {
     sync::CloudConfiguration::configureDefault();
     const sync::firestore::Client& client = sync::firestore::Client::shared();
     if (!client.isConfigured())
-        return fail(QStringLiteral("cloud sync is not configured: ") + client.configuration().problem);
+        return CommandSession::fail(QStringLiteral("cloud sync is not configured: ") +
+                                    client.configuration().problem);
     if (core::Settings::shared().userID().isEmpty())
-        return fail(QStringLiteral("no cloud account is signed in (the user identifier is empty)"));
+        return CommandSession::fail(
+            QStringLiteral("no cloud account is signed in (the user identifier is empty)"));
     if (!client.hasIdToken() && !sync::CloudConfiguration::bridgesIdToken()) {
         // The account's ID token, from the keychain's refresh token; without one nothing can be read.
-        std::optional<core::Result<QString>> token;
-        QEventLoop waitForToken;
-        sync::CloudAccount::shared().freshIdToken([&](const core::Result<QString>& result) {
-            token = result;
-            waitForToken.quit();
-        });
-        if (!token)
-            waitForToken.exec();
-        if (!token->isSuccess())
-            return fail(QStringLiteral("sync failed: ") + token->error().localizedDescription());
+        const core::Result<QString> token =
+            CommandSession::await<QString>([](core::Completion<QString> done) {
+                sync::CloudAccount::shared().freshIdToken(std::move(done));
+            });
+        if (!token.isSuccess())
+            return CommandSession::fail(QStringLiteral("sync failed: ") +
+                                        token.error().localizedDescription());
     }
 
     sync::CloudConfiguration::registerCloudStores();

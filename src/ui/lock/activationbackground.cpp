@@ -14,15 +14,19 @@ ActivationBackground::ActivationBackground(QWidget* parent, qreal cornerRadius)
 }
 
 void ActivationBackground::paintEvent(QPaintEvent*) {
+    paintPicture(this, m_cornerRadius);
+}
+
+void ActivationBackground::paintPicture(QWidget* widget, qreal cornerRadius) {
     static QSvgRenderer renderer(QStringLiteral(":/icons/ActivationScreenBg.svg"));
-    QPainter painter(this);
+    QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_cornerRadius > 0) {
+    if (cornerRadius > 0) {
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        clip.addRoundedRect(QRectF(widget->rect()), cornerRadius, cornerRadius);
         painter.setClipPath(clip);
     }
-    renderer.render(&painter, QRectF(rect()));
+    renderer.render(&painter, QRectF(widget->rect()));
 }
 
 } // namespace tivra::ui::lock

@@ -12,6 +12,9 @@ class ActivationBackground : public QWidget {
 public:
     explicit ActivationBackground(QWidget* parent = nullptr, qreal cornerRadius = 0);
 
+    /// Paints the picture over the whole of `widget` (from its paint event), rounded when asked.
+    static void paintPicture(QWidget* widget, qreal cornerRadius);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -57,8 +57,9 @@ protected:
 } // namespace
 
 AskPrivacyLockScreen::AskPrivacyLockScreen(QWidget* parent)
-    : QWidget(parent), m_panel(new QWidget), m_skip(new QPushButton(QStringLiteral("Skip for now"))),
-      m_setUp(new QPushButton(QStringLiteral("Set Up Now"))) {
+    : LockScreen(parent), m_panel(new QWidget),
+      m_skip(makeButton(QStringLiteral("Skip for now"), Theme::font(FontFace::Medium, 14))),
+      m_setUp(makeButton(QStringLiteral("Set Up Now"), Theme::font(FontFace::Medium, 14))) {
     setObjectName(QStringLiteral("AskPrivacyLockScreen"));
 
     auto* card = new ActivationBackground(this, 16);
@@ -115,12 +116,8 @@ AskPrivacyLockScreen::AskPrivacyLockScreen(QWidget* parent)
     buttons->setSpacing(16);
     m_skip->setParent(m_panel);
     m_setUp->setParent(m_panel);
-    for (QPushButton* button : {m_skip, m_setUp}) {
-        button->setFont(Theme::font(FontFace::Medium, 14));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setAutoDefault(true);
+    for (QPushButton* button : {m_skip, m_setUp})
         button->setMinimumHeight(42);
-    }
     m_setUp->setMinimumWidth(161);
     buttons->addStretch(1);
     buttons->addWidget(m_skip);
@@ -143,7 +140,6 @@ AskPrivacyLockScreen::AskPrivacyLockScreen(QWidget* parent)
         state.setLockTypePopover(true);
         state.setAskForPrivacy(false);
     });
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, &AskPrivacyLockScreen::applyTheme);
     applyTheme();
 }
 
@@ -167,9 +163,7 @@ void AskPrivacyLockScreen::applyTheme() {
                        "QPushButton:focus { border: 1px solid %2; border-radius: 6px; }")
             .arg(text.name(), Theme::color(ColorAsset::systemBlue).name()));
     m_setUp->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border-radius: 6px; padding: 0 16px; }"
-                       "QPushButton:focus { border: 2px solid %2; }")
-            .arg(green.name(), Theme::color(ColorAsset::systemBlue).name()));
+        filledButtonStyle(Qt::white, green, QStringLiteral("0 16px"), Theme::color(ColorAsset::systemBlue)));
 }
 
 } // namespace tivra::ui::lock

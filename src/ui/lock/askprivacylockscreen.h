@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/lock/lockscreen.h"
 
 class QPushButton;
 
@@ -8,7 +8,7 @@ namespace tivra::ui::lock {
 
 /// The first-run prompt: offers to set up a privacy lock. "Set Up Now" opens the lock-type
 /// chooser; "Skip for now" relaunches the application without storing anything.
-class AskPrivacyLockScreen final : public QWidget {
+class AskPrivacyLockScreen final : public LockScreen {
     Q_OBJECT
 public:
     explicit AskPrivacyLockScreen(QWidget* parent = nullptr);
@@ -17,7 +17,7 @@ public:
     QPushButton* setUpButton() const { return m_setUp; }
 
 private:
-    void applyTheme();
+    void applyTheme() override;
 
     QWidget* m_panel;
     QPushButton* m_skip;

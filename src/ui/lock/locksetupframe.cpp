@@ -35,7 +35,7 @@ QLabel* whiteLabel(const QString& text, const QFont& font, QWidget* parent) {
 }
 } // namespace
 
-LockSetupFrame::LockSetupFrame(QWidget* parent) : QWidget(parent), m_formColumn(new QWidget(this)) {
+LockSetupFrame::LockSetupFrame(QWidget* parent) : LockScreen(parent), m_formColumn(new QWidget(this)) {
     auto* branding = new ActivationBackground(this);
     branding->setObjectName(QStringLiteral("LockBranding"));
     auto* brandColumn = new QVBoxLayout(branding);
@@ -76,14 +76,13 @@ LockSetupFrame::LockSetupFrame(QWidget* parent) : QWidget(parent), m_formColumn(
     row->addWidget(branding, brandingShare);
     row->addWidget(m_formColumn, formShare);
 
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, &LockSetupFrame::applyTheme);
-    applyTheme();
+    LockSetupFrame::applyTheme();
 }
 
 bool LockSetupFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_branding && event->type() == QEvent::Resize)
         fitProductLine();
-    return QWidget::eventFilter(watched, event);
+    return LockScreen::eventFilter(watched, event);
 }
 
 void LockSetupFrame::fitProductLine() {

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QWidget>
-
-class QLabel;
-class QVBoxLayout;
+#include "ui/lock/lockscreen.h"
 
 namespace tivra::ui::lock {
 
@@ -11,7 +8,7 @@ namespace tivra::ui::lock {
 /// side (brand picture, logo, "Tivra Note" and the product line) and, on the trailing side, the
 /// form column on the panel colour, where each screen puts its content. The columns share the
 /// width six to four; the form is centred vertically.
-class LockSetupFrame : public QWidget {
+class LockSetupFrame : public LockScreen {
     Q_OBJECT
 public:
     explicit LockSetupFrame(QWidget* parent = nullptr);
@@ -25,10 +22,10 @@ protected:
     void addHeading(const QString& title, const QString& line);
     /// A label that takes the theme's text colour, in Inter `face` at `points`.
     QLabel* makeLabel(const QString& text, int points, bool bold = false);
+    /// Colours the form column; the screens run it before colouring their own parts.
+    void applyTheme() override;
 
 private:
-    void applyTheme();
-
     void fitProductLine();
 
     QWidget* m_formColumn;

@@ -1,6 +1,5 @@
 #include "ui/lock/lockverification.h"
 
-#include "app/theme.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -10,19 +9,13 @@
 #include "ui/lock/loginpatternscreenmac.h"
 #include "ui/lock/pinfield.h"
 #include "ui/lock/pinloginscreenmac.h"
+#include "ui/lock/verificationframe.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace tivra::ui::lock {
 
-namespace ColorAsset = app::ColorAsset;
 namespace Key = core::SettingsKey;
-using app::FontFace;
-using app::Theme;
 
 namespace {
 const QString component = QStringLiteral("LockVerification");
@@ -42,6 +35,14 @@ LockVerification::Check LockVerification::currentCheck() {
         return pinStored ? Check::Pin : Check::None;
     }
     return Check::None;
+}
+
+QPushButton* LockVerification::cancelButton() const {
+    return m_frame ? m_frame->cancelButton() : nullptr;
+}
+
+QLabel* LockVerification::reasonLabel() const {
+    return m_frame ? m_frame->reasonLabel() : nullptr;
 }
 
 QString LockVerification::reasonText(Purpose purpose) {
@@ -144,53 +145,18 @@ void LockVerification::askPattern() {
 void LockVerification::showScreen(QWidget* screen) {
     if (!m_cover) {
         m_cover = new home::Popover(home::Popover::Kind::Interactive, m_window);
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        m_band = new QWidget(content);
-        m_band->setObjectName(QStringLiteral("LockVerificationBand"));
-        m_band->setAutoFillBackground(true);
-        auto* row = new QHBoxLayout(m_band);
-        row->setContentsMargins(20, 12, 20, 12);
-        m_reason = new QLabel(reasonText(m_purpose), m_band);
-        m_reason->setFont(Theme::font(FontFace::Medium, 17));
-        m_reason->setObjectName(QStringLiteral("LockVerificationReason"));
-        m_reason->setWordWrap(true);
-        m_cancel = new QPushButton(QStringLiteral("Cancel"), m_band);
-        m_cancel->setObjectName(QStringLiteral("LockVerificationCancel"));
-        m_cancel->setFont(Theme::font(FontFace::Medium, 14));
-        m_cancel->setCursor(Qt::PointingHandCursor);
-        m_cancel->setAutoDefault(false);
-        row->addWidget(m_reason, 1);
-        row->addWidget(m_cancel);
-        column->addWidget(m_band);
-        // A lock screen needs more height than the smallest window has: there it scrolls, and
-        // the cover stays inside the window.
-        m_screenArea = new QScrollArea(content);
-        m_screenArea->setWidgetResizable(true);
-        m_screenArea->setFrameShape(QFrame::NoFrame);
-        m_screenArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        column->addWidget(m_screenArea, 1);
-        m_cover->setContent(content, 0);
-        connect(m_cancel, &QPushButton::clicked, this, [this] { finish(false); });
+        m_frame = new VerificationFrame(reasonText(m_purpose));
+        m_cover->setContent(m_frame, 0);
+        connect(m_frame->cancelButton(), &QPushButton::clicked, this, [this] { finish(false); });
         // A click outside or Escape.
         connect(m_cover, &home::Popover::dismissed, this, [this] { finish(false); });
-        connect(&Theme::shared(), &Theme::appearanceChanged, this, &LockVerification::applyTheme);
-        applyTheme();
     }
-    if (m_screen) {
-        m_screenArea->takeWidget();
-        if (m_screen == m_patternScreen)
-            m_patternScreen = nullptr;
-        if (m_screen == m_pinScreen)
-            m_pinScreen = nullptr;
-        m_screen->hide();
-        m_screen->deleteLater();
-    }
+    if (m_screen == m_patternScreen)
+        m_patternScreen = nullptr;
+    if (m_screen == m_pinScreen)
+        m_pinScreen = nullptr;
     m_screen = screen;
-    m_screenArea->setWidget(screen);
-    screen->show();
+    m_frame->setScreen(screen);
 
     if (!m_cover->isVisible()) {
         // Over the whole window, inside it.
@@ -215,18 +181,6 @@ void LockVerification::finish(bool passed) {
         core::Log::line(component, QStringLiteral("the lock was not passed; nothing changes"));
     emit finished(passed);
     deleteLater();
-}
-
-void LockVerification::applyTheme() {
-    // White on the dark end of the brand gradient: readable in both appearances.
-    QPalette band = m_band->palette();
-    band.setColor(QPalette::Window, Theme::color(ColorAsset::gradientDarkBlue));
-    band.setColor(QPalette::WindowText, Qt::white);
-    m_band->setPalette(band);
-    m_cancel->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: transparent;"
-                       " border: 1px solid white; border-radius: 6px; padding: 6px 18px; }"
-                       "QPushButton:focus { border: 2px solid white; }"));
 }
 
 } // namespace tivra::ui::lock

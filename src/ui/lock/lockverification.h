@@ -5,7 +5,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QWidget;
 
 namespace tivra::ui::home {
@@ -16,6 +15,7 @@ namespace tivra::ui::lock {
 
 class LoginPatternScreenMac;
 class PinLoginScreenMac;
+class VerificationFrame;
 
 /// Asks for the lock configured now before the screen lock is turned off or its type changed,
 /// with the screens that unlock it:
@@ -59,8 +59,8 @@ public:
     home::Popover* cover() const { return m_cover; }
     PinLoginScreenMac* pinScreen() const { return m_pinScreen; }
     LoginPatternScreenMac* patternScreen() const { return m_patternScreen; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QLabel* reasonLabel() const { return m_reason; }
+    QPushButton* cancelButton() const;
+    QLabel* reasonLabel() const;
 
     /// The line above the lock screen, and the reason the password dialog gives.
     static QString reasonText(Purpose purpose);
@@ -79,18 +79,14 @@ private:
     /// Puts `screen` under the band of the reason and "Cancel", opening the cover if needed.
     void showScreen(QWidget* screen);
     void finish(bool passed);
-    void applyTheme();
 
     Purpose m_purpose;
     QPointer<QWidget> m_window;
     Check m_check = Check::None;
     bool m_finished = false;
     QPointer<home::Popover> m_cover;
-    QWidget* m_band = nullptr;
+    QPointer<VerificationFrame> m_frame;
     QWidget* m_screen = nullptr;
-    QScrollArea* m_screenArea = nullptr; // holds the screen; scrolls in a window lower than it
-    QLabel* m_reason = nullptr;
-    QPushButton* m_cancel = nullptr;
     PinLoginScreenMac* m_pinScreen = nullptr;
     LoginPatternScreenMac* m_patternScreen = nullptr;
 };

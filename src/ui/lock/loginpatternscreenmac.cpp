@@ -25,14 +25,14 @@ const QString invalidText = QStringLiteral("Invalid Password");
 } // namespace
 
 LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent, LockScreenUse use)
-    : ActivationBackground(parent), m_use(use),
+    : LockScreen(parent, Backdrop::Picture), m_use(use),
       m_grid(new PatternGridView(PatternGridView::Style::Login, this)),
       m_instruction(new QLabel(QStringLiteral("Draw your pattern"), this)),
       m_message(new LockMessageLabel(invalidText, Theme::font(FontFace::Medium, 15), this)),
-      m_wait(new LockWaitLabel(this)), m_usePin(new QPushButton(QStringLiteral("Use PIN instead"), this)) {
+      m_wait(new LockWaitLabel(this)),
+      m_usePin(makeLinkButton(QStringLiteral("Use PIN instead"), Theme::font(FontFace::Medium, 14), 4)) {
     setObjectName(QStringLiteral("LoginPatternScreenMac"));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(60, 60), devicePixelRatioF()));
+    QLabel* icon = makeAppIcon(60);
     m_instruction->setFont(Theme::font(FontFace::Medium, 20));
     m_instruction->setAlignment(Qt::AlignCenter);
     // The message comes and goes without moving the grid under the pointer.
@@ -42,16 +42,9 @@ LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent, LockScreenUse use)
     keepRoom.setRetainSizeWhenHidden(true);
     m_message->setSizePolicy(keepRoom);
     m_message->showMessage(QString());
-    QFont link = Theme::font(FontFace::Medium, 14);
-    link.setUnderline(true);
-    m_usePin->setFont(link);
-    m_usePin->setFlat(true);
-    m_usePin->setCursor(Qt::PointingHandCursor);
     m_usePin->setAccessibleName(QStringLiteral("Use PIN instead"));
 
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(30);
-    column->addStretch(1);
+    QVBoxLayout* column = centredColumn(30);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     // The instruction sits close to the grid it belongs to.
     auto* drawing = new QVBoxLayout;
@@ -62,7 +55,6 @@ LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent, LockScreenUse use)
     column->addWidget(m_message, 0, Qt::AlignHCenter);
     column->addWidget(m_wait, 0, Qt::AlignHCenter);
     column->addWidget(m_usePin, 0, Qt::AlignHCenter);
-    column->addStretch(1);
 
     connect(m_grid, &PatternGridView::dragChanged, this, [this] { m_message->showMessage(QString()); });
     connect(m_wait, &LockWaitLabel::waitingChanged, this, &LoginPatternScreenMac::updateEntry);
@@ -75,8 +67,6 @@ LoginPatternScreenMac::LoginPatternScreenMac(QWidget* parent, LockScreenUse use)
     });
     // A fallback PIN saved while the screen is up (right after the pattern) is offered at once.
     connect(&state, &StateValue::setPinScreenPopoverChanged, this, &LoginPatternScreenMac::updatePinChoice);
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, &LoginPatternScreenMac::applyTheme);
-    applyTheme();
     updatePinChoice();
     updateEntry();
 }
@@ -99,15 +89,22 @@ void LoginPatternScreenMac::updatePinChoice() {
 }
 
 void LoginPatternScreenMac::usePin() {
+    leave(true);
+    emit pinFallback();
+}
+
+void LoginPatternScreenMac::leave(bool toPin) {
     m_message->showMessage(QString());
     m_grid->clear();
-    if (m_use == LockScreenUse::Unlock) {
-        // The PIN lock screen lies beneath: raised first, so that the window is never uncovered.
-        StateValue& state = StateValue::shared();
+    if (m_use != LockScreenUse::Unlock)
+        return;
+    StateValue& state = StateValue::shared();
+    // The PIN lock screen lies beneath: raised first, so that the window is never uncovered.
+    if (toPin)
         state.setLoginPinScreenShow(true);
-        state.setLoginPatternScreenShow(false);
-    }
-    emit pinFallback();
+    state.setLoginPatternScreenShow(false);
+    if (!toPin)
+        state.setLoginPinScreenShow(false);
 }
 
 void LoginPatternScreenMac::updateEntry() {
@@ -142,13 +139,7 @@ void LoginPatternScreenMac::check() {
             updateEntry();
             if (verification.needsUpgrade)
                 SecretWorker::protectPattern(dots, this, &LockSettings::upgradePattern);
-            m_message->showMessage(QString());
-            m_grid->clear();
-            if (m_use == LockScreenUse::Unlock) {
-                StateValue& state = StateValue::shared();
-                state.setLoginPatternScreenShow(false);
-                state.setLoginPinScreenShow(false);
-            }
+            leave(false);
             emit unlocked();
         });
 }
@@ -159,25 +150,12 @@ void LoginPatternScreenMac::wrongPattern() {
     m_wait->refresh();
     updateEntry();
     if (m_attemptCount > allowedWrongPatterns) {
-        m_message->showMessage(QString());
-        m_grid->clear();
-        if (m_use == LockScreenUse::Unlock) {
-            StateValue& state = StateValue::shared();
-            state.setLoginPatternScreenShow(false);
-            state.setLoginPinScreenShow(true);
-        }
+        leave(true);
         emit pinFallback();
         return;
     }
     m_message->showMessage(invalidText);
     m_grid->clear();
-}
-
-void LoginPatternScreenMac::applyTheme() {
-    // White on the blue picture in both appearances, like the PIN screen's "Change Passcode".
-    m_usePin->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; border: none; background: transparent; padding: 4px; }"
-                       "QPushButton:focus { border: 1px dotted white; }"));
 }
 
 } // namespace tivra::ui::lock

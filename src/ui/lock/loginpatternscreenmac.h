@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/lock/activationbackground.h"
+#include "ui/lock/lockscreen.h"
 #include "ui/lock/lockscreenuse.h"
 
 class QLabel;
@@ -22,7 +22,7 @@ class PatternGridView;
 /// the PIN's: while it runs, the screen says how long is left and the grid looks off and takes no
 /// drag; the right pattern clears the count.
 /// Used to verify the lock (`LockScreenUse::Verify`), it only reports through its signals.
-class LoginPatternScreenMac final : public ActivationBackground {
+class LoginPatternScreenMac final : public LockScreen {
     Q_OBJECT
 public:
     explicit LoginPatternScreenMac(QWidget* parent = nullptr, LockScreenUse use = LockScreenUse::Unlock);
@@ -54,7 +54,9 @@ private:
     /// Offers the PIN only when one is stored.
     void updatePinChoice();
     void usePin();
-    void applyTheme();
+    /// Clears the message and the grid and, for the window's lock, leaves for the PIN lock screen
+    /// (`toPin`) or lowers both lock screens.
+    void leave(bool toPin);
 
     LockScreenUse m_use;
     int m_attemptCount = 0;

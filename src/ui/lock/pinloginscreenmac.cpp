@@ -31,22 +31,20 @@ QLabel* centredLabel(const QString& text, const QFont& font, QWidget* parent) {
 } // namespace
 
 PinLoginScreenMac::PinLoginScreenMac(QWidget* parent, LockScreenUse use)
-    : ActivationBackground(parent), m_use(use), m_field(new PinField(this)),
+    : LockScreen(parent, Backdrop::Picture), m_use(use), m_field(new PinField(this)),
       m_invalid(new LockMessageLabel(QStringLiteral("Please enter the correct key"),
                                      Theme::font(FontFace::Regular, 14), this)),
       m_noPin(
           centredLabel(QStringLiteral("No PIN has been set. Restart Tivra Note to draw your pattern again."),
                        Theme::font(FontFace::Regular, 14), this)),
-      m_wait(new LockWaitLabel(this)), m_logIn(new QPushButton(QStringLiteral("Log In"), this)),
-      m_change(new QPushButton(QStringLiteral("Change Passcode"), this)) {
+      m_wait(new LockWaitLabel(this)),
+      m_logIn(makeButton(QStringLiteral("Log In"), Theme::font(FontFace::Medium, 14))),
+      m_change(makeLinkButton(QStringLiteral("Change Passcode"), Theme::font(FontFace::Regular, 12))) {
     setObjectName(QStringLiteral("PinLoginScreenMac"));
     // The message is a single line: a wrapped label in this centred column would be cut.
     m_noPin->setWordWrap(false);
 
-    auto* icon = new QLabel(this);
-    icon->setPixmap(
-        Theme::pixmap(QStringLiteral("iconappwithmodespng"), QSize(100, 100), devicePixelRatioF()));
-    icon->setAlignment(Qt::AlignCenter);
+    QLabel* icon = makeAppIcon(100);
     QLabel* title =
         centredLabel(QStringLiteral("Enter your 6-digit PIN"), Theme::font(FontFace::Bold, 40), this);
     title->setContentsMargins(20, 20, 20, 20);
@@ -54,17 +52,7 @@ PinLoginScreenMac::PinLoginScreenMac(QWidget* parent, LockScreenUse use)
     fieldLabel->setBuddy(m_field);
     m_field->setAccessibleName(QStringLiteral("Enter PIN"));
 
-    m_logIn->setFont(Theme::font(FontFace::Medium, 14));
-    m_logIn->setCursor(Qt::PointingHandCursor);
-    m_logIn->setAutoDefault(true);
-    QFont link = Theme::font(FontFace::Regular, 12);
-    link.setUnderline(true);
-    m_change->setFont(link);
-    m_change->setFlat(true);
-    m_change->setCursor(Qt::PointingHandCursor);
-
-    auto* column = new QVBoxLayout(this);
-    column->addStretch(1);
+    QVBoxLayout* column = centredColumn();
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addWidget(fieldLabel, 0, Qt::AlignHCenter);
@@ -78,7 +66,6 @@ PinLoginScreenMac::PinLoginScreenMac(QWidget* parent, LockScreenUse use)
     column->addWidget(m_logIn, 0, Qt::AlignHCenter);
     column->addSpacing(5);
     column->addWidget(m_change, 0, Qt::AlignHCenter);
-    column->addStretch(1);
 
     connect(m_logIn, &QPushButton::clicked, this, &PinLoginScreenMac::logIn);
     connect(m_field, &QLineEdit::returnPressed, this, &PinLoginScreenMac::logIn);
@@ -97,7 +84,6 @@ PinLoginScreenMac::PinLoginScreenMac(QWidget* parent, LockScreenUse use)
         if (StateValue::shared().loginPinScreenShow())
             reset();
     });
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, &PinLoginScreenMac::applyTheme);
     applyTheme();
     reset();
 }
@@ -166,16 +152,9 @@ void PinLoginScreenMac::applyTheme() {
     const QColor grey = Theme::color(ColorAsset::gray);
     const QColor disabledFill((fill.red() + grey.red()) / 2, (fill.green() + grey.green()) / 2,
                               (fill.blue() + grey.blue()) / 2);
-    m_logIn->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 6px;"
-                                          " padding: 10px 110px; }"
-                                          "QPushButton:focus { border: 2px solid %3; }"
-                                          "QPushButton:disabled { background: %4; }")
-                               .arg(Theme::color(ColorAsset::darkbgcolor).name(),
-                                    Theme::color(ColorAsset::textColorBlack).name(),
-                                    Theme::color(ColorAsset::systemBlue).name(), disabledFill.name()));
-    m_change->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"
-                       "QPushButton:focus { border: 1px dotted white; }"));
+    m_logIn->setStyleSheet(filledButtonStyle(Theme::color(ColorAsset::darkbgcolor), fill,
+                                             QStringLiteral("10px 110px"),
+                                             Theme::color(ColorAsset::systemBlue), disabledFill));
 }
 
 } // namespace tivra::ui::lock

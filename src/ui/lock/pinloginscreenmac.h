@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/lock/activationbackground.h"
+#include "ui/lock/lockscreen.h"
 #include "ui/lock/lockscreenuse.h"
 
 class QLabel;
@@ -21,7 +21,7 @@ class PinField;
 /// is left and takes no entry; the right PIN clears the count.
 /// Used to verify the lock (`LockScreenUse::Verify`), the right PIN only emits `unlocked` and
 /// "Change Passcode" is not offered.
-class PinLoginScreenMac final : public ActivationBackground {
+class PinLoginScreenMac final : public LockScreen {
     Q_OBJECT
 public:
     explicit PinLoginScreenMac(QWidget* parent = nullptr, LockScreenUse use = LockScreenUse::Unlock);
@@ -48,7 +48,7 @@ private:
     void setInvalid(bool shown);
     /// Takes entries again, or refuses them, as the wait after wrong attempts says.
     void updateEntry();
-    void applyTheme();
+    void applyTheme() override;
 
     LockScreenUse m_use;
     bool m_busy = false;

@@ -36,14 +36,12 @@ SelectLockTypeScreen::SelectLockTypeScreen(QWidget* parent) : LockSetupFrame(par
     connect(m_pattern, &QPushButton::clicked, this, &SelectLockTypeScreen::choosePattern);
     m_pin = makeChoice(QStringLiteral("Login via a 6-digit"), QStringLiteral("pinIcon"));
     connect(m_pin, &QPushButton::clicked, this, &SelectLockTypeScreen::choosePin);
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, &SelectLockTypeScreen::applyTheme);
     applyTheme();
 }
 
 QPushButton* SelectLockTypeScreen::makeChoice(const QString& text, const QString& image) {
-    auto* button = new QPushButton(text, this);
+    QPushButton* button = makeButton(text, Theme::font(FontFace::Regular, 14));
     button->setProperty("lockImage", image);
-    button->setFont(Theme::font(FontFace::Regular, 14));
     button->setIconSize(QSize(20, 20));
     // A fifth of the screen's width, and never less than its icon, text and padding need (the
     // sheet may be as narrow as the window).
@@ -51,14 +49,13 @@ QPushButton* SelectLockTypeScreen::makeChoice(const QString& text, const QString
         button->fontMetrics().horizontalAdvance(text) + button->iconSize().width() + choiceTextRoom;
     button->setMinimumWidth(qMax(qRound(app::ScreenMetrics::width() * 0.2), needed));
     button->setFixedHeight(40);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAutoDefault(true);
     form()->addWidget(button, 0, Qt::AlignLeft);
     form()->addSpacing(15 - form()->spacing());
     return button;
 }
 
 void SelectLockTypeScreen::applyTheme() {
+    LockSetupFrame::applyTheme();
     const QColor text = Theme::color(ColorAsset::textColorBlack);
     for (QPushButton* button : {m_system, m_pattern, m_pin}) {
         if (!button)

@@ -26,7 +26,7 @@ public:
 
 private:
     QPushButton* makeChoice(const QString& text, const QString& image);
-    void applyTheme();
+    void applyTheme() override;
 
     QPushButton* m_system = nullptr;
     QPushButton* m_pattern;

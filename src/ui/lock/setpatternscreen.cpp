@@ -29,8 +29,8 @@ const QString mismatchText = QStringLiteral("The patterns don't match");
 
 SetPatternScreen::SetPatternScreen(QWidget* parent)
     : LockSetupFrame(parent), m_grid(new PatternGridView(PatternGridView::Style::Setup, this)),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
-      m_confirm(new QPushButton(QStringLiteral("Confirm"), this)) {
+      m_cancel(makeButton(QStringLiteral("Cancel"), Theme::font(FontFace::Medium, 14))),
+      m_confirm(makeButton(QStringLiteral("Confirm"), Theme::font(FontFace::Medium, 14))) {
     setObjectName(QStringLiteral("SetPatternScreen"));
     addHeading(QStringLiteral("Draw Pattern"), QStringLiteral("Create a secure password for your notes."));
     m_instruction = makeLabel(drawText, 15);
@@ -52,11 +52,8 @@ SetPatternScreen::SetPatternScreen(QWidget* parent)
     const int minimum = qRound(app::ScreenMetrics::width() * 0.1);
     const int maximum = qRound(app::ScreenMetrics::width() * 0.15);
     for (QPushButton* button : {m_cancel, m_confirm}) {
-        button->setFont(Theme::font(FontFace::Medium, 14));
         button->setMinimumWidth(minimum);
         button->setMaximumWidth(maximum);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setAutoDefault(true);
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
@@ -67,7 +64,6 @@ SetPatternScreen::SetPatternScreen(QWidget* parent)
     connect(m_confirm, &QPushButton::clicked, this, &SetPatternScreen::confirm);
     // A new drawing answers the message about the last one.
     connect(m_grid, &PatternGridView::dragChanged, m_invalid, &QWidget::hide);
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, &SetPatternScreen::applyTheme);
     applyTheme();
 }
 
@@ -135,16 +131,14 @@ void SetPatternScreen::save(const QList<int>& dots) {
 }
 
 void SetPatternScreen::applyTheme() {
+    LockSetupFrame::applyTheme();
     QPalette red = m_invalid->palette();
     red.setColor(QPalette::WindowText, Theme::color(ColorAsset::errorText));
     m_invalid->setPalette(red);
     // Light text on the text colour: readable in both appearances.
     const QString style =
-        QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 6px; padding: 10px 12px; }"
-                       "QPushButton:focus { border: 2px solid %3; }")
-            .arg(Theme::color(ColorAsset::darkbgcolor).name(),
-                 Theme::color(ColorAsset::textColorBlack).name(),
-                 Theme::color(ColorAsset::systemBlue).name());
+        filledButtonStyle(Theme::color(ColorAsset::darkbgcolor), Theme::color(ColorAsset::textColorBlack),
+                          QStringLiteral("10px 12px"), Theme::color(ColorAsset::systemBlue));
     m_cancel->setStyleSheet(style);
     m_confirm->setStyleSheet(style);
     m_grid->update();

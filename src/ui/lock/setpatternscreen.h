@@ -42,7 +42,7 @@ private:
     void setStep(Step step);
     void showInvalid(const QString& text);
     void save(const QList<int>& dots);
-    void applyTheme();
+    void applyTheme() override;
 
     Step m_step = Step::Draw;
     QList<int> m_first;

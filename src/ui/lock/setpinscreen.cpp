@@ -43,10 +43,7 @@ SetPinScreen::SetPinScreen(QWidget* parent)
     m_wait = new LockWaitLabel(this);
     form()->addWidget(m_wait, 0, Qt::AlignLeft);
 
-    m_confirmButton = new QPushButton(QStringLiteral("Confirm"), this);
-    m_confirmButton->setFont(Theme::font(FontFace::Medium, 14));
-    m_confirmButton->setCursor(Qt::PointingHandCursor);
-    m_confirmButton->setAutoDefault(true);
+    m_confirmButton = makeButton(QStringLiteral("Confirm"), Theme::font(FontFace::Medium, 14));
     form()->addSpacing(12);
     form()->addWidget(m_confirmButton, 0, Qt::AlignLeft);
     connect(m_confirmButton, &QPushButton::clicked, this, &SetPinScreen::confirm);
@@ -57,7 +54,6 @@ SetPinScreen::SetPinScreen(QWidget* parent)
         connect(field, &QLineEdit::textChanged, this, &SetPinScreen::updateMessages);
         connect(field, &QLineEdit::returnPressed, this, &SetPinScreen::confirm);
     }
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, &SetPinScreen::applyTheme);
     applyTheme();
     updateMessages();
 }
@@ -146,6 +142,7 @@ void SetPinScreen::checkCurrentPin() {
 }
 
 void SetPinScreen::applyTheme() {
+    LockSetupFrame::applyTheme();
     for (QLabel* message : findChildren<QLabel*>(QStringLiteral("LockErrorMessage"))) {
         QPalette palette = message->palette();
         palette.setColor(QPalette::WindowText, Theme::color(ColorAsset::systemRed));
@@ -157,13 +154,9 @@ void SetPinScreen::applyTheme() {
         label->setPalette(palette);
     }
     m_confirmButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border-radius: 6px;"
-                       " padding: 10px %2px; }"
-                       "QPushButton:focus { border: 2px solid %3; }"
-                       "QPushButton:disabled { background: %4; }")
-            .arg(Theme::color(ColorAsset::gradientDarkBlue).name())
-            .arg(qRound(app::ScreenMetrics::width() * 0.083))
-            .arg(Theme::color(ColorAsset::gradientLightBlue).name(), Theme::color(ColorAsset::gray).name()));
+        filledButtonStyle(Qt::white, Theme::color(ColorAsset::gradientDarkBlue),
+                          QStringLiteral("10px %1px").arg(qRound(app::ScreenMetrics::width() * 0.083)),
+                          Theme::color(ColorAsset::gradientLightBlue), Theme::color(ColorAsset::gray)));
 }
 
 } // namespace tivra::ui::lock

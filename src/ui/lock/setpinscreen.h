@@ -45,7 +45,7 @@ private:
     /// Stores the new PIN in its protected form (hashed on a worker), then runs `then`.
     void savePin(std::function<void()> then);
     void checkCurrentPin();
-    void applyTheme();
+    void applyTheme() override;
 
     QString m_currentPassword; ///< the stored PIN when the screen was made (empty: none)
     bool m_setMsg = false;

@@ -106,6 +106,8 @@ private slots:
     void setupMessagesAreReadable();
     void keyboardUse();
     void textsFollowTheAppearance();
+    void everyScreenFollowsTheAppearance_data();
+    void everyScreenFollowsTheAppearance();
 
 private:
     std::unique_ptr<ui::home::HomeView> makeView();
@@ -972,6 +974,68 @@ void TestPrivacyLock::textsFollowTheAppearance() {
     QVERIFY(style.contains(app::Theme::color(app::ColorAsset::darkbgcolor, app::Appearance::Dark).name()));
     QApplication::setPalette(light);
     QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Light);
+}
+
+void TestPrivacyLock::everyScreenFollowsTheAppearance_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("fill"); // the colour its main button takes
+    QTest::newRow("first-run prompt") << QStringLiteral("prompt") << QString(app::ColorAsset::systemGreen);
+    QTest::newRow("lock-type chooser")
+        << QStringLiteral("chooser") << QString(app::ColorAsset::textColorBlack);
+    QTest::newRow("PIN set-up") << QStringLiteral("pinSetup") << QString(app::ColorAsset::gradientDarkBlue);
+    QTest::newRow("pattern set-up") << QStringLiteral("patternSetup")
+                                    << QString(app::ColorAsset::textColorBlack);
+    QTest::newRow("PIN lock") << QStringLiteral("pinLock") << QString(app::ColorAsset::textColorBlack);
+}
+
+void TestPrivacyLock::everyScreenFollowsTheAppearance() {
+    QFETCH(QString, screen);
+    QFETCH(QString, fill);
+    std::unique_ptr<QWidget> widget;
+    QPushButton* button = nullptr;
+    if (screen == QLatin1String("prompt")) {
+        auto* prompt = new AskPrivacyLockScreen;
+        button = prompt->setUpButton();
+        widget.reset(prompt);
+    } else if (screen == QLatin1String("chooser")) {
+        auto* chooser = new SelectLockTypeScreen;
+        button = chooser->patternButton();
+        widget.reset(chooser);
+    } else if (screen == QLatin1String("pinSetup")) {
+        auto* setup = new SetPinScreen;
+        button = setup->confirmButton();
+        widget.reset(setup);
+    } else if (screen == QLatin1String("patternSetup")) {
+        auto* setup = new SetPatternScreen;
+        button = setup->confirmButton();
+        widget.reset(setup);
+    } else {
+        auto* lock = new PinLoginScreenMac;
+        button = lock->logInButton();
+        widget.reset(lock);
+    }
+    const QString lightFill = app::Theme::color(fill, app::Appearance::Light).name();
+    const QString darkFill = app::Theme::color(fill, app::Appearance::Dark).name();
+    QVERIFY(button->styleSheet().contains(lightFill));
+    auto* form = widget->findChild<QWidget*>(QStringLiteral("LockForm")); // the set-up frame's, if any
+
+    // Turned dark while the screen is up: the screen's own parts and its frame change once.
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Dark);
+    const QString darkStyle = button->styleSheet();
+    const QColor darkForm = form ? form->palette().color(QPalette::Window) : QColor();
+    QApplication::setPalette(light);
+    QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Light);
+
+    QVERIFY2(darkStyle.contains(darkFill), qPrintable(darkStyle));
+    QVERIFY(!darkStyle.contains(lightFill));
+    if (form)
+        QCOMPARE(darkForm, app::Theme::color(app::ColorAsset::darkbgcolormain, app::Appearance::Dark));
+    QCOMPARE(button->styleSheet().contains(lightFill), true);
 }
 
 QTEST_MAIN(TestPrivacyLock)
