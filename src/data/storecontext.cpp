@@ -106,7 +106,7 @@ StoreContext::openFile(const QString& path, const StoreSchema* schema, const QSt
                                  context->exec(QStringLiteral("PRAGMA journal_mode=WAL;"), error) &&
                                  context->probe(error);
     if (!updated && error && !isDamage(*error) && error->domain != StoreSchema::errorDomain &&
-        !context->isReadOnly()) {
+        !context->isReadOnly() && path != QLatin1String(":memory:")) {
         // What the update found may be something this version of the program gets wrong: the
         // file stays as it was, and a copy of it is kept aside for whoever looks into it.
         const core::Result<QString> kept = StoreSchema::keepCopy(db, path);

@@ -126,6 +126,7 @@ private slots:
     void storesOfEveryEarlierLayoutOpenWithEveryRecord_data();
     void storesOfEveryEarlierLayoutOpenWithEveryRecord();
     void failedUpdateLeavesTheStoreAsItWasAndKeepsACopy();
+    void failedUpdateOfAStoreInMemoryKeepsNoCopy();
     void storeOfANewerVersionIsLeftAsItIs_data();
     void storeOfANewerVersionIsLeftAsItIs();
     void storeUpToDateOpensWithoutAStep();
@@ -478,6 +479,17 @@ void TestLocalStore::failedUpdateLeavesTheStoreAsItWasAndKeepsACopy() {
     QCOMPARE(count->integer(1), 2);
     QCOMPARE(count->integer(2), 6);
     QCOMPARE(count->text(3), QString("Herbs"));
+}
+
+void TestLocalStore::failedUpdateOfAStoreInMemoryKeepsNoCopy() {
+    const StoreSchema failing({{1, "CREATE TABLE Made (x); SELECT * FROM Missing;"}});
+    Error error;
+    QVERIFY(!StoreContext::open(":memory:", &failing, {"Made"}, &error));
+    QVERIFY2(
+        error.description.endsWith("could not be opened: it could not be brought from version 0 to 1: step 1 "
+                                   "failed (no such table: Missing); it is left as it was"),
+        qPrintable(error.description));
+    QVERIFY(QDir().entryList({":memory:*"}).isEmpty());
 }
 
 void TestLocalStore::storeOfANewerVersionIsLeftAsItIs_data() {
