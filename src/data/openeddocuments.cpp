@@ -1,8 +1,6 @@
 #include "data/openeddocuments.h"
 
-#include "data/folderlistcd.h"
 #include "data/lsmanager.h"
-#include "data/notelistcd.h"
 #include "data/storecontext.h"
 
 namespace tivra::data {

@@ -214,9 +214,9 @@ bool StoreSchema::bringUpToDate(sqlite3* db, core::Error* error, int* stepsRun) 
         return false;
     }
     // Another connection may have brought it up to date while this one waited for the lock.
-    if (!checkNotNewer(db, error) || !versionOf(db, &version, error)) {
+    if (!checkNotNewer(db, error) || !versionOf(db, &version, error) || version == currentVersion()) {
         exec(db, QStringLiteral("ROLLBACK"));
-        return false;
+        return version == currentVersion();
     }
     const int from = version;
     int ran = 0;
