@@ -10,8 +10,8 @@
 #include "data/notecontentindex.h"
 #include "data/notelistcd.h"
 #include "data/openeddocuments.h"
-#include "data/pendingchanges.h"
 #include "data/recentlydeleted.h"
+#include "data/storeschema.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,57 +24,6 @@ QString LSManager::storePath() {
     return core::Profile::dataFile(storeName + QStringLiteral(".sqlite"));
 }
 
-QString LSManager::schema() {
-    // Rows keep insertion order (rowid). Lookups by id and the lists read through indexes, so
-    // listing and finding notes never pages through note contents.
-    return QStringLiteral(
-               "CREATE TABLE IF NOT EXISTS FolderListCD (createdAt TEXT, id TEXT, name TEXT);"
-               "CREATE TABLE IF NOT EXISTS NoteListCD (content TEXT, createdAt TEXT, folderId TEXT, id TEXT, "
-               "title TEXT);"
-               "CREATE INDEX IF NOT EXISTS FolderListCD_id ON FolderListCD (id);"
-               "CREATE INDEX IF NOT EXISTS NoteListCD_id ON NoteListCD (id);"
-               "CREATE INDEX IF NOT EXISTS NoteListCD_list ON NoteListCD (folderId, createdAt, id, title);"
-               // A change log derived from the note rows: every insert, update and delete appends the
-               // row's rowid, whichever connection or process wrote it, so readers can catch up on what
-               // changed since the last sequence number they saw instead of rereading every note. The
-               // log prunes itself every 1,000 entries, keeping at least the last 10,000.
-               "CREATE TABLE IF NOT EXISTS NoteListChangeLog (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-               "noteRowId INTEGER);"
-               "CREATE TRIGGER IF NOT EXISTS NoteListCD_logInsert AFTER INSERT ON NoteListCD"
-               " BEGIN INSERT INTO NoteListChangeLog (noteRowId) VALUES (NEW.rowid); END;"
-               "CREATE TRIGGER IF NOT EXISTS NoteListCD_logUpdate AFTER UPDATE ON NoteListCD BEGIN"
-               " INSERT INTO NoteListChangeLog (noteRowId) VALUES (OLD.rowid);"
-               " INSERT INTO NoteListChangeLog (noteRowId) SELECT NEW.rowid WHERE NEW.rowid <> OLD.rowid; "
-               "END;"
-               "CREATE TRIGGER IF NOT EXISTS NoteListCD_logDelete AFTER DELETE ON NoteListCD"
-               " BEGIN INSERT INTO NoteListChangeLog (noteRowId) VALUES (OLD.rowid); END;"
-               "CREATE TRIGGER IF NOT EXISTS NoteListChangeLog_prune AFTER INSERT ON NoteListChangeLog"
-               " WHEN NEW.seq % 1000 = 0"
-               " BEGIN DELETE FROM NoteListChangeLog WHERE seq <= NEW.seq - 10000; END;"
-               // The lists' preview of each note's content, so that listing notes never reads a content.
-               // Whoever writes a note row, a content change or a delete drops its preview (a row whose
-               // rowid is used again starts without one); the note repository stores the new preview in
-               // the same save, and a note found without one gets it from its content when next read.
-               "CREATE TABLE IF NOT EXISTS NoteListPreview (noteRowId INTEGER PRIMARY KEY, preview TEXT NOT "
-               "NULL);"
-               "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewInsert AFTER INSERT ON NoteListCD"
-               " BEGIN DELETE FROM NoteListPreview WHERE noteRowId = NEW.rowid; END;"
-               "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewUpdate AFTER UPDATE OF content ON NoteListCD "
-               "BEGIN"
-               " DELETE FROM NoteListPreview WHERE noteRowId = OLD.rowid;"
-               " DELETE FROM NoteListPreview WHERE noteRowId = NEW.rowid; END;"
-               "CREATE TRIGGER IF NOT EXISTS NoteListCD_previewDelete AFTER DELETE ON NoteListCD"
-               " BEGIN DELETE FROM NoteListPreview WHERE noteRowId = OLD.rowid; END;")
-           // The local changes the cloud has not acknowledged yet.
-           + PendingChanges::schema()
-           // The cloud documents opened already, so that they are not opened again.
-           + OpenedDocuments::schema()
-           // Which notes the content search has to index again, and its index.
-           + NoteContentIndex::schema()
-           // The deleted notes, kept for a while.
-           + RecentlyDeleted::schema();
-}
-
 namespace {
 
 LSManager* sharedManager = nullptr;
@@ -82,7 +31,7 @@ QString notice;
 
 std::unique_ptr<StoreContext> openStore(StoreContext::Access access, core::Error* error,
                                         const std::function<void(const core::Error&)>& whileDamaged = {}) {
-    return StoreContext::open(LSManager::storePath(), LSManager::schema(),
+    return StoreContext::open(LSManager::storePath(), &StoreSchema::notes(),
                               {FolderListCD::entityName, NoteListCD::entityName}, error, access,
                               whileDamaged);
 }
@@ -145,7 +94,7 @@ std::unique_ptr<StoreContext> openRecovering() {
     notice = QObject::tr("Your notes store %1 could not be opened (%2). Notes written now are not kept after "
                          "Tivra Note quits.")
                  .arg(LSManager::storePath(), error.localizedDescription());
-    return StoreContext::open(QStringLiteral(":memory:"), LSManager::schema(),
+    return StoreContext::open(QStringLiteral(":memory:"), &StoreSchema::notes(),
                               {FolderListCD::entityName, NoteListCD::entityName}, &error);
 }
 
@@ -161,7 +110,7 @@ void startWriter(StoreContext& context) {
     if (context.path() == QLatin1String(":memory:"))
         return;
     core::Error error;
-    if (!context.startWriter(LSManager::schema(), &error)) {
+    if (!context.startWriter(&StoreSchema::notes(), &error)) {
         core::Log::line(QStringLiteral("LSManager"),
                         QStringLiteral("No writer thread (%1); large writes run on the main thread")
                             .arg(error.localizedDescription()));
@@ -250,8 +199,8 @@ void LSManager::checkIntegrityInBackground(core::Completion<void> done) {
         [path, entities] {
             // A connection of the worker's own, closed again on the worker.
             core::Error error;
-            auto reader =
-                StoreContext::open(path, schema(), entities, &error, StoreContext::Access::ReadOnly);
+            auto reader = StoreContext::open(path, &StoreSchema::notes(), entities, &error,
+                                             StoreContext::Access::ReadOnly);
             if (reader && reader->checkIntegrity(&error))
                 return core::Result<void>::success();
             return core::Result<void>::failure(error);

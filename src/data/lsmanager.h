@@ -18,12 +18,16 @@ public:
         /// The app: a damaged store (not a database, or damaged pages found while opening) is
         /// kept aside as "tivra_notes_cd.sqlite.damaged-YYYYMMDD-HHMMSS" and an empty one is
         /// started; a store that cannot be opened at all is replaced, for this run only, by an
-        /// empty one in memory. Either way `openingNotice` says what happened.
+        /// empty one in memory, and so is one that cannot be brought up to date (a copy of it is
+        /// kept, see StoreContext::open) or was written by a newer version, whose file stays as it
+        /// is. Either way `openingNotice` says what happened.
         RecoverDamage,
         /// A command that writes: the store's integrity is checked first; damage (found while
-        /// opening or by the check) or any other failure is reported and nothing changes.
+        /// opening or by the check) or any other failure is reported and nothing changes. A store
+        /// of an earlier layout is brought up to date.
         ReportDamage,
-        /// A command that only reads: as ReportDamage, and nothing is written in the profile.
+        /// A command that only reads: as ReportDamage, and nothing is written in the profile (a
+        /// store of an earlier layout is read as it is).
         ReadOnly,
     };
 
@@ -62,8 +66,6 @@ public:
 
     /// The path of the store file in the profile directory.
     static QString storePath();
-    /// The tables and indexes of the store.
-    static QString schema();
 
 private:
     explicit LSManager(std::unique_ptr<StoreContext> context);

@@ -3,6 +3,7 @@
 #include "core/statement.h"
 #include "data/notebodytext.h"
 #include "data/notewordpairs.h"
+#include "data/storeschema.h"
 
 #include <QSet>
 
@@ -315,38 +316,6 @@ template <typename Work> bool inTransaction(sqlite3* db, Work work) {
 
 } // namespace
 
-QString NoteContentIndex::schema() {
-    return QStringLiteral(
-        // Which note rows changed since the index last caught up: one row each, written by
-        // triggers in every connection and process that writes notes.
-        "CREATE TABLE IF NOT EXISTS NoteTextPending (noteRowId INTEGER PRIMARY KEY);"
-        "CREATE TRIGGER IF NOT EXISTS NoteListCD_textInsert AFTER INSERT ON NoteListCD"
-        " BEGIN INSERT OR IGNORE INTO NoteTextPending (noteRowId) VALUES (NEW.rowid); END;"
-        "CREATE TRIGGER IF NOT EXISTS NoteListCD_textUpdate AFTER UPDATE ON NoteListCD BEGIN"
-        " INSERT OR IGNORE INTO NoteTextPending (noteRowId) VALUES (OLD.rowid);"
-        " INSERT OR IGNORE INTO NoteTextPending (noteRowId) VALUES (NEW.rowid); END;"
-        "CREATE TRIGGER IF NOT EXISTS NoteListCD_textDelete AFTER DELETE ON NoteListCD"
-        " BEGIN INSERT OR IGNORE INTO NoteTextPending (noteRowId) VALUES (OLD.rowid); END;"
-        // The words of each indexed note (by the note's rowid) and the index over them.
-        "CREATE TABLE IF NOT EXISTS NoteText (rowid INTEGER PRIMARY KEY, id TEXT, title TEXT, createdAt TEXT,"
-        " folderId TEXT, body TEXT);"
-        // Newest first, with the titles at hand for checking.
-        "CREATE INDEX IF NOT EXISTS NoteText_newest ON NoteText (createdAt, title);"
-        "CREATE VIRTUAL TABLE IF NOT EXISTS NoteTextIndex USING fts5(title, body, content='NoteText',"
-        " content_rowid='rowid', tokenize='trigram', detail=none);"
-        // Which words stand next to each other in each note (see NoteWordPairs), and every word
-        // that was ever indexed, forwards and backwards.
-        "CREATE VIRTUAL TABLE IF NOT EXISTS NoteTextPairs USING fts5(pairs, content='', tokenize='ascii',"
-        " detail=none);"
-        "CREATE TABLE IF NOT EXISTS NoteTextWords (word TEXT PRIMARY KEY, backwards TEXT NOT NULL) WITHOUT "
-        "ROWID;"
-        "CREATE INDEX IF NOT EXISTS NoteTextWords_backwards ON NoteTextWords (backwards);"
-        // The make of the index: one that was built by an older make is built anew.
-        "CREATE TABLE IF NOT EXISTS NoteTextFormat (version INTEGER NOT NULL);"
-        // How far the first build got: no row until it starts.
-        "CREATE TABLE IF NOT EXISTS NoteTextBuild (builtUpTo INTEGER NOT NULL, complete INTEGER NOT NULL);");
-}
-
 QStringList NoteContentIndex::clearStatements() {
     return {QStringLiteral("DELETE FROM NoteTextPending"),
             QStringLiteral("DELETE FROM NoteText"),
@@ -357,12 +326,17 @@ QStringList NoteContentIndex::clearStatements() {
 }
 
 bool NoteContentIndex::attach(sqlite3* db, core::Error* error) {
-    // A store written by an older make of the program may lack some of the index's tables; a
-    // reader of the store (which runs no schema) may be the first to search it.
     if (sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                   containsIgnoringCase, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        !exec(db, schema().toUtf8().constData())) {
+                                   containsIgnoringCase, nullptr, nullptr, nullptr) != SQLITE_OK) {
         *error = failure(db, QStringLiteral("The search could not be prepared"));
+        return false;
+    }
+    // A reader of the store (which brings nothing up to date) may be the first to search a store
+    // of an older layout, which may lack some of the index's tables.
+    core::Error updating;
+    if (!StoreSchema::notes().bringUpToDate(db, &updating)) {
+        *error = updating;
+        error->description = QStringLiteral("The search could not be prepared: ") + updating.description;
         return false;
     }
     return true;

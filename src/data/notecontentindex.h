@@ -19,7 +19,9 @@ namespace tivra::data {
 /// a search is about to run, on the searching connection. It keeps a copy of each note's words
 /// (its HTML without tags, "NoteText") and a trigram full-text index over it ("NoteTextIndex"),
 /// so matching is by any piece of at least three characters, in any script, ignoring case; text
-/// inside tags is never matched. A store that predates the index has it built on first use.
+/// inside tags is never matched. A store that predates the index has it built on first use, and
+/// so has one whose index was built by an older make of it (the index keeps its own format
+/// version for that: rebuilding reads every note, which a store's update must not wait for).
 /// For queries of several words it also keeps which words stand next to each other in each note
 /// ("NoteTextPairs", see NoteWordPairs) and every word indexed ("NoteTextWords"): when each
 /// word is common but the query is not, they name the few notes to read.
@@ -27,8 +29,6 @@ namespace tivra::data {
 /// Works on a connection its caller owns (read-write, on one thread).
 class NoteContentIndex final {
 public:
-    /// The tables and triggers, created with the store.
-    static QString schema();
     /// Statements that empty the index (run with a reset of the store): it is built anew, at
     /// once, on the next search.
     static QStringList clearStatements();
@@ -48,8 +48,9 @@ public:
     /// Asks whether to stop early (the work done so far is kept).
     using Stop = std::function<bool()>;
 
-    /// Prepares `db` for searching (its matching of text ignores case in every script), creating
-    /// the index's tables where they are missing.
+    /// Prepares `db` for searching (its matching of text ignores case in every script), bringing
+    /// a store of an older layout up to date first (StoreSchema), so that the index's tables are
+    /// there. Fails on a store newer than this program knows, which it leaves as it is.
     static bool attach(sqlite3* db, core::Error* error);
     /// Brings the index up to date with the notes, building it first if it was never built (or
     /// leaving it as it is until then when `build` is false). False on failure or when `stop`

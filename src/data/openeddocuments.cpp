@@ -1,32 +1,9 @@
 #include "data/openeddocuments.h"
 
-#include "data/folderlistcd.h"
 #include "data/lsmanager.h"
-#include "data/notelistcd.h"
 #include "data/storecontext.h"
 
 namespace tivra::data {
-
-namespace {
-/// Forgets the documents of a record of `entity` whenever its row is updated or deleted.
-QString forgetOnChange(const QString& entity) {
-    const QString trigger =
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_forgetOpened%2 AFTER %3 ON %1 BEGIN"
-                       " DELETE FROM CloudOpenedDocument WHERE entity = '%1' AND recordId = OLD.id; END;");
-    return trigger.arg(entity, QStringLiteral("Update"), QStringLiteral("UPDATE")) +
-           trigger.arg(entity, QStringLiteral("Delete"), QStringLiteral("DELETE"));
-}
-} // namespace
-
-QString OpenedDocuments::schema() {
-    return QStringLiteral(
-               "CREATE TABLE IF NOT EXISTS CloudOpenedDocument (entity TEXT NOT NULL, path TEXT NOT NULL,"
-               " uid TEXT NOT NULL, recordId TEXT NOT NULL, digest TEXT NOT NULL, problem TEXT,"
-               " PRIMARY KEY (entity, path, uid));"
-               "CREATE INDEX IF NOT EXISTS CloudOpenedDocument_record ON CloudOpenedDocument (entity, "
-               "recordId);") +
-           forgetOnChange(FolderListCD::entityName) + forgetOnChange(NoteListCD::entityName);
-}
 
 QString OpenedDocuments::clearStatement() {
     return QStringLiteral("DELETE FROM CloudOpenedDocument");

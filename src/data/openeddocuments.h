@@ -47,9 +47,6 @@ public:
                   const OpenedDocument& document, Failed failed);
     /// Forgets the document at `path` (it was removed).
     void forget(const QString& entity, const QString& path, Failed failed);
-
-    /// The table and the triggers that forget a changed record's documents, for the store's schema.
-    static QString schema();
     /// Forgets everything (the local data is reset).
     static QString clearStatement();
 

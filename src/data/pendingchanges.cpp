@@ -32,13 +32,6 @@ const QString nextSequence =
     QStringLiteral("(SELECT COALESCE(MAX(sequence), 0) + 1 FROM CloudPendingChange)");
 } // namespace
 
-QString PendingChanges::schema() {
-    return QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS CloudPendingChange (entity TEXT NOT NULL, recordId TEXT NOT NULL,"
-        " kind TEXT NOT NULL, sequence INTEGER NOT NULL, refused TEXT,"
-        " PRIMARY KEY (entity, recordId));");
-}
-
 PendingChanges& PendingChanges::shared() {
     static PendingChanges* changes = new PendingChanges(LSManager::shared().viewContext());
     return *changes;

@@ -62,8 +62,6 @@ public:
     QSet<QString> refusedIds(const QString& entity) const;
     /// Marks every stored folder and note without a mark for upload; saves.
     bool markAllForUpload(core::Error* error);
-    /// The table this class keeps its marks in, for the store's schema.
-    static QString schema();
 
 private:
     StoreContext& m_context;

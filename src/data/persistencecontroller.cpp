@@ -3,13 +3,17 @@
 #include "core/damagedfile.h"
 #include "core/log.h"
 #include "core/profile.h"
+#include "data/storeschema.h"
 
 namespace tivra::data {
 
 PersistenceController& PersistenceController::shared() {
     static PersistenceController* controller = [] {
         const QString path = core::Profile::dataFile(storeName + QStringLiteral(".sqlite"));
-        const QString schema = QStringLiteral("CREATE TABLE IF NOT EXISTS Item (timestamp REAL);");
+        // Its layout's versions, as the notes store's (see StoreSchema::notes() on adding one).
+        static const StoreSchema layout(
+            {{1, QStringLiteral("CREATE TABLE IF NOT EXISTS Item (timestamp REAL);")}});
+        const StoreSchema* schema = &layout;
         const QStringList entities{QStringLiteral("Item")};
         core::Error error;
         QString kept;

@@ -40,14 +40,6 @@ RecentlyDeleted& RecentlyDeleted::shared() {
     return *trash;
 }
 
-QString RecentlyDeleted::schema() {
-    // The deletion time is in the note date form: fixed width, so comparing the texts orders them in time.
-    return QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS RecentlyDeletedNote (id TEXT PRIMARY KEY, title TEXT,"
-        " createdAt TEXT, content TEXT, folderId TEXT, preview TEXT, deletedAt TEXT NOT NULL);"
-        "CREATE INDEX IF NOT EXISTS RecentlyDeletedNote_deletedAt ON RecentlyDeletedNote (deletedAt);");
-}
-
 QStringList RecentlyDeleted::clearStatements() {
     return {QStringLiteral("DELETE FROM RecentlyDeletedNote")};
 }

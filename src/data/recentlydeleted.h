@@ -43,8 +43,6 @@ public:
     /// Recently Deleted over the local store's context.
     static RecentlyDeleted& shared();
 
-    /// The table, for the store's schema.
-    static QString schema();
     /// Statements that empty it (a reset of the store).
     static QStringList clearStatements();
 

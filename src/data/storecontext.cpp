@@ -1,6 +1,7 @@
 #include "data/storecontext.h"
 
 #include "core/mainqueue.h"
+#include "data/storeschema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ bool StoreContext::isDamage(const core::Error& error) {
 }
 
 std::unique_ptr<StoreContext>
-StoreContext::open(const QString& path, const QString& schema, const QStringList& entities,
+StoreContext::open(const QString& path, const StoreSchema* schema, const QStringList& entities,
                    core::Error* error, Access access,
                    const std::function<void(const core::Error&)>& whileDamaged) {
     if (access == Access::ReadOnly && !QFileInfo::exists(path)) {
@@ -71,8 +72,8 @@ StoreContext::open(const QString& path, const QString& schema, const QStringList
 }
 
 std::unique_ptr<StoreContext>
-StoreContext::openFile(const QString& path, const QString& schema, const QStringList& entities, Access access,
-                       bool immutable, core::Error* error,
+StoreContext::openFile(const QString& path, const StoreSchema* schema, const QStringList& entities,
+                       Access access, bool immutable, core::Error* error,
                        const std::function<void(const core::Error&)>& whileDamaged) {
     QByteArray name = path.toUtf8();
     int flags = access == Access::ReadWriteOneThread ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX;
@@ -95,11 +96,25 @@ StoreContext::openFile(const QString& path, const QString& schema, const QString
     }
     sqlite3_busy_timeout(db, 5000);
     std::unique_ptr<StoreContext> context(new StoreContext(db, path, entities));
-    const bool ready =
-        access == Access::ReadOnly
-            ? context->probe(error)
-            : context->exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"), error) &&
-                  context->exec(schema, error) && context->probe(error);
+    // The store is brought up to date before anything else is written to it (even its journal
+    // mode), so that a store that cannot be is left exactly as it was.
+    bool updated = true;
+    const bool ready = access == Access::ReadOnly
+                           ? (!schema || schema->checkNotNewer(db, error)) && context->probe(error)
+                           : context->exec(QStringLiteral("PRAGMA synchronous=FULL;"), error) &&
+                                 (!schema || (updated = schema->bringUpToDate(db, error))) &&
+                                 context->exec(QStringLiteral("PRAGMA journal_mode=WAL;"), error) &&
+                                 context->probe(error);
+    if (!updated && error && !isDamage(*error) && error->domain != StoreSchema::errorDomain &&
+        !context->isReadOnly() && path != QLatin1String(":memory:")) {
+        // What the update found may be something this version of the program gets wrong: the
+        // file stays as it was, and a copy of it is kept aside for whoever looks into it.
+        const core::Result<QString> kept = StoreSchema::keepCopy(db, path);
+        error->description += kept.isSuccess()
+                                  ? QStringLiteral("; a copy of it is kept as %1").arg(kept.value())
+                                  : QStringLiteral("; no copy of it could be kept (%1)")
+                                        .arg(kept.error().localizedDescription());
+    }
     if (!ready) {
         if (whileDamaged && error && isDamage(*error)) {
             core::Error described = *error;
@@ -165,7 +180,7 @@ std::unique_ptr<core::Statement> StoreContext::queryStored(const QString& sql) c
     return std::make_unique<core::Statement>(m_db, sql);
 }
 
-bool StoreContext::startWriter(const QString& schema, core::Error* error) {
+bool StoreContext::startWriter(const StoreSchema* schema, core::Error* error) {
     if (m_writer)
         return true;
     m_writer = StoreWriter::open(m_path, schema, m_entities, error);

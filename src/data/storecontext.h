@@ -16,6 +16,8 @@ struct sqlite3;
 
 namespace tivra::data {
 
+class StoreSchema;
+
 /// The one object context of a store: an open SQLite file (WAL journal, full sync) with the
 /// changes made since the last save pending in one transaction. `save` makes them durable;
 /// a failed write or save rolls every pending change back, so nothing half-done is left for a
@@ -36,15 +38,18 @@ public:
         ReadWriteOneThread,
     };
 
-    /// Opens the SQLite file at `path`, runs `schema` on it (read-write only) and reads the root
-    /// of every entity's table, so that a file that is not a database or is damaged fails here
-    /// (see `isDamage`) rather than at some later read. `entities` lists the model's entity
+    /// Opens the SQLite file at `path`, brings it to the current version of `schema` (read-write
+    /// only; see StoreSchema) and reads the root of every entity's table, so that a file that is
+    /// not a database or is damaged fails here (see `isDamage`) rather than at some later read.
+    /// A store newer than `schema` fails without being changed, whatever the access. When the
+    /// update fails, the file is left as it was and a copy of it is kept beside it (the error says
+    /// where). Without `schema` the file is taken as it is. `entities` lists the model's entity
     /// (table) names in model order.
     /// `whileDamaged`, when given, is called on damage while the failed connection is still open:
     /// closing it makes SQLite remove the file's -wal and -shm, which may hold the only copy of
     /// recent changes, so whatever keeps the file aside must do so then.
     static std::unique_ptr<StoreContext>
-    open(const QString& path, const QString& schema, const QStringList& entities, core::Error* error,
+    open(const QString& path, const StoreSchema* schema, const QStringList& entities, core::Error* error,
          Access access = Access::ReadWrite, const std::function<void(const core::Error&)>& whileDamaged = {});
     /// True when `error` says the file is not a database or is damaged (SQLITE_CORRUPT,
     /// SQLITE_NOTADB), as opposed to a file that could not be reached.
@@ -72,7 +77,7 @@ public:
     /// Starts the store's writer: a second connection on a thread of its own that
     /// `writeInBackground` hands its jobs to. False with `error` when it cannot open the store;
     /// the jobs then run on this context.
-    bool startWriter(const QString& schema, core::Error* error);
+    bool startWriter(const StoreSchema* schema, core::Error* error);
     /// Runs `job` in a transaction (shared with the jobs queued with it) after every change asked
     /// for before, on the writer's thread when it runs (on this context otherwise), and then
     /// `done` on the main thread, later, once the transaction is saved or rolled back. Nothing of this
@@ -139,7 +144,7 @@ public:
 private:
     StoreContext(sqlite3* db, QString path, QStringList entities);
     static std::unique_ptr<StoreContext>
-    openFile(const QString& path, const QString& schema, const QStringList& entities, Access access,
+    openFile(const QString& path, const StoreSchema* schema, const QStringList& entities, Access access,
              bool immutable, core::Error* error, const std::function<void(const core::Error&)>& whileDamaged);
     bool exec(const QString& sql, core::Error* error);
     bool probe(core::Error* error);

@@ -167,7 +167,7 @@ Reading startReading(const QString& path, const QStringList& entities, const QSt
         core::Error error;
         // The schema is in place: the main context made it. The connection never leaves this thread.
         const std::unique_ptr<StoreContext> context =
-            StoreContext::open(path, QString(), entities, &error, StoreContext::Access::ReadWriteOneThread);
+            StoreContext::open(path, nullptr, entities, &error, StoreContext::Access::ReadWriteOneThread);
         state->first.set_value(std::make_shared<FirstScreen>(context ? readFirstScreen(*context, folderId)
                                                                      : FirstScreen{folderId, {}, {}, {}}));
         const bool goOn = state->waitToGoOn();

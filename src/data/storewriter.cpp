@@ -5,7 +5,7 @@
 
 namespace tivra::data {
 
-std::unique_ptr<StoreWriter> StoreWriter::open(const QString& path, const QString& schema,
+std::unique_ptr<StoreWriter> StoreWriter::open(const QString& path, const StoreSchema* schema,
                                                const QStringList& entities, core::Error* error) {
     auto context = StoreContext::open(path, schema, entities, error);
     if (!context)

@@ -16,6 +16,7 @@
 namespace tivra::data {
 
 class StoreContext;
+class StoreSchema;
 
 /// A second connection to a store with a thread of its own, for writes too slow for the main
 /// thread (a large note's content, many notes arriving at once): the jobs run in the order they
@@ -33,7 +34,7 @@ public:
 
     /// Opens the writer's connection to the store file at `path` (already made by the main context)
     /// and starts its thread; null with `error` filled when the store cannot be opened.
-    static std::unique_ptr<StoreWriter> open(const QString& path, const QString& schema,
+    static std::unique_ptr<StoreWriter> open(const QString& path, const StoreSchema* schema,
                                              const QStringList& entities, core::Error* error);
     /// Runs the jobs still queued, then stops the thread.
     ~StoreWriter();

@@ -70,6 +70,9 @@ private slots:
     void recentlyDeletedRefusesBadIds_data();
     void recentlyDeletedRefusesBadIds();
     void trashOfAStoreFromBeforeRecentlyDeleted();
+    void storeOfAnEarlierLayoutIsBroughtUpToDateByTheFirstWrite();
+    void storeOfANewerVersionIsRefusedUntouched_data();
+    void storeOfANewerVersionIsRefusedUntouched();
     void syncSecondsMustBeAPlainWholeNumber_data();
     void syncSecondsMustBeAPlainWholeNumber();
     void defaultLocationsArePrivate_data();
@@ -88,6 +91,10 @@ private:
     QMap<QString, QByteArray> profileFiles() const;
     /// How many changes of note rows the store has logged.
     int storedChanges() const;
+    /// Runs SQL straight on the profile's store, as another program would.
+    void execOnStore(const char* sql) const;
+    /// The store's version (its `user_version`).
+    int storeVersion() const;
     /// Writes `html` to the file `name` in the profile, for `--content-file`; its path.
     QString contentFile(const QByteArray& html, const QString& name = QStringLiteral("body.html")) const;
     QStringList m_firstKeys;
@@ -784,6 +791,32 @@ int TestCli::storedChanges() const {
     return count;
 }
 
+void TestCli::execOnStore(const char* sql) const {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const QString said = QString::fromUtf8(message);
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(said));
+}
+
+int TestCli::storeVersion() const {
+    sqlite3* db = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            version = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
 QMap<QString, QByteArray> TestCli::profileFiles() const {
     QMap<QString, QByteArray> files;
     QDirIterator it(m_home->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -1157,6 +1190,79 @@ void TestCli::runningToolDumpsNoCore() {
     QCOMPARE(process.exitCode(), 0);
 }
 
+void TestCli::storeOfAnEarlierLayoutIsBroughtUpToDateByTheFirstWrite() {
+    // A layout from before Recently Deleted and the content index, without a version. (Reading
+    // commands never brought a store up to date: one older still, without previews, is read only
+    // once the app or a writing command has opened it.)
+    QFile dump(TIVRA_STORE_FIXTURES "/unversioned-4-previews.sql");
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    execOnStore("PRAGMA journal_mode=WAL");
+    execOnStore(dump.readAll().constData());
+    const QByteArray unchanged = profileFiles().value("tivra_notes_cd.sqlite");
+
+    // Reading leaves it as it is.
+    const Run notes = cli({"notes"});
+    QCOMPARE(notes.status, 0);
+    QCOMPARE(notes.lines.size(), 3);
+    QCOMPARE(cli({"trash"}).lines.size(), 0);
+    QCOMPARE(storeVersion(), 0);
+    QCOMPARE(profileFiles().value("tivra_notes_cd.sqlite"), unchanged);
+
+    // The first write brings it up to date, and every record is still there.
+    const Run added = cli({"add-folder", "Home"});
+    QCOMPARE(added.status, 0);
+    QVERIFY(storeVersion() > 0);
+    QStringList folders;
+    for (const QJsonObject& folder : cli({"folders"}).lines)
+        folders << folder.value("name").toString();
+    folders.sort();
+    QCOMPARE(folders, (QStringList{"Home", "Trips", "Work"}));
+    QCOMPARE(cli({"delete-note", "F5FE8319-3BD7-4AE5-85C6-9664F442C5B1"}).status, 0);
+    const Run trash = cli({"trash"});
+    QCOMPARE(trash.lines.size(), 1);
+    QCOMPARE(trash.lines.first().value("title").toString(), QString("Plumber"));
+    const Run found = cli({"search", "--content", "lisbon"});
+    QCOMPARE(found.lines.size(), 1);
+    QCOMPARE(found.lines.first().value("title").toString(), QString("Budget"));
+    QVERIFY(QDir(m_home->path()).entryList({"*.update-failed-*"}).isEmpty());
+}
+
+void TestCli::storeOfANewerVersionIsRefusedUntouched_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("notes") << QStringList{"notes"};
+    QTest::newRow("trash") << QStringList{"trash"};
+    QTest::newRow("search --content") << QStringList{"search", "--content", "plan"};
+    QTest::newRow("add-note") << QStringList{"add-note", "t"};
+    QTest::newRow("delete-folder") << QStringList{"delete-folder", "x"};
+}
+
+void TestCli::storeOfANewerVersionIsRefusedUntouched() {
+    QFETCH(QStringList, arguments);
+    QCOMPARE(cli({"add-note", "Plan"}).status, 0);
+    // As a later version of the program would leave it.
+    execOnStore("PRAGMA user_version = 1000");
+    const QMap<QString, QByteArray> before = profileFiles();
+
+    const Run run = cli(arguments);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.standardError.startsWith("tivra-note-cli: The store at " +
+                                          m_home->filePath("tivra_notes_cd.sqlite") +
+                                          " could not be opened: ") &&
+                 run.standardError.contains("it was written by a newer version of Tivra Note (its layout is "
+                                            "version 1000;") &&
+                 run.standardError.contains("is left as it is"),
+             qPrintable(run.standardError));
+    QVERIFY(run.lines.isEmpty());
+    // The store and its log as they were (the shared-memory index aside, which readers write to),
+    // and nothing kept beside them.
+    QMap<QString, QByteArray> after = profileFiles();
+    after.remove("tivra-note.log");
+    after.remove("tivra_notes_cd.sqlite-shm");
+    for (auto file = after.cbegin(); file != after.cend(); ++file)
+        QVERIFY2(before.value(file.key()) == file.value(), qPrintable(file.key()));
+    QCOMPARE(storeVersion(), 1000);
+}
+
 QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"
 
@@ -1199,7 +1305,9 @@ void TestCli::contentSearchOfAStoreFromAnOlderMake() {
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db,
-                          "DROP TABLE NoteTextPairs; DROP TABLE NoteTextWords; DROP TABLE NoteTextFormat;",
+                          "DROP TABLE NoteTextPairs; DROP TABLE NoteTextWords; DROP TABLE NoteTextFormat;"
+                          // as that make left it: without a version
+                          " PRAGMA user_version = 0;",
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
     sqlite3_close(db);
@@ -1297,7 +1405,10 @@ void TestCli::trashOfAStoreFromBeforeRecentlyDeleted() {
     QCOMPARE(cli({"add-note", "Old"}).status, 0);
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(qPrintable(m_home->filePath("tivra_notes_cd.sqlite")), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, "DROP TABLE RecentlyDeletedNote", nullptr, nullptr, nullptr), SQLITE_OK);
+    // As that make left it: without a version.
+    QCOMPARE(sqlite3_exec(db, "DROP TABLE RecentlyDeletedNote; PRAGMA user_version = 0;", nullptr, nullptr,
+                          nullptr),
+             SQLITE_OK);
     sqlite3_close(db);
     // Read-only, the store stays as it is and has nothing in Recently Deleted.
     const Run trash = cli({"trash"});

@@ -6,6 +6,7 @@
 #include "data/note.h"
 #include "data/noteslsmanager.h"
 #include "data/storecontext.h"
+#include "data/storeschema.h"
 #include "ui/common/noticebanner.h"
 #include "ui/editor/mymainview.h"
 #include "ui/editor/richtexteditorview.h"
@@ -32,9 +33,9 @@ bool writeStore(const QString& path, int count, bool damaged) {
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
         return false;
     // As the app writes its stores: with a write-ahead log.
+    core::Error error;
     bool ok = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_exec(db, data::LSManager::schema().toUtf8().constData(), nullptr, nullptr, nullptr) ==
-                  SQLITE_OK;
+              data::StoreSchema::notes().bringUpToDate(db, &error);
     ok = ok && addLargeNotes(db, count);
     const QList<qint64> pages = damaged ? noteLeavesToDamage(db) : QList<qint64>();
     ok = sqlite3_close(db) == SQLITE_OK && ok;
@@ -57,6 +58,8 @@ class TestDamageFound : public QObject {
 private slots:
     void damageFoundAfterStartStopsWritesAndIsKeptAsideNextStart();
     void storeThatCannotBeWrittenOpensReadOnly();
+    void storeThatCannotBeBroughtUpToDateIsLeftAsItIs_data();
+    void storeThatCannotBeBroughtUpToDateIsLeftAsItIs();
 };
 
 void TestDamageFound::damageFoundAfterStartStopsWritesAndIsKeptAsideNextStart() {
@@ -138,6 +141,61 @@ void TestDamageFound::storeThatCannotBeWrittenOpensReadOnly() {
     QFile file(store);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
+    QVERIFY(QDir(profile.path()).entryList({"*.damaged-*"}, QDir::Files).isEmpty());
+}
+
+void TestDamageFound::storeThatCannotBeBroughtUpToDateIsLeftAsItIs_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("written by a newer version")
+        << "unversioned-9-word-pairs" << 1000
+        << "it was written by a newer version of Tivra Note (its layout is version 1000;" << 0;
+    QTest::newRow("a step fails") << "fails-step-1" << 0 << "step 1 failed (no such column: deletedAt)" << 1;
+}
+
+void TestDamageFound::storeThatCannotBeBroughtUpToDateIsLeftAsItIs() {
+    QFETCH(QString, fixture);
+    QFETCH(int, version);
+    QFETCH(QString, why);
+    QFETCH(int, copies);
+    QTemporaryDir profile;
+    const QString store = profile.filePath("tivra_notes_cd.sqlite");
+    {
+        QFile dump(QStringLiteral(TIVRA_STORE_FIXTURES "/%1.sql").arg(fixture));
+        QVERIFY(dump.open(QIODevice::ReadOnly));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(store.toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray sql = "PRAGMA journal_mode=WAL;" + dump.readAll() +
+                               QStringLiteral("PRAGMA user_version = %1;").arg(version).toUtf8();
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
+    }
+    const QByteArray bytes = [&] {
+        QFile file(store);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    // The app's start: the window says why, and this run's notes are kept in memory.
+    QProcess next;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TIVRA_NOTE_HOME", profile.path());
+    next.setProcessEnvironment(environment);
+    next.start(QCoreApplication::applicationFilePath(), {openStoreArgument, "--try-a-write"});
+    QVERIFY(next.waitForFinished(30000));
+    QCOMPARE(next.exitCode(), 0);
+    const QString output = QString::fromUtf8(next.readAllStandardOutput());
+    QVERIFY2(output.startsWith("Your notes store " + store + " could not be opened (") &&
+                 output.contains(why) &&
+                 output.contains("Notes written now are not kept after Tivra Note quits."),
+             qPrintable(output));
+    QVERIFY2(output.contains("write: saved"), qPrintable(output));
+    QFile file(store);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(QDir(profile.path()).entryList({"tivra_notes_cd.sqlite.update-failed-*"}, QDir::Files).size(),
+             copies);
     QVERIFY(QDir(profile.path()).entryList({"*.damaged-*"}, QDir::Files).isEmpty());
 }
 
