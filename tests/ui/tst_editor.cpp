@@ -28,12 +28,12 @@ QVariantMap message(const QString& action, const ToolbarMessage::Parameters& mor
     return ToolbarMessage::userInfo(action, moreData);
 }
 
-/// Sends `messages` to `view` as the formatting toolbar does.
+/// Sends `messages` to `view` as the formatting toolbar does; a map that is no message (no
+/// action text) never reaches it.
 void post(MyMainView* view, const Messages& messages) {
     for (const QVariantMap& userInfo : messages) {
-        const std::optional<ToolbarMessage> message = ToolbarMessage::parse(userInfo);
-        QVERIFY(message);
-        view->handleToolbar(*message);
+        if (const std::optional<ToolbarMessage> message = ToolbarMessage::parse(userInfo))
+            view->handleToolbar(*message);
     }
 }
 

@@ -404,8 +404,9 @@ private slots:
         QTest::mouseClick(view->focusProxy(), Qt::LeftButton);
         QTest::keyClick(view->focusProxy(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(view->focusProxy(), QStringLiteral("zzz"));
-        ui::editor::ToolbarMessage::post(QStringLiteral("italic"));
-        ui::editor::ToolbarMessage::post(QStringLiteral("bold"));
+        // Commands sent the way the window's formatting toolbar sends them.
+        emit formatting()->toolbarTapped({QStringLiteral("italic"), {}});
+        emit formatting()->toolbarTapped({QStringLiteral("bold"), {}});
         const QString shown =
             editortest::runJs(view, QStringLiteral("document.getElementById('editor').innerHTML")).toString();
         QVERIFY2(!shown.contains(QStringLiteral("zzz")) && !shown.contains(QStringLiteral("<i>")),
