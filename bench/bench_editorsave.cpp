@@ -10,6 +10,7 @@
 // durable_write_ms (median time from a save to its report of success), raw_update_ms (median of
 // one plain SQLite UPDATE of the note's row on the store's own connection, writing the content
 // one character longer as a keystroke does, run between the saves, for reference).
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -64,7 +65,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     app::StateValue& state = app::StateValue::shared();
-    while (state.isLoading() || !state.noteFetchCompleted())
+    while (state.library().isLoading() || !state.library().noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     state.setSelectedNotes(open);
     // The lists beside the editor, showing the open note's folder, as in the window.
@@ -111,7 +112,7 @@ int main(int argc, char* argv[]) {
         while (completed <= i)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         durable << timer.nsecsElapsed() / 1e6;
-        // What the change notification asks of the main thread afterwards.
+        // What the change announcement asks of the main thread afterwards.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         mainThread << direct + application.busy;

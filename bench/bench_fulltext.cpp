@@ -10,6 +10,7 @@
 // content_scan_ms (median of SQLite's own LIKE scan of the note contents for the queries, the way
 // without an index), index_mb (everything the content search adds to the store: its tables and
 // index) and contents_mb (the note contents as stored).
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
 #include "data/notecontentindex.h"
@@ -88,7 +89,7 @@ int main(int argc, char* argv[]) {
     const double contents = megabytes("SELECT SUM(length(CAST(content AS BLOB))) FROM NoteListCD");
 
     app::StateValue& state = app::StateValue::shared();
-    while (state.isLoading() || !state.noteFetchCompleted())
+    while (state.library().isLoading() || !state.library().noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ui::home::NoteSearchField field(state, data::LSManager::storePath());
     field.setScope(ui::home::SearchResultsPopover::Scope::Everything);

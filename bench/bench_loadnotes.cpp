@@ -1,11 +1,13 @@
 // Loads a store of many notes the way the app does at start, and times each step.
 // Usage: bench_loadnotes [NOTES] [CONTENT_BYTES]   (defaults: 100000 notes of 2000 bytes)
-#include "app/statevalue.h"
+#include "app/notelibrary.h"
 #include "benchstore.h"
 #include "core/mainqueue.h"
+#include "data/folderlsmanager.h"
 #include "data/lsmanager.h"
 #include "data/newrecord.h"
 #include "data/noteslsmanager.h"
+#include "data/recentlydeleted.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,7 +55,8 @@ int main(int argc, char* argv[]) {
     std::printf("searchNotes (titles only): %lld ms\n", search);
 
     timer.restart();
-    app::StateValue state;
+    app::NoteLibrary state(data::FolderLSManager::shared(), data::NotesLSManager::shared(),
+                           data::RecentlyDeleted::shared());
     while (state.isLoading() || !state.noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("StateValue first load (fetch + sort + publish): %lld ms, %lld notes\n", timer.elapsed(),

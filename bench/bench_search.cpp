@@ -7,6 +7,7 @@
 // LIKE scan of the titles for each query. Prints "key value" lines:
 //   results_ms (slowest keystroke to results shown), results_median_ms, main_thread_ms (longest
 //   event on the main thread while typing), sqlite_scan_ms (median scan of the titles).
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "data/lsmanager.h"
 #include "typedsearch.h"
@@ -49,7 +50,7 @@ int main(int argc, char* argv[]) {
             scans << sqliteScan(query);
 
     app::StateValue& state = app::StateValue::shared();
-    while (state.isLoading() || !state.noteFetchCompleted())
+    while (state.library().isLoading() || !state.library().noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ui::home::NoteSearchField field(state, data::LSManager::storePath());
     field.show();

@@ -8,6 +8,7 @@
 // derivations_ms (the PBKDF2 derivations opening them needs, two per sealed field, spread over
 // every core: the floor), cores, main_thread_longest_ms (the longest event the main thread handled
 // meanwhile) and idle_main_thread_longest_ms (the same over an idle second before, for reference).
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "core/settings.h"
 #include "data/lsmanager.h"
@@ -201,7 +202,7 @@ int main(int argc, char* argv[]) {
     sync::CloudConfiguration::configureDefault();
     sync::CloudConfiguration::registerCloudStores();
     app::StateValue::shared(); // the lists follow the delivery as in the window
-    while (app::StateValue::shared().isLoading() || !app::StateValue::shared().noteFetchCompleted())
+    while (app::NoteLibrary::shared().isLoading() || !app::NoteLibrary::shared().noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     // For reference: the longest event of an idle second.

@@ -5,6 +5,7 @@
 // started this process; the times printed are measured from it)
 // Prints: "mapped MS", "ready MS", "rss MB" (the process's resident memory once the lists hold
 // every note and the editor's page is loaded).
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "app/tivranotesmacapp.h"
 #include "core/log.h"
@@ -44,7 +45,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !tivra::app::StateValue::shared().isLoading())
+        if (event->type() == QEvent::Paint && !tivra::app::NoteLibrary::shared().isLoading())
             QTimer::singleShot(0, this, m_painted); // after the painting is on the screen
         return false;
     }
@@ -83,7 +84,7 @@ int main(int argc, char* argv[]) {
     QTimer everyNote;
     everyNote.setInterval(2);
     QObject::connect(&everyNote, &QTimer::timeout, [&] {
-        if (!tivra::app::StateValue::shared().noteFetchCompleted() || (editor && !editor->isReady()))
+        if (!tivra::app::NoteLibrary::shared().noteFetchCompleted() || (editor && !editor->isReady()))
             return;
         everyNote.stop();
         QTimer::singleShot(0, &application, [&] {
@@ -110,12 +111,12 @@ int main(int argc, char* argv[]) {
     for (QAbstractItemView* list : lists)
         list->viewport()->installEventFilter(&paints);
     const auto paintFilled = [&] {
-        if (!tivra::app::StateValue::shared().isLoading()) {
+        if (!tivra::app::NoteLibrary::shared().isLoading()) {
             for (QAbstractItemView* list : lists)
                 list->viewport()->update();
         }
     };
-    QObject::connect(&tivra::app::StateValue::shared(), &tivra::app::StateValue::isLoadingChanged, &window,
+    QObject::connect(&tivra::app::NoteLibrary::shared(), &tivra::app::NoteLibrary::isLoadingChanged, &window,
                      paintFilled);
     QTimer poll;
     poll.setInterval(2);

@@ -1,7 +1,6 @@
 #include "cli/cloudwritewait.h"
 
 #include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 #include "data/folderlistcd.h"
 #include "data/notelistcd.h"
 #include "data/pendingchanges.h"
@@ -48,14 +47,11 @@ CloudWriteWait::Outcome CloudWriteWait::await(const std::function<void(core::Com
     QEventLoop loop;
     QObject context;
     QObject::connect(
-        &core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted, &context,
-        [state, &loop](const QString& name, const QVariantMap& info) {
-            if (name != core::Notification::cloudChangeRefused)
-                return;
+        &data::PendingChanges::shared(), &data::PendingChanges::changeRefused, &context,
+        [state, &loop](const QString&, const QString& id) {
             state->refused = core::Error::component(
                 QStringLiteral("CloudSync"),
-                QStringLiteral("the cloud refused the change of %1 for good; it is kept here only")
-                    .arg(info.value(QStringLiteral("id")).toString()));
+                QStringLiteral("the cloud refused the change of %1 for good; it is kept here only").arg(id));
             loop.quit();
         });
     core::performOnMain([start, state, &loop] {

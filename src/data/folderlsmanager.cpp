@@ -1,6 +1,5 @@
 #include "data/folderlsmanager.h"
 
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/lsmanager.h"
 #include "data/storecontext.h"
@@ -71,8 +70,9 @@ void FolderLSManager::addFolder(const FolderModel& folder, bool sync, core::Comp
                                       PendingKind::Upsert, &error) ||
         !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(sync, core::Notification::newFolderAdded, WriteFinisher::sender(m_cloudStore),
-                          std::move(completion));
+    WriteFinisher::finish(
+        sync, [this, id = folder.id] { emit foldersAdded({id}); }, WriteFinisher::sender(m_cloudStore),
+        std::move(completion));
 }
 
 bool FolderLSManager::replace(const FolderListCD& old, const FolderModel& folder, bool sync,
@@ -92,8 +92,9 @@ void FolderLSManager::updateFolder(const FolderModel& folder, bool sync, core::C
         return completion(core::Result<bool>::failure(notStored()));
     if (!replace(*found, folder, sync, &error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(sync, core::Notification::folderModified, WriteFinisher::sender(m_cloudStore),
-                          std::move(completion));
+    WriteFinisher::finish(
+        sync, [this, id = folder.id] { emit foldersChanged({id}); }, WriteFinisher::sender(m_cloudStore),
+        std::move(completion));
 }
 
 void FolderLSManager::deleteFolder(const FolderModel& folder, core::Completion<bool> completion, bool sync) {
@@ -108,8 +109,30 @@ void FolderLSManager::deleteFolder(const FolderModel& folder, core::Completion<b
                                       PendingKind::Delete, &error) ||
         !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    WriteFinisher::finish(sync, core::Notification::folderRemoved, WriteFinisher::sender(m_cloudStore),
-                          std::move(completion));
+    WriteFinisher::finish(
+        sync, [this, id = folder.id] { emit foldersRemoved({id}); }, WriteFinisher::sender(m_cloudStore),
+        std::move(completion));
+}
+
+void FolderLSManager::takeInDelivered(const FolderModel& folder, bool overwrite,
+                                      core::Completion<bool> completion) {
+    std::optional<FolderListCD> found;
+    core::Error error;
+    if (!m_rows.findFirst(folder.id, &found, &error))
+        return WriteFinisher::failLater(error, completion);
+    if (!found) {
+        if (!FolderListCD::fromRecord(folder).insert(m_context, &error) || !m_context.save(&error))
+            return WriteFinisher::failLater(error, completion);
+        return WriteFinisher::finish(
+            false, [this, id = folder.id] { emit foldersAdded({id}); }, {}, std::move(completion));
+    }
+    const bool differs = found->toRecord().name != folder.name;
+    if (!differs || !overwrite)
+        return WriteFinisher::succeedLater(!differs, completion);
+    if (!replace(*found, folder, false, &error))
+        return WriteFinisher::failLater(error, completion);
+    WriteFinisher::finish(
+        false, [this, id = folder.id] { emit foldersChanged({id}); }, {}, std::move(completion));
 }
 
 } // namespace tivra::data

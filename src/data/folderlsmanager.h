@@ -8,6 +8,7 @@
 #include "data/foldermodel.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -18,10 +19,12 @@ class StoreContext;
 
 /// The only way folders are read from or written to the local store. Every operation runs on the
 /// main thread, inside a block queued with `core::performOnMain` (the store context's perform);
-/// completions run on the main thread. A write saves at once and posts its change notification;
-/// a user's change (`sync` true) is recorded as pending for the cloud in the same save, and the
-/// registered cloud store is asked to send it.
-class FolderLSManager final {
+/// completions run on the main thread. A write saves at once and announces its change with one
+/// signal, on the main thread, before its completion runs; a user's change (`sync` true) is
+/// recorded as pending for the cloud in the same save, and the registered cloud store is asked to
+/// send it.
+class FolderLSManager final : public QObject {
+    Q_OBJECT
 public:
     /// The error domain of failures this repository raises itself (code 1).
     static inline const QString errorDomain = QStringLiteral("FolderLSManager");
@@ -44,15 +47,28 @@ public:
     /// The first stored folder with `id`, or none.
     void fetchFolder(const QString& id, core::Completion<std::optional<FolderModel>> completion);
     /// Stores a new folder. An `id` already stored completes at once with true and writes and
-    /// posts nothing. Posts "NewFolderAdded".
+    /// announces nothing. Emits `foldersAdded`.
     void addFolder(const FolderModel& folder, bool sync, core::Completion<bool> completion);
     /// Replaces the stored folder of `folder.id` (delete + insert): it takes the record's name and
-    /// date. An `id` not stored fails at once ("FolderLSManager", code 1), writing and posting
-    /// nothing. Posts "FolderModified".
+    /// date. An `id` not stored fails at once ("FolderLSManager", code 1), writing and announcing
+    /// nothing. Emits `foldersChanged`.
     void updateFolder(const FolderModel& folder, bool sync, core::Completion<bool> completion);
     /// Deletes the stored folder of `folder.id`; its notes are not touched. An `id` not stored
-    /// fails at once ("FolderLSManager", code 1). Posts "FolderRemoved".
+    /// fails at once ("FolderLSManager", code 1). Emits `foldersRemoved`.
     void deleteFolder(const FolderModel& folder, core::Completion<bool> completion, bool sync);
+    /// Takes a folder delivered from the cloud in (recording nothing as pending): stores it when
+    /// no folder of its id is stored (emits `foldersAdded`), replaces the stored one when its name
+    /// differs and `overwrite` is true (emits `foldersChanged`), and leaves it otherwise
+    /// (announcing nothing). Completes with whether the stored folder now has the delivered name.
+    void takeInDelivered(const FolderModel& folder, bool overwrite, core::Completion<bool> completion);
+
+signals:
+    /// Folders were stored (by id).
+    void foldersAdded(const QStringList& ids);
+    /// Stored folders took a new name or date (by id).
+    void foldersChanged(const QStringList& ids);
+    /// Stored folders were deleted (by id).
+    void foldersRemoved(const QStringList& ids);
 
 private:
     explicit FolderLSManager(StoreContext& context)

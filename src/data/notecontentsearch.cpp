@@ -1,8 +1,8 @@
 #include "data/notecontentsearch.h"
 
 #include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 #include "data/notecontentindex.h"
+#include "data/noteslsmanager.h"
 
 #include <QTimer>
 
@@ -25,7 +25,7 @@ quint64 NoteContentSearch::search(const QString& query, core::Completion<QList<N
                               quint64 ticket) { run(ticket, query, completion, progress); });
 }
 
-void NoteContentSearch::catchUpWhenIdle(int idleMilliseconds) {
+void NoteContentSearch::catchUpWhenIdle(int idleMilliseconds, const NotesLSManager& notes) {
     if (!m_idle) {
         m_idle = std::make_unique<QTimer>();
         QObject::connect(m_idle.get(), &QTimer::timeout, [this] {
@@ -42,11 +42,11 @@ void NoteContentSearch::catchUpWhenIdle(int idleMilliseconds) {
             });
         });
         // A change of this program's own starts the idle time again, so typing never waits for it.
-        for (const QString& name : {core::Notification::newNoteAdded, core::Notification::noteModified,
-                                    core::Notification::noteRemoved}) {
-            core::NotificationCenter::defaultCenter().addObserver(
-                name, m_idle.get(), [timer = m_idle.get()](const QVariantMap&) { timer->start(); });
-        }
+        QTimer* timer = m_idle.get();
+        const auto restart = [timer] { timer->start(); };
+        QObject::connect(&notes, &NotesLSManager::notesAdded, timer, restart);
+        QObject::connect(&notes, &NotesLSManager::notesChanged, timer, restart);
+        QObject::connect(&notes, &NotesLSManager::notesRemoved, timer, restart);
     }
     m_idle->start(idleMilliseconds);
 }

@@ -17,6 +17,8 @@ class QTimer;
 
 namespace tivra::data {
 
+class NotesLSManager;
+
 /// Searches of note titles and contents on a worker thread of its own, over a connection of its
 /// own to the local store, so a search never holds up the main thread. Before each search the
 /// worker brings the content index up to date (`NoteContentIndex`), building it on first use.
@@ -44,11 +46,11 @@ public:
                    Progress progress = {});
 
     /// Keeps the index caught up while the program is idle too (main thread): once no note
-    /// change has been announced here for `idleMilliseconds`, and every `idleMilliseconds` after
+    /// change has been announced by `notes` for `idleMilliseconds`, and every `idleMilliseconds` after
     /// that, the worker catches the index up from its record of changed notes, so notes changed
     /// here or by another program are indexed before a search asks for them. It never builds the
     /// index for the first time (a search does, showing its progress), and gives way to a search.
-    void catchUpWhenIdle(int idleMilliseconds);
+    void catchUpWhenIdle(int idleMilliseconds, const NotesLSManager& notes);
 
 private:
     void run(quint64 ticket, const QString& query, const core::Completion<QList<NoteSearchHit>>& completion,

@@ -1,7 +1,6 @@
 #include "data/noteslsmanager.h"
 
 #include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/folderlistcd.h"
 #include "data/lsmanager.h"
@@ -74,10 +73,6 @@ core::Error notStored() {
     return core::Error::component(
         NotesLSManager::errorDomain,
         QStringLiteral("The operation couldn't be completed. (NotesLSManager error 1.)"));
-}
-
-void postLater(const QString& notification) {
-    core::performOnMain([notification] { core::NotificationCenter::defaultCenter().post(notification); });
 }
 } // namespace
 
@@ -383,15 +378,17 @@ void NotesLSManager::addNote(const Note& note, bool sync, core::Completion<bool>
         [note, sync, added](StoreContext& context, core::Error* error) {
             return NotesLSManager(context).insertNew(note, sync, added.get(), error);
         },
-        [this, sync, added, completion = std::move(completion)](const core::Result<void>& saved) {
+        [this, id = note.id, sync, added,
+         completion = std::move(completion)](const core::Result<void>& saved) {
             if (!saved.isSuccess())
                 return completion(core::Result<bool>::failure(saved.error()));
             if (added->alreadyStored)
                 return completion(core::Result<bool>::success(true));
             if (added->leftRecentlyDeleted)
-                core::NotificationCenter::defaultCenter().post(core::Notification::recentlyDeletedChanged);
-            WriteFinisher::finishNow(sync, core::Notification::newNoteAdded,
-                                     WriteFinisher::sender(m_cloudStore), completion);
+                emit recentlyDeletedChanged();
+            WriteFinisher::finishNow(
+                sync, [this, &id] { emit notesAdded({id}); }, WriteFinisher::sender(m_cloudStore),
+                completion);
         });
 }
 
@@ -429,13 +426,62 @@ void NotesLSManager::updateNoteContent(const Note& note, bool sync, core::Comple
                                                                      core::Error* error) {
             return writeContent(context, id, content, sync, found.get(), error);
         },
-        [this, sync, found, completion = std::move(completion)](const core::Result<void>& saved) {
+        [this, id = note.id, sync, found,
+         completion = std::move(completion)](const core::Result<void>& saved) {
             if (!saved.isSuccess())
                 return completion(core::Result<bool>::failure(saved.error()));
             // Already on the main queue in the writer's order: finished now, so the outcome
             // comes before that of any change asked for after it.
-            WriteFinisher::finishNow(sync && *found, core::Notification::noteModified,
-                                     WriteFinisher::sender(m_cloudStore), completion);
+            WriteFinisher::finishNow(
+                sync && *found, [this, &id] { emit notesChanged({id}); }, WriteFinisher::sender(m_cloudStore),
+                completion);
+        });
+}
+
+void NotesLSManager::takeInDelivered(const Note& note, bool overwrite, core::Completion<bool> completion) {
+    struct TakenIn {
+        enum class Change { None, Added, Modified } change = Change::None;
+        bool holds = false;
+        Added added;
+    };
+    auto taken = std::make_shared<TakenIn>();
+    m_context.writeInBackground(
+        [note, overwrite, taken](StoreContext& context, core::Error* error) {
+            NotesLSManager repository(context);
+            std::optional<NoteListCD> found;
+            if (!repository.m_rows.findFirst(note.id, &found, error))
+                return false;
+            if (!found) {
+                taken->change = TakenIn::Change::Added;
+                taken->holds = true;
+                return repository.insertNew(note, false, &taken->added, error);
+            }
+            const bool differs = found->toRecord().content != note.content;
+            taken->holds = !differs || overwrite;
+            if (!differs || !overwrite)
+                return true;
+            taken->change = TakenIn::Change::Modified;
+            bool written = false;
+            return writeContent(context, note.id, nonNull(note.content), false, &written, error);
+        },
+        [this, id = note.id, taken, completion = std::move(completion)](const core::Result<void>& saved) {
+            if (!saved.isSuccess())
+                return completion(core::Result<bool>::failure(saved.error()));
+            switch (taken->change) {
+            case TakenIn::Change::None:
+                break;
+            case TakenIn::Change::Added:
+                if (taken->added.alreadyStored)
+                    break;
+                if (taken->added.leftRecentlyDeleted)
+                    emit recentlyDeletedChanged();
+                emit notesAdded({id});
+                break;
+            case TakenIn::Change::Modified:
+                emit notesChanged({id});
+                break;
+            }
+            completion(core::Result<bool>::success(taken->holds));
         });
 }
 
@@ -482,9 +528,13 @@ void NotesLSManager::deleteNote(const Note& note, core::Completion<bool> complet
                                       &error) ||
         !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    postLater(core::Notification::recentlyDeletedChanged);
-    WriteFinisher::finish(sync, core::Notification::noteRemoved, WriteFinisher::sender(m_cloudStore),
-                          std::move(completion));
+    WriteFinisher::finish(
+        sync,
+        [this, id = note.id] {
+            emit recentlyDeletedChanged();
+            emit notesRemoved({id});
+        },
+        WriteFinisher::sender(m_cloudStore), std::move(completion));
 }
 
 void NotesLSManager::restoreNote(const QString& id, bool sync, core::Completion<Note> completion) {
@@ -517,10 +567,9 @@ void NotesLSManager::restoreNote(const QString& id, bool sync, core::Completion<
                                       &error) ||
         !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    core::performOnMain([note = *note, sync, send = WriteFinisher::sender(m_cloudStore), completion] {
-        auto& center = core::NotificationCenter::defaultCenter();
-        center.post(core::Notification::recentlyDeletedChanged);
-        center.post(core::Notification::newNoteAdded);
+    core::performOnMain([this, note = *note, sync, send = WriteFinisher::sender(m_cloudStore), completion] {
+        emit recentlyDeletedChanged();
+        emit notesAdded({note.id});
         completion(core::Result<Note>::success(note));
         if (sync && send)
             send();

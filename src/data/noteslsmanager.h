@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -21,10 +22,12 @@ class StoreContext;
 
 /// The only way notes are read from or written to the local store. Every operation runs on the
 /// main thread, inside a block queued with `core::performOnMain` (the store context's perform);
-/// completions run on the main thread. A write saves at once and posts its change notification;
-/// a user's change (`sync` true) is recorded as pending for the cloud in the same save, and the
-/// registered cloud store is asked to send it.
-class NotesLSManager final {
+/// completions run on the main thread. A write saves at once and announces its change with one
+/// signal, on the main thread, before its completion runs; a user's change (`sync` true) is
+/// recorded as pending for the cloud in the same save, and the registered cloud store is asked to
+/// send it.
+class NotesLSManager final : public QObject {
+    Q_OBJECT
 public:
     /// The error domain of failures this repository raises itself (code 1).
     static inline const QString errorDomain = QStringLiteral("NotesLSManager");
@@ -68,11 +71,12 @@ public:
     bool readNote(const QString& id, std::optional<Note>* note, core::Error* error) const;
     /// Reads the stored note of the rowid `rowId` (or none) now, content included.
     bool readNoteAt(qint64 rowId, std::optional<Note>* note, core::Error* error) const;
-    /// Stores a new note. An `id` already stored completes at once with true and writes and posts
-    /// nothing. Posts "newNoteAdded"; a note stored again leaves Recently Deleted.
+    /// Stores a new note. An `id` already stored completes at once with true and writes and announces
+    /// nothing. Emits `notesAdded`; a note stored again leaves Recently Deleted (and
+    /// `recentlyDeletedChanged` comes first).
     void addNote(const Note& note, bool sync, core::Completion<bool> completion);
     /// Writes the record's `content` over the stored note of `note.id`; nothing else of the stored
-    /// note changes. An `id` not stored changes nothing and still succeeds. Posts "noteModified";
+    /// note changes. An `id` not stored changes nothing and still succeeds. Emits `notesChanged`;
     /// the cloud gets the whole stored record. The write runs on the store's writer thread, in
     /// order with every other change; the completion comes once it is durable.
     void updateNoteContent(const Note& note, bool sync, core::Completion<bool> completion);
@@ -81,19 +85,35 @@ public:
     /// with `error` when it failed (nothing of it is stored then).
     bool updateNoteContentNow(const Note& note, bool sync, core::Error* error);
     /// Deletes the stored note of `note.id` and keeps it in Recently Deleted, in the same save.
-    /// An `id` not stored fails at once ("NotesLSManager", code 1). Posts "recentlyDeletedChanged"
-    /// and "noteRemoved".
+    /// An `id` not stored fails at once ("NotesLSManager", code 1). Emits `recentlyDeletedChanged`
+    /// and `notesRemoved`.
     void deleteNote(const Note& note, core::Completion<bool> completion, bool sync);
     /// Takes the note `id` out of Recently Deleted and stores it again with its title, content,
     /// date and folder, or in Quick Notes when its folder is gone; the completion gets the note
     /// as stored. A user's restore (`sync` true) is sent to the cloud as the note's document.
     /// An id not in Recently Deleted fails at once ("RecentlyDeleted", code 1); one stored again
-    /// meanwhile fails ("NotesLSManager", code 1). Posts "recentlyDeletedChanged" and "newNoteAdded".
+    /// meanwhile fails ("NotesLSManager", code 1). Emits `recentlyDeletedChanged` and `notesAdded`.
     void restoreNote(const QString& id, bool sync, core::Completion<Note> completion);
+    /// Takes a note delivered from the cloud in (recording nothing as pending), in one job on the
+    /// store's writer that looks the id up and writes: stores it when no note of its id is stored
+    /// (emits `notesAdded`, as `addNote` does), writes its content over the stored one when that
+    /// differs and `overwrite` is true (emits `notesChanged`), and leaves it otherwise (announcing
+    /// nothing). Completes with whether the stored note now holds the delivered content.
+    void takeInDelivered(const Note& note, bool overwrite, core::Completion<bool> completion);
     /// The notes, in store order, whose titles match `query` as `TitleTable` matches (the title
     /// lower-cased contains the query lower-cased; none for an empty query). Matching reads titles
     /// only, never contents.
     void searchNotes(const QString& query, core::Completion<QList<Note>> completion);
+
+signals:
+    /// Notes were stored (by id).
+    void notesAdded(const QStringList& ids);
+    /// Stored notes took a new content (by id).
+    void notesChanged(const QStringList& ids);
+    /// Stored notes were deleted (by id).
+    void notesRemoved(const QStringList& ids);
+    /// A note went into Recently Deleted or came out of it.
+    void recentlyDeletedChanged();
 
 private:
     explicit NotesLSManager(StoreContext& context)

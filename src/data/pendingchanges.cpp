@@ -95,13 +95,16 @@ bool PendingChanges::settle(const PendingChange& change, core::Error* error) {
 }
 
 bool PendingChanges::refuse(const PendingChange& change, const QString& reason, core::Error* error) {
-    return m_context.write(
-               QStringLiteral("UPDATE CloudPendingChange SET refused = ? WHERE entity = ? AND recordId = ?"
-                              " AND sequence = ?"),
-               {reason.isEmpty() ? QStringLiteral("refused") : reason, change.entity, change.recordId,
-                QString::number(change.sequence)},
-               error) &&
-           m_context.save(error);
+    if (!m_context.write(
+            QStringLiteral("UPDATE CloudPendingChange SET refused = ? WHERE entity = ? AND recordId = ?"
+                           " AND sequence = ?"),
+            {reason.isEmpty() ? QStringLiteral("refused") : reason, change.entity, change.recordId,
+             QString::number(change.sequence)},
+            error) ||
+        !m_context.save(error))
+        return false;
+    emit changeRefused(change.entity, change.recordId);
+    return true;
 }
 
 QSet<QString> PendingChanges::refusedIds(const QString& entity) const {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -34,8 +35,10 @@ struct PendingChange {
 /// records ("CloudPendingChange"), so that a change and its pending mark are saved in one
 /// transaction. One row per record: a later change replaces the earlier one (the cloud gets the
 /// record as stored when it is sent). A change the cloud refused for good keeps its row, marked
-/// refused, until the record changes again. Main thread only.
-class PendingChanges final {
+/// refused, until the record changes again; `changeRefused` tells of each such mark. Main thread
+/// only.
+class PendingChanges final : public QObject {
+    Q_OBJECT
 public:
     explicit PendingChanges(StoreContext& context) : m_context(context) {}
 
@@ -56,12 +59,18 @@ public:
     void arrived(const QString& entity, const QString& recordId);
     /// Removes the mark of `change` unless the record changed again since; saves.
     bool settle(const PendingChange& change, core::Error* error);
-    /// Marks `change` as refused for good (unless the record changed again since); saves.
+    /// Marks `change` as refused for good (unless the record changed again since); saves, then
+    /// emits `changeRefused`.
     bool refuse(const PendingChange& change, const QString& reason, core::Error* error);
     /// The ids of the records of `entity` whose last change the cloud refused for good.
     QSet<QString> refusedIds(const QString& entity) const;
     /// Marks every stored folder and note without a mark for upload; saves.
     bool markAllForUpload(core::Error* error);
+
+signals:
+    /// The cloud refused the last change of the record `id` of `entity` for good (`refusedIds`
+    /// holds it now).
+    void changeRefused(const QString& entity, const QString& id);
 
 private:
     StoreContext& m_context;

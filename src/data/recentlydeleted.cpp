@@ -1,13 +1,14 @@
 #include "data/recentlydeleted.h"
 
 #include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 #include "data/lsmanager.h"
 #include "data/newrecord.h"
 #include "data/notelistcd.h"
 #include "data/notepreview.h"
 #include "data/storecontext.h"
 #include "data/writefinisher.h"
+
+#include <QPointer>
 
 namespace tivra::data {
 
@@ -20,10 +21,6 @@ RecentlyDeleted::Clock& currentClock() {
 /// `text`, or the empty text (never null) for none.
 QString nonNull(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
-}
-
-void postChanged() {
-    core::NotificationCenter::defaultCenter().post(core::Notification::recentlyDeletedChanged);
 }
 } // namespace
 
@@ -126,10 +123,7 @@ void RecentlyDeleted::deleteNow(const QString& id, core::Completion<bool> comple
         return completion(core::Result<bool>::failure(notKept(id)));
     if (!m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    core::performOnMain([completion] {
-        postChanged();
-        completion(core::Result<bool>::success(true));
-    });
+    announceLater([completion] { completion(core::Result<bool>::success(true)); });
 }
 
 void RecentlyDeleted::deleteAll(core::Completion<bool> completion) {
@@ -137,10 +131,7 @@ void RecentlyDeleted::deleteAll(core::Completion<bool> completion) {
     if (!m_context.write(QStringLiteral("DELETE FROM RecentlyDeletedNote"), {}, &error) ||
         !m_context.save(&error))
         return WriteFinisher::failLater(error, completion);
-    core::performOnMain([completion] {
-        postChanged();
-        completion(core::Result<bool>::success(true));
-    });
+    announceLater([completion] { completion(core::Result<bool>::success(true)); });
 }
 
 bool RecentlyDeleted::purgeExpired(int* removed, core::Error* error) {
@@ -161,8 +152,17 @@ bool RecentlyDeleted::purgeExpired(int* removed, core::Error* error) {
                          error) ||
         !m_context.save(error))
         return false;
-    core::performOnMain(postChanged);
+    announceLater();
     return true;
+}
+
+void RecentlyDeleted::announceLater(std::function<void()> then) {
+    core::performOnMain([self = QPointer<RecentlyDeleted>(this), then = std::move(then)] {
+        if (self)
+            emit self->changed();
+        if (then)
+            then();
+    });
 }
 
 } // namespace tivra::data

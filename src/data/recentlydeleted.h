@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +23,10 @@ struct NoteListCD;
 /// content) in a table of their own ("RecentlyDeletedNote") next to the notes, one entry per note
 /// id. The note repository keeps a note here in the same save that deletes it and takes it back
 /// out when it restores it; this class lists the entries, reads one, removes them for good and
-/// purges the expired ones. Main thread only, like the repositories.
-class RecentlyDeleted final {
+/// purges the expired ones, and announces what it removes with `changed` (what the note
+/// repository puts in or takes out, it announces itself). Main thread only, like the repositories.
+class RecentlyDeleted final : public QObject {
+    Q_OBJECT
 public:
     /// How long a deleted note is kept.
     static constexpr int keepDays = 30;
@@ -59,18 +62,25 @@ public:
     bool readNote(const QString& id, std::optional<Note>* note, QString* deletedDate,
                   core::Error* error) const;
     /// Removes the entry of `id` for good. An id not kept fails at once ("RecentlyDeleted", code 1).
-    /// Posts "recentlyDeletedChanged".
+    /// Emits `changed`.
     void deleteNow(const QString& id, core::Completion<bool> completion);
-    /// Removes every entry for good. Posts "recentlyDeletedChanged".
+    /// Removes every entry for good. Emits `changed`.
     void deleteAll(core::Completion<bool> completion);
     /// Removes the entries deleted more than `keepDays` days before now; `removed` gets how many.
-    /// Saves; posts "recentlyDeletedChanged" when any went.
+    /// Saves; emits `changed` (on a later turn of the main queue) when any went.
     bool purgeExpired(int* removed, core::Error* error);
 
     /// The error for an id that is not in Recently Deleted.
     static core::Error notKept(const QString& id);
 
+signals:
+    /// Entries were removed for good.
+    void changed();
+
 private:
+    /// Emits `changed` on a later turn of the main queue, then runs `then` (when given).
+    void announceLater(std::function<void()> then = {});
+
     StoreContext& m_context;
 };
 

@@ -67,7 +67,7 @@ public:
     /// writer before (waiting for them when they are still being written).
     std::unique_ptr<core::Statement> query(const QString& sql) const;
     /// A statement for reading what is stored now, without waiting for changes the writer is
-    /// still writing: for reads that the notification of such a change asks for again.
+    /// still writing: for reads that the announcement of such a change asks for again.
     std::unique_ptr<core::Statement> queryStored(const QString& sql) const;
     /// Runs a change (INSERT, UPDATE, DELETE) with text parameters as part of the pending
     /// changes, after the changes handed to the writer before. On failure every pending change

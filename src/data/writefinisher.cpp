@@ -1,7 +1,6 @@
 #include "data/writefinisher.h"
 
 #include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 
 namespace tivra::data {
 
@@ -9,17 +8,17 @@ void WriteFinisher::later(std::function<void()> block) {
     core::performOnMain(std::move(block));
 }
 
-void WriteFinisher::finish(bool sync, const QString& notification, std::function<void()> sendPending,
+void WriteFinisher::finish(bool sync, std::function<void()> announce, std::function<void()> sendPending,
                            core::Completion<bool> completion) {
-    later([sync, notification, sendPending = std::move(sendPending), completion = std::move(completion)] {
-        finishNow(sync, notification, sendPending, completion);
-    });
+    later([sync, announce = std::move(announce), sendPending = std::move(sendPending),
+           completion = std::move(completion)] { finishNow(sync, announce, sendPending, completion); });
 }
 
-void WriteFinisher::finishNow(bool sync, const QString& notification,
+void WriteFinisher::finishNow(bool sync, const std::function<void()>& announce,
                               const std::function<void()>& sendPending,
                               const core::Completion<bool>& completion) {
-    core::NotificationCenter::defaultCenter().post(notification);
+    if (announce)
+        announce();
     completion(core::Result<bool>::success(true));
     if (sync && sendPending)
         sendPending();

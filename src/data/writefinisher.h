@@ -15,16 +15,16 @@ class StoreContext;
 /// main-queue block, and a saved write goes either to the cloud store or to the shared state.
 class WriteFinisher final {
 public:
-    /// After a successful save, on the main queue: posts `notification` and completes with a
-    /// success carrying true, whatever the cloud does later (the window always shows what is
-    /// stored). When `sync` is true the change was recorded as pending and `sendPending` (when
-    /// given) is asked to send it.
-    static void finish(bool sync, const QString& notification, std::function<void()> sendPending,
+    /// After a successful save, on the main queue: `announce` emits the repository's change signal
+    /// (once), then the completion gets a success carrying true, whatever the cloud does later
+    /// (the window always shows what is stored). When `sync` is true the change was recorded as
+    /// pending and `sendPending` (when given) is asked to send it.
+    static void finish(bool sync, std::function<void()> announce, std::function<void()> sendPending,
                        core::Completion<bool> completion);
 
-    /// `finish` for a caller already on the main queue: posts, completes and sends now.
-    static void finishNow(bool sync, const QString& notification, const std::function<void()>& sendPending,
-                          const core::Completion<bool>& completion);
+    /// `finish` for a caller already on the main queue: announces, completes and sends now.
+    static void finishNow(bool sync, const std::function<void()>& announce,
+                          const std::function<void()>& sendPending, const core::Completion<bool>& completion);
 
     /// Records the pending cloud change of a user's write (`sync` true) in the context's pending
     /// changes, to be saved with the write; nothing when `sync` is false (a change that came from

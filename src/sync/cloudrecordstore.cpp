@@ -1,7 +1,6 @@
 #include "sync/cloudrecordstore.h"
 
 #include "core/log.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "sync/sealedtext.h"
 
@@ -155,9 +154,6 @@ void CloudRecordStore::finished(const PendingChange& change, const CloudCollecti
         if (!PendingChanges::shared().refuse(change, reason, &error))
             core::Log::line(m_kind.logName, QStringLiteral("The refusal could not be recorded: ") +
                                                 error.localizedDescription());
-        core::NotificationCenter::defaultCenter().post(
-            core::Notification::cloudChangeRefused,
-            {{QStringLiteral("entity"), m_kind.entity}, {QStringLiteral("id"), change.recordId}});
         break;
     }
     }
@@ -337,7 +333,7 @@ void CloudRecordStore::applyInOrder(const Delivered& delivered, const firestore:
     if (delivered.heldLocally || delivered.change.document.hasPendingWrites() || held(id))
         return done();
     if (alreadyHeld)
-        return m_kind.confirm(type, std::move(done));
+        return done(); // its record holds it already: nothing changes, nothing is announced
     m_kind.apply(type, fields, [this, delivered, id, path, dataDigest, done = std::move(done)](bool holds) {
         if (holds && delivered.change.type != DocumentChange::Type::Removed && !held(id))
             rememberOpened(path, delivered.uid, id, {dataDigest, QString()});

@@ -44,8 +44,6 @@ struct CloudRecordKind {
     std::function<void(firestore::DocumentChange::Type type, const firestore::DocumentData& fields,
                        std::function<void(bool holds)> done)>
         apply;
-    /// Posts what `apply` posts for a document whose record holds it already, then calls `done`. Main thread.
-    std::function<void(firestore::DocumentChange::Type type, std::function<void()> done)> confirm;
     /// Ids no document of this kind may carry (those of the built-in folders, for folders).
     QStringList reservedIds = {};
     /// Readies the opened fields of a delivered document for `apply` (what the repository takes
@@ -58,8 +56,8 @@ struct CloudRecordKind {
 /// changes recorded as pending (`data::PendingChanges`) one after another, each as the record is
 /// stored when it goes: sealed on a worker, then written to the record's document (created when
 /// there is none) or deleting its documents. A change leaves the pending record once the server
-/// holds it; one the server refuses for good is marked refused (one log line, a
-/// "cloudChangeRefused" notification) so that the changes behind it still go. Nothing is sent
+/// holds it; one the server refuses for good is marked refused (one log line, and
+/// `data::PendingChanges::changeRefused`) so that the changes behind it still go. Nothing is sent
 /// without cloud sync on, a signed-in user and an ID token; a lookup that fails is tried again
 /// later. It also feeds the live listener's deliveries into the repository: a document is taken
 /// in only when its "id" is a text with more than white space and not one of the kind's reserved

@@ -1,6 +1,5 @@
 #include "sync/folderfsmanager.h"
 
-#include "core/notificationcenter.h"
 #include "data/folderlistcd.h"
 #include "data/folderlsmanager.h"
 #include "sync/repositorybinding.h"
@@ -15,21 +14,14 @@ RepositoryBinding<FolderModel> folderRepository() {
     auto repository = []() -> data::FolderLSManager& { return data::FolderLSManager::shared(); };
     return {
         [repository](const QString& id, auto done) { repository().fetchFolder(id, std::move(done)); },
-        [repository](const FolderModel& folder, Completion<bool> done) {
-            repository().addFolder(folder, false, std::move(done));
-        },
-        [repository](const FolderModel& folder, Completion<bool> done) {
-            repository().updateFolder(folder, false, std::move(done));
+        [repository](const FolderModel& folder, bool overwrite, Completion<bool> done) {
+            repository().takeInDelivered(folder, overwrite, std::move(done));
         },
         [repository](const FolderModel& folder, Completion<bool> done) {
             repository().deleteFolder(folder, std::move(done), false);
         },
-        [](const FolderModel& stored, const FolderModel& delivered) { return stored.name != delivered.name; },
         [repository] { return repository().cloudSync(); },
         &FolderFSManager::folderFrom,
-        core::Notification::newFolderAdded,
-        core::Notification::folderModified,
-        core::Notification::folderRemoved,
     };
 }
 } // namespace
@@ -48,7 +40,6 @@ FolderFSManager::FolderFSManager()
                QStringLiteral("FolderFSManager"),
                folderRepository().localFetch(),
                folderRepository().applier(),
-               folderRepository().confirmer(),
                reservedIds()}) {}
 
 const QStringList& FolderFSManager::reservedIds() {

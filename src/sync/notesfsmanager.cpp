@@ -1,6 +1,5 @@
 #include "sync/notesfsmanager.h"
 
-#include "core/notificationcenter.h"
 #include "data/foldermodel.h"
 #include "data/htmlsanitizer.h"
 #include "data/newrecord.h"
@@ -19,21 +18,14 @@ RepositoryBinding<Note> noteRepository() {
     auto repository = []() -> data::NotesLSManager& { return data::NotesLSManager::shared(); };
     return {
         [repository](const QString& id, auto done) { repository().fetchNote(id, std::move(done)); },
-        [repository](const Note& note, Completion<bool> done) {
-            repository().addNote(note, false, std::move(done));
-        },
-        [repository](const Note& note, Completion<bool> done) {
-            repository().updateNoteContent(note, false, std::move(done));
+        [repository](const Note& note, bool overwrite, Completion<bool> done) {
+            repository().takeInDelivered(note, overwrite, std::move(done));
         },
         [repository](const Note& note, Completion<bool> done) {
             repository().deleteNote(note, std::move(done), false);
         },
-        [](const Note& stored, const Note& delivered) { return stored.content != delivered.content; },
         [repository] { return repository().cloudSync(); },
         &NotesFSManager::noteFrom,
-        core::Notification::newNoteAdded,
-        core::Notification::noteModified,
-        core::Notification::noteRemoved,
     };
 }
 } // namespace
@@ -52,7 +44,6 @@ NotesFSManager::NotesFSManager()
                QStringLiteral("NoteFSManager"),
                noteRepository().localFetch(),
                noteRepository().applier(),
-               noteRepository().confirmer(),
                {},
                &NotesFSManager::readyFields}) {}
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 #include "core/result.h"
 #include "sync/cloudchangefeed.h"
 #include "sync/cloudrecordstore.h"
@@ -12,23 +10,20 @@
 namespace tivra::sync {
 
 /// How a cloud record store reaches the repository of one kind of record (`Record` is
-/// FolderModel or Note, with `encoded()`). Every call is made as a block on the repository
-/// context's queue, like every other caller's, and changes nothing in the cloud.
+/// FolderModel or Note, with `encoded()`). Every call is made on the main thread and changes
+/// nothing in the cloud; the repository announces what it changes, once.
 template <typename Record> struct RepositoryBinding {
     std::function<void(const QString& id, core::Completion<std::optional<Record>>)> fetch;
-    std::function<void(const Record&, core::Completion<bool>)> add;
-    /// Takes over what a document may change of a stored record.
-    std::function<void(const Record&, core::Completion<bool>)> takeOver;
+    /// Takes a delivered record in with one trip to the store: stores it when no record of its id
+    /// is, overwrites what a delivery may change of the stored one when that differs and the
+    /// second argument is true, and leaves it otherwise. Completes with whether the stored record
+    /// now holds what the document carries.
+    std::function<void(const Record&, bool overwrite, core::Completion<bool>)> takeIn;
     std::function<void(const Record&, core::Completion<bool>)> remove;
-    /// True when a document's record differs from the stored one in what `takeOver` changes.
-    std::function<bool(const Record& stored, const Record& delivered)> differs;
     /// The `cloudSyncActive` setting.
     std::function<bool()> cloudSync;
     /// The record of a document's fields, its sealed fields already opened.
     std::function<Record(const firestore::DocumentData&)> fromFields;
-    QString addedNotification;
-    QString modifiedNotification;
-    QString removedNotification;
 
     /// The stored record of an id, encoded.
     auto localFetch() const {
@@ -52,48 +47,12 @@ template <typename Record> struct RepositoryBinding {
         return [binding = *this](firestore::DocumentChange::Type type, const firestore::DocumentData& fields,
                                  std::function<void(bool holds)> done) {
             const Record record = binding.fromFields(fields);
-            auto notify = [done](const QString& name, bool holds) -> core::Completion<bool> {
-                return [name, done, holds](const core::Result<bool>& result) {
-                    core::NotificationCenter::defaultCenter().post(name);
-                    done(holds && result.isSuccess());
-                };
-            };
-            core::performOnMain([binding, type, record, notify] {
-                if (type == firestore::DocumentChange::Type::Removed)
-                    return binding.remove(record, notify(binding.removedNotification, false));
-                binding.fetch(record.id, [binding, type, record,
-                                          notify](const core::Result<std::optional<Record>>& stored) {
-                    const bool isStored = stored.isSuccess() && stored.value();
-                    const bool differs = isStored && binding.differs(*stored.value(), record);
-                    const bool takesOver =
-                        differs && (type == firestore::DocumentChange::Type::Modified || binding.cloudSync());
-                    const QString unchanged = type == firestore::DocumentChange::Type::Modified
-                                                  ? binding.modifiedNotification
-                                                  : binding.addedNotification;
-                    core::performOnMain([binding, record, notify, takesOver, isStored, differs, unchanged,
-                                         fetched = stored.isSuccess()] {
-                        if (takesOver)
-                            binding.takeOver(record, notify(binding.modifiedNotification, true));
-                        else if (isStored)
-                            notify(unchanged, !differs)(core::Result<bool>::success(true));
-                        else
-                            binding.add(record, notify(binding.addedNotification, fetched));
-                    });
-                });
+            if (type == firestore::DocumentChange::Type::Removed)
+                return binding.remove(record, [done](const core::Result<bool>&) { done(false); });
+            const bool overwrite = type == firestore::DocumentChange::Type::Modified || binding.cloudSync();
+            binding.takeIn(record, overwrite, [done](const core::Result<bool>& holds) {
+                done(holds.isSuccess() && holds.value());
             });
-        };
-    }
-
-    /// Tells that a delivered document changes nothing, its record holding what it carries
-    /// already: posts what taking it in would have posted.
-    auto confirmer() const {
-        return [added = addedNotification, modified = modifiedNotification](
-                   firestore::DocumentChange::Type type, std::function<void()> done) {
-            core::performOnMain(
-                [name = type == firestore::DocumentChange::Type::Modified ? modified : added, done] {
-                    core::NotificationCenter::defaultCenter().post(name);
-                    done();
-                });
         };
     }
 };

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "app/connectivity.h"
+#include "app/notelibrary.h"
 #include "app/savestatus.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
@@ -82,6 +83,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* formatting =
         new home::FormattingToolbar(app::StateValue::shared(), app::ScreenMetrics::visibleSize().height());
     connect(formatting, &home::FormattingToolbar::deleteRequested, home, &home::HomeView::deleteSelectedNote);
+    connect(formatting, &home::FormattingToolbar::toolbarTapped, editor, &editor::MyMainView::handleToolbar);
     connect(notesList, &home::AllFilesScreen::deleteRequested, home, &home::HomeView::deleteSelectedNote);
     home->setFormattingButtons(formatting);
     home->setDeleteButton(formatting->button(QStringLiteral("IconDelete")));
@@ -132,7 +134,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         m_exposeWatched = true;
         windowHandle()->installEventFilter(this);
         // Reading every note waits for the first painting, so as not to compete with it.
-        app::StateValue::shared().holdFullLoad();
+        app::NoteLibrary::shared().holdFullLoad();
     }
 }
 
@@ -141,8 +143,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         windowHandle()->removeEventFilter(this);
         // Lists about to be read are worth a moment's wait: painted empty first, the whole window
         // would be painted again for them right after. Every note is read once it is painted.
-        app::StateValue::shared().awaitFirstLoad(firstPaintWait);
-        QTimer::singleShot(0, this, [] { app::StateValue::shared().releaseFullLoad(); });
+        app::NoteLibrary::shared().awaitFirstLoad(firstPaintWait);
+        QTimer::singleShot(0, this, [] { app::NoteLibrary::shared().releaseFullLoad(); });
         // Damage past the pages read at opening shows only to a check of the whole file: it runs
         // on a worker once the window is painted.
         QTimer::singleShot(0, this, [] {

@@ -1,12 +1,14 @@
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
 #include "common/storeelsewhere.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
+#include "data/folderlsmanager.h"
 #include "data/lsmanager.h"
 #include "data/newestfirst.h"
 #include "data/notepreview.h"
 #include "data/noteslsmanager.h"
+#include "data/recentlydeleted.h"
 #include "data/storedlistsreader.h"
 
 #include <QtTest>
@@ -26,16 +28,16 @@ void execSql(const QString& sql) {
     QVERIFY2(rc == SQLITE_OK, message);
 }
 
-QStringList noteIds(const StateValue& state) {
+QStringList noteIds(const NoteLibrary& library) {
     QStringList ids;
-    for (const NoteListItem& note : state.notesList())
+    for (const NoteListItem& note : library.notesList())
         ids << note.id;
     return ids;
 }
 
-QStringList folderIds(const StateValue& state) {
+QStringList folderIds(const NoteLibrary& library) {
     QStringList ids;
-    for (const FolderModel& folder : state.folderList())
+    for (const FolderModel& folder : library.folderList())
         ids << folder.id;
     return ids;
 }
@@ -82,22 +84,53 @@ const char* const fourNotes = "INSERT INTO NoteListCD (content, createdAt, folde
                               " ('<p>c</p>', '2024-05-01 10:00:00 +0000', 'F1', 'C', 'c'),"
                               " ('<p>d</p>', '2024-04-01 10:00:00 +0000', 'F1', 'D', 'd');";
 
-/// Records the order in which a state's lists and loading flag change.
+/// Records the order in which a library's lists and loading flag change.
 class ChangeLog {
 public:
-    explicit ChangeLog(StateValue& state) {
-        QObject::connect(&state, &StateValue::notesListChanged, &state, [this] { events << "notes"; });
-        QObject::connect(&state, &StateValue::folderListChanged, &state, [this] { events << "folders"; });
-        QObject::connect(&state, &StateValue::isLoadingChanged, &state,
-                         [this, &state] { events << (state.isLoading() ? "loading" : "loaded"); });
+    explicit ChangeLog(NoteLibrary& library) {
+        QObject::connect(&library, &NoteLibrary::notesListChanged, &library, [this] { events << "notes"; });
+        QObject::connect(&library, &NoteLibrary::folderListChanged, &library,
+                         [this] { events << "folders"; });
+        QObject::connect(&library, &NoteLibrary::isLoadingChanged, &library,
+                         [this, &library] { events << (library.isLoading() ? "loading" : "loaded"); });
     }
     QStringList events;
 };
 
 /// Waits for the first load to end: every note read, not just the first screen.
-void waitLoaded(const StateValue& state) {
-    QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading() && state.noteFetchCompleted(), 5000);
+void waitLoaded(const NoteLibrary& library) {
+    QTRY_VERIFY_WITH_TIMEOUT(!library.isLoading() && library.noteFetchCompleted(), 5000);
     QCoreApplication::processEvents();
+}
+
+/// A library of its own over the shared repositories, and a state selecting from it.
+struct OwnState {
+    NoteLibrary library{tivra::data::FolderLSManager::shared(), tivra::data::NotesLSManager::shared(),
+                        tivra::data::RecentlyDeleted::shared()};
+    StateValue state{library};
+};
+
+/// Announces a change of rows written here by SQL as their repository announces its own:
+/// `change` names the signal.
+void announce(const QString& change) {
+    auto& folders = tivra::data::FolderLSManager::shared();
+    auto& notes = tivra::data::NotesLSManager::shared();
+    if (change == "foldersAdded")
+        emit folders.foldersAdded({});
+    else if (change == "foldersChanged")
+        emit folders.foldersChanged({});
+    else if (change == "foldersRemoved")
+        emit folders.foldersRemoved({});
+    else if (change == "notesAdded")
+        emit notes.notesAdded({});
+    else if (change == "notesChanged")
+        emit notes.notesChanged({});
+    else if (change == "notesRemoved")
+        emit notes.notesRemoved({});
+    else if (change == "recentlyDeletedChanged")
+        emit notes.recentlyDeletedChanged();
+    else
+        QFAIL(qPrintable("no such change signal: " + change));
 }
 
 } // namespace
@@ -110,9 +143,9 @@ private slots:
     void emptyStoreLoadsAndStopsLoadingOnce();
     void loadsNotesThenFoldersNewestFirst();
     void failedNoteLoadStillEndsLoading();
-    void notificationsReloadOneList_data();
-    void notificationsReloadOneList();
-    void folderNotificationsOfOneTurnReloadOnce();
+    void changeSignalsReloadOneList_data();
+    void changeSignalsReloadOneList();
+    void folderChangesOfOneTurnReloadOnce();
     void reloadLeavesTheSelectionAlone();
     void failedReloadKeepsTheList();
     void reloadEqualsAFullReload_data();
@@ -128,8 +161,10 @@ private slots:
     void anotherFolderChosenEarlyReadsEveryNoteAtOnce();
     void notesOfFoldersNotStoredCountInQuickNotes();
     void sharedInstanceIsOne();
-    void recentlyDeletedLoadsAndFollowsItsNotification();
+    void recentlyDeletedLoadsAndFollowsItsSignals();
     void deletedNoteSelectionIsMarked();
+    void settersSignalOnlyAChange_data();
+    void settersSignalOnlyAChange();
 
 private:
     ProfileFixture m_profile;
@@ -139,25 +174,32 @@ void TestStateValue::init() {
     execSql("DELETE FROM FolderListCD; DELETE FROM NoteListCD; DELETE FROM RecentlyDeletedNote;");
 }
 
-void TestStateValue::recentlyDeletedLoadsAndFollowsItsNotification() {
+void TestStateValue::recentlyDeletedLoadsAndFollowsItsSignals() {
     execSql("INSERT INTO RecentlyDeletedNote (id, title, createdAt, folderId, preview, deletedAt) VALUES"
             " ('old', 'Old', '2024-01-01 00:00:00 +0000', 'F', 'x', '2024-06-01 00:00:00 +0000');");
-    StateValue state;
-    waitLoaded(state);
-    QTRY_COMPARE(state.recentlyDeletedList().size(), 1);
-    QCOMPARE(state.recentlyDeletedList().first(),
+    OwnState own;
+    NoteLibrary& library = own.library;
+    waitLoaded(library);
+    QTRY_COMPARE(library.recentlyDeletedList().size(), 1);
+    QCOMPARE(library.recentlyDeletedList().first(),
              (tivra::data::DeletedNote{{"old", "Old", "2024-01-01 00:00:00 +0000", "F", "x"},
                                        "2024-06-01 00:00:00 +0000"}));
     execSql("INSERT INTO RecentlyDeletedNote (id, deletedAt) VALUES ('new', '2024-06-02 00:00:00 +0000');");
-    QSignalSpy changed(&state, &StateValue::recentlyDeletedListChanged);
-    tivra::core::NotificationCenter::defaultCenter().post("recentlyDeletedChanged");
+    QSignalSpy changed(&library, &NoteLibrary::recentlyDeletedListChanged);
+    announce("recentlyDeletedChanged");
     QTRY_COMPARE(changed.size(), 1);
-    QCOMPARE(state.recentlyDeletedList().size(), 2);
-    QCOMPARE(state.recentlyDeletedList().first().note.id, QString("new")); // the latest deleted first
+    QCOMPARE(library.recentlyDeletedList().size(), 2);
+    QCOMPARE(library.recentlyDeletedList().first().note.id, QString("new")); // the latest deleted first
+    // Entries removed for good are announced by Recently Deleted itself.
+    execSql("DELETE FROM RecentlyDeletedNote WHERE id = 'old';");
+    emit tivra::data::RecentlyDeleted::shared().changed();
+    QTRY_COMPARE(changed.size(), 2);
+    QCOMPARE(library.recentlyDeletedList().size(), 1);
 }
 
 void TestStateValue::deletedNoteSelectionIsMarked() {
-    StateValue state;
+    OwnState own;
+    StateValue& state = own.state;
     const Note note{"N", "T", "", "<p>x</p>", "F", ""};
     QSignalSpy marked(&state, &StateValue::selectedNoteDeletedChanged);
     QSignalSpy selected(&state, &StateValue::selectedNotesChanged);
@@ -173,15 +215,59 @@ void TestStateValue::deletedNoteSelectionIsMarked() {
     QCOMPARE(selected.size(), 1);
 }
 
+void TestStateValue::settersSignalOnlyAChange_data() {
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("value");
+    const QMetaObject& meta = StateValue::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        QVariant value;
+        if (property.metaType() == QMetaType::fromType<bool>())
+            value = true;
+        else if (property.metaType() == QMetaType::fromType<QString>())
+            value = QStringLiteral("N1");
+        else if (property.metaType() == QMetaType::fromType<QStringList>())
+            value = QStringList{QStringLiteral("boldimage")};
+        QVERIFY2(value.isValid(), property.name());
+        QTest::newRow(property.name()) << QByteArray(property.name()) << value;
+    }
+}
+
+void TestStateValue::settersSignalOnlyAChange() {
+    // Every published field: a new value is signalled once, the same value again not at all, and
+    // the old value back once more.
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, value);
+    OwnState own;
+    StateValue& state = own.state;
+    const QMetaProperty meta = state.metaObject()->property(state.metaObject()->indexOfProperty(property));
+    QVERIFY(meta.hasNotifySignal());
+    QSignalSpy changed(&state, meta.notifySignal());
+    const QVariant initial = meta.read(&state);
+    QVariant other = value;
+    if (initial == value) // a flag that starts true
+        other = QVariant(!value.toBool());
+    QVERIFY(meta.write(&state, other));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(meta.read(&state), other);
+    QVERIFY(meta.write(&state, other));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(meta.write(&state, initial));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(meta.read(&state), initial);
+}
+
 void TestStateValue::startsWithInitialValues() {
-    StateValue state;
+    OwnState own;
+    NoteLibrary& library = own.library;
+    StateValue& state = own.state;
     QVERIFY(state.isDrawerOpen());
     QVERIFY(!state.isSettingOpen());
     QVERIFY(state.selectedFolder().isEmpty());
     QVERIFY(state.selectedNotes().isEmpty());
-    QVERIFY(state.isLoading());
-    QVERIFY(!state.noteFetchCompleted());
-    QVERIFY(!state.folderFetchCompleted());
+    QVERIFY(library.isLoading());
+    QVERIFY(!library.noteFetchCompleted());
+    QVERIFY(!library.folderFetchCompleted());
     QCOMPARE(state.folderSelected(), std::optional<QString>("quick_notes"));
     QVERIFY(state.currentSelectedNote().isEmpty());
     QVERIFY(state.selectedArray().isEmpty());
@@ -192,13 +278,14 @@ void TestStateValue::startsWithInitialValues() {
 }
 
 void TestStateValue::emptyStoreLoadsAndStopsLoadingOnce() {
-    StateValue state;
-    ChangeLog log(state);
-    waitLoaded(state);
-    QVERIFY(state.notesList().isEmpty());
-    QVERIFY(state.folderList().isEmpty());
-    QVERIFY(state.noteFetchCompleted());
-    QVERIFY(state.folderFetchCompleted());
+    OwnState own;
+    NoteLibrary& library = own.library;
+    ChangeLog log(library);
+    waitLoaded(library);
+    QVERIFY(library.notesList().isEmpty());
+    QVERIFY(library.folderList().isEmpty());
+    QVERIFY(library.noteFetchCompleted());
+    QVERIFY(library.folderFetchCompleted());
     QCOMPARE(log.events, QStringList{"loaded"});
 }
 
@@ -207,57 +294,59 @@ void TestStateValue::loadsNotesThenFoldersNewestFirst() {
             " ('newer', '2024-05-02 10:00:00 +0000');"
             "INSERT INTO FolderListCD (id, createdAt) VALUES ('F-old', '2024-01-01T00:00:00Z'),"
             " ('F-new', '2024-06-01T00:00:00Z');");
-    StateValue state;
-    ChangeLog log(state);
-    waitLoaded(state);
+    OwnState own;
+    NoteLibrary& library = own.library;
+    ChangeLog log(library);
+    waitLoaded(library);
     // The first screen (no note in Quick Notes, two without a folder), then every note.
     QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded", "notes"}));
-    QCOMPARE(noteIds(state), (QStringList{"newer", "older"}));
-    QCOMPARE(folderIds(state), (QStringList{"F-new", "F-old"}));
+    QCOMPARE(noteIds(library), (QStringList{"newer", "older"}));
+    QCOMPARE(folderIds(library), (QStringList{"F-new", "F-old"}));
 }
 
 void TestStateValue::failedNoteLoadStillEndsLoading() {
     execSql("INSERT INTO NoteListCD (id) VALUES ('N');"
             "INSERT INTO FolderListCD (id) VALUES ('F');"
             "ALTER TABLE NoteListCD RENAME TO NoteListCD_away;");
-    StateValue state;
-    ChangeLog log(state);
-    waitLoaded(state);
+    OwnState own;
+    NoteLibrary& library = own.library;
+    ChangeLog log(library);
+    waitLoaded(library);
     execSql("ALTER TABLE NoteListCD_away RENAME TO NoteListCD;");
-    QVERIFY(state.notesList().isEmpty());
-    QCOMPARE(folderIds(state), QStringList{"F"});
-    QVERIFY(state.noteFetchCompleted());
+    QVERIFY(library.notesList().isEmpty());
+    QCOMPARE(folderIds(library), QStringList{"F"});
+    QVERIFY(library.noteFetchCompleted());
     QCOMPARE(log.events, (QStringList{"folders", "loaded"}));
 }
 
-void TestStateValue::notificationsReloadOneList_data() {
-    QTest::addColumn<QString>("notification");
+void TestStateValue::changeSignalsReloadOneList_data() {
+    QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("folders");
-    QTest::newRow("NewFolderAdded") << "NewFolderAdded" << true;
-    QTest::newRow("FolderRemoved") << "FolderRemoved" << true;
-    QTest::newRow("FolderModified") << "FolderModified" << true;
-    QTest::newRow("newNoteAdded") << "newNoteAdded" << false;
-    QTest::newRow("noteModified") << "noteModified" << false;
-    QTest::newRow("noteRemoved") << "noteRemoved" << false;
+    QTest::newRow("foldersAdded") << "foldersAdded" << true;
+    QTest::newRow("foldersRemoved") << "foldersRemoved" << true;
+    QTest::newRow("foldersChanged") << "foldersChanged" << true;
+    QTest::newRow("notesAdded") << "notesAdded" << false;
+    QTest::newRow("notesChanged") << "notesChanged" << false;
+    QTest::newRow("notesRemoved") << "notesRemoved" << false;
 }
 
-void TestStateValue::notificationsReloadOneList() {
-    QFETCH(QString, notification);
+void TestStateValue::changeSignalsReloadOneList() {
+    QFETCH(QString, change);
     QFETCH(bool, folders);
-    StateValue state;
-    waitLoaded(state);
+    OwnState own;
+    NoteLibrary& library = own.library;
+    waitLoaded(library);
     execSql("INSERT INTO NoteListCD (id, createdAt) VALUES ('N', '2024-05-01 00:00:00 +0000');"
             "INSERT INTO FolderListCD (id, createdAt) VALUES ('F', '2024-05-01T00:00:00Z');");
-    ChangeLog log(state);
-    auto& center = tivra::core::NotificationCenter::defaultCenter();
-    center.post(notification);
-    center.post(notification); // twice in a row: the same result as once
+    ChangeLog log(library);
+    announce(change);
+    announce(change); // twice in a row: the same result as once
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{folders ? "folders" : "notes"}, 5000);
     QTest::qWait(50);
     QCOMPARE(log.events, QStringList{folders ? "folders" : "notes"});
-    QCOMPARE(folderIds(state), folders ? QStringList{"F"} : QStringList());
-    QCOMPARE(noteIds(state), folders ? QStringList() : QStringList{"N"});
-    QVERIFY(!state.isLoading());
+    QCOMPARE(folderIds(library), folders ? QStringList{"F"} : QStringList());
+    QCOMPARE(noteIds(library), folders ? QStringList() : QStringList{"N"});
+    QVERIFY(!library.isLoading());
 }
 
 namespace {
@@ -269,42 +358,44 @@ int traceFolderReads(unsigned, void* count, void*, void* text) {
 }
 } // namespace
 
-// The folders arrive one by one (a cloud delivery of thousands of them): the notifications posted
+// The folders arrive one by one (a cloud delivery of thousands of them): the changes announced
 // in one turn are caught up by one reading of the list, not one reading each.
-void TestStateValue::folderNotificationsOfOneTurnReloadOnce() {
-    StateValue state;
-    waitLoaded(state);
+void TestStateValue::folderChangesOfOneTurnReloadOnce() {
+    OwnState own;
+    NoteLibrary& library = own.library;
+    waitLoaded(library);
     QString sql;
     for (int i = 0; i < 500; ++i)
         sql +=
             QStringLiteral("INSERT INTO FolderListCD (id, createdAt) VALUES ('F%1', '2024-05-01T00:00:00Z');")
                 .arg(i);
     execSql(sql);
-    ChangeLog log(state);
+    ChangeLog log(library);
     int reads = 0;
     sqlite3* handle = tivra::data::LSManager::shared().viewContext().handle();
     sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceFolderReads, &reads);
-    auto& center = tivra::core::NotificationCenter::defaultCenter();
     for (int i = 0; i < 500; ++i)
-        center.post(i % 2 ? "NewFolderAdded" : "FolderModified");
-    QTRY_COMPARE_WITH_TIMEOUT(state.folderList().size(), 500, 5000);
+        announce(i % 2 ? "foldersAdded" : "foldersChanged");
+    QTRY_COMPARE_WITH_TIMEOUT(library.folderList().size(), 500, 5000);
     QTest::qWait(50);
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
     QCOMPARE(reads, 1);
     QCOMPARE(log.events, QStringList{"folders"});
 
-    // A notification after that reload reads the list again.
+    // A change announced after that reload reads the list again.
     execSql("DELETE FROM FolderListCD WHERE id = 'F0';");
-    center.post("FolderRemoved");
-    QTRY_COMPARE_WITH_TIMEOUT(state.folderList().size(), 499, 5000);
+    announce("foldersRemoved");
+    QTRY_COMPARE_WITH_TIMEOUT(library.folderList().size(), 499, 5000);
 }
 
 void TestStateValue::reloadLeavesTheSelectionAlone() {
     execSql("INSERT INTO NoteListCD (id) VALUES ('N');"
             "INSERT INTO FolderListCD (id) VALUES ('F');"
             "INSERT INTO FolderListCD (id) VALUES ('G');");
-    StateValue state;
-    waitLoaded(state);
+    OwnState own;
+    NoteLibrary& library = own.library;
+    StateValue& state = own.state;
+    waitLoaded(library);
     const FolderModel folder{"F", "U", "Work", ""};
     const Note note{"N", "t", "", "<p>c</p>", "F", ""};
     state.setSelectedFolder(folder);
@@ -312,10 +403,9 @@ void TestStateValue::reloadLeavesTheSelectionAlone() {
     state.setSelectedNotes(note);
     state.setCurrentSelectedNote("N");
     execSql("DELETE FROM NoteListCD; DELETE FROM FolderListCD WHERE id = 'G';");
-    auto& center = tivra::core::NotificationCenter::defaultCenter();
-    center.post("FolderRemoved");
-    center.post("noteRemoved");
-    QTRY_VERIFY_WITH_TIMEOUT(state.notesList().isEmpty() && state.folderList().size() == 1, 5000);
+    announce("foldersRemoved");
+    announce("notesRemoved");
+    QTRY_VERIFY_WITH_TIMEOUT(library.notesList().isEmpty() && library.folderList().size() == 1, 5000);
     QCOMPARE(state.selectedFolder(), folder);
     QCOMPARE(state.folderSelected(), std::optional<QString>("F"));
     QCOMPARE(state.selectedNotes(), note);
@@ -325,8 +415,8 @@ void TestStateValue::reloadLeavesTheSelectionAlone() {
     // its place, in the list and in the sidebar; the open note stays open.
     tivra::core::Settings::shared().setUserID("U");
     execSql("DELETE FROM FolderListCD;");
-    center.post("FolderRemoved");
-    QTRY_VERIFY_WITH_TIMEOUT(state.folderList().isEmpty(), 5000);
+    announce("foldersRemoved");
+    QTRY_VERIFY_WITH_TIMEOUT(library.folderList().isEmpty(), 5000);
     QCOMPARE(state.selectedFolder(), FolderModel::quickNotes("U"));
     QCOMPARE(state.folderSelected(), std::optional<QString>("quick_notes"));
     QCOMPARE(state.selectedNotes(), note);
@@ -336,20 +426,21 @@ void TestStateValue::reloadLeavesTheSelectionAlone() {
 
 void TestStateValue::failedReloadKeepsTheList() {
     execSql("INSERT INTO NoteListCD (id) VALUES ('N');");
-    StateValue state;
-    waitLoaded(state);
+    OwnState own;
+    NoteLibrary& library = own.library;
+    waitLoaded(library);
     execSql("ALTER TABLE NoteListCD RENAME TO NoteListCD_away;");
-    tivra::core::NotificationCenter::defaultCenter().post("noteModified");
+    announce("notesChanged");
     QTest::qWait(50);
     execSql("ALTER TABLE NoteListCD_away RENAME TO NoteListCD;");
-    QCOMPARE(noteIds(state), QStringList{"N"});
+    QCOMPARE(noteIds(library), QStringList{"N"});
 }
 
 void TestStateValue::reloadEqualsAFullReload_data() {
     QTest::addColumn<QString>("notification");
     QTest::addColumn<bool>("elsewhere");
     QTest::addColumn<int>("extra");
-    for (const char* notification : {"newNoteAdded", "noteModified", "noteRemoved"}) {
+    for (const char* notification : {"notesAdded", "notesChanged", "notesRemoved"}) {
         for (bool elsewhere : {false, true}) {
             for (int extra : {0, 200}) {
                 QTest::addRow("%s %s extra=%d", notification,
@@ -365,41 +456,44 @@ void TestStateValue::reloadEqualsAFullReload() {
     QFETCH(bool, elsewhere);
     QFETCH(int, extra);
     execSql(fourNotes);
-    StateValue state;
-    waitLoaded(state);
-    QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D"}));
+    OwnState own;
+    NoteLibrary& library = own.library;
+    StateValue& state = own.state;
+    waitLoaded(library);
+    QCOMPARE(noteIds(library), (QStringList{"B", "A", "C", "D"}));
     const Note note{"A", "a", "2024-05-01 10:00:00 +0000", "<p>a</p>", "F1", ""};
     state.setSelectedNotes(note);
     state.setCurrentSelectedNote("A");
 
-    ChangeLog log(state);
+    ChangeLog log(library);
     if (elsewhere)
         execElsewhere("BEGIN;" + mixedWrites(extra) + "COMMIT;");
     else
         execSql("BEGIN;" + mixedWrites(extra) + "COMMIT;");
-    tivra::core::NotificationCenter::defaultCenter().post(notification);
+    announce(notification);
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{"notes"}, 5000);
-    QCOMPARE(state.notesList(), fullReload());
-    QCOMPARE(state.notesList().size(), 6 + extra);
+    QCOMPARE(library.notesList(), fullReload());
+    QCOMPARE(library.notesList().size(), 6 + extra);
     QCOMPARE(state.selectedNotes(), note);
     QCOMPARE(state.currentSelectedNote(), QString("A"));
 
     // Another round on top of the first: a content change and a delete.
     execElsewhere(
         "UPDATE NoteListCD SET content = '<p>b2</p>' WHERE id = 'B'; DELETE FROM NoteListCD WHERE id = 'F';");
-    tivra::core::NotificationCenter::defaultCenter().post(notification);
+    announce(notification);
     QTRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{"notes", "notes"}), 5000);
-    QCOMPARE(state.notesList(), fullReload());
-    const qsizetype b = noteIds(state).indexOf("B");
+    QCOMPARE(library.notesList(), fullReload());
+    const qsizetype b = noteIds(library).indexOf("B");
     QVERIFY(b >= 0);
-    QCOMPARE(state.notesList().at(b).preview, QString("b2"));
-    QVERIFY(!noteIds(state).contains("F"));
+    QCOMPARE(library.notesList().at(b).preview, QString("b2"));
+    QVERIFY(!noteIds(library).contains("F"));
 }
 
 void TestStateValue::reloadAfterAPrunedLogEqualsAFullReload() {
     execSql(fourNotes);
-    StateValue state;
-    waitLoaded(state);
+    OwnState own;
+    NoteLibrary& library = own.library;
+    waitLoaded(library);
     QString sql = "BEGIN;";
     for (int i = 0; i < 11000; ++i)
         sql += QStringLiteral(
@@ -407,43 +501,45 @@ void TestStateValue::reloadAfterAPrunedLogEqualsAFullReload() {
                    .arg(i % 9 + 1)
                    .arg(i);
     execElsewhere(sql + "DELETE FROM NoteListCD WHERE id = 'B'; COMMIT;");
-    tivra::core::NotificationCenter::defaultCenter().post("newNoteAdded");
-    QTRY_COMPARE_WITH_TIMEOUT(state.notesList().size(), 11003, 10000);
-    QCOMPARE(state.notesList(), fullReload());
+    announce("notesAdded");
+    QTRY_COMPARE_WITH_TIMEOUT(library.notesList().size(), 11003, 10000);
+    QCOMPARE(library.notesList(), fullReload());
 }
 
 void TestStateValue::reloadAfterAResetEmptiesTheList() {
     execSql(fourNotes);
-    StateValue state;
-    waitLoaded(state);
-    QCOMPARE(state.notesList().size(), 4);
+    OwnState own;
+    NoteLibrary& library = own.library;
+    waitLoaded(library);
+    QCOMPARE(library.notesList().size(), 4);
     bool done = false;
     tivra::data::LSManager::shared().resetLocalStore([&done](const tivra::core::Result<void>& result) {
         QVERIFY(result.isSuccess());
         done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
-    tivra::core::NotificationCenter::defaultCenter().post("noteRemoved");
-    QTRY_VERIFY_WITH_TIMEOUT(state.notesList().isEmpty(), 5000);
+    announce("notesRemoved");
+    QTRY_VERIFY_WITH_TIMEOUT(library.notesList().isEmpty(), 5000);
     execSql(fourNotes);
-    tivra::core::NotificationCenter::defaultCenter().post("newNoteAdded");
-    QTRY_COMPARE_WITH_TIMEOUT(noteIds(state), (QStringList{"B", "A", "C", "D"}), 5000);
+    announce("notesAdded");
+    QTRY_COMPARE_WITH_TIMEOUT(noteIds(library), (QStringList{"B", "A", "C", "D"}), 5000);
 }
 
 void TestStateValue::failedChangeReadKeepsTheListUntilTheNextReload() {
     execSql(fourNotes);
-    StateValue state;
-    waitLoaded(state);
-    const QList<NoteListItem> before = state.notesList();
+    OwnState own;
+    NoteLibrary& library = own.library;
+    waitLoaded(library);
+    const QList<NoteListItem> before = library.notesList();
     execSql("DELETE FROM NoteListCD WHERE id = 'A'; ALTER TABLE NoteListCD RENAME TO NoteListCD_away;");
-    tivra::core::NotificationCenter::defaultCenter().post("noteRemoved");
+    announce("notesRemoved");
     QTest::qWait(50);
     execSql("ALTER TABLE NoteListCD_away RENAME TO NoteListCD;");
-    QCOMPARE(state.notesList(), before);
+    QCOMPARE(library.notesList(), before);
     // The changes missed are picked up by the next reload.
-    tivra::core::NotificationCenter::defaultCenter().post("noteModified");
-    QTRY_COMPARE_WITH_TIMEOUT(noteIds(state), (QStringList{"B", "C", "D"}), 5000);
-    QCOMPARE(state.notesList(), fullReload());
+    announce("notesChanged");
+    QTRY_COMPARE_WITH_TIMEOUT(noteIds(library), (QStringList{"B", "C", "D"}), 5000);
+    QCOMPARE(library.notesList(), fullReload());
 }
 
 void TestStateValue::sortIsStableOnTheDateText() {
@@ -451,7 +547,7 @@ void TestStateValue::sortIsStableOnTheDateText() {
                       {"b", "", "2024-05-02 10:00:00 +0000", "", "", ""},
                       {"c", "", "2024-05-01 23:59:59 +0000", "", "", ""},
                       {"d", "", "", "", "", ""}};
-    StateValue::sortNewestFirst(notes);
+    NoteLibrary::sortNewestFirst(notes);
     QStringList order;
     for (const Note& note : notes)
         order << note.id;
@@ -476,9 +572,10 @@ void TestStateValue::firstLoadSortsAsAFullReload_data() {
 void TestStateValue::firstLoadSortsAsAFullReload() {
     QFETCH(QString, rows);
     execSql(QStringLiteral("INSERT INTO NoteListCD (createdAt, folderId, id) VALUES %1;").arg(rows));
-    StateValue state;
-    waitLoaded(state);
-    QCOMPARE(state.notesList(), fullReload());
+    OwnState own;
+    NoteLibrary& library = own.library;
+    waitLoaded(library);
+    QCOMPARE(library.notesList(), fullReload());
 }
 
 void TestStateValue::readAheadCatchesUpOnLaterChanges() {
@@ -492,10 +589,11 @@ void TestStateValue::readAheadCatchesUpOnLaterChanges() {
     execElsewhere(
         "INSERT INTO NoteListCD (createdAt, folderId, id) VALUES ('2024-05-02 10:00:00 +0000', 'G', 'later');"
         "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-02-01T00:00:00Z', 'G');");
-    StateValue state;
-    waitLoaded(state);
-    QTRY_COMPARE(noteIds(state), (QStringList{"later", "read"}));
-    QTRY_COMPARE(folderIds(state), (QStringList{"G", "F"}));
+    OwnState own;
+    NoteLibrary& library = own.library;
+    waitLoaded(library);
+    QTRY_COMPARE(noteIds(library), (QStringList{"later", "read"}));
+    QTRY_COMPARE(folderIds(library), (QStringList{"G", "F"}));
 }
 
 void TestStateValue::firstScreenComesBeforeEveryNote() {
@@ -506,51 +604,55 @@ void TestStateValue::firstScreenComesBeforeEveryNote() {
             " ('<p>n</p>', '2024-02-01 10:00:00 +0000', NULL, 'N0', 'n0'),"
             " ('<p>e</p>', '2024-01-15 10:00:00 +0000', '', 'E0', 'e0');"
             "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-01-01T00:00:00Z', 'F1');");
-    StateValue state;
-    state.holdFullLoad();
-    ChangeLog log(state);
+    OwnState own;
+    NoteLibrary& library = own.library;
+    library.holdFullLoad();
+    ChangeLog log(library);
     // No turn of the event loop: the first screen is taken over inside the wait, as a window
     // about to be painted for the first time does: Quick Notes' notes, every folder and count.
-    state.awaitFirstLoad(std::chrono::seconds(10));
-    QVERIFY(!state.isLoading());
-    QVERIFY(state.folderFetchCompleted());
-    QVERIFY(!state.noteFetchCompleted());
-    QCOMPARE(noteIds(state), (QStringList{"Q2", "Q1"}));
-    QCOMPARE(state.noteCounts(), (QHash<QString, int>{{"quick_notes", 2}, {"F1", 4}, {"", 2}}));
-    QCOMPARE(folderIds(state), QStringList{"F1"});
+    library.awaitFirstLoad(std::chrono::seconds(10));
+    QVERIFY(!library.isLoading());
+    QVERIFY(library.folderFetchCompleted());
+    QVERIFY(!library.noteFetchCompleted());
+    QCOMPARE(noteIds(library), (QStringList{"Q2", "Q1"}));
+    QCOMPARE(library.noteCounts(), (QHash<QString, int>{{"quick_notes", 2}, {"F1", 4}, {"", 2}}));
+    QCOMPARE(folderIds(library), QStringList{"F1"});
     QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded"}));
     // Held, every note waits (the read's own delivery of the first screen changes nothing).
     QTest::qWait(300);
-    state.awaitFirstLoad(std::chrono::seconds(1));
-    QVERIFY(!state.noteFetchCompleted());
+    library.awaitFirstLoad(std::chrono::seconds(1));
+    QVERIFY(!library.noteFetchCompleted());
     QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded"}));
     // Released, every note comes, in the lists' order, with the same counts.
-    state.releaseFullLoad();
-    QTRY_VERIFY_WITH_TIMEOUT(state.noteFetchCompleted(), 5000);
-    QCOMPARE(noteIds(state), (QStringList{"Q2", "B", "A", "C", "D", "Q1", "N0", "E0"}));
-    QCOMPARE(state.notesList(), fullReload());
-    QCOMPARE(state.noteCounts(), (QHash<QString, int>{{"quick_notes", 2}, {"F1", 4}, {"", 2}}));
+    library.releaseFullLoad();
+    QTRY_VERIFY_WITH_TIMEOUT(library.noteFetchCompleted(), 5000);
+    QCOMPARE(noteIds(library), (QStringList{"Q2", "B", "A", "C", "D", "Q1", "N0", "E0"}));
+    QCOMPARE(library.notesList(), fullReload());
+    QCOMPARE(library.noteCounts(), (QHash<QString, int>{{"quick_notes", 2}, {"F1", 4}, {"", 2}}));
     QCOMPARE(log.events, (QStringList{"notes", "folders", "loaded", "notes"}));
 }
 
 void TestStateValue::anotherFolderChosenEarlyReadsEveryNoteAtOnce() {
     execSql(QString(fourNotes) +
             "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-01-01T00:00:00Z', 'F1');");
-    StateValue state;
-    state.holdFullLoad();
-    state.awaitFirstLoad(std::chrono::seconds(10));
-    QVERIFY(!state.isLoading());
-    QVERIFY(state.notesList().isEmpty());
-    QCOMPARE(state.noteCounts(), (QHash<QString, int>{{"F1", 4}}));
+    OwnState own;
+    NoteLibrary& library = own.library;
+    StateValue& state = own.state;
+    library.holdFullLoad();
+    library.awaitFirstLoad(std::chrono::seconds(10));
+    QVERIFY(!library.isLoading());
+    QVERIFY(library.notesList().isEmpty());
+    QCOMPARE(library.noteCounts(), (QHash<QString, int>{{"F1", 4}}));
     // The window's hold would last a second; a click on a folder ends it.
     state.setSelectedFolder(FolderModel{"F1", "", "F1", "2024-01-01T00:00:00Z"});
-    QTRY_VERIFY_WITH_TIMEOUT(state.noteFetchCompleted(), 700);
-    QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D"}));
+    QTRY_VERIFY_WITH_TIMEOUT(library.noteFetchCompleted(), 700);
+    QCOMPARE(noteIds(library), (QStringList{"B", "A", "C", "D"}));
 }
 
 void TestStateValue::sharedInstanceIsOne() {
     QCOMPARE(&StateValue::shared(), &StateValue::shared());
-    waitLoaded(StateValue::shared());
+    QCOMPARE(&StateValue::shared().library(), &NoteLibrary::shared());
+    waitLoaded(NoteLibrary::shared());
 }
 
 QTEST_GUILESS_MAIN(TestStateValue)
@@ -563,26 +665,27 @@ void TestStateValue::notesOfFoldersNotStoredCountInQuickNotes() {
             " ('<p>n</p>', '2024-02-01 10:00:00 +0000', NULL, 'N0', 'n0'),"
             " ('<p>e</p>', '2024-01-15 10:00:00 +0000', '', 'E0', 'e0');"
             "INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-01-01T00:00:00Z', 'G');");
-    StateValue state;
-    state.holdFullLoad();
-    state.awaitFirstLoad(std::chrono::seconds(10));
-    QCOMPARE(state.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 7}}));
+    OwnState own;
+    NoteLibrary& library = own.library;
+    library.holdFullLoad();
+    library.awaitFirstLoad(std::chrono::seconds(10));
+    QCOMPARE(library.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 7}}));
     // The first screen of Quick Notes holds the notes of the folder not stored too (those
     // without any folder, left by older makes only, come with every note).
-    QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D", "Q1"}));
-    state.releaseFullLoad();
-    waitLoaded(state);
-    QCOMPARE(state.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 7}}));
-    QCOMPARE(state.noteCounts(), (QHash<QString, int>{{"quick_notes", 1}, {"F1", 4}, {"", 2}}));
-    QCOMPARE(state.shownFolderOf("F1"), QStringLiteral("quick_notes"));
-    QCOMPARE(state.shownFolderOf("G"), QStringLiteral("G"));
+    QCOMPARE(noteIds(library), (QStringList{"B", "A", "C", "D", "Q1"}));
+    library.releaseFullLoad();
+    waitLoaded(library);
+    QCOMPARE(library.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 7}}));
+    QCOMPARE(library.noteCounts(), (QHash<QString, int>{{"quick_notes", 1}, {"F1", 4}, {"", 2}}));
+    QCOMPARE(library.shownFolderOf("F1"), QStringLiteral("quick_notes"));
+    QCOMPARE(library.shownFolderOf("G"), QStringLiteral("G"));
 
     execSql("INSERT INTO FolderListCD (createdAt, id) VALUES ('2024-02-01T00:00:00Z', 'F1');");
-    tivra::core::NotificationCenter::defaultCenter().post(tivra::core::Notification::newFolderAdded);
-    QTRY_COMPARE_WITH_TIMEOUT(state.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 3}, {"F1", 4}}),
+    announce("foldersAdded");
+    QTRY_COMPARE_WITH_TIMEOUT(library.shownNoteCounts(), (QHash<QString, int>{{"quick_notes", 3}, {"F1", 4}}),
                               5000);
-    QCOMPARE(state.shownFolderOf("F1"), QStringLiteral("F1"));
-    QCOMPARE(noteIds(state), (QStringList{"B", "A", "C", "D", "Q1", "N0", "E0"}));
+    QCOMPARE(library.shownFolderOf("F1"), QStringLiteral("F1"));
+    QCOMPARE(noteIds(library), (QStringList{"B", "A", "C", "D", "Q1", "N0", "E0"}));
 }
 
 #include "tst_statevalue.moc"

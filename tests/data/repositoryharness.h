@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 #include "core/result.h"
 #include "data/foldercloudstore.h"
+#include "data/folderlsmanager.h"
 #include "data/lsmanager.h"
 #include "data/notecloudstore.h"
+#include "data/noteslsmanager.h"
+#include "data/recentlydeleted.h"
 
 #include <QStringList>
 #include <QtTest>
@@ -39,19 +41,40 @@ template <typename T> Outcome<T> perform(const std::function<void(tivra::core::C
     return *outcome;
 }
 
-/// Records every notification posted while it lives.
-class PostedNames {
+/// Records every change the repositories and Recently Deleted announce while it lives: the
+/// signal's name (Recently Deleted's own `changed` as "recentlyDeletedChanged"), and the ids it
+/// carries, in order.
+class AnnouncedChanges {
 public:
-    PostedNames() {
-        m_connection = QObject::connect(&tivra::core::NotificationCenter::defaultCenter(),
-                                        &tivra::core::NotificationCenter::posted,
-                                        [this](const QString& name, const QVariantMap&) { names << name; });
+    AnnouncedChanges() {
+        using namespace tivra::data;
+        record(FolderLSManager::shared(), &FolderLSManager::foldersAdded, "foldersAdded");
+        record(FolderLSManager::shared(), &FolderLSManager::foldersChanged, "foldersChanged");
+        record(FolderLSManager::shared(), &FolderLSManager::foldersRemoved, "foldersRemoved");
+        record(NotesLSManager::shared(), &NotesLSManager::notesAdded, "notesAdded");
+        record(NotesLSManager::shared(), &NotesLSManager::notesChanged, "notesChanged");
+        record(NotesLSManager::shared(), &NotesLSManager::notesRemoved, "notesRemoved");
+        m_connections << QObject::connect(&NotesLSManager::shared(), &NotesLSManager::recentlyDeletedChanged,
+                                          [this] { names << QStringLiteral("recentlyDeletedChanged"); });
+        m_connections << QObject::connect(&RecentlyDeleted::shared(), &RecentlyDeleted::changed,
+                                          [this] { names << QStringLiteral("recentlyDeletedChanged"); });
     }
-    ~PostedNames() { QObject::disconnect(m_connection); }
+    ~AnnouncedChanges() {
+        for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+            QObject::disconnect(connection);
+    }
     QStringList names;
+    QList<QStringList> ids;
 
 private:
-    QMetaObject::Connection m_connection;
+    template <typename Repository>
+    void record(Repository& repository, void (Repository::*changed)(const QStringList&), const char* name) {
+        m_connections << QObject::connect(&repository, changed, [this, name](const QStringList& changedIds) {
+            names << QString::fromLatin1(name);
+            ids << changedIds;
+        });
+    }
+    QList<QMetaObject::Connection> m_connections;
 };
 
 /// Our own cloud-store seam for tests: counts how often the repository asks it to send the

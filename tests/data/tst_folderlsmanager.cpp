@@ -106,27 +106,27 @@ void TestFolderLSManager::writesPostAtOnceAndUserChangesArePending() {
         storeDirectly(work);
     Settings::shared().setCloudSyncActive(cloudSync);
 
-    PostedNames posted;
+    AnnouncedChanges announced;
     Outcome<bool> outcome;
-    QString notification;
+    QString announcement;
     if (operation == "add") {
         outcome = add(work, sync);
-        notification = "NewFolderAdded";
+        announcement = "foldersAdded";
         QCOMPARE(column("FolderListCD", "name"), QStringList{"Work"});
     } else if (operation == "update") {
         outcome = update(renamed, sync);
-        notification = "FolderModified";
+        announcement = "foldersChanged";
         QCOMPARE(column("FolderListCD", "name"), QStringList{"Renamed"});
     } else {
         outcome = remove(FolderModel{"F1", "", "", ""}, sync);
-        notification = "FolderRemoved";
+        announcement = "foldersRemoved";
         QCOMPARE(column("FolderListCD", "id"), QStringList());
     }
     QVERIFY(outcome.result->isSuccess());
     QCOMPARE(outcome.result->value(), true);
     QCOMPARE(outcome.calls, 1);
     QVERIFY(!outcome.calledInsidePerform);
-    QCOMPARE(posted.names, QStringList{notification});
+    QCOMPARE(announced.names, QStringList{announcement});
     const QString kind = operation == "delete" ? "delete" : "upsert";
     QCOMPARE(pendingChanges(), sync ? QStringList{kind + ":F1"} : QStringList());
     QCOMPARE(m_cloud.sendRequests, sync ? 1 : 0);
@@ -144,13 +144,13 @@ void TestFolderLSManager::aLaterChangeReplacesThePendingOne() {
 void TestFolderLSManager::duplicateAddIsAbsorbed() {
     storeDirectly(work);
     Settings::shared().setCloudSyncActive(true);
-    PostedNames posted;
+    AnnouncedChanges announced;
     const auto outcome = add(FolderModel{"F1", "U1", "Echo", "2030-01-01T00:00:00Z"}, true);
     QVERIFY(outcome.result->isSuccess());
     QCOMPARE(outcome.result->value(), true);
     QVERIFY(outcome.calledInsidePerform);
     QCOMPARE(column("FolderListCD", "name"), QStringList{"Work"});
-    QCOMPARE(posted.names, QStringList());
+    QCOMPARE(announced.names, QStringList());
     QCOMPARE(pendingChanges(), QStringList());
     QCOMPARE(m_cloud.sendRequests, 0);
 }
@@ -175,7 +175,7 @@ void TestFolderLSManager::unknownIdFails() {
     QFETCH(QString, operation);
     storeDirectly(work);
     Settings::shared().setCloudSyncActive(true);
-    PostedNames posted;
+    AnnouncedChanges announced;
     const FolderModel missing{"nope", "U1", "Ghost", "2024-01-01T00:00:00Z"};
     const auto outcome = operation == "update" ? update(missing, true) : remove(missing, true);
     QVERIFY(!outcome.result->isSuccess());
@@ -184,7 +184,7 @@ void TestFolderLSManager::unknownIdFails() {
     QVERIFY(outcome.result->error().userInfo.isEmpty());
     QVERIFY(outcome.calledInsidePerform);
     QCOMPARE(column("FolderListCD", "name"), QStringList{"Work"});
-    QCOMPARE(posted.names, QStringList());
+    QCOMPARE(announced.names, QStringList());
     QCOMPARE(pendingChanges(), QStringList());
 }
 
@@ -208,7 +208,7 @@ void TestFolderLSManager::deleteLeavesTheFolderNotes() {
 
 void TestFolderLSManager::storeFailuresReachTheCompletion() {
     storeDirectly(work);
-    PostedNames posted;
+    AnnouncedChanges announced;
     execSql("ALTER TABLE FolderListCD RENAME TO FolderListCD_away;");
     const auto fetched = fetchAll();
     const auto added = add(FolderModel{"F2", "", "New", "d"}, true);
@@ -229,7 +229,7 @@ void TestFolderLSManager::storeFailuresReachTheCompletion() {
     execSql("DROP TRIGGER refuse;");
     QVERIFY(!refused.result->isSuccess());
     QCOMPARE(column("FolderListCD", "id"), QStringList{"F1"});
-    QCOMPARE(posted.names, QStringList());
+    QCOMPARE(announced.names, QStringList());
     QCOMPARE(pendingChanges(), QStringList());
     QCOMPARE(m_cloud.sendRequests, 0);
 }
@@ -237,10 +237,10 @@ void TestFolderLSManager::storeFailuresReachTheCompletion() {
 void TestFolderLSManager::noCloudStoreKeepsTheChangeLocal() {
     FolderLSManager::shared().setCloudStore(nullptr);
     Settings::shared().setCloudSyncActive(true);
-    PostedNames posted;
+    AnnouncedChanges announced;
     const auto outcome = add(work, true);
     QVERIFY(outcome.result->isSuccess());
-    QCOMPARE(posted.names, QStringList{"NewFolderAdded"});
+    QCOMPARE(announced.names, QStringList{"foldersAdded"});
     QCOMPARE(column("FolderListCD", "id"), QStringList{"F1"});
 }
 

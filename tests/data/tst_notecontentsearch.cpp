@@ -5,6 +5,7 @@
 #include "data/notecontentindex.h"
 #include "data/notecontentsearch.h"
 #include "data/notelistcd.h"
+#include "data/noteslsmanager.h"
 
 #include <QtTest>
 
@@ -308,7 +309,7 @@ private slots:
         // by another connection are indexed without a search being run.
         store(Note{"N1", "First", "2024-01-01 00:00:00 +0000", "<p>walnut</p>", "F1", ""});
         QCOMPARE(ids(find(QStringLiteral("walnut"))), QStringList{"N1"});
-        m_search->catchUpWhenIdle(20);
+        m_search->catchUpWhenIdle(20, NotesLSManager::shared());
 
         execElsewhere(QStringLiteral("UPDATE NoteListCD SET content = '<p>pecan</p>' WHERE id = 'N1'"));
         QTRY_COMPARE(indexedWords(QStringLiteral("N1")), QStringLiteral("pecan"));

@@ -157,19 +157,19 @@ void TestNotesLSManager::fetchReturnsEveryNoteInStoreOrder() {
 
 void TestNotesLSManager::writesPostAtOnceAndUserChangesArePending_data() {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<QStringList>("notifications");
+    QTest::addColumn<QStringList>("announcements");
     QTest::addColumn<bool>("cloudSync");
     QTest::addColumn<bool>("sync");
     // A deleted note goes to Recently Deleted, which says so first.
     const QList<std::pair<QString, QStringList>> operations{
-        {"add", {"newNoteAdded"}},
-        {"update", {"noteModified"}},
-        {"delete", {"recentlyDeletedChanged", "noteRemoved"}}};
-    for (const auto& [operation, notifications] : operations) {
+        {"add", {"notesAdded"}},
+        {"update", {"notesChanged"}},
+        {"delete", {"recentlyDeletedChanged", "notesRemoved"}}};
+    for (const auto& [operation, announcements] : operations) {
         for (bool cloudSync : {false, true}) {
             for (bool sync : {false, true}) {
                 QTest::addRow("%s cloudSync=%d sync=%d", qPrintable(operation), cloudSync, sync)
-                    << operation << notifications << cloudSync << sync;
+                    << operation << announcements << cloudSync << sync;
             }
         }
     }
@@ -179,14 +179,14 @@ void TestNotesLSManager::writesPostAtOnceAndUserChangesArePending() {
     // Whatever the cloud does later, a stored change is notified at once. A user's change
     // (`sync`) is recorded as pending in the same save, also with cloud sync off.
     QFETCH(QString, operation);
-    QFETCH(QStringList, notifications);
+    QFETCH(QStringList, announcements);
     QFETCH(bool, cloudSync);
     QFETCH(bool, sync);
     if (operation != "add")
         storeDirectly(hello);
     Settings::shared().setCloudSyncActive(cloudSync);
 
-    PostedNames posted;
+    AnnouncedChanges announced;
     Outcome<bool> outcome;
     Note record = hello;
     if (operation == "add") {
@@ -204,7 +204,7 @@ void TestNotesLSManager::writesPostAtOnceAndUserChangesArePending() {
     QCOMPARE(outcome.result->value(), true);
     QCOMPARE(outcome.calls, 1);
     QVERIFY(!outcome.calledInsidePerform);
-    QCOMPARE(posted.names, notifications);
+    QCOMPARE(announced.names, announcements);
     const QString kind = operation == "delete" ? "delete" : "upsert";
     QCOMPARE(pendingChanges(), sync ? QStringList{kind + ":N1"} : QStringList());
     QCOMPARE(m_cloud.sendRequests, sync ? 1 : 0);
@@ -213,7 +213,7 @@ void TestNotesLSManager::writesPostAtOnceAndUserChangesArePending() {
 void TestNotesLSManager::duplicateAddIsAbsorbed() {
     storeDirectly(hello);
     Settings::shared().setCloudSyncActive(true);
-    PostedNames posted;
+    AnnouncedChanges announced;
     Note echo = hello;
     echo.content = "<p>echoed</p>";
     const auto outcome = add(echo, true);
@@ -221,7 +221,7 @@ void TestNotesLSManager::duplicateAddIsAbsorbed() {
     QCOMPARE(outcome.result->value(), true);
     QVERIFY(outcome.calledInsidePerform);
     QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
-    QCOMPARE(posted.names, QStringList());
+    QCOMPARE(announced.names, QStringList());
     QCOMPARE(pendingChanges(), QStringList());
 }
 
@@ -247,12 +247,12 @@ void TestNotesLSManager::contentUpdateWritesOnlyContent() {
 
 void TestNotesLSManager::contentUpdateOfUnknownIdSucceeds() {
     storeDirectly(hello);
-    PostedNames posted;
+    AnnouncedChanges announced;
     const auto outcome = update(Note{"ghost", "", "", "<p>x</p>", "", ""}, true);
     QVERIFY(outcome.result->isSuccess());
     QCOMPARE(outcome.result->value(), true);
     QVERIFY(!outcome.calledInsidePerform);
-    QCOMPARE(posted.names, QStringList{"noteModified"});
+    QCOMPARE(announced.names, QStringList{"notesChanged"});
     QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
     // Nothing to send for a note that is not stored.
     QCOMPARE(pendingChanges(), QStringList());
@@ -261,7 +261,7 @@ void TestNotesLSManager::contentUpdateOfUnknownIdSucceeds() {
 void TestNotesLSManager::contentSavesStayInOrderAndAreStoredWhenReported() {
     storeDirectly(hello);
     const Note other{"N2", "Other", "2024-05-02 09:30:05 +0000", "<p>other</p>", "F1", "U1"};
-    PostedNames posted;
+    AnnouncedChanges announced;
     QStringList reported;
     QList<int> storedWhenReported; // which save of N1 another connection reads at each report
     const auto storedSave = [] {
@@ -294,17 +294,17 @@ void TestNotesLSManager::contentSavesStayInOrderAndAreStoredWhenReported() {
     });
     QTRY_COMPARE(reported.size(), saves + 1);
     QStringList expected;
-    QStringList notifications;
+    QStringList announcements;
     for (int i = 0; i < saves; ++i) {
         expected << QString::number(i);
-        notifications << "noteModified";
+        announcements << "notesChanged";
         if (i == saves / 2) {
             expected << "added";
-            notifications << "newNoteAdded";
+            announcements << "notesAdded";
         }
     }
     QCOMPARE(reported, expected);
-    QCOMPARE(posted.names, notifications);
+    QCOMPARE(announced.names, announcements);
     // A save reported done is stored (a later one may be stored already); the addition asked for
     // after save 6 is reported after it.
     for (int at = 0; at < storedWhenReported.size(); ++at) {
@@ -316,7 +316,7 @@ void TestNotesLSManager::contentSavesStayInOrderAndAreStoredWhenReported() {
 
     // A deletion asked for right after a save comes after it, whatever the writer still does.
     reported.clear();
-    posted.names.clear();
+    announced.names.clear();
     tivra::core::performOnMain([&] {
         NotesLSManager::shared().updateNoteContent(edited(saves), true, [&](const Result<bool>& result) {
             reported << (result.isSuccess() ? "saved" : "failed");
@@ -331,14 +331,14 @@ void TestNotesLSManager::contentSavesStayInOrderAndAreStoredWhenReported() {
     });
     QTRY_COMPARE(reported.size(), 2);
     QCOMPARE(reported, (QStringList{"saved", "deleted"}));
-    QCOMPARE(posted.names, (QStringList{"noteModified", "recentlyDeletedChanged", "noteRemoved"}));
+    QCOMPARE(announced.names, (QStringList{"notesChanged", "recentlyDeletedChanged", "notesRemoved"}));
     QCOMPARE(pendingChanges(), (QStringList{"upsert:N2", "delete:N1"}));
 }
 
 void TestNotesLSManager::deleteOfUnknownIdFails() {
     storeDirectly(hello);
     Settings::shared().setCloudSyncActive(true);
-    PostedNames posted;
+    AnnouncedChanges announced;
     const auto outcome = remove(Note{"ghost", "", "", "", "", ""}, true);
     QVERIFY(!outcome.result->isSuccess());
     QCOMPARE(outcome.result->error().domain, QString("NotesLSManager"));
@@ -346,7 +346,7 @@ void TestNotesLSManager::deleteOfUnknownIdFails() {
     QVERIFY(outcome.result->error().userInfo.isEmpty());
     QVERIFY(outcome.calledInsidePerform);
     QCOMPARE(column("NoteListCD", "id"), QStringList{"N1"});
-    QCOMPARE(posted.names, QStringList());
+    QCOMPARE(announced.names, QStringList());
     QCOMPARE(pendingChanges(), QStringList());
 }
 
@@ -403,7 +403,7 @@ void TestNotesLSManager::searchNeverReadsContents() {
 void TestNotesLSManager::storeFailuresReachTheCompletion() {
     storeDirectly(hello);
     Settings::shared().setCloudSyncActive(true);
-    PostedNames posted;
+    AnnouncedChanges announced;
     execSql("ALTER TABLE NoteListCD RENAME TO NoteListCD_away;");
     const QList<Outcome<QList<Note>>> reads{fetchAll(), search("hello")};
     const QList<Outcome<bool>> writes{add(Note{"N2", "", "", "", "", ""}, true), update(hello, true),
@@ -424,7 +424,7 @@ void TestNotesLSManager::storeFailuresReachTheCompletion() {
     QVERIFY2(refused.result->error().description.contains("refused"),
              qPrintable(refused.result->error().description));
     QCOMPARE(column("NoteListCD", "content"), QStringList{"<p>old</p>"});
-    QCOMPARE(posted.names, QStringList());
+    QCOMPARE(announced.names, QStringList());
     QCOMPARE(pendingChanges(), QStringList());
 }
 

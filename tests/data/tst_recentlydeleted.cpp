@@ -132,10 +132,10 @@ void TestRecentlyDeleted::deleteKeepsTheNoteAndRestoreBringsItBack() {
                 .result->isSuccess());
     QCOMPARE(contentMatches("raisins"), QStringList{"N1"});
 
-    PostedNames posted;
+    AnnouncedChanges announced;
     QVERIFY(remove(note, byUser).result->isSuccess());
-    QVERIFY(posted.names.contains("recentlyDeletedChanged"));
-    QVERIFY(posted.names.contains("noteRemoved"));
+    QVERIFY(announced.names.contains("recentlyDeletedChanged"));
+    QVERIFY(announced.names.contains("notesRemoved"));
     // Gone from the notes, their previews and the content index; kept whole in Recently Deleted.
     QCOMPARE(storedNotes().size(), 1);
     QCOMPARE(column("NoteListPreview", "count(*)"), QStringList{"1"});
@@ -151,15 +151,15 @@ void TestRecentlyDeleted::deleteKeepsTheNoteAndRestoreBringsItBack() {
     QVERIFY(RecentlyDeleted::shared().readNote("N1", &read, &deletedDate, &error));
     QCOMPARE(read->content, note.content);
 
-    posted.names.clear();
+    announced.names.clear();
     const auto restored = restore("N1", true);
     QVERIFY(restored.result->isSuccess());
     QVERIFY(!restored.calledInsidePerform);
     const Note expected{"N1", "Plum cake", note.createdDate, note.content, restoredInto, ""};
     QCOMPARE(restored.result->value(), expected);
     QVERIFY(storedNotes().contains(expected));
-    QVERIFY(posted.names.contains("recentlyDeletedChanged"));
-    QVERIFY(posted.names.contains("newNoteAdded"));
+    QVERIFY(announced.names.contains("recentlyDeletedChanged"));
+    QVERIFY(announced.names.contains("notesAdded"));
     QVERIFY(trash().isEmpty());
     QCOMPARE(column("NoteListPreview", "count(*)"), QStringList{"2"});
     QCOMPARE(contentMatches("raisins"), QStringList{"N1"});
@@ -199,13 +199,13 @@ void TestRecentlyDeleted::expiredNotesArePurged() {
     QVERIFY(remove(later, true).result->isSuccess());
 
     setClock(deletedAt.addSecs(secondsLater));
-    PostedNames posted;
+    AnnouncedChanges announced;
     int removed = -1;
     tivra::core::Error error;
     QVERIFY(RecentlyDeleted::shared().purgeExpired(&removed, &error));
     QCOMPARE(removed, kept ? 0 : 1);
     QCOMPARE(trashIds(), kept ? (QStringList{"N2", "N1"}) : QStringList{"N2"});
-    QCOMPARE(posted.names.contains("recentlyDeletedChanged"), !kept);
+    QCOMPARE(announced.names.contains("recentlyDeletedChanged"), !kept);
 }
 
 void TestRecentlyDeleted::deleteNowAndDeleteAllRemoveForGood() {
@@ -214,9 +214,9 @@ void TestRecentlyDeleted::deleteNowAndDeleteAllRemoveForGood() {
         QVERIFY(add(note, false).result->isSuccess());
         QVERIFY(remove(note, true).result->isSuccess());
     }
-    PostedNames posted;
+    AnnouncedChanges announced;
     QVERIFY(deleteNow("B").result->isSuccess());
-    QCOMPARE(posted.names, QStringList{"recentlyDeletedChanged"});
+    QCOMPARE(announced.names, QStringList{"recentlyDeletedChanged"});
     QCOMPARE(trashIds().size(), 2);
     QVERIFY(!trashIds().contains("B"));
     QVERIFY(storedNotes().isEmpty());
@@ -247,10 +247,10 @@ void TestRecentlyDeleted::aNoteStoredAgainLeavesRecentlyDeleted() {
     const Note note{"N1", "One", "2024-05-01 09:30:05 +0000", "<p>x</p>", "quick_notes", ""};
     QVERIFY(add(note, false).result->isSuccess());
     QVERIFY(remove(note, false).result->isSuccess());
-    PostedNames posted;
+    AnnouncedChanges announced;
     QVERIFY(add(note, false).result->isSuccess());
     QVERIFY(trash().isEmpty());
-    QVERIFY(posted.names.contains("recentlyDeletedChanged"));
+    QVERIFY(announced.names.contains("recentlyDeletedChanged"));
 }
 
 void TestRecentlyDeleted::resetEmptiesRecentlyDeleted() {

@@ -3,7 +3,6 @@
 // echo of this machine's writes, and which documents written by another client are taken over.
 #include "common/cloudemulators.h"
 #include "common/profilefixture.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/folderlistcd.h"
 #include "data/folderlsmanager.h"
@@ -94,17 +93,13 @@ int pendingCount() {
                pending.waiting(data::NoteListCD::entityName).size());
 }
 
-/// Records the ids of one notification's posts while it lives.
-struct PostedNames {
-    explicit PostedNames(const QString& name) {
-        connection =
-            QObject::connect(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted,
-                             [this, name](const QString& posted, const QVariantMap& info) {
-                                 if (posted == name)
-                                     ids << info.value(QStringLiteral("id")).toString();
-                             });
+/// Records the ids of the records whose change the cloud refused for good, while it lives.
+struct Refusals {
+    Refusals() {
+        connection = QObject::connect(&data::PendingChanges::shared(), &data::PendingChanges::changeRefused,
+                                      [this](const QString&, const QString& id) { ids << id; });
     }
-    ~PostedNames() { QObject::disconnect(connection); }
+    ~Refusals() { QObject::disconnect(connection); }
     QStringList ids;
     QMetaObject::Connection connection;
 };
@@ -142,6 +137,7 @@ private slots:
     void recordsWithoutDocumentsAreCreated();
     void changesWaitForAUser();
     void refusedChangeDoesNotHoldUpLaterOnes();
+    void eachChangeIsAnnouncedOnce();
     void anotherUserCannotReadOrChange();
     void openedDocumentsAreNotOpenedAgain();
 
@@ -156,7 +152,8 @@ private:
     std::unique_ptr<ProfileFixture> m_profile;
     CloudEmulators::Account m_alice;
     CloudEmulators::Account m_bob;
-    QStringList m_posted;
+    QStringList m_announced;
+    QStringList m_announcedIds; ///< each announced id, after the name of its signal
 };
 
 void TestFSManagers::initTestCase() {
@@ -175,9 +172,21 @@ void TestFSManagers::initTestCase() {
     QVERIFY(firestore::Client::shared().isConfigured());
     CloudConfiguration::registerCloudStores();
 
-    auto& center = core::NotificationCenter::defaultCenter();
-    connect(&center, &core::NotificationCenter::posted, this,
-            [this](const QString& name) { m_posted << name; });
+    const auto record = [this](const char* name) {
+        return [this, name](const QStringList& ids) {
+            m_announced << QString::fromLatin1(name);
+            for (const QString& id : ids)
+                m_announcedIds << QStringLiteral("%1 %2").arg(QString::fromLatin1(name), id);
+        };
+    };
+    auto& folders = data::FolderLSManager::shared();
+    auto& notes = data::NotesLSManager::shared();
+    connect(&folders, &data::FolderLSManager::foldersAdded, this, record("foldersAdded"));
+    connect(&folders, &data::FolderLSManager::foldersChanged, this, record("foldersChanged"));
+    connect(&folders, &data::FolderLSManager::foldersRemoved, this, record("foldersRemoved"));
+    connect(&notes, &data::NotesLSManager::notesAdded, this, record("notesAdded"));
+    connect(&notes, &data::NotesLSManager::notesChanged, this, record("notesChanged"));
+    connect(&notes, &data::NotesLSManager::notesRemoved, this, record("notesRemoved"));
     FolderFSManager::shared().startListening();
     NotesFSManager::shared().startListening();
     QTRY_VERIFY_WITH_TIMEOUT(FolderFSManager::shared().firstSnapshotApplied(), timeout);
@@ -488,14 +497,14 @@ void TestFSManagers::hostileDocumentsAreRefusedCheaply() {
 void TestFSManagers::folderWriteIsSealedAndComesBackOnce() {
     const FolderModel folder{newId(), m_alice.uid, QStringLiteral("Récits ✍️"),
                              QStringLiteral("2024-05-01T10:00:00Z")};
-    m_posted.clear();
+    m_announced.clear();
     auto result =
         await<bool>([&](auto done) { data::FolderLSManager::shared().addFolder(folder, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
 
     // Stored here, the window hears of it at once; the cloud gets one document, and its echo
     // adds no second folder.
-    QVERIFY(m_posted.contains(core::Notification::newFolderAdded));
+    QVERIFY(m_announced.contains("foldersAdded"));
     QTRY_COMPARE_WITH_TIMEOUT(stored(FolderFSManager::collectionName, folder.id).size(), 1, timeout);
     QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     QCOMPARE(countWithId(localFolders(), folder.id), 1);
@@ -512,11 +521,11 @@ void TestFSManagers::folderWriteIsSealedAndComesBackOnce() {
     // A rename goes to the same document and comes back as a modification.
     FolderModel renamed = folder;
     renamed.name = QStringLiteral("Essays");
-    m_posted.clear();
+    m_announced.clear();
     result =
         await<bool>([&](auto done) { data::FolderLSManager::shared().updateFolder(renamed, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
-    QVERIFY(m_posted.contains(core::Notification::folderModified));
+    QVERIFY(m_announced.contains("foldersChanged"));
     QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     const auto after = stored(FolderFSManager::collectionName, folder.id);
     QCOMPARE(after.size(), 1);
@@ -527,7 +536,7 @@ void TestFSManagers::folderWriteIsSealedAndComesBackOnce() {
 void TestFSManagers::noteWriteIsSealedAndComesBackOnce() {
     Note note{newId(),   QStringLiteral("Groceries"), QStringLiteral("2024-05-01 10:00:00 +0000"),
               QString(), data::quickNotesFolderId,    m_alice.uid};
-    m_posted.clear();
+    m_announced.clear();
     auto result = await<bool>([&](auto done) { data::NotesLSManager::shared().addNote(note, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
     note.content = QStringLiteral("<div><b>milk</b> and bread</div>");
@@ -535,8 +544,8 @@ void TestFSManagers::noteWriteIsSealedAndComesBackOnce() {
         await<bool>([&](auto done) { data::NotesLSManager::shared().updateNoteContent(note, true, done); });
     QVERIFY(result && result->isSuccess() && result->value());
 
-    QVERIFY(m_posted.contains(core::Notification::noteModified));
-    QVERIFY(m_posted.contains(core::Notification::newNoteAdded));
+    QVERIFY(m_announced.contains("notesChanged"));
+    QVERIFY(m_announced.contains("notesAdded"));
     QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
     const QList<Note> notes = localNotes();
     QCOMPARE(countWithId(notes, note.id), 1);
@@ -728,14 +737,14 @@ void TestFSManagers::remoteModifyAndRemoveReachTheStore() {
     syncPoint();
     QCOMPARE(contentOf(), QStringLiteral("v5|Plan"));
 
-    m_posted.clear();
+    m_announced.clear();
     *written = 0;
     other.collection(NotesFSManager::collectionName)
         .document(reference.documentID())
         .deleteDocument([written](const auto& error) { *written = error ? -1 : 1; });
     QTRY_COMPARE_WITH_TIMEOUT(*written, 1, timeout);
     QTRY_COMPARE_WITH_TIMEOUT(countWithId(localNotes(), noteId), 0, timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(m_posted.contains(core::Notification::noteRemoved), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_announced.contains("notesRemoved"), timeout);
 }
 
 void TestFSManagers::addedForStoredRecord_data() {
@@ -914,10 +923,88 @@ void TestFSManagers::changesWaitForAUser() {
     QCOMPARE(stored(FolderFSManager::collectionName, folder.id).size(), 1);
 }
 
+void TestFSManagers::eachChangeIsAnnouncedOnce() {
+    // Whoever makes a change, the window hears of it once: a note and a folder another machine
+    // adds, the note's content it changes, and a save here, whose way to the cloud and back
+    // changes nothing more.
+    firestore::Client other(firestore::Configuration::load());
+    other.setIdToken(m_alice.idToken);
+    const QString noteId = newId();
+    const QString folderId = newId();
+    const auto announcedFor = [this](const QString& id) {
+        QStringList names;
+        for (const QString& entry : std::as_const(m_announcedIds))
+            if (entry.endsWith(QLatin1Char(' ') + id))
+                names << entry.section(QLatin1Char(' '), 0, 0);
+        return names;
+    };
+    const auto contentOf = [&] {
+        for (const Note& note : localNotes())
+            if (note.id == noteId)
+                return note.content;
+        return QString();
+    };
+    m_announcedIds.clear();
+    auto written = std::make_shared<int>(0);
+    const firestore::DocumentData noteDocument{{"id", noteId},
+                                               {"title", SealedText::seal("Once", m_alice.uid).text},
+                                               {"createdDate", "2024-06-02 08:00:00 +0000"},
+                                               {"content", SealedText::seal("<p>v1</p>", m_alice.uid).text},
+                                               {"folderId", data::quickNotesFolderId},
+                                               {"userId", m_alice.uid}};
+    const firestore::DocumentData folderDocument{{"id", folderId},
+                                                 {"name", SealedText::seal("Once", m_alice.uid).text},
+                                                 {"createdDate", "2024-06-02T08:00:00Z"},
+                                                 {"userId", m_alice.uid}};
+    const auto reference =
+        other.collection(NotesFSManager::collectionName)
+            .addDocument(noteDocument, [written](const auto& error) { *written += error ? -100 : 1; });
+    other.collection(FolderFSManager::collectionName)
+        .addDocument(folderDocument, [written](const auto& error) { *written += error ? -100 : 1; });
+    QTRY_COMPARE_WITH_TIMEOUT(*written, 2, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(), QStringLiteral("<p>v1</p>"), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(countWithId(localFolders(), folderId), 1, timeout);
+    syncPoint();
+    QCOMPARE(announcedFor(noteId), QStringList{"notesAdded"});
+    QCOMPARE(announcedFor(folderId), QStringList{"foldersAdded"});
+
+    m_announcedIds.clear();
+    *written = 0;
+    other.collection(NotesFSManager::collectionName)
+        .document(reference.documentID())
+        .updateData({{"content", SealedText::seal("<p>v2</p>", m_alice.uid).text}},
+                    [written](const auto& error) { *written = error ? -1 : 1; });
+    QTRY_COMPARE_WITH_TIMEOUT(*written, 1, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(), QStringLiteral("<p>v2</p>"), timeout);
+    syncPoint();
+    QCOMPARE(announcedFor(noteId), QStringList{"notesChanged"});
+
+    m_announcedIds.clear();
+    const Note here{noteId,
+                    QStringLiteral("Once"),
+                    QStringLiteral("2024-06-02 08:00:00 +0000"),
+                    QStringLiteral("<p>v3</p>"),
+                    data::quickNotesFolderId,
+                    m_alice.uid};
+    const auto saved =
+        await<bool>([&](auto done) { data::NotesLSManager::shared().updateNoteContent(here, true, done); });
+    QVERIFY(saved && saved->isSuccess());
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
+    const auto contentInTheCloud = [&] {
+        const auto documents = stored(NotesFSManager::collectionName, noteId);
+        return documents.isEmpty()
+                   ? QString()
+                   : SealedText::open(documents.first().stringValue("content"), m_alice.uid).text;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(contentInTheCloud(), QStringLiteral("<p>v3</p>"), timeout);
+    syncPoint();
+    QCOMPARE(announcedFor(noteId), QStringList{"notesChanged"});
+}
+
 void TestFSManagers::refusedChangeDoesNotHoldUpLaterOnes() {
     // A note too large for one document (one big photo) is refused for good: it stays here,
     // marked, and the note written after it still reaches the cloud.
-    PostedNames refusals(core::Notification::cloudChangeRefused);
+    Refusals refusals;
     const Note big{
         newId(),
         QStringLiteral("Photo"),

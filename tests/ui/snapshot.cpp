@@ -5,6 +5,7 @@
 //   menu:   with sample, opens the first folder's rename/delete menu
 //   search: with sample, types a search so the results popover opens
 //   choose: with search, chooses the first result (its folder and row selected)
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "core/mainqueue.h"
 #include "core/settings.h"
@@ -66,7 +67,7 @@ void addSample() {
 }
 
 void waitForFirstLoad(app::StateValue& state) {
-    while (state.isLoading() || !state.noteFetchCompleted())
+    while (state.library().isLoading() || !state.library().noteFetchCompleted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -109,7 +110,7 @@ int main(int argc, char* argv[]) {
     if (args.contains(QStringLiteral("settings")))
         state.setIsSettingOpen(true);
     if (args.contains(QStringLiteral("loading")))
-        state.setIsLoading(true);
+        state.library().setIsLoading(true);
     ui::MainWindow window;
     window.show();
     if (args.contains(QStringLiteral("prompt")))

@@ -1,5 +1,4 @@
 #include "common/profilefixture.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/htmlsanitizer.h"
 #include "editortesthelpers.h"
@@ -29,9 +28,13 @@ QVariantMap message(const QString& action, const ToolbarMessage::Parameters& mor
     return ToolbarMessage::userInfo(action, moreData);
 }
 
-void post(const Messages& messages) {
-    for (const QVariantMap& userInfo : messages)
-        core::NotificationCenter::defaultCenter().post(core::Notification::didTapToolbar, userInfo);
+/// Sends `messages` to `view` as the formatting toolbar does; a map that is no message (no
+/// action text) never reaches it.
+void post(MyMainView* view, const Messages& messages) {
+    for (const QVariantMap& userInfo : messages) {
+        if (const std::optional<ToolbarMessage> message = ToolbarMessage::parse(userInfo))
+            view->handleToolbar(*message);
+    }
 }
 
 const QString selectAll = QStringLiteral(
@@ -146,7 +149,7 @@ void TestEditor::showsEmptyStateWithoutNote() {
     auto& state = app::StateValue::shared();
     state.setSelectedArray({QStringLiteral("other")});
     QVERIFY(!view->isEditorShown());
-    post({message(QStringLiteral("bold"))});
+    post(view, {message(QStringLiteral("bold"))});
     QTest::qWait(200);
     QCOMPARE(saves.count(), 0);
     QCOMPARE(state.selectedArray(), QStringList{QStringLiteral("other")});
@@ -286,7 +289,7 @@ void TestEditor::commandsChangeTheDocument() {
         editortest::note(QStringLiteral("cmd-%1").arg(QLatin1String(QTest::currentDataTag())), html));
     QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(), html);
     QVERIFY(runJs(view->editorView(), selection).toBool());
-    post(messages);
+    post(view, messages);
     const QString script =
         QStringLiteral("(() => { const editor = document.getElementById('editor'); return %1; })()")
             .arg(check);
@@ -306,13 +309,13 @@ void TestEditor::highlightTogglesBetweenYellowAndNone() {
 
     QVERIFY(!view->isHighlightedSelected());
     runJs(view->editorView(), selectAll);
-    post({message(QStringLiteral("setBackgroundColor"))});
+    post(view, {message(QStringLiteral("setBackgroundColor"))});
     QVERIFY(view->isHighlightedSelected());
     QTRY_COMPARE(runJs(view->editorView(), background).toString(), QStringLiteral("rgb(255, 204, 0)"));
 
     // Switched off, the highlight comes off: no colour is painted in its place.
     runJs(view->editorView(), selectAll);
-    post({message(QStringLiteral("setBackgroundColor"))});
+    post(view, {message(QStringLiteral("setBackgroundColor"))});
     QVERIFY(!view->isHighlightedSelected());
     QTRY_COMPARE(runJs(view->editorView(), background).toString(), QString());
     QTRY_COMPARE(runJs(view->editorView(), QStringLiteral("tivraEditor.html()")).toString(),
@@ -577,6 +580,8 @@ void TestEditor::chosenPictureIsEmbeddedInTheNote() {
     runJs(view->editorView(), caretAtEnd);
 
     PictureChooser chooser;
+    // As the window wires it: the chooser's picture goes to the editor.
+    connect(&chooser, &PictureChooser::toolbarTapped, view, &MyMainView::handleToolbar);
     chooser.choose();
     QTRY_VERIFY(chooser.dialog() && chooser.dialog()->isVisible());
     QCOMPARE(chooser.dialog()->windowTitle(), QStringLiteral("Select an image"));
@@ -598,13 +603,13 @@ void TestEditor::chosenPictureIsEmbeddedInTheNote() {
 }
 
 void TestEditor::cancelledPanelSendsNothing() {
-    QSignalSpy posts(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted);
     PictureChooser chooser;
+    QSignalSpy posts(&chooser, &PictureChooser::toolbarTapped);
     chooser.choose();
     QTRY_VERIFY(chooser.dialog() && chooser.dialog()->isVisible());
     chooser.dialog()->reject();
     QTest::qWait(100);
-    PictureChooser::pictureChosen(m_files.filePath(QStringLiteral("missing.png")));
+    chooser.pictureChosen(m_files.filePath(QStringLiteral("missing.png")));
     QCOMPARE(posts.count(), 0);
 }
 

@@ -6,6 +6,7 @@
 // Escape, Delete, Up and Down do what the buttons beside them do, and a key typed after making a
 // folder lands on the new folder's row.
 #include "app/appearancesetting.h"
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "common/contrast.h"
@@ -54,6 +55,7 @@
 #include <memory>
 
 using namespace tivra;
+using app::NoteLibrary;
 using app::StateValue;
 using ui::home::NoteListModel;
 using ui::home::SplitViewButton;
@@ -120,7 +122,7 @@ class TestFindAndKeys : public QObject {
     }
     /// Opens the folder `name` (scrolled to, clicked) as the user does.
     void openFolder(const QString& name) {
-        const QList<data::FolderModel>& folders = StateValue::shared().folderList();
+        const QList<data::FolderModel>& folders = NoteLibrary::shared().folderList();
         int index = -1;
         for (int i = 0; i < folders.size(); ++i)
             if (folders.at(i).name == name)
@@ -182,7 +184,7 @@ private slots:
         QApplication::setActiveWindow(m_window.get()); // no window manager under Xvfb
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(
-            !StateValue::shared().isLoading() && StateValue::shared().noteFetchCompleted(), 20000);
+            !NoteLibrary::shared().isLoading() && NoteLibrary::shared().noteFetchCompleted(), 20000);
         QTRY_COMPARE(sidebar()->folderRowCount(), fillerFolders + 2);
         QTRY_VERIFY_WITH_TIMEOUT(editorView()->isReady(), 20000);
     }
@@ -240,7 +242,7 @@ private slots:
 
         // The result's second line: the folder and the date as the notes list shows them.
         QString createdDate;
-        for (const data::NoteListItem& note : state.notesList())
+        for (const data::NoteListItem& note : state.library().notesList())
             if (note.id == noteId)
                 createdDate = note.createdDate;
         QVERIFY(!createdDate.isEmpty());
@@ -373,7 +375,7 @@ private slots:
             typeKey(Qt::Key_Return);
             QTRY_VERIFY(!row->renameShow());
             auto nameOf = [&state](const QString& id) {
-                for (const data::FolderModel& folder : state.folderList())
+                for (const data::FolderModel& folder : state.library().folderList())
                     if (folder.id == id)
                         return folder.name;
                 return QString();
@@ -428,7 +430,8 @@ private slots:
             QVERIFY(home()->deleteMessagePopover()->isVisible());
             QCOMPARE(home()->deleteMessagePopover()->text(), QStringLiteral("Note Deleted Successfully"));
             QTRY_COMPARE(notesList()->model()->rowCount(), before - 1);
-            QTRY_VERIFY(std::any_of(state.recentlyDeletedList().cbegin(), state.recentlyDeletedList().cend(),
+            QTRY_VERIFY(std::any_of(state.library().recentlyDeletedList().cbegin(),
+                                    state.library().recentlyDeletedList().cend(),
                                     [&](const data::DeletedNote& deleted) { return deleted.note.id == id; }));
             QVERIFY(state.selectedNotes().id.isEmpty());
         } else if (what == QLatin1String("delete now")) {
@@ -442,10 +445,10 @@ private slots:
             QVERIFY(deletedBar);
             typeKey(Qt::Key_Delete);
             QTRY_VERIFY(deletedBar->confirmation()->isVisible());
-            QCOMPARE(notesList()->model()->rowCount(), int(state.recentlyDeletedList().size()));
+            QCOMPARE(notesList()->model()->rowCount(), int(state.library().recentlyDeletedList().size()));
             QTest::mouseClick(deletedBar->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!deletedBar->confirmation()->isVisible());
-            QVERIFY(!state.recentlyDeletedList().isEmpty());
+            QVERIFY(!state.library().recentlyDeletedList().isEmpty());
         } else if (what == QLatin1String("create")) {
             QVERIFY(state.isDrawerOpen());
             QTest::qWait(bar->createGuardMilliseconds); // the Create Folder row takes clicks again
@@ -455,7 +458,7 @@ private slots:
             QTest::keyClicks(form->field(), QStringLiteral("Receipts"));
             typeKey(Qt::Key_Return);
             QTRY_VERIFY(!form->isVisible());
-            QTRY_COMPARE(state.folderList().first().name, QStringLiteral("Receipts"));
+            QTRY_COMPARE(state.library().folderList().first().name, QStringLiteral("Receipts"));
             // The window gets the keyboard back, as a window manager gives it once the popup closed
             // (Xvfb has none: the window lost it to the popup for good).
             QTest::qWait(200);

@@ -1,6 +1,5 @@
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
-#include "core/notificationcenter.h"
 #include "ui/editor/createaddlinkmac.h"
 #include "ui/formatting/alignmentpopover.h"
 #include "ui/formatting/customheaderbuttonwithselected.h"
@@ -22,10 +21,11 @@ using Sent = QList<QPair<QString, QVariantMap>>; // action, moreData
 Sent sentMessages(const QSignalSpy& spy) {
     Sent sent;
     for (const auto& call : spy) {
-        if (call.at(0).toString() != core::Notification::didTapToolbar)
-            continue;
-        const QVariantMap userInfo = call.at(1).toMap();
-        sent.append({userInfo.value("action").toString(), userInfo.value("moreData").toMap()});
+        const auto message = call.at(0).value<ui::editor::ToolbarMessage>();
+        QVariantMap moreData;
+        for (auto it = message.moreData.cbegin(); it != message.moreData.cend(); ++it)
+            moreData.insert(it.key(), it.value());
+        sent.append({message.action, moreData});
     }
     return sent;
 }
@@ -73,12 +73,11 @@ void TestFormattingToolbar::buttonsSendTheirCommands() {
     QFETCH(QString, icon);
     QFETCH(QString, action);
     FormattingToolbar toolbar(app::StateValue::shared(), 900);
-    QSignalSpy posts(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted);
+    QSignalSpy posts(&toolbar, &FormattingToolbar::toolbarTapped);
     QVERIFY(toolbar.button(icon));
     QCOMPARE(toolbar.button(icon)->iconSize(), QSize(18, 18));
     toolbar.button(icon)->click();
     QCOMPARE(sentMessages(posts), (Sent{{action, QVariantMap{}}}));
-    QCOMPARE(posts.at(0).at(1).toMap().size(), 2);
 }
 
 void TestFormattingToolbar::textStylesSendInOrderAndClose_data() {
@@ -104,7 +103,7 @@ void TestFormattingToolbar::textStylesSendInOrderAndClose() {
     toolbar.button("IconAa")->click();
     QVERIFY(toolbar.showAa());
     QVERIFY(toolbar.textStylePopover()->isVisible());
-    QSignalSpy posts(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted);
+    QSignalSpy posts(&toolbar, &FormattingToolbar::toolbarTapped);
     toolbar.textStylePopover()->button(label)->click();
     QCOMPARE(sentMessages(posts), expected);
     QVERIFY(!toolbar.showAa());
@@ -128,7 +127,7 @@ void TestFormattingToolbar::toggleFlipsSelectionAtOnce() {
     auto* bold = qobject_cast<CustomHeaderButtonWithSelected*>(toolbar.button("IconBold"));
     QVERIFY(bold);
     QCOMPARE(bold->isSelected(), before.contains("boldimage"));
-    QSignalSpy posts(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted);
+    QSignalSpy posts(&toolbar, &FormattingToolbar::toolbarTapped);
     bold->click();
     QCOMPARE(sentMessages(posts), (Sent{{"bold", QVariantMap{}}}));
     QCOMPARE(state.selectedArray(), after);
@@ -141,7 +140,7 @@ void TestFormattingToolbar::alignmentChangesTheButtonsIcon() {
     QCOMPARE(toolbar.selectedAlignmentImage(), QStringLiteral("align_left"));
     toolbar.button("align_left")->click();
     QVERIFY(toolbar.showAlignment());
-    QSignalSpy posts(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted);
+    QSignalSpy posts(&toolbar, &FormattingToolbar::toolbarTapped);
     toolbar.alignmentPopover()->button("align_right")->click();
     QCOMPARE(sentMessages(posts), (Sent{{"justifyRight", QVariantMap{}}}));
     QCOMPARE(toolbar.selectedAlignmentImage(), QStringLiteral("align_right"));
@@ -163,7 +162,7 @@ void TestFormattingToolbar::tableCountsStayBetweenZeroAndTwenty() {
     QCOMPARE(table->columns(), 20);
     toolbar.button("IconTable")->click();
     QVERIFY(toolbar.showTable());
-    QSignalSpy posts(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted);
+    QSignalSpy posts(&toolbar, &FormattingToolbar::toolbarTapped);
     table->addTable()->click();
     QCOMPARE(sentMessages(posts), (Sent{{"insertTable", QVariantMap{{"rows", "0"}, {"columns", "20"}}}}));
     QVERIFY(!toolbar.showTable());
@@ -185,6 +184,13 @@ void TestFormattingToolbar::linkDialogIsMadeAfreshEachTime() {
     auto* fresh = toolbar.linkPopover()->findChild<ui::editor::CreateAddLinkMac*>();
     QVERIFY(fresh);
     QVERIFY(fresh->urlField()->text().isEmpty());
+    // What the fresh dialog sends reaches the editor through the toolbar, once.
+    QSignalSpy posts(&toolbar, &FormattingToolbar::toolbarTapped);
+    fresh->labelField()->setText("Docs");
+    fresh->urlField()->setText("https://example.com");
+    fresh->addButton()->click();
+    QCOMPARE(sentMessages(posts),
+             (Sent{{"addLink", QVariantMap{{"label", "Docs"}, {"linkUrl", "https://example.com"}}}}));
 }
 
 QTEST_MAIN(TestFormattingToolbar)

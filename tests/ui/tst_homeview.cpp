@@ -1,9 +1,9 @@
+#include "app/notelibrary.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "common/profilefixture.h"
 #include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "core/statement.h"
 #include "data/folderlsmanager.h"
@@ -71,12 +71,11 @@ Note sampleNote(const QString& id, const QString& content) {
                 content, QStringLiteral("quick_notes"), QString()};
 }
 
-/// Counts posts of one notification name while alive.
-class PostCounter {
+/// Counts the emissions of one of the note repository's change signals while alive.
+class ChangeCounter {
 public:
-    explicit PostCounter(const QString& name) {
-        core::NotificationCenter::defaultCenter().addObserver(name, &m_context,
-                                                              [this](const QVariantMap&) { ++count; });
+    explicit ChangeCounter(void (data::NotesLSManager::*changed)(const QStringList&)) {
+        QObject::connect(&data::NotesLSManager::shared(), changed, &m_context, [this] { ++count; });
     }
     int count = 0;
 
@@ -134,7 +133,7 @@ void TestHomeView::init() {
     state.setDefaultLockScreenShow(false);
     state.setIsSettingOpen(false);
     state.setIsDrawerOpen(true);
-    state.setIsLoading(false);
+    state.library().setIsLoading(false);
     auto& settings = core::Settings::shared();
     for (const QString& key : {core::SettingsKey::isLockOn, core::SettingsKey::defaultMac,
                                core::SettingsKey::pinMac, core::SettingsKey::patternMac})
@@ -271,7 +270,7 @@ void TestHomeView::newNoteGoesToSelectedFolderOrQuickNotes() {
     state.setSelectedFolder(folder);
     state.setCurrentSelectedNote(QStringLiteral("earlier"));
     m_view = makeView();
-    PostCounter added(core::Notification::newNoteAdded);
+    ChangeCounter added(&data::NotesLSManager::notesAdded);
 
     m_view->openNewNotePrompt();
     QTRY_VERIFY(m_view->notePromptPopover()->isVisible());
@@ -284,8 +283,9 @@ void TestHomeView::newNoteGoesToSelectedFolderOrQuickNotes() {
     QVERIFY(!state.showEnterNoteName());
     QVERIFY(!m_view->notePromptPopover()->isVisible());
     QCOMPARE(m_view->notePrompt()->newNoteName(), QString());
-    // The repository announces the add, and the home screen announces it once more itself.
-    QCOMPARE(added.count, 2);
+    // The repository announces the add, once: the home screen adds no announcement of its own.
+    QTest::qWait(50);
+    QCOMPARE(added.count, 1);
     QCOMPARE(storedNote(state.selectedNotes().id)->folderId, expectedFolder);
     // Kept for the cloud until it answers.
     QCOMPARE(data::PendingChanges::shared().isPending(data::NoteListCD::entityName, state.selectedNotes().id),
@@ -342,7 +342,7 @@ void TestHomeView::writeBackOfPreviousNote() {
     StateValue& state = StateValue::shared();
     state.setSelectedNotes(first);
     m_view = makeView();
-    PostCounter modified(core::Notification::noteModified);
+    ChangeCounter modified(&data::NotesLSManager::notesChanged);
 
     // The editor changed the open note's content in the shared state (not yet saved here).
     Note edited = first;
@@ -374,7 +374,7 @@ void TestHomeView::deletionFlow() {
     state.setSelectedNotes(note);
     m_view = makeView();
     m_view->setDeleteMessageMs(500);
-    PostCounter removed(core::Notification::noteRemoved);
+    ChangeCounter removed(&data::NotesLSManager::notesRemoved);
     QVERIFY(!m_view->findChild<EmptyNoteView*>()->isVisible());
 
     m_view->deleteSelectedNote();
@@ -436,8 +436,13 @@ void TestHomeView::toolbarReducedWhileLockedOrAsking() {
     for (const QString& key : lockSettings)
         core::Settings::shared().setValue(key, true);
     m_view = makeView();
-    if (!flag.isEmpty())
-        StateValue::shared().setProperty(flag.toLatin1().constData(), true);
+    if (!flag.isEmpty()) {
+        // The first load's flag is the library's; the others are the window's.
+        QObject& owner = flag == QStringLiteral("isLoading")
+                             ? static_cast<QObject&>(app::NoteLibrary::shared())
+                             : static_cast<QObject&>(StateValue::shared());
+        QVERIFY(owner.setProperty(flag.toLatin1().constData(), true));
+    }
 
     QCOMPARE(m_view->isToolbarReduced(), reduced);
     QCOMPARE(m_view->isMainRowBlurred(), rowBlurred);

@@ -2,6 +2,7 @@
 // narrowest: whole labels in the sidebar, whole dates and previews in the notes list, every
 // formatting button in full, the editing shortcuts, the selected folder kept when the window is
 // restored, and a terminal that stays quiet while the user types.
+#include "app/notelibrary.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
@@ -46,6 +47,7 @@
 #include <memory>
 
 using namespace tivra;
+using app::NoteLibrary;
 using app::StateValue;
 using ui::home::FormattingIconButton;
 using ui::home::FormattingToolbar;
@@ -122,7 +124,7 @@ private slots:
         m_window->show();
         QApplication::setActiveWindow(m_window.get()); // no window manager under Xvfb
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_VERIFY(!StateValue::shared().isLoading() && StateValue::shared().noteFetchCompleted());
+        QTRY_VERIFY(!NoteLibrary::shared().isLoading() && NoteLibrary::shared().noteFetchCompleted());
         QTRY_COMPARE(sidebar()->folderRows().size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(editorView()->isReady(), 20000);
         openWorkNote();
@@ -249,7 +251,7 @@ private slots:
     void openedNotesShowAndSaveTheirOwnContent() {
         StateValue& state = StateValue::shared();
         const auto listed = [&state](const QString& id) {
-            for (const data::NoteListItem& item : state.notesList())
+            for (const data::NoteListItem& item : state.library().notesList())
                 if (item.id == id)
                     return item;
             return data::NoteListItem();
@@ -371,7 +373,7 @@ private slots:
         QTest::mouseClick(formatting()->button(QStringLiteral("IconDelete")), Qt::LeftButton);
         QTRY_VERIFY(state.selectedNotes().id.isEmpty());
         QTRY_COMPARE(list->model()->rowCount(), 2);
-        QTRY_COMPARE(state.recentlyDeletedList().size(), 1);
+        QTRY_COMPARE(state.library().recentlyDeletedList().size(), 1);
 
         QTest::mouseClick(sidebar()->recentlyDeletedRow()->mainButton(), Qt::LeftButton);
         QTRY_COMPARE(list->model()->rowCount(), 1);
@@ -402,8 +404,9 @@ private slots:
         QTest::mouseClick(view->focusProxy(), Qt::LeftButton);
         QTest::keyClick(view->focusProxy(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(view->focusProxy(), QStringLiteral("zzz"));
-        ui::editor::ToolbarMessage::post(QStringLiteral("italic"));
-        ui::editor::ToolbarMessage::post(QStringLiteral("bold"));
+        // Commands sent the way the window's formatting toolbar sends them.
+        emit formatting()->toolbarTapped({QStringLiteral("italic"), {}});
+        emit formatting()->toolbarTapped({QStringLiteral("bold"), {}});
         const QString shown =
             editortest::runJs(view, QStringLiteral("document.getElementById('editor').innerHTML")).toString();
         QVERIFY2(!shown.contains(QStringLiteral("zzz")) && !shown.contains(QStringLiteral("<i>")),
@@ -422,7 +425,7 @@ private slots:
         QCOMPARE(state.selectedNotes(), shopping);
         QTRY_COMPARE(list->model()->rowCount(), 3);
         QVERIFY(!notesList()->emptyText()->isVisible());
-        QTRY_VERIFY(state.recentlyDeletedList().isEmpty());
+        QTRY_VERIFY(state.library().recentlyDeletedList().isEmpty());
         QTRY_VERIFY(!bar->isVisible());
         QTRY_VERIFY(formatting()->isVisible());
         QCOMPARE(editortest::storedContent(QStringLiteral("N-3")), shopping.content);
@@ -432,7 +435,7 @@ private slots:
 
         // Deleted again, then deleted now: asked first, then gone for good.
         QTest::mouseClick(formatting()->button(QStringLiteral("IconDelete")), Qt::LeftButton);
-        QTRY_COMPARE(state.recentlyDeletedList().size(), 1);
+        QTRY_COMPARE(state.library().recentlyDeletedList().size(), 1);
         QTest::mouseClick(sidebar()->recentlyDeletedRow()->mainButton(), Qt::LeftButton);
         QTRY_COMPARE(list->model()->rowCount(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -443,11 +446,11 @@ private slots:
         QTRY_VERIFY(bar->confirmation()->isVisible());
         QTest::mouseClick(bar->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!bar->confirmation()->isVisible());
-        QCOMPARE(state.recentlyDeletedList().size(), 1);
+        QCOMPARE(state.library().recentlyDeletedList().size(), 1);
         QTest::mouseClick(bar->deleteNowButton(), Qt::LeftButton);
         QTRY_VERIFY(bar->confirmation()->isVisible());
         QTest::mouseClick(bar->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(state.recentlyDeletedList().isEmpty());
+        QTRY_VERIFY(state.library().recentlyDeletedList().isEmpty());
         QTRY_VERIFY(state.selectedNotes().id.isEmpty());
         QVERIFY(!state.selectedNoteDeleted());
         QTRY_COMPARE(list->model()->rowCount(), 0);

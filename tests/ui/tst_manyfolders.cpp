@@ -1,6 +1,7 @@
 // The main window of a returning user with ten thousand folders, as the user meets it: the sidebar
 // lists every folder, the oldest one, at the end of the list, shows its notes once scrolled to and
 // clicked, and a folder made from the Create Folder form comes first in the list.
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
 #include "common/storedrecords.h"
@@ -29,6 +30,7 @@
 #include <memory>
 
 using namespace tivra;
+using app::NoteLibrary;
 using app::StateValue;
 using ui::home::SplitViewButton;
 
@@ -84,7 +86,7 @@ private slots:
         QApplication::setActiveWindow(m_window.get()); // no window manager under Xvfb
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(
-            !StateValue::shared().isLoading() && StateValue::shared().noteFetchCompleted(), 20000);
+            !NoteLibrary::shared().isLoading() && NoteLibrary::shared().noteFetchCompleted(), 20000);
     }
     void cleanupTestCase() { m_window.reset(); }
 

@@ -1,12 +1,15 @@
 // Note search over a real store: the length threshold, matching, the popover's states, the order
 // results are applied in, and choosing a result with the mouse or the keyboard.
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
 #include "common/storeelsewhere.h"
 #include "core/mainqueue.h"
+#include "data/folderlsmanager.h"
 #include "data/lsmanager.h"
 #include "data/noteslsmanager.h"
 #include "data/notetitlesearch.h"
+#include "data/recentlydeleted.h"
 #include "ui/home/notesearchfield.h"
 #include "ui/home/searchresultspopover.h"
 
@@ -36,6 +39,7 @@ QStringList titles(const QList<data::NoteListItem>& notes) {
 class NoteSearchTest : public QObject {
     Q_OBJECT
     ProfileFixture m_profile;
+    std::unique_ptr<app::NoteLibrary> m_library;
     std::unique_ptr<app::StateValue> m_state;
     std::unique_ptr<NoteSearchField> m_field;
 
@@ -61,8 +65,10 @@ private slots:
         }
     }
     void init() {
-        m_state = std::make_unique<app::StateValue>();
-        QTRY_VERIFY(!m_state->isLoading() && m_state->noteFetchCompleted());
+        m_library = std::make_unique<app::NoteLibrary>(
+            data::FolderLSManager::shared(), data::NotesLSManager::shared(), data::RecentlyDeleted::shared());
+        m_state = std::make_unique<app::StateValue>(*m_library);
+        QTRY_VERIFY(!m_state->library().isLoading() && m_state->library().noteFetchCompleted());
         m_field = std::make_unique<NoteSearchField>(*m_state, data::LSManager::storePath());
         m_field->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_field.get()));
@@ -71,6 +77,7 @@ private slots:
     void cleanup() {
         m_field.reset();
         m_state.reset();
+        m_library.reset();
     }
 
     void threshold_data() {

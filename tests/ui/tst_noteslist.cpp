@@ -1,10 +1,13 @@
 // The notes list: preview texts, the rows of the selected folder, dates, highlight and selection.
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "common/profilefixture.h"
 #include "core/mainqueue.h"
+#include "data/folderlsmanager.h"
 #include "data/notepreview.h"
 #include "data/noteslsmanager.h"
+#include "data/recentlydeleted.h"
 #include "ui/home/allfilesscreen.h"
 #include "ui/home/notelistmodel.h"
 #include "ui/home/noterowdelegate.h"
@@ -41,16 +44,22 @@ void store(const data::Note& note) {
 class NotesListTest : public QObject {
     Q_OBJECT
     ProfileFixture m_profile;
+    std::unique_ptr<app::NoteLibrary> m_library;
     std::unique_ptr<app::StateValue> m_state;
 
 private slots:
     // The dates below are shown as in Singapore: the list shows them in the system's time zone.
     void initTestCase() { qputenv("TZ", "Asia/Singapore"); }
     void init() {
-        m_state = std::make_unique<app::StateValue>();
-        QTRY_VERIFY(!m_state->isLoading() && m_state->noteFetchCompleted());
+        m_library = std::make_unique<app::NoteLibrary>(
+            data::FolderLSManager::shared(), data::NotesLSManager::shared(), data::RecentlyDeleted::shared());
+        m_state = std::make_unique<app::StateValue>(*m_library);
+        QTRY_VERIFY(!m_state->library().isLoading() && m_state->library().noteFetchCompleted());
     }
-    void cleanup() { m_state.reset(); }
+    void cleanup() {
+        m_state.reset();
+        m_library.reset();
+    }
 
     void preview_data() {
         QTest::addColumn<QString>("content");
@@ -124,8 +133,9 @@ private slots:
         QList<data::FolderModel> stored;
         for (const QString& id : folders)
             stored << data::FolderModel{id, {}, id, QStringLiteral("2024-05-01T10:00:00Z")};
-        m_state->setFolderList(stored);
-        m_state->setNotesList({note("n1", "F"), note("n2", "quick_notes"), note("n3", "F"), note("n4", "f")});
+        m_state->library().setFolderList(stored);
+        m_state->library().setNotesList(
+            {note("n1", "F"), note("n2", "quick_notes"), note("n3", "F"), note("n4", "f")});
         data::FolderModel folder;
         folder.id = selected;
         m_state->setSelectedFolder(folder);
@@ -139,7 +149,7 @@ private slots:
     void notesMoveWithTheirFolder() {
         // A note whose folder is not here shows in Quick Notes until the folder arrives, then in it;
         // when the folder goes, back in Quick Notes. The note itself never changes.
-        m_state->setNotesList({note("n1", "F"), note("n2", "quick_notes"), note("n3", "")});
+        m_state->library().setNotesList({note("n1", "F"), note("n2", "quick_notes"), note("n3", "")});
         m_state->setSelectedFolder(data::FolderModel{"quick_notes", {}, "Quick Notes", {}});
         NoteListModel model(*m_state);
         auto shown = [&] {
@@ -149,29 +159,30 @@ private slots:
             return ids;
         };
         QCOMPARE(shown(), (QStringList{"n1", "n2", "n3"}));
-        QCOMPARE(m_state->shownNoteCounts().value("quick_notes"), 3);
-        m_state->setFolderList({data::FolderModel{"F", {}, "F", QStringLiteral("2024-05-01T10:00:00Z")}});
+        QCOMPARE(m_state->library().shownNoteCounts().value("quick_notes"), 3);
+        m_state->library().setFolderList(
+            {data::FolderModel{"F", {}, "F", QStringLiteral("2024-05-01T10:00:00Z")}});
         QCOMPARE(shown(), (QStringList{"n2", "n3"}));
-        QCOMPARE(m_state->shownNoteCounts().value("quick_notes"), 2);
-        QCOMPARE(m_state->shownNoteCounts().value("F"), 1);
-        QCOMPARE(m_state->notesList().first().folderId, QStringLiteral("F"));
+        QCOMPARE(m_state->library().shownNoteCounts().value("quick_notes"), 2);
+        QCOMPARE(m_state->library().shownNoteCounts().value("F"), 1);
+        QCOMPARE(m_state->library().notesList().first().folderId, QStringLiteral("F"));
         // A rename moves no note: Quick Notes' rows stay as they are, not reset.
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        m_state->setFolderList(
+        m_state->library().setFolderList(
             {data::FolderModel{"F", {}, "Renamed", QStringLiteral("2024-05-01T10:00:00Z")}});
         QCOMPARE(resets.count(), 0);
         QCOMPARE(shown(), (QStringList{"n2", "n3"}));
-        m_state->setFolderList({});
+        m_state->library().setFolderList({});
         QCOMPARE(shown(), (QStringList{"n1", "n2", "n3"}));
-        QCOMPARE(m_state->shownNoteCounts().value("quick_notes"), 3);
-        QVERIFY(!m_state->shownNoteCounts().contains("F"));
+        QCOMPARE(m_state->library().shownNoteCounts().value("quick_notes"), 3);
+        QVERIFY(!m_state->library().shownNoteCounts().contains("F"));
     }
 
     void followsStateChanges() {
         m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
         NoteListModel model(*m_state);
         QCOMPARE(model.rowCount(), 0);
-        m_state->setNotesList({note("n1", "F"), note("n2", "G")});
+        m_state->library().setNotesList({note("n1", "F"), note("n2", "G")});
         QCOMPARE(model.rowCount(), 1);
         m_state->setSelectedFolder(data::FolderModel{"G", {}, "G", {}});
         QCOMPARE(model.index(0).data(NoteListModel::IdRole).toString(), QStringLiteral("n2"));
@@ -180,9 +191,9 @@ private slots:
     // Recently Deleted lists its own notes, whatever folder they came from, the latest deleted
     // first, and follows its list.
     void recentlyDeletedRows() {
-        m_state->setNotesList({note("n1", "F")});
-        m_state->setRecentlyDeletedList({{note("d2", "G"), "2024-06-02 10:00:00 +0000"},
-                                         {note("d1", "quick_notes"), "2024-06-01 10:00:00 +0000"}});
+        m_state->library().setNotesList({note("n1", "F")});
+        m_state->library().setRecentlyDeletedList({{note("d2", "G"), "2024-06-02 10:00:00 +0000"},
+                                                   {note("d1", "quick_notes"), "2024-06-01 10:00:00 +0000"}});
         m_state->setSelectedFolder(data::FolderModel{"recently_deleted", {}, "Recently Deleted", {}});
         ui::home::AllFilesScreen screen(*m_state);
         NoteListModel& model = *screen.model();
@@ -194,7 +205,7 @@ private slots:
                  QStringLiteral("Deleted 02-06-2024 18:00:00"));
         QVERIFY(!screen.emptyText()->isHidden());
         QVERIFY(screen.emptyText()->text().contains(QStringLiteral("30 days")));
-        m_state->setRecentlyDeletedList({});
+        m_state->library().setRecentlyDeletedList({});
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(screen.emptyText()->text().startsWith(QStringLiteral("No deleted notes")));
         m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
@@ -226,7 +237,7 @@ private slots:
         QFETCH(QString, content);
         QFETCH(QString, shownDate);
         QFETCH(QString, shownPreview);
-        m_state->setNotesList({note("n1", "F", date, content)});
+        m_state->library().setNotesList({note("n1", "F", date, content)});
         m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
         NoteListModel model(*m_state);
         QCOMPARE(model.index(0).data(NoteListModel::TitleRole).toString(), QStringLiteral("Title n1"));
@@ -235,7 +246,7 @@ private slots:
     }
 
     void highlightFollowsCurrentNote() {
-        m_state->setNotesList({note("n1", "F"), note("n2", "F")});
+        m_state->library().setNotesList({note("n1", "F"), note("n2", "F")});
         m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
         NoteListModel model(*m_state);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -261,7 +272,7 @@ private slots:
                                       storedNote("n2", "F", "2024-05-01 09:30:05 +0000", "<p>b</p>")};
         for (const data::Note& stored : notes)
             store(stored);
-        QTRY_COMPARE(m_state->notesList().size(), 2);
+        QTRY_COMPARE(m_state->library().notesList().size(), 2);
         m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
         ui::home::AllFilesScreen screen(*m_state);
         screen.resize(300, 400);
@@ -284,7 +295,8 @@ private slots:
     }
     void rowShowsItsWholeDateAndPreview() {
         QFETCH(bool, narrowest);
-        m_state->setNotesList({note("n1", "F", "2026-12-15 20:08:48 +0000", "<p>Hello world, and more</p>")});
+        m_state->library().setNotesList(
+            {note("n1", "F", "2026-12-15 20:08:48 +0000", "<p>Hello world, and more</p>")});
         m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
         ui::home::AllFilesScreen screen(*m_state);
         screen.resize(narrowest ? screen.minimumWidth() : screen.maximumWidth(), 400);
@@ -317,7 +329,7 @@ private slots:
         for (int i = 0; i < 100000; ++i)
             notes.append(
                 note(QString::number(i), i % 2 ? "F" : "G", "2024-05-01 09:30:05 +0000", "<p>body</p>"));
-        m_state->setNotesList(notes);
+        m_state->library().setNotesList(notes);
         m_state->setSelectedFolder(data::FolderModel{"F", {}, "F", {}});
         ui::home::AllFilesScreen screen(*m_state);
         screen.resize(300, 600);

@@ -3,6 +3,7 @@
 // selection after a folder is created or deleted (and New Note working, or saying why not), and
 // Cloud Sync without a cloud project: the dialog, the settings switch and the network indicator.
 #include "app/account.h"
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "common/profilefixture.h"
@@ -48,6 +49,7 @@
 #include <optional>
 
 using namespace tivra;
+using app::NoteLibrary;
 using app::StateValue;
 using ui::home::EmptyNoteView;
 using ui::home::HomeView;
@@ -220,7 +222,7 @@ private slots:
         m_window->show();
         QApplication::setActiveWindow(m_window.get()); // no window manager under Xvfb
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_VERIFY(!StateValue::shared().isLoading() && StateValue::shared().noteFetchCompleted());
+        QTRY_VERIFY(!NoteLibrary::shared().isLoading() && NoteLibrary::shared().noteFetchCompleted());
         QTRY_VERIFY(folderRow(QStringLiteral("Work")));
     }
     void cleanupTestCase() {

@@ -2,6 +2,7 @@
 // the cloud row and the appearance choice, driven in the real window under Xvfb.
 #include "app/account.h"
 #include "app/appearancesetting.h"
+#include "app/notelibrary.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
@@ -108,7 +109,7 @@ void TestSettingScreen::initTestCase() {
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QTRY_VERIFY(!app::StateValue::shared().isLoading() && app::StateValue::shared().noteFetchCompleted());
+    QTRY_VERIFY(!app::NoteLibrary::shared().isLoading() && app::NoteLibrary::shared().noteFetchCompleted());
 }
 
 void TestSettingScreen::init() {

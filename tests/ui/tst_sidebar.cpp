@@ -1,15 +1,18 @@
 // The folder sidebar over a real store: rows and counts, selection rules, the create-folder
 // guard and form, rename, and delete (refused while the folder holds notes).
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "common/profilefixture.h"
 #include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/folderlistcd.h"
 #include "data/folderlsmanager.h"
 #include "data/lsmanager.h"
+#include "data/notelistcd.h"
+#include "data/noteslsmanager.h"
 #include "data/pendingchanges.h"
+#include "data/recentlydeleted.h"
 #include "data/storecontext.h"
 #include "ui/common/messagepopover.h"
 #include "ui/common/splitviewbutton.h"
@@ -70,7 +73,7 @@ void storeMany(int count) {
                      {start.addSecs(qint64(i) * 60).toString(Qt::ISODate), manyId(i), manyName(i)}, &error),
                  qPrintable(error.localizedDescription()));
     QVERIFY2(context.save(&error), qPrintable(error.localizedDescription()));
-    core::NotificationCenter::defaultCenter().post(core::Notification::newFolderAdded);
+    emit data::FolderLSManager::shared().foldersAdded({});
 }
 // Removes every folder at once and announces it.
 void removeAllFolders() {
@@ -78,7 +81,7 @@ void removeAllFolders() {
     core::Error error;
     QVERIFY(context.write(QStringLiteral("DELETE FROM FolderListCD"), {}, &error));
     QVERIFY(context.save(&error));
-    core::NotificationCenter::defaultCenter().post(core::Notification::folderRemoved);
+    emit data::FolderLSManager::shared().foldersRemoved({});
 }
 // The tooltip on screen, if any.
 QLabel* tooltipLabel() {
@@ -106,11 +109,12 @@ bool visibleCount(SplitViewButton* row) {
 class SidebarTest : public QObject {
     Q_OBJECT
     ProfileFixture m_profile;
+    std::unique_ptr<app::NoteLibrary> m_library;
     std::unique_ptr<app::StateValue> m_state;
     std::unique_ptr<MyCustomSideBar> m_bar;
 
     void clearStore() {
-        const QList<data::FolderModel> folders = m_state->folderList();
+        const QList<data::FolderModel> folders = m_state->library().folderList();
         if (folders.isEmpty())
             return;
         qsizetype done = 0;
@@ -125,10 +129,12 @@ class SidebarTest : public QObject {
 private slots:
     void initTestCase() { core::Settings::shared().setUserID(QStringLiteral("user-1")); }
     void init() {
-        m_state = std::make_unique<app::StateValue>();
-        QTRY_VERIFY(!m_state->isLoading() && m_state->noteFetchCompleted());
+        m_library = std::make_unique<app::NoteLibrary>(
+            data::FolderLSManager::shared(), data::NotesLSManager::shared(), data::RecentlyDeleted::shared());
+        m_state = std::make_unique<app::StateValue>(*m_library);
+        QTRY_VERIFY(!m_state->library().isLoading() && m_state->library().noteFetchCompleted());
         clearStore();
-        QTRY_VERIFY(m_state->folderList().isEmpty());
+        QTRY_VERIFY(m_state->library().folderList().isEmpty());
         m_bar = std::make_unique<MyCustomSideBar>(*m_state);
         m_bar->resize(300, 500);
         m_bar->show();
@@ -137,6 +143,7 @@ private slots:
     void cleanup() {
         m_bar.reset();
         m_state.reset();
+        m_library.reset();
     }
 
     void countsAndHeading_data() {
@@ -154,15 +161,15 @@ private slots:
         for (int i = 0; i < folders; ++i)
             addStored(folder(QStringLiteral("F%1").arg(i), QStringLiteral("Folder %1").arg(i),
                              QStringLiteral("2024-05-0%1T10:00:00Z").arg(i + 1)));
-        QTRY_COMPARE(m_state->folderList().size(), folders);
+        QTRY_COMPARE(m_state->library().folderList().size(), folders);
         QList<data::NoteListItem> notes;
         int n = 0;
         for (int i = 0; i < folders; ++i)
             for (int k = 0; k < notesPerFolder.at(i); ++k)
-                notes << noteIn(m_state->folderList().at(i).id, n++);
+                notes << noteIn(m_state->library().folderList().at(i).id, n++);
         for (int k = 0; k < quickNotes; ++k)
             notes << noteIn(QStringLiteral("quick_notes"), n++);
-        m_state->setNotesList(notes);
+        m_state->library().setNotesList(notes);
 
         QCOMPARE(m_bar->headingText(), QStringLiteral("List of Folders %1").arg(folders));
         QCOMPARE(m_bar->createFolderRow()->numberOfText(), folders);
@@ -235,7 +242,7 @@ private slots:
         QVERIFY(row->geometry().top() >= m_bar->folderList()->geometry().bottom());
         QVERIFY(row->geometry().bottom() <= m_bar->rect().bottom());
         data::DeletedNote deleted{noteIn("F1", 1), QStringLiteral("2024-06-01 10:00:00 +0000")};
-        m_state->setRecentlyDeletedList({deleted, deleted});
+        m_state->library().setRecentlyDeletedList({deleted, deleted});
         QCOMPARE(row->numberOfText(), 2);
         QCOMPARE(visibleCount(row), true);
     }
@@ -282,7 +289,7 @@ private slots:
         QList<data::NoteListItem> notes;
         for (int i = 0; i < 150; ++i)
             notes << noteIn(QStringLiteral("quick_notes"), i);
-        m_state->setNotesList(notes);
+        m_state->library().setNotesList(notes);
         m_bar->resize(m_bar->minimumWidth(), 500);
         QTRY_COMPARE(m_bar->width(), m_bar->minimumWidth());
         QVERIFY(m_bar->minimumWidth() <= 300);
@@ -378,12 +385,12 @@ private slots:
         QVERIFY(!form->isVisible());
         QVERIFY(form->field()->text().isEmpty());
         if (created) {
-            QTRY_COMPARE(m_state->folderList().size(), 1);
-            QCOMPARE(m_state->folderList().first().name, stored);
+            QTRY_COMPARE(m_state->library().folderList().size(), 1);
+            QCOMPARE(m_state->library().folderList().first().name, stored);
             QTRY_COMPARE(m_bar->folderRows().size(), 1);
         } else {
             QTest::qWait(50);
-            QVERIFY(m_state->folderList().isEmpty());
+            QVERIFY(m_state->library().folderList().isEmpty());
         }
     }
 
@@ -418,7 +425,7 @@ private slots:
         QList<data::NoteListItem> list;
         for (int i = 0; i < notes; ++i)
             list << noteIn("F1", i);
-        m_state->setNotesList(list);
+        m_state->library().setNotesList(list);
         SplitViewButton* row = m_bar->folderRows().first();
         row->setAlertMilliseconds(1000); // 3 s in the app
         QTest::mouseClick(row->editButton(), Qt::LeftButton);
@@ -426,7 +433,7 @@ private slots:
         QVERIFY(row->editMenu()->isVisible());
         QTest::mouseClick(row->editMenu()->deleteButton(), Qt::LeftButton);
         if (deleted) {
-            QTRY_VERIFY(m_state->folderList().isEmpty());
+            QTRY_VERIFY(m_state->library().folderList().isEmpty());
             QTRY_VERIFY(m_bar->folderRows().isEmpty());
             return;
         }
@@ -437,13 +444,14 @@ private slots:
         QVERIFY(row->alertFirstDeleteNote());
         QTRY_VERIFY_WITH_TIMEOUT(!row->alertFirstDeleteNote(), 2000);
         QVERIFY(!row->alertPopover()->isVisible());
-        QCOMPARE(m_state->folderList().size(), 1);
+        QCOMPARE(m_state->library().folderList().size(), 1);
     }
 
     void quickNotesCountsNotesOfMissingFolders() {
         // Notes of a folder not stored here are counted in Quick Notes, until the folder comes.
-        m_state->setNotesList({noteIn(QStringLiteral("quick_notes"), 1), noteIn(QStringLiteral("F9"), 2),
-                               noteIn(QStringLiteral("F9"), 3), noteIn(QString(), 4)});
+        m_state->library().setNotesList({noteIn(QStringLiteral("quick_notes"), 1),
+                                         noteIn(QStringLiteral("F9"), 2), noteIn(QStringLiteral("F9"), 3),
+                                         noteIn(QString(), 4)});
         QTRY_COMPARE(m_bar->quickNotesRow()->numberOfText(), 4);
         addStored(folder("F9", "Arrived", "2024-05-01T10:00:00Z"));
         QTRY_COMPARE(m_bar->folderRows().size(), 1);
@@ -492,13 +500,13 @@ private slots:
                 Qt::LeftButton);
         QVERIFY(!row->renameShow());
         if (done && stored != QStringLiteral("One"))
-            QTRY_COMPARE(m_state->folderList().first().name, stored);
+            QTRY_COMPARE(m_state->library().folderList().first().name, stored);
         else
             QTest::qWait(50);
-        QCOMPARE(m_state->folderList().size(), 1);
-        QCOMPARE(m_state->folderList().first().name, stored);
-        QCOMPARE(m_state->folderList().first().id, QStringLiteral("F1"));
-        QCOMPARE(m_state->folderList().first().createdDate, QStringLiteral("2024-05-01T10:00:00Z"));
+        QCOMPARE(m_state->library().folderList().size(), 1);
+        QCOMPARE(m_state->library().folderList().first().name, stored);
+        QCOMPARE(m_state->library().folderList().first().id, QStringLiteral("F1"));
+        QCOMPARE(m_state->library().folderList().first().createdDate, QStringLiteral("2024-05-01T10:00:00Z"));
     }
 
     void builtInRowsHaveNoEditIcon() {
@@ -529,7 +537,6 @@ private slots:
         };
         QCOMPARE(change().recordId, QStringLiteral("F-kept"));
         QVERIFY(pending.refuse(change(), QStringLiteral("too large"), &error));
-        core::NotificationCenter::defaultCenter().post(core::Notification::cloudChangeRefused);
         QCOMPARE(row->notSyncedTip(), MyCustomSideBar::notSyncedTip);
         QVERIFY(row->mainButton()->toolTip().contains(MyCustomSideBar::notSyncedTip));
 
@@ -537,7 +544,8 @@ private slots:
         QVERIFY(pending.record(data::FolderListCD::entityName, QStringLiteral("F-kept"),
                                data::PendingKind::Upsert, &error));
         QVERIFY(pending.settle(change(), &error));
-        core::NotificationCenter::defaultCenter().post(core::Notification::cloudChangeRefused);
+        // The next refusal of any record reads the marks afresh.
+        emit pending.changeRefused(data::NoteListCD::entityName, QStringLiteral("another"));
         QVERIFY(row->notSyncedTip().isEmpty());
     }
 
@@ -553,7 +561,7 @@ private slots:
         for (int k = 0; k < 3; ++k)
             notes << noteIn(manyId(0), k); // the oldest folder, at the bottom of the list
         notes << noteIn(manyId(count - 1), 3) << noteIn(QStringLiteral("quick_notes"), 4);
-        m_state->setNotesList(notes);
+        m_state->library().setNotesList(notes);
 
         // The top of the list: the newest folders, with their counts.
         const QList<SplitViewButton*> top = m_bar->folderRows();
@@ -608,18 +616,18 @@ private slots:
         renamed->renameForm()->field()->setText(QStringLiteral("Renamed far down"));
         QTest::mouseClick(renamed->renameForm()->findChild<QPushButton*>(QStringLiteral("renameDoneButton")),
                           Qt::LeftButton);
-        QTRY_COMPARE(m_state->folderList().at(count - 2).name, QStringLiteral("Renamed far down"));
+        QTRY_COMPARE(m_state->library().folderList().at(count - 2).name, QStringLiteral("Renamed far down"));
         QTRY_COMPARE(m_bar->scrollToFolderRow(count - 2)->folderNameText(),
                      QStringLiteral("Renamed far down"));
 
         // Delete an empty folder in the middle through its menu.
         SplitViewButton* gone = m_bar->scrollToFolderRow(count / 2);
-        const QString goneId = m_state->folderList().at(count / 2).id;
+        const QString goneId = m_state->library().folderList().at(count / 2).id;
         QTest::mouseClick(gone->editButton(), Qt::LeftButton);
         QTest::mouseClick(gone->editMenu()->deleteButton(), Qt::LeftButton);
         QTRY_COMPARE(m_bar->folderRowCount(), count - 1);
         QCOMPARE(m_bar->headingText(), QStringLiteral("List of Folders 9999"));
-        for (const data::FolderModel& f : m_state->folderList())
+        for (const data::FolderModel& f : m_state->library().folderList())
             QVERIFY(f.id != goneId);
         QCOMPARE(m_bar->scrollToFolderRow(count - 2)->folderNameText(), manyName(0));
 

@@ -4,6 +4,7 @@
 // down to its smallest, the columns' widths kept from one launch to the next, and the whole
 // toolbar, the gear and Recently Deleted in view at the size of an 800 × 600 screen.
 #include "app/appearancesetting.h"
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "common/contrast.h"
@@ -56,6 +57,7 @@
 
 using namespace tivra;
 using app::Appearance;
+using app::NoteLibrary;
 using app::StateValue;
 using ui::home::FormattingToolbar;
 
@@ -130,7 +132,7 @@ class TestSurfaces : public QObject {
         m_window->show();
         QApplication::setActiveWindow(m_window.get()); // no window manager under Xvfb
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_VERIFY(!StateValue::shared().isLoading() && StateValue::shared().noteFetchCompleted());
+        QTRY_VERIFY(!NoteLibrary::shared().isLoading() && NoteLibrary::shared().noteFetchCompleted());
         QTRY_VERIFY_WITH_TIMEOUT(editor()->editorView()->isReady(), 20000);
     }
 

@@ -1,5 +1,4 @@
 #include "common/profilefixture.h"
-#include "core/notificationcenter.h"
 #include "ui/editor/createaddlinkmac.h"
 #include "ui/editor/linkopener.h"
 #include "ui/editor/textattributes.h"
@@ -147,8 +146,8 @@ void TestToolbarMessage::linkDialogSendsWhatWasTyped() {
     QFETCH(QString, label);
     QFETCH(QString, url);
     QFETCH(bool, sent);
-    QSignalSpy posts(&core::NotificationCenter::defaultCenter(), &core::NotificationCenter::posted);
     CreateAddLinkMac dialog(900);
+    QSignalSpy posts(&dialog, &CreateAddLinkMac::toolbarTapped);
     QCOMPARE(dialog.size(), QSize(300, 225));
     QVERIFY(dialog.labelField()->text().isEmpty());
     QCOMPARE(dialog.labelField()->placeholderText(), QStringLiteral("Label (Optional)"));
@@ -160,12 +159,9 @@ void TestToolbarMessage::linkDialogSendsWhatWasTyped() {
     QCOMPARE(closes.count(), 1);
     QCOMPARE(posts.count(), sent ? 1 : 0);
     if (sent) {
-        QCOMPARE(posts.at(0).at(0).toString(), QStringLiteral("didTapToolbar"));
-        const QVariantMap userInfo = posts.at(0).at(1).toMap();
-        QCOMPARE(userInfo.size(), 2);
-        QCOMPARE(userInfo.value("action").toString(), QStringLiteral("addLink"));
-        const QVariantMap moreData = userInfo.value("moreData").toMap();
-        QCOMPARE(moreData, (QVariantMap{{"label", label}, {"linkUrl", url}}));
+        const auto message = posts.at(0).at(0).value<ToolbarMessage>();
+        QCOMPARE(message.action, QStringLiteral("addLink"));
+        QCOMPARE(message.moreData, (Parameters{{"label", label}, {"linkUrl", url}}));
     }
     dialog.cancelButton()->click();
     QCOMPARE(closes.count(), 2);

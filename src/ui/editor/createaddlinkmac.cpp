@@ -45,8 +45,8 @@ CreateAddLinkMac::CreateAddLinkMac(int screenHeight, QWidget* parent)
 void CreateAddLinkMac::add() {
     const QString url = m_url->text();
     if (!url.isEmpty())
-        ToolbarMessage::post(QStringLiteral("addLink"),
-                             {{QStringLiteral("label"), m_label->text()}, {QStringLiteral("linkUrl"), url}});
+        emit toolbarTapped({QStringLiteral("addLink"),
+                            {{QStringLiteral("label"), m_label->text()}, {QStringLiteral("linkUrl"), url}}});
     emit closeRequested();
 }
 

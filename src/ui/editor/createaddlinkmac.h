@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/toolbarmessage.h"
+
 #include <QFrame>
 
 #include <functional>
@@ -25,6 +27,8 @@ public:
 signals:
     /// The dialog wants to close (its flag cleared).
     void closeRequested();
+    /// "addLink" with what was typed.
+    void toolbarTapped(const tivra::ui::editor::ToolbarMessage& message);
 
 private:
     void add();

@@ -4,7 +4,6 @@
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "core/log.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "ui/editor/editorcolors.h"
 #include "ui/editor/linkopener.h"
@@ -90,12 +89,6 @@ MyMainView::MyMainView(QWidget* parent)
     connect(&state, &app::StateValue::selectedNoteDeletedChanged, this, &MyMainView::applyReadOnly);
     connect(&app::SaveStatus::shared(), &app::SaveStatus::storeWritableChanged, this,
             &MyMainView::applyReadOnly);
-    core::NotificationCenter::defaultCenter().addObserver(core::Notification::didTapToolbar, this,
-                                                          [this](const QVariantMap& userInfo) {
-                                                              // A deleted note takes no formatting.
-                                                              if (!isReadOnly())
-                                                                  m_commands->handle(userInfo);
-                                                          });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState applicationState) {
                 if (applicationState == Qt::ApplicationActive)
@@ -118,6 +111,12 @@ MyMainView::MyMainView(QWidget* parent)
     m_placeholder->setVisible(note.content.isEmpty());
     setEditorShown(m_shownBefore);
     applyReadOnly();
+}
+
+void MyMainView::handleToolbar(const ToolbarMessage& message) {
+    // A deleted note takes no formatting.
+    if (!isReadOnly())
+        m_commands->handle(message);
 }
 
 bool MyMainView::isReadOnly() const {

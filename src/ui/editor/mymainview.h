@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/note.h"
+#include "ui/editor/toolbarmessage.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -58,6 +59,8 @@ public:
     void applicationBecameActive();
     /// Puts the keyboard focus into the page of the open note, if one is shown.
     void focusEditor();
+    /// Runs a formatting toolbar command on the open note; a deleted note takes none.
+    void handleToolbar(const ToolbarMessage& message);
 
 private:
     void onSelectedNotesChanged();

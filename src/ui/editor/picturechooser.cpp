@@ -40,7 +40,7 @@ void PictureChooser::choose() {
     dialog->setNameFilter(
         QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.webp *.svg)"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    connect(dialog, &QFileDialog::finished, dialog, [dialog](int result) {
+    connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
         const QStringList files = dialog->selectedFiles();
         pictureChosen(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
     });
@@ -60,7 +60,7 @@ void PictureChooser::pictureChosen(const QString& path) {
     }
     // The picture itself is note content: the log gets its size, not its data.
     core::Log::line(QStringLiteral("Filepath: ====>>> %1 Base64 characters").arg(base64->size()));
-    ToolbarMessage::post(QStringLiteral("insertImage"), {{QStringLiteral("path"), *base64}});
+    emit toolbarTapped({QStringLiteral("insertImage"), {{QStringLiteral("path"), *base64}}});
 }
 
 QSize PictureChooser::sizeInPoints(const QImage& image, bool hasResolution) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/toolbarmessage.h"
+
 #include <QFileDialog>
 #include <QObject>
 #include <QPointer>
@@ -13,8 +15,9 @@ class QImage;
 namespace tivra::ui::editor {
 
 /// Lets the user pick a picture from disk and sends it to the editor as an embedded PNG: the
-/// picture is redrawn at its size in points, encoded as PNG and then as Base64, and posted as
-/// "insertImage". Nothing is sent when the panel is cancelled or the picture cannot be converted.
+/// picture is redrawn at its size in points, encoded as PNG and then as Base64, and sent as
+/// "insertImage" (`toolbarTapped`). Nothing is sent when the panel is cancelled or the picture cannot be
+/// converted.
 class PictureChooser final : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +29,8 @@ public:
     /// The open panel, while one is shown.
     QFileDialog* dialog() const { return m_dialog; }
 
-    /// Handles the panel's result: an empty path means no picture. Posts "insertImage" on success.
-    static void pictureChosen(const QString& path);
+    /// Handles the panel's result: an empty path means no picture. Sends "insertImage" on success.
+    void pictureChosen(const QString& path);
     /// The picture at `path` redrawn at its size in points, as Base64 PNG; no value on failure.
     static std::optional<QString> pngBase64FromFile(const QString& path);
     /// A picture's size in points, each side cut to a whole number: pixels at the picture's own
@@ -39,6 +42,10 @@ public:
     static QSize bitmapSize(const QImage& image, bool hasResolution);
     /// The longest side a picture is enlarged to.
     static constexpr int maxEnlargedSide = 4096;
+
+signals:
+    /// "insertImage" with the picture.
+    void toolbarTapped(const tivra::ui::editor::ToolbarMessage& message);
 
 private:
     QPointer<QFileDialog> m_dialog;

@@ -15,7 +15,7 @@ public:
     /// Works on `attributes`, highlighting in `highlightColor`.
     ToolbarCommandHandler(TextAttributes& attributes, QString highlightColor);
 
-    /// Handles a posted message's user information.
+    /// Handles a message in its map form.
     void handle(const QVariantMap& userInfo);
     /// Handles a parsed message.
     void handle(const ToolbarMessage& message);

@@ -1,7 +1,5 @@
 #include "ui/editor/toolbarmessage.h"
 
-#include "core/notificationcenter.h"
-
 #include <QMetaType>
 #include <QRegularExpression>
 
@@ -17,11 +15,6 @@ QVariantMap ToolbarMessage::userInfo(const QString& action, const Parameters& mo
     for (auto it = moreData.cbegin(); it != moreData.cend(); ++it)
         parameters.insert(it.key(), it.value());
     return {{actionKey, action}, {moreDataKey, parameters}};
-}
-
-void ToolbarMessage::post(const QString& action, const Parameters& moreData) {
-    core::NotificationCenter::defaultCenter().post(core::Notification::didTapToolbar,
-                                                   userInfo(action, moreData));
 }
 
 std::optional<ToolbarMessage> ToolbarMessage::parse(const QVariantMap& userInfo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QVariantMap>
 
@@ -8,19 +9,18 @@
 
 namespace tivra::ui::editor {
 
-/// The "didTapToolbar" message: an action text and a text-to-text dictionary of parameters,
-/// carried in the user information under "action" and "moreData".
+/// A command of the formatting toolbar for the editor ("didTapToolbar"): an action text and a
+/// text-to-text dictionary of parameters. The toolbar's parts send it with their `toolbarTapped`
+/// signal; its map form ("action", "moreData") is what `userInfo` and `parse` read and write.
 struct ToolbarMessage {
     using Parameters = QMap<QString, QString>;
 
     QString action;
     Parameters moreData;
 
-    /// Posts the message on the default notification centre. Main thread only.
-    static void post(const QString& action, const Parameters& moreData = {});
     /// The user information for a message.
     static QVariantMap userInfo(const QString& action, const Parameters& moreData);
-    /// Reads a posted message. No value when "action" is missing or not text; "moreData" of another
+    /// Reads a message's map form. No value when "action" is missing or not text; "moreData" of another
     /// type reads as empty, and parameters whose value is not text are left out.
     static std::optional<ToolbarMessage> parse(const QVariantMap& userInfo);
     /// A parameter read as a decimal integer; a missing key reads as `missing`. No value when the
@@ -31,3 +31,5 @@ struct ToolbarMessage {
 };
 
 } // namespace tivra::ui::editor
+
+Q_DECLARE_METATYPE(tivra::ui::editor::ToolbarMessage)

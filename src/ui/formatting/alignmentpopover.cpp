@@ -20,7 +20,7 @@ AlignmentPopover::AlignmentPopover(QWidget* parent) : FormattingPopover(parent) 
         button->setObjectName(image);
         connect(button, &QToolButton::clicked, this, [this, image, action] {
             emit alignmentChosen(image);
-            editor::ToolbarMessage::post(action);
+            emit toolbarTapped({action, {}});
             hide();
         });
         row->addWidget(button);

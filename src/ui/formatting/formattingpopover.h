@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/toolbarmessage.h"
+
 #include <QFrame>
 
 namespace tivra::ui::home {
@@ -17,6 +19,8 @@ public:
 
 signals:
     void closed();
+    /// A command for the editor was chosen.
+    void toolbarTapped(const tivra::ui::editor::ToolbarMessage& message);
 
 protected:
     void hideEvent(QHideEvent* event) override;

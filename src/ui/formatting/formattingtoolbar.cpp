@@ -25,9 +25,14 @@ FormattingToolbar::FormattingToolbar(app::StateValue& state, int screenHeight, Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto send = [](const char* action) {
-        return [action] { ToolbarMessage::post(QString::fromLatin1(action)); };
+    auto send = [this](const char* action) {
+        return [this, action] { emit toolbarTapped({QString::fromLatin1(action), {}}); };
     };
+    for (FormattingPopover* popover :
+         {static_cast<FormattingPopover*>(m_textStyles), static_cast<FormattingPopover*>(m_alignment),
+          static_cast<FormattingPopover*>(m_table)})
+        connect(popover, &FormattingPopover::toolbarTapped, this, &FormattingToolbar::toolbarTapped);
+    connect(m_pictures, &editor::PictureChooser::toolbarTapped, this, &FormattingToolbar::toolbarTapped);
     // 25 points between the icons where the window has room; the gaps shrink, down to none, before
     // any button would be cut. The buttons are wider than their icons, for the selection outline.
     const int gap = iconSpacing - (FormattingIconButton::buttonExtent - FormattingIconButton::iconExtent);
@@ -148,6 +153,7 @@ void FormattingToolbar::setShowAlert(bool show) {
         layout->addWidget(dialog);
         FormattingPopover* popover = m_link;
         connect(dialog, &editor::CreateAddLinkMac::closeRequested, popover, &QWidget::hide);
+        connect(dialog, &editor::CreateAddLinkMac::toolbarTapped, this, &FormattingToolbar::toolbarTapped);
         connect(popover, &FormattingPopover::closed, this, [this, popover] {
             popover->deleteLater();
             if (m_link == popover)

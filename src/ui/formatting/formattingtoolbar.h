@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/toolbarmessage.h"
+
 #include <QWidget>
 
 namespace tivra::app {
@@ -18,9 +20,9 @@ class TablePopover;
 class TextStylePopover;
 
 /// The formatting toolbar: eleven icon buttons that drive the editor through "didTapToolbar"
-/// messages (highlight, bold, italic, underline, strike-through, text styles, alignment, table,
-/// picture, link) and a delete button. The home screen places it in its toolbar while a note is
-/// selected and handles `deleteRequested`.
+/// messages, sent with `toolbarTapped` (highlight, bold, italic, underline, strike-through, text
+/// styles, alignment, table, picture, link), and a delete button. The home screen places it in its toolbar
+/// while a note is selected and handles `deleteRequested`.
 class FormattingToolbar final : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +62,8 @@ signals:
     void deleteRequested();
     /// One of the popover flags changed.
     void popoversChanged();
+    /// A command for the editor: from a button, a popover, the link dialog or the picture chooser.
+    void toolbarTapped(const tivra::ui::editor::ToolbarMessage& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -79,9 +79,9 @@ TablePopover::TablePopover(QWidget* parent)
         refresh();
     });
     connect(m_add, &QPushButton::clicked, this, [this] {
-        editor::ToolbarMessage::post(QStringLiteral("insertTable"),
-                                     {{QStringLiteral("rows"), QString::number(m_rows)},
-                                      {QStringLiteral("columns"), QString::number(m_columns)}});
+        emit toolbarTapped({QStringLiteral("insertTable"),
+                            {{QStringLiteral("rows"), QString::number(m_rows)},
+                             {QStringLiteral("columns"), QString::number(m_columns)}}});
         hide();
     });
     refresh();

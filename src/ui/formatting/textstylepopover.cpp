@@ -46,9 +46,9 @@ TextStylePopover::TextStylePopover(QWidget* parent) : FormattingPopover(parent) 
         const auto messages = style.messages;
         connect(button, &QPushButton::clicked, this, [this, messages] {
             for (const auto& [action, size] : messages)
-                ToolbarMessage::post(
-                    action, size.isEmpty() ? ToolbarMessage::Parameters{}
-                                           : ToolbarMessage::Parameters{{QStringLiteral("fontsize"), size}});
+                emit toolbarTapped({action, size.isEmpty() ? ToolbarMessage::Parameters{}
+                                                           : ToolbarMessage::Parameters{
+                                                                 {QStringLiteral("fontsize"), size}}});
             hide();
         });
         column->addWidget(button, 0, Qt::AlignLeft);

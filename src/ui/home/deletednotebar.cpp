@@ -1,5 +1,6 @@
 #include "ui/home/deletednotebar.h"
 
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "data/imoportantfunctions.h"
@@ -76,7 +77,8 @@ DeletedNoteBar::DeletedNoteBar(app::StateValue& state, QWidget* parent)
     });
     connect(&m_state, &app::StateValue::selectedNotesChanged, this, &DeletedNoteBar::updateMessage);
     connect(&m_state, &app::StateValue::selectedNoteDeletedChanged, this, &DeletedNoteBar::updateMessage);
-    connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, &DeletedNoteBar::updateMessage);
+    connect(&m_state.library(), &app::NoteLibrary::recentlyDeletedListChanged, this,
+            &DeletedNoteBar::updateMessage);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &DeletedNoteBar::applyTheme);
     applyTheme();
     updateMessage();
@@ -89,7 +91,7 @@ void DeletedNoteBar::askDeleteNow() {
 
 void DeletedNoteBar::updateMessage() {
     QString deletedDate;
-    for (const data::DeletedNote& deleted : m_state.recentlyDeletedList()) {
+    for (const data::DeletedNote& deleted : m_state.library().recentlyDeletedList()) {
         if (deleted.note.id == m_state.selectedNotes().id) {
             deletedDate = deleted.deletedDate;
             break;

@@ -1,5 +1,6 @@
 #include "ui/home/emptynoteview.h"
 
+#include "app/notelibrary.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
@@ -28,13 +29,13 @@ constexpr int detailExtraLineSpace = 3;
 /// True when `state` holds a stored note (Recently Deleted aside). While the first load runs, the
 /// counts already cover every folder when the list holds only the first screen's notes.
 bool holdsNotes(const app::StateValue& state) {
-    return !state.notesList().isEmpty() || !state.noteCounts().isEmpty();
+    return !state.library().notesList().isEmpty() || !state.library().noteCounts().isEmpty();
 }
 } // namespace
 
 EmptyNoteView::EmptyNoteView(const app::StateValue& state, QWidget* parent) : EmptyNoteView(parent) {
     setLibraryHasNotes(holdsNotes(state));
-    connect(&state, &app::StateValue::notesListChanged, this,
+    connect(&state.library(), &app::NoteLibrary::notesListChanged, this,
             [this, &state] { setLibraryHasNotes(holdsNotes(state)); });
 }
 

@@ -1,11 +1,11 @@
 #include "ui/home/homeview.h"
 
 #include "app/connectivity.h"
+#include "app/notelibrary.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/foldermodel.h"
 #include "ui/common/customheaderbutton.h"
@@ -236,7 +236,7 @@ void HomeView::buildActions() {
 void HomeView::connectState() {
     StateValue& state = StateValue::shared();
     for (auto signal :
-         {&StateValue::isDrawerOpenChanged, &StateValue::selectedFolderChanged, &StateValue::isLoadingChanged,
+         {&StateValue::isDrawerOpenChanged, &StateValue::selectedFolderChanged,
           &StateValue::askForPrivacyChanged, &StateValue::loginPinScreenShowChanged,
           &StateValue::loginPatternScreenShowChanged, &StateValue::defaultLockScreenShowChanged}) {
         connect(&state, signal, this, [this] {
@@ -244,6 +244,10 @@ void HomeView::connectState() {
             updateToolbar();
         });
     }
+    connect(&state.library(), &app::NoteLibrary::isLoadingChanged, this, [this] {
+        updateLayers();
+        updateToolbar();
+    });
     connect(&state, &StateValue::selectedNotesChanged, this, &HomeView::selectedNotesChanged);
     connect(&state, &StateValue::selectedNoteDeletedChanged, this, &HomeView::updateToolbar);
     connect(&state, &StateValue::isSettingOpenChanged, this, &HomeView::updateSettingsPanel);
@@ -377,7 +381,7 @@ bool HomeView::isStackBlurred() const {
 
 bool HomeView::isMainRowBlurred() const {
     const StateValue& state = StateValue::shared();
-    return state.isLoading() || state.askForPrivacy();
+    return state.library().isLoading() || state.askForPrivacy();
 }
 
 bool HomeView::isToolbarReduced() const {
@@ -394,7 +398,7 @@ void HomeView::updateLayers() {
     m_veil->setVisible(isLocked() && !isLockScreenPresent());
     m_veil->raise();
     m_privacy->setVisible(state.askForPrivacy());
-    m_syncingPanel->setVisible(state.isLoading());
+    m_syncingPanel->setVisible(state.library().isLoading());
     m_pinLock->setVisible(m_lock.lockState && state.loginPinScreenShow());
     m_patternLock->setVisible(m_lock.lockState && state.loginPatternScreenShow());
     m_stackBlur->setEnabled(isStackBlurred());
@@ -528,7 +532,6 @@ void HomeView::createNote(const QString& name) {
         if (!self || !stored)
             return;
         StateValue& state = StateValue::shared();
-        core::NotificationCenter::defaultCenter().post(core::Notification::newNoteAdded);
         self->m_prompt->setNewNoteName(QString());
         if (stored->folderId != note.folderId) {
             // Its folder went while the note was being made: the list turns to Quick Notes, where

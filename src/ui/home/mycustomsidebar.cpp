@@ -1,11 +1,11 @@
 #include "ui/home/mycustomsidebar.h"
 
+#include "app/notelibrary.h"
 #include "app/savestatus.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
-#include "core/notificationcenter.h"
 #include "core/settings.h"
 #include "data/folderlistcd.h"
 #include "data/folderlsmanager.h"
@@ -103,22 +103,23 @@ MyCustomSideBar::MyCustomSideBar(app::StateValue& state, QWidget* parent)
     layout->addWidget(m_scroll, 1);
     layout->addWidget(m_recentlyDeleted);
 
-    connect(&m_state, &app::StateValue::folderListChanged, this, [this] {
+    connect(&m_state.library(), &app::NoteLibrary::folderListChanged, this, [this] {
         syncRows();
         showCounts();
         updateColors();
         // A new folder is the newest: bring the top of the list into view.
-        if (!m_state.folderList().isEmpty())
+        if (!m_state.library().folderList().isEmpty())
             m_scroll->verticalScrollBar()->setValue(0);
         focusCreatedRow();
     });
-    connect(&m_state, &app::StateValue::notesListChanged, this, [this] {
-        if (!m_state.notesReplacedInPlace())
+    connect(&m_state.library(), &app::NoteLibrary::notesListChanged, this, [this] {
+        if (!m_state.library().notesReplacedInPlace())
             showCounts(); // notes replaced in place (a saved content) keep their folders
     });
-    connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, &MyCustomSideBar::showCounts);
-    core::NotificationCenter::defaultCenter().addObserver(core::Notification::cloudChangeRefused, this,
-                                                          [this](const QVariantMap&) { markRefusedRows(); });
+    connect(&m_state.library(), &app::NoteLibrary::recentlyDeletedListChanged, this,
+            &MyCustomSideBar::showCounts);
+    connect(&data::PendingChanges::shared(), &data::PendingChanges::changeRefused, this,
+            &MyCustomSideBar::markRefusedRows);
     connect(&m_state, &app::StateValue::folderSelectedChanged, this, &MyCustomSideBar::updateColors);
     // A folder selected from elsewhere (a search result) is brought into view.
     connect(&m_state, &app::StateValue::folderSelectedChanged, this, [this] {
@@ -296,7 +297,7 @@ void MyCustomSideBar::deleteFolder(const data::FolderModel& folder) {
 }
 
 void MyCustomSideBar::syncRows() {
-    const QList<data::FolderModel>& folders = m_state.folderList();
+    const QList<data::FolderModel>& folders = m_state.library().folderList();
     m_heading->setText(QStringLiteral("List of Folders %1").arg(folders.size()));
 
     m_refused = data::PendingChanges::shared().refusedIds(data::FolderListCD::entityName);
@@ -355,12 +356,12 @@ QColor MyCustomSideBar::colorFor(const QString& id) const {
 }
 
 void MyCustomSideBar::bindRow(SplitViewButton* row, int index) {
-    const data::FolderModel& folder = m_state.folderList().at(index);
+    const data::FolderModel& folder = m_state.library().folderList().at(index);
     row->setFolderNameText(folder.name);
     row->setAction([this, folder] { folderClicked(folder); });
     row->setDeleteAction([this, folder] { deleteFolder(folder); });
     row->setRenameAction([this, folder](const QString& name) { renameFolder(folder, name); });
-    row->setNumberOfText(m_state.noteCounts().value(folder.id));
+    row->setNumberOfText(m_state.library().noteCounts().value(folder.id));
     row->setTextColor(colorFor(folder.id));
     row->setNotSyncedTip(m_refused.contains(folder.id) ? notSyncedTip : QString());
     m_rowIds.insert(row, folder.id);
@@ -472,10 +473,10 @@ void MyCustomSideBar::markRefusedRows() {
 }
 
 void MyCustomSideBar::showCounts() {
-    const QHash<QString, int>& counts = m_state.shownNoteCounts();
+    const QHash<QString, int>& counts = m_state.library().shownNoteCounts();
     m_quickNotes->setNumberOfText(counts.value(data::quickNotesFolderId));
-    m_createFolder->setNumberOfText(int(m_state.folderList().size()));
-    m_recentlyDeleted->setNumberOfText(int(m_state.recentlyDeletedList().size()));
+    m_createFolder->setNumberOfText(int(m_state.library().folderList().size()));
+    m_recentlyDeleted->setNumberOfText(int(m_state.library().recentlyDeletedList().size()));
     for (auto it = m_rowIds.cbegin(); it != m_rowIds.cend(); ++it)
         it.key()->setNumberOfText(counts.value(it.value()));
     updateMinimumWidth(); // a count with more digits needs more room

@@ -1,5 +1,6 @@
 #include "ui/home/noteactions.h"
 
+#include "app/notelibrary.h"
 #include "app/savestatus.h"
 #include "app/statevalue.h"
 #include "core/log.h"
@@ -135,7 +136,7 @@ void NoteActions::restoreAndShow(app::StateValue& state, const QString& id) {
         if (!note)
             return;
         data::FolderModel folder = data::FolderModel::quickNotes(core::Settings::shared().userID());
-        for (const data::FolderModel& candidate : state.folderList()) {
+        for (const data::FolderModel& candidate : state.library().folderList()) {
             if (candidate.id == note->folderId) {
                 folder = candidate;
                 break;

@@ -1,7 +1,7 @@
 #include "ui/home/notelistmodel.h"
 
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
-#include "core/notificationcenter.h"
 #include "data/foldermodel.h"
 #include "data/imoportantfunctions.h"
 #include "data/notelistcd.h"
@@ -13,27 +13,26 @@ namespace tivra::ui::home {
 
 NoteListModel::NoteListModel(app::StateValue& state, QObject* parent)
     : QAbstractListModel(parent), m_state(state) {
-    connect(&m_state, &app::StateValue::notesListChanged, this, &NoteListModel::notesChanged);
+    connect(&m_state.library(), &app::NoteLibrary::notesListChanged, this, &NoteListModel::notesChanged);
     connect(&m_state, &app::StateValue::selectedFolderChanged, this, &NoteListModel::rebuild);
     // A folder that comes or goes moves its notes between it and Quick Notes.
     // (A rename or a new empty folder moves nothing: the list and its scrolling stay as they are.)
-    connect(&m_state, &app::StateValue::folderListChanged, this, [this] {
+    connect(&m_state.library(), &app::NoteLibrary::folderListChanged, this, [this] {
         if (!m_showingDeleted && m_state.selectedFolder().id == data::quickNotesFolderId &&
             folderRows() != m_rows)
             rebuild();
     });
-    connect(&m_state, &app::StateValue::recentlyDeletedListChanged, this, [this] {
+    connect(&m_state.library(), &app::NoteLibrary::recentlyDeletedListChanged, this, [this] {
         if (m_state.isRecentlyDeletedShown())
             rebuild();
     });
     connect(&m_state, &app::StateValue::currentSelectedNoteChanged, this, &NoteListModel::currentChanged);
     m_current = m_state.currentSelectedNote();
-    core::NotificationCenter::defaultCenter().addObserver(
-        core::Notification::cloudChangeRefused, this, [this](const QVariantMap&) {
-            readRefusals();
-            if (!m_rows.isEmpty())
-                emit dataChanged(index(0), index(int(m_rows.size()) - 1), {NotSyncedRole, Qt::ToolTipRole});
-        });
+    connect(&data::PendingChanges::shared(), &data::PendingChanges::changeRefused, this, [this] {
+        readRefusals();
+        if (!m_rows.isEmpty())
+            emit dataChanged(index(0), index(int(m_rows.size()) - 1), {NotSyncedRole, Qt::ToolTipRole});
+    });
     rebuild();
 }
 
@@ -47,11 +46,11 @@ void NoteListModel::rebuild() {
     m_rows.clear();
     m_deleted.clear();
     m_deletedDates.clear();
-    m_noteCount = m_state.notesList().size();
+    m_noteCount = m_state.library().notesList().size();
     m_showingDeleted = m_state.isRecentlyDeletedShown();
     if (m_showingDeleted) {
         // Every note of Recently Deleted, whichever folder it came from.
-        for (const data::DeletedNote& deleted : m_state.recentlyDeletedList()) {
+        for (const data::DeletedNote& deleted : m_state.library().recentlyDeletedList()) {
             m_rows.append(m_deleted.size());
             m_deleted.append(deleted.note);
             m_deletedDates.append(deleted.deletedDate);
@@ -66,11 +65,11 @@ void NoteListModel::rebuild() {
 
 QVector<qsizetype> NoteListModel::folderRows() const {
     QVector<qsizetype> rows;
-    const QList<data::NoteListItem>& notes = m_state.notesList();
+    const QList<data::NoteListItem>& notes = m_state.library().notesList();
     const QString folderId = m_state.selectedFolder().id;
     for (qsizetype i = 0; i < notes.size(); ++i) {
         const QString& noteFolder = notes.at(i).folderId;
-        if (noteFolder == folderId || m_state.shownFolderOf(noteFolder) == folderId)
+        if (noteFolder == folderId || m_state.library().shownFolderOf(noteFolder) == folderId)
             rows.append(i);
     }
     return rows;
@@ -79,13 +78,13 @@ QVector<qsizetype> NoteListModel::folderRows() const {
 void NoteListModel::notesChanged() {
     if (m_showingDeleted)
         return; // the notes of Recently Deleted are not in the list
-    const std::optional<QList<qsizetype>>& replaced = m_state.notesReplacedInPlace();
-    if (!replaced || m_state.notesList().size() != m_noteCount)
+    const std::optional<QList<qsizetype>>& replaced = m_state.library().notesReplacedInPlace();
+    if (!replaced || m_state.library().notesList().size() != m_noteCount)
         return rebuild();
     // Notes that kept their place and folder (a saved content): only their rows change.
     bool refusedChanged = false;
     for (const qsizetype position : *replaced) {
-        refusedChanged = refusedChanged || m_refused.contains(m_state.notesList().at(position).id);
+        refusedChanged = refusedChanged || m_refused.contains(m_state.library().notesList().at(position).id);
         const auto row = std::lower_bound(m_rows.cbegin(), m_rows.cend(), position);
         if (row == m_rows.cend() || *row != position)
             continue;
@@ -102,7 +101,7 @@ void NoteListModel::notesChanged() {
 }
 
 const QList<data::NoteListItem>& NoteListModel::shownNotes() const {
-    return m_showingDeleted ? m_deleted : m_state.notesList();
+    return m_showingDeleted ? m_deleted : m_state.library().notesList();
 }
 
 void NoteListModel::currentChanged() {

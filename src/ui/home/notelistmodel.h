@@ -19,7 +19,7 @@ namespace tivra::ui::home {
 
 /// The notes of the selected folder, as rows of a list: the notes of the shared state's
 /// `notesList` whose `folderId` is the selected folder's `id`, and in Quick Notes also those whose
-/// folder is not stored (`StateValue::shownFolderOf`), in list order; while
+/// folder is not stored (`NoteLibrary::shownFolderOf`), in list order; while
 /// Recently Deleted is selected, its notes, the latest deleted first.
 /// Follows `notesList`, `recentlyDeletedList`, `selectedFolder` and `currentSelectedNote`. The date text of a
 /// row is worked out the first time the row is shown and kept until the list changes.

@@ -1,5 +1,6 @@
 #include "ui/home/notesearchfield.h"
 
+#include "app/notelibrary.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
 #include "core/settings.h"
@@ -7,6 +8,7 @@
 #include "data/imoportantfunctions.h"
 #include "data/lsmanager.h"
 #include "data/notecontentsearch.h"
+#include "data/noteslsmanager.h"
 #include "data/notetitlesearch.h"
 #include "data/textclusters.h"
 #include "ui/home/noteopener.h"
@@ -66,7 +68,7 @@ NoteSearchField::NoteSearchField(app::StateValue& state, const QString& storePat
     layout->addWidget(m_field, 1);
 
     connect(m_field, &QLineEdit::textChanged, this, &NoteSearchField::textChanged);
-    m_contentSearch->catchUpWhenIdle(indexIdleMilliseconds);
+    m_contentSearch->catchUpWhenIdle(indexIdleMilliseconds, data::NotesLSManager::shared());
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &NoteSearchField::applyTheme);
     applyTheme();
 }
@@ -207,7 +209,7 @@ void NoteSearchField::refreshPopover() {
             return QString();
         if (!*names) {
             QHash<QString, QString> byId;
-            for (const data::FolderModel& folder : self->m_state.folderList())
+            for (const data::FolderModel& folder : self->m_state.library().folderList())
                 byId.insert(folder.id, folder.name);
             byId.insert(data::quickNotesFolderId, data::quickNotesFolderName);
             *names = std::move(byId);
@@ -243,7 +245,7 @@ QString NoteSearchField::placeOf(int row, const QHash<QString, QString>& names) 
         return QString();
     }
     // A note whose folder is not stored shows under Quick Notes, as in the lists.
-    return names.value(m_state.shownFolderOf(folderId), data::quickNotesFolderName) +
+    return names.value(m_state.library().shownFolderOf(folderId), data::quickNotesFolderName) +
            QStringLiteral(" \u00B7 ") + data::ImoportantFunctions::formatDate(createdDate);
 }
 
@@ -294,9 +296,9 @@ void NoteSearchField::choose(int row) {
     setShowSearchSheet(false);
     // The note's folder is selected (the one it shows in: Quick Notes when its own is not stored),
     // so the sidebar and the notes list show where the note is.
-    const QString& shown = m_state.shownFolderOf(note->folderId);
+    const QString& shown = m_state.library().shownFolderOf(note->folderId);
     data::FolderModel folder = data::FolderModel::quickNotes(core::Settings::shared().userID());
-    for (const data::FolderModel& candidate : m_state.folderList()) {
+    for (const data::FolderModel& candidate : m_state.library().folderList()) {
         if (candidate.id == shown) {
             folder = candidate;
             break;

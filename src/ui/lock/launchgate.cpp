@@ -1,5 +1,6 @@
 #include "ui/lock/launchgate.h"
 
+#include "app/notelibrary.h"
 #include "app/relaunch.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
@@ -18,6 +19,7 @@
 
 namespace tivra::ui::lock {
 
+using app::NoteLibrary;
 using app::StateValue;
 
 namespace {
@@ -30,8 +32,8 @@ LaunchGate::LaunchGate(home::HomeView& home) : QObject(&home), m_home(home) {
         if (m_appeared)
             checkSystemAuthentication();
     });
-    connect(&StateValue::shared(), &StateValue::isLoadingChanged, this, [this] {
-        if (m_appeared && !StateValue::shared().isLoading())
+    connect(&NoteLibrary::shared(), &NoteLibrary::isLoadingChanged, this, [this] {
+        if (m_appeared && !NoteLibrary::shared().isLoading())
             offerFirstRunPrompt();
     });
 }
@@ -61,7 +63,7 @@ void LaunchGate::appear() {
     checkSystemAuthentication();
     // The lock is up: from here on the window is locked exactly while it shows.
     m_home.lockGateRan();
-    if (!state.isLoading())
+    if (!state.library().isLoading())
         offerFirstRunPrompt();
 }
 

@@ -3,6 +3,7 @@
 // nothing behind the lock screen, and nothing of the notes reaches the cloud (the real Firestore
 // emulator) before the unlock. The right PIN opens the notes and starts syncing them. Then the
 // guesser's way: five wrong PINs typed in the window earn a wait that a restart keeps.
+#include "app/notelibrary.h"
 #include "app/relaunch.h"
 #include "app/statevalue.h"
 #include "app/tivranotesmacapp.h"
@@ -42,6 +43,7 @@
 #include <memory>
 
 using namespace tivra;
+using app::NoteLibrary;
 using app::StateValue;
 
 namespace {
@@ -134,7 +136,7 @@ void TestLockGate::lockedWindowReachesNothingAndSyncsOnlyAfterTheUnlock() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     auto* screen = qobject_cast<ui::lock::PinLoginScreenMac*>(home->pinLockLayer());
     QTRY_VERIFY(screen && screen->isVisible());
-    QTRY_VERIFY(!StateValue::shared().isLoading());
+    QTRY_VERIFY(!NoteLibrary::shared().isLoading());
     QVERIFY(!application.isCloudStarted());
 
     // The window's shortcuts reach nothing.

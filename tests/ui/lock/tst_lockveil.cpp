@@ -4,6 +4,7 @@
 // and after a note with a new title arrives. Unlocked, the new title changes the grab of the main
 // row a great deal; locked, it must change next to nothing, so no title can be read there.
 #include "app/appearancesetting.h"
+#include "app/notelibrary.h"
 #include "app/relaunch.h"
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
@@ -27,6 +28,7 @@
 #include <memory>
 
 using namespace tivra;
+using app::NoteLibrary;
 using app::StateValue;
 namespace Key = core::SettingsKey;
 
@@ -94,7 +96,7 @@ void addNoteTitled(const QString& title, bool shown = true) {
     if (!shown)
         return;
     auto listed = [&] {
-        for (const data::NoteListItem& item : StateValue::shared().notesList())
+        for (const data::NoteListItem& item : NoteLibrary::shared().notesList())
             if (item.id == note.id)
                 return true;
         return false;
@@ -161,7 +163,7 @@ void TestLockVeil::openWindow(bool locked) {
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     ui::home::HomeView* home = m_window->homeView();
-    QTRY_VERIFY_WITH_TIMEOUT(!StateValue::shared().isLoading() && StateValue::shared().noteFetchCompleted(),
+    QTRY_VERIFY_WITH_TIMEOUT(!NoteLibrary::shared().isLoading() && NoteLibrary::shared().noteFetchCompleted(),
                              10000);
     if (locked)
         QTRY_VERIFY(home->isLocked() && (home->isVeiled() || home->isLockScreenPresent()));

@@ -1,3 +1,4 @@
+#include "app/notelibrary.h"
 #include "app/relaunch.h"
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
@@ -36,6 +37,7 @@
 
 using namespace tivra;
 using namespace tivra::ui::lock;
+using tivra::app::NoteLibrary;
 using tivra::app::StateValue;
 using Legacy = ProtectedSecret::Legacy;
 namespace Key = core::SettingsKey;
@@ -137,7 +139,7 @@ void TestPrivacyLock::init() {
     m_relaunches = 0;
     m_secrets.clear();
     locktest::lowerLockFlags();
-    StateValue::shared().setIsLoading(false);
+    NoteLibrary::shared().setIsLoading(false);
     settings().removeAll();
     settings().setValue(Key::privacyPromptShown, true);
 }
@@ -205,11 +207,11 @@ void TestPrivacyLock::firstRunPromptOnlyOnANewInstallation() {
 
 void TestPrivacyLock::firstRunPromptWaitsForTheFirstLoad() {
     settings().removeAll();
-    StateValue::shared().setIsLoading(true);
+    NoteLibrary::shared().setIsLoading(true);
     m_view = makeView();
     QTest::qWait(50);
     QVERIFY(!StateValue::shared().askForPrivacy());
-    StateValue::shared().setIsLoading(false);
+    NoteLibrary::shared().setIsLoading(false);
     QVERIFY(StateValue::shared().askForPrivacy());
 }
 

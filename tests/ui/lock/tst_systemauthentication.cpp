@@ -1,3 +1,4 @@
+#include "app/notelibrary.h"
 #include "app/relaunch.h"
 #include "app/statevalue.h"
 #include "common/profilefixture.h"
@@ -151,7 +152,7 @@ void TestSystemAuthentication::init() {
     FaceAuthenticator::shared().allowableReuseDuration = 0;
     m_terminations = 0;
     StateValue& state = StateValue::shared();
-    state.setIsLoading(false);
+    state.library().setIsLoading(false);
     for (const char* flag :
          {"askForPrivacy", "lockTypePopover", "setPinScreenPopover", "setPatternScreenPopover",
           "loginPinScreenShow", "loginPatternScreenShow", "defaultLockScreenShow"})

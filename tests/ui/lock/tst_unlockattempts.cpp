@@ -1,6 +1,7 @@
 // Guessing the PIN or the pattern: after five wrong attempts the lock screens refuse entries for a
 // growing wait, shown as a countdown, kept across restarts and never stretched by a clock moved
 // back; the right PIN or pattern clears the count.
+#include "app/notelibrary.h"
 #include "app/relaunch.h"
 #include "app/statevalue.h"
 #include "common/contrast.h"
@@ -31,6 +32,7 @@
 #include <memory>
 
 using namespace tivra;
+using app::NoteLibrary;
 using app::StateValue;
 using ui::lock::LoginPatternScreenMac;
 using ui::lock::PinLoginScreenMac;
@@ -114,7 +116,7 @@ void TestUnlockAttempts::init() {
     m_view.reset();
     g_now = start;
     locktest::lowerLockFlags();
-    StateValue::shared().setIsLoading(false);
+    NoteLibrary::shared().setIsLoading(false);
     core::Settings& settings = core::Settings::shared();
     settings.removeAll();
     settings.setValue(Key::privacyPromptShown, true);
