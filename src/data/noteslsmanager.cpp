@@ -422,14 +422,15 @@ bool NotesLSManager::insertNew(const Note& note, bool sync, Added* added, core::
 void NotesLSManager::updateNoteContent(const Note& note, bool sync, core::Completion<bool> completion) {
     // Writing a large content takes milliseconds: it runs on the store's writer, in order with
     // every other change, and completes once it is saved.
-    // A user's change comes back from the writer as recorded, carrying the record as stored:
-    // the cloud store seals that, and reads nothing back.
+    // With cloud sync on, a user's change comes back from the writer as recorded, carrying the
+    // record as stored: the cloud store seals that, and reads nothing back.
     auto found = std::make_shared<bool>(false);
     auto recorded = std::make_shared<PendingChange>();
+    const bool carry = sync && m_cloudStore && cloudSync();
     writeNote(
         note.id, sync,
-        [id = note.id, content = nonNull(note.content), sync, found, recorded](StoreContext& context,
-                                                                               core::Error* error) {
+        [id = note.id, content = nonNull(note.content), sync, found,
+         recorded = carry ? recorded : nullptr](StoreContext& context, core::Error* error) {
             return writeContent(context, id, content, sync, found.get(), recorded.get(), error);
         },
         [this, sync, found, recorded, completion = std::move(completion)](const core::Result<void>& saved) {

@@ -243,10 +243,12 @@ void TestNotesLSManager::contentUpdateWritesOnlyContent() {
     const Note stored{"N1", "Hello", "2024-05-01 09:30:05 +0000", "<p>new</p>", "F1", ""};
     QCOMPARE(fetchAll().result->value(), QList<Note>{stored});
     QCOMPARE(pendingChanges(), sync ? QStringList{"upsert:N1"} : QStringList());
-    // A user's edit reaches the cloud store as the writer recorded it: the mark as saved, and
-    // the whole record as stored, for sealing without reading it back.
+    // With cloud sync on, a user's edit reaches the cloud store as the writer recorded it: the
+    // mark as saved, and the whole record as stored, for sealing without reading it back.
     QCOMPARE(m_cloud.recorded.size(), sync ? 1 : 0);
-    if (sync) {
+    if (sync)
+        QCOMPARE(m_cloud.recorded.first().record.has_value(), cloudSync);
+    if (sync && cloudSync) {
         const PendingChange& change = m_cloud.recorded.first();
         QCOMPARE(change.entity, NoteListCD::entityName);
         QCOMPARE(change.recordId, QStringLiteral("N1"));
