@@ -19,6 +19,9 @@ struct NoteListCD {
     static inline const QString entityName = QStringLiteral("NoteListCD");
     /// The columns, in the order `fromRow` reads them after the row id.
     static inline const QString columns = QStringLiteral("rowid, content, createdAt, folderId, id, title");
+    /// `columns` with the content left out (read as null).
+    static inline const QString columnsWithoutContent =
+        QStringLiteral("rowid, NULL, createdAt, folderId, id, title");
 
     qint64 rowId = 0;
     QString content;

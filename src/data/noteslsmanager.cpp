@@ -419,22 +419,28 @@ bool NotesLSManager::insertNew(const Note& note, bool sync, Added* added, core::
 void NotesLSManager::updateNoteContent(const Note& note, bool sync, core::Completion<bool> completion) {
     // Writing a large content takes milliseconds: it runs on the store's writer, in order with
     // every other change, and completes once it is saved.
+    // With cloud sync on, a user's change comes back from the writer as recorded, carrying the
+    // record as stored: the cloud store seals that, and reads nothing back.
     auto found = std::make_shared<bool>(false);
+    auto recorded = std::make_shared<PendingChange>();
+    const bool carry = sync && m_cloudStore && cloudSync();
     writeNote(
         note.id, sync,
-        [id = note.id, content = nonNull(note.content), sync, found](StoreContext& context,
-                                                                     core::Error* error) {
-            return writeContent(context, id, content, sync, found.get(), error);
+        [id = note.id, content = nonNull(note.content), sync, found,
+         recorded = carry ? recorded : nullptr](StoreContext& context, core::Error* error) {
+            return writeContent(context, id, content, sync, found.get(), recorded.get(), error);
         },
-        [this, id = note.id, sync, found,
+        [this, id = note.id, sync, found, recorded,
          completion = std::move(completion)](const core::Result<void>& saved) {
             if (!saved.isSuccess())
                 return completion(core::Result<bool>::failure(saved.error()));
+            std::function<void()> send;
+            if (NoteCloudStore* store = m_cloudStore)
+                send = [store, change = std::move(*recorded)] { store->sendRecorded(change); };
             // Already on the main queue in the writer's order: finished now, so the outcome
             // comes before that of any change asked for after it.
             WriteFinisher::finishNow(
-                sync && *found, [this, &id] { emit notesChanged({id}); }, WriteFinisher::sender(m_cloudStore),
-                completion);
+                sync && *found, [this, &id] { emit notesChanged({id}); }, send, completion);
         });
 }
 
@@ -462,7 +468,7 @@ void NotesLSManager::takeInDelivered(const Note& note, bool overwrite, core::Com
                 return true;
             taken->change = TakenIn::Change::Modified;
             bool written = false;
-            return writeContent(context, note.id, nonNull(note.content), false, &written, error);
+            return writeContent(context, note.id, nonNull(note.content), false, &written, nullptr, error);
         },
         [this, id = note.id, taken, completion = std::move(completion)](const core::Result<void>& saved) {
             if (!saved.isSuccess())
@@ -487,14 +493,15 @@ void NotesLSManager::takeInDelivered(const Note& note, bool overwrite, core::Com
 
 bool NotesLSManager::updateNoteContentNow(const Note& note, bool sync, core::Error* error) {
     bool found = false;
-    if (writeContent(m_context, note.id, nonNull(note.content), sync, &found, error) && m_context.save(error))
+    if (writeContent(m_context, note.id, nonNull(note.content), sync, &found, nullptr, error) &&
+        m_context.save(error))
         return true;
     m_context.rollback();
     return false;
 }
 
 bool NotesLSManager::writeContent(StoreContext& context, const QString& id, const QString& content, bool sync,
-                                  bool* found, core::Error* error) {
+                                  bool* found, PendingChange* recorded, core::Error* error) {
     // The first row of the id, found in the id index alone: its content is not read.
     auto rows =
         context.query(QStringLiteral("SELECT rowid FROM NoteListCD WHERE id = ? ORDER BY rowid LIMIT 1"));
@@ -509,11 +516,28 @@ bool NotesLSManager::writeContent(StoreContext& context, const QString& id, cons
         return true;
     const QString rowId = QString::number(rows->integer(0));
     rows.reset();
-    return context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"),
-                         {content, rowId}, error) &&
-           storePreview(context, rowId, content, error) &&
-           WriteFinisher::recordPending(context, sync, NoteListCD::entityName, id, PendingKind::Upsert,
-                                        error);
+    if (!context.write(QStringLiteral("UPDATE NoteListCD SET content = ? WHERE rowid = ?"), {content, rowId},
+                       error) ||
+        !storePreview(context, rowId, content, error))
+        return false;
+    if (!sync || !recorded)
+        return WriteFinisher::recordPending(context, sync, NoteListCD::entityName, id, PendingKind::Upsert,
+                                            error);
+    if (!PendingChanges(context).record(NoteListCD::entityName, id, PendingKind::Upsert, recorded, error))
+        return false;
+    // The rest of the record as this transaction holds it: the row was just written, so its pages
+    // are at hand; the content is the text written.
+    auto row = context.query(
+        QStringLiteral("SELECT %1 FROM NoteListCD WHERE rowid = ?").arg(NoteListCD::columnsWithoutContent));
+    row->bind(1, rowId);
+    if (!row->next()) {
+        *error = context.lastError(QStringLiteral("The note written could not be read"));
+        return false;
+    }
+    NoteListCD stored = NoteListCD::fromRow(*row);
+    stored.content = content;
+    recorded->record = stored.toRecord().encoded();
+    return true;
 }
 
 void NotesLSManager::deleteNote(const Note& note, core::Completion<bool> completion, bool sync) {

@@ -129,8 +129,11 @@ private:
     /// Hands `job`, a change of note `id`, to the store's writer; a user's change (`sync`) counts
     /// as pending for the cloud from now until the writer is done with it, then `done` runs.
     void writeNote(const QString& id, bool sync, StoreWriter::Job job, StoreWriter::Done done);
+    /// Writes `content` over the note `id` (when stored, `found`). A user's change (`sync`) is
+    /// recorded as pending; with `recorded` given, that change is read into it with the record
+    /// as stored, for the cloud store.
     static bool writeContent(StoreContext& context, const QString& id, const QString& content, bool sync,
-                             bool* found, core::Error* error);
+                             bool* found, PendingChange* recorded, core::Error* error);
     bool readByRowIds(const QList<qint64>& rowIds, QList<Note>* notes, core::Error* error) const;
     /// What storing a new note found.
     struct Added {

@@ -48,13 +48,29 @@ bool PendingChanges::record(const QString& entity, const QString& recordId, Pend
         {entity, recordId, kindName(kind)}, error);
 }
 
+bool PendingChanges::record(const QString& entity, const QString& recordId, PendingKind kind,
+                            PendingChange* recorded, core::Error* error) {
+    if (!record(entity, recordId, kind, error))
+        return false;
+    auto rows = m_context.query(
+        QStringLiteral("SELECT kind, sequence FROM CloudPendingChange WHERE entity = ? AND recordId = ?"));
+    rows->bind(1, entity);
+    rows->bind(2, recordId);
+    if (!rows->next()) {
+        *error = m_context.lastError(QStringLiteral("The pending change could not be read"));
+        return false;
+    }
+    *recorded = {entity, recordId, kindFrom(rows->text(0)), rows->integer(1), std::nullopt};
+    return true;
+}
+
 QList<PendingChange> PendingChanges::waiting(const QString& entity) const {
     auto rows = m_context.query(QStringLiteral("SELECT recordId, kind, sequence FROM CloudPendingChange"
                                                " WHERE entity = ? AND refused IS NULL ORDER BY sequence"));
     rows->bind(1, entity);
     QList<PendingChange> changes;
     while (rows->next())
-        changes.append({entity, rows->text(0), kindFrom(rows->text(1)), rows->integer(2)});
+        changes.append({entity, rows->text(0), kindFrom(rows->text(1)), rows->integer(2), std::nullopt});
     return changes;
 }
 

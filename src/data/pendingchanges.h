@@ -1,12 +1,15 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/orderedjson.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace tivra::data {
 
@@ -29,6 +32,9 @@ struct PendingChange {
     QString recordId;
     PendingKind kind = PendingKind::Upsert;
     qint64 sequence = 0;
+    /// The record (encoded) as the write that recorded this change stored it, when the change
+    /// comes straight from that write; none when the change was read from the store.
+    std::optional<core::OrderedFields> record;
 };
 
 /// The local changes the cloud has not yet acknowledged, kept in the local store next to the
@@ -48,6 +54,10 @@ public:
     /// Adds the mark for a change of `recordId` to the context's pending changes (saved with
     /// them). An `Upload` never replaces a mark the record has already.
     bool record(const QString& entity, const QString& recordId, PendingKind kind, core::Error* error);
+    /// `record`, for a write on the store's writer that hands its change on: `recorded` gets the
+    /// mark as it is saved (its sequence), read in the same transaction.
+    bool record(const QString& entity, const QString& recordId, PendingKind kind, PendingChange* recorded,
+                core::Error* error);
     /// The changes of `entity` waiting to be sent, oldest first; refused ones are left out.
     QList<PendingChange> waiting(const QString& entity) const;
     /// True when `recordId` has a local change the cloud has not acknowledged (refused included).

@@ -55,6 +55,13 @@ void CloudRecordStore::sendPendingChanges() {
         sendNext();
 }
 
+void CloudRecordStore::sendRecorded(const PendingChange& change) {
+    // Kept only when it may go now: one that waits (for sync, a user, a token) is read when it goes.
+    if (change.record && maySend())
+        m_recorded.insert(change.recordId, change);
+    sendPendingChanges();
+}
+
 void CloudRecordStore::stopSending() {
     m_sending = false;
     emit sendingSettled();
@@ -73,23 +80,29 @@ void CloudRecordStore::sendNext() {
 
 void CloudRecordStore::send(const PendingChange& change) {
     const QString uid = core::Settings::shared().userID();
+    // The record as the writer stored it with this very change, when it was handed over.
+    const PendingChange recorded = m_recorded.take(change.recordId);
     if (change.kind == PendingKind::Delete) {
         m_collection.deleteAll(change.recordId, uid,
                                [this, change](const auto& outcome) { finished(change, outcome); });
         return;
     }
-    m_kind.fetchLocal(
-        change.recordId, [this, change, uid](const core::Result<std::optional<core::OrderedFields>>& stored) {
-            if (!stored.isSuccess())
-                return finished(change, {CloudCollection::Outcome::Kind::TryLater, stored.error(), {}});
-            if (!stored.value())
-                return finished(change, {}); // gone since: its deletion is recorded on its own
-            core::OrderedFields fields = *stored.value();
-            for (auto& [key, value] : fields)
-                if (key == userIdField)
-                    value = uid;
-            sendRecord(change, fields, uid);
-        });
+    const auto sendFields = [this, change, uid](core::OrderedFields fields) {
+        for (auto& [key, value] : fields)
+            if (key == userIdField)
+                value = uid;
+        sendRecord(change, fields, uid);
+    };
+    if (recorded.record && recorded.sequence == change.sequence)
+        return sendFields(*recorded.record);
+    m_kind.fetchLocal(change.recordId, [this, change, sendFields](
+                                           const core::Result<std::optional<core::OrderedFields>>& stored) {
+        if (!stored.isSuccess())
+            return finished(change, {CloudCollection::Outcome::Kind::TryLater, stored.error(), {}});
+        if (!stored.value())
+            return finished(change, {}); // gone since: its deletion is recorded on its own
+        sendFields(*stored.value());
+    });
 }
 
 void CloudRecordStore::sendRecord(const PendingChange& change, const core::OrderedFields& fields,
@@ -125,6 +138,11 @@ void CloudRecordStore::sendRecord(const PendingChange& change, const core::Order
 
 void CloudRecordStore::finished(const PendingChange& change, const CloudCollection::Outcome& outcome,
                                 const Sent& sent) {
+    // The writer's hand-over of this very change, should it have come in after the change went
+    // (read from the store), is done with too.
+    if (const auto recorded = m_recorded.constFind(change.recordId);
+        recorded != m_recorded.cend() && recorded->sequence == change.sequence)
+        m_recorded.erase(recorded);
     core::Error error;
     switch (outcome.kind) {
     case CloudCollection::Outcome::Kind::Done:
@@ -170,6 +188,7 @@ void CloudRecordStore::startListening() {
 
 void CloudRecordStore::stop() {
     m_stopped = true;
+    m_recorded.clear();
     m_wantsListener = false;
     m_retry.stop();
     m_feed.stop();

@@ -75,6 +75,11 @@ public:
 
     /// Sends the pending changes, when sync is on and a token is at hand; returns at once.
     void sendPendingChanges();
+    /// `sendPendingChanges` after the store's writer recorded `change`, which carries the record
+    /// as the writer stored it: when that change goes (the record not changed again since), the
+    /// record it carries is sealed and nothing is read back. A change that cannot go now is read
+    /// from the store when it does, as after a restart.
+    void sendRecorded(const data::PendingChange& change);
     /// Installs the live listener on the documents of the `userID` setting, now when an ID token
     /// is set, otherwise once one is.
     void startListening();
@@ -170,6 +175,9 @@ private:
     bool m_stopped = false;
     /// The paths of the delivered documents of each record id.
     QHash<QString, QSet<QString>> m_paths;
+    /// The latest change of each record handed over by the store's writer with its record, until
+    /// it goes.
+    QHash<QString, data::PendingChange> m_recorded;
 };
 
 } // namespace tivra::sync

@@ -21,6 +21,7 @@ public:
     static NotesFSManager& shared();
 
     void sendPendingChanges() override { m_store.sendPendingChanges(); }
+    void sendRecorded(const data::PendingChange& change) override { m_store.sendRecorded(change); }
     /// Installs the live listener on the documents of the `userID` setting (once a token is set).
     void startListening() { m_store.startListening(); }
     /// Removes the live listener and stops sending for the rest of the process; changes it

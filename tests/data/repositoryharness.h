@@ -78,11 +78,16 @@ private:
 };
 
 /// Our own cloud-store seam for tests: counts how often the repository asks it to send the
-/// pending changes.
+/// pending changes, and keeps the changes the store's writer handed over with their records.
 class RecordingCloudStore final : public tivra::data::FolderCloudStore, public tivra::data::NoteCloudStore {
 public:
     int sendRequests = 0;
+    QList<tivra::data::PendingChange> recorded;
     void sendPendingChanges() override { ++sendRequests; }
+    void sendRecorded(const tivra::data::PendingChange& change) override {
+        recorded << change;
+        ++sendRequests;
+    }
 };
 
 /// Runs SQL straight on the store, as a test's setup.

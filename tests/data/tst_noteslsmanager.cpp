@@ -240,9 +240,23 @@ void TestNotesLSManager::contentUpdateWritesOnlyContent() {
     Settings::shared().setCloudSyncActive(cloudSync);
     const Note changed{"N1", "New title", "2030-01-01 00:00:00 +0000", "<p>new</p>", "F2", "U2"};
     QVERIFY(update(changed, sync).result->isSuccess());
-    QCOMPARE(fetchAll().result->value(),
-             (QList<Note>{{"N1", "Hello", "2024-05-01 09:30:05 +0000", "<p>new</p>", "F1", ""}}));
+    const Note stored{"N1", "Hello", "2024-05-01 09:30:05 +0000", "<p>new</p>", "F1", ""};
+    QCOMPARE(fetchAll().result->value(), QList<Note>{stored});
     QCOMPARE(pendingChanges(), sync ? QStringList{"upsert:N1"} : QStringList());
+    // With cloud sync on, a user's edit reaches the cloud store as the writer recorded it: the
+    // mark as saved, and the whole record as stored, for sealing without reading it back.
+    QCOMPARE(m_cloud.recorded.size(), sync ? 1 : 0);
+    if (sync)
+        QCOMPARE(m_cloud.recorded.first().record.has_value(), cloudSync);
+    if (sync && cloudSync) {
+        const PendingChange& change = m_cloud.recorded.first();
+        QCOMPARE(change.entity, NoteListCD::entityName);
+        QCOMPARE(change.recordId, QStringLiteral("N1"));
+        QCOMPARE(change.kind, PendingKind::Upsert);
+        QCOMPARE(QString::number(change.sequence), column("CloudPendingChange", "sequence").value(0));
+        QVERIFY(change.record.has_value());
+        QCOMPARE(*change.record, stored.encoded());
+    }
 }
 
 void TestNotesLSManager::contentUpdateOfUnknownIdSucceeds() {

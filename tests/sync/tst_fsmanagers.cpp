@@ -126,6 +126,7 @@ private slots:
 
     void folderWriteIsSealedAndComesBackOnce();
     void noteWriteIsSealedAndComesBackOnce();
+    void quickEditsReachTheDocumentAsLastStored();
     void documentsOfAnotherClientAreTakenOver_data();
     void documentsOfAnotherClientAreTakenOver();
     void notesOfFoldersNotHereShowInQuickNotes();
@@ -559,6 +560,35 @@ void TestFSManagers::noteWriteIsSealedAndComesBackOnce() {
     QCOMPARE(data.value("createdDate").toString(), note.createdDate);
     QCOMPARE(SealedText::open(data.value("title").toString(), m_alice.uid).text, note.title);
     QCOMPARE(SealedText::open(data.value("content").toString(), m_alice.uid).text, note.content);
+}
+
+void TestFSManagers::quickEditsReachTheDocumentAsLastStored() {
+    // Edits as typing makes them: each is handed to the store's writer before the one before it
+    // is sent. Every change goes with the record its own write stored, and the document ends
+    // with the last text, the rest of the record as stored.
+    Note note{newId(),   QStringLiteral("Typing"), QStringLiteral("2024-05-02 10:00:00 +0000"),
+              QString(), data::quickNotesFolderId, m_alice.uid};
+    QVERIFY(await<bool>([&](auto done) {
+                data::NotesLSManager::shared().addNote(note, true, done);
+            })->isSuccess());
+    auto saved = std::make_shared<int>(0);
+    const QString typed = QStringLiteral("abcdefgh");
+    for (qsizetype i = 1; i <= typed.size(); ++i) {
+        note.content = QStringLiteral("<div>%1</div>").arg(typed.left(i));
+        data::NotesLSManager::shared().updateNoteContent(note, true, [saved](const Result<bool>& result) {
+            if (result.isSuccess() && result.value())
+                ++*saved;
+        });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(*saved, int(typed.size()), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pendingCount(), 0, timeout);
+    const auto documents = stored(NotesFSManager::collectionName, note.id);
+    QCOMPARE(documents.size(), 1);
+    QCOMPARE(SealedText::open(documents.first().stringValue("content"), m_alice.uid).text,
+             QStringLiteral("<div>abcdefgh</div>"));
+    QCOMPARE(SealedText::open(documents.first().stringValue("title"), m_alice.uid).text, note.title);
+    QCOMPARE(documents.first().stringValue("createdDate"), note.createdDate);
+    QCOMPARE(documents.first().stringValue("folderId"), data::quickNotesFolderId);
 }
 
 void TestFSManagers::documentsOfAnotherClientAreTakenOver_data() {

@@ -383,6 +383,9 @@ void TestEditor::fiveEditsMakeFiveSavesInOrder() {
         QTest::qWait(30);
     }
     QTRY_COMPARE(saves.count(), 5);
+    // One save per input event, and no more once the typing is over.
+    QTest::qWait(200);
+    QCOMPARE(saves.count(), 5);
     for (int i = 0; i < 5; ++i) {
         const auto saved = saves.at(i).at(0).value<data::Note>();
         QCOMPARE(saved.id, QStringLiteral("five"));

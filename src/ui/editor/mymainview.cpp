@@ -202,8 +202,19 @@ void MyMainView::onEditorEdited(const QString& html, const QString& noteId) {
         return;
     }
     data::Note note = state.selectedNotes();
+    if (note.content == html)
+        return; // nothing changed
+    // The typed text goes straight to the saver; the selection then follows it for the views
+    // that show the note, and, holding what the editor shows, asks for no save of its own.
+    const bool changed = html != m_lastContent;
     note.content = html;
-    state.setSelectedNotes(note); // reaches onSelectedNotesChanged, which saves
+    note.userId = m_userId;
+    m_lastContent = html;
+    if (changed)
+        save(note);
+    state.setSelectedNotes(note);
+    if (changed)
+        updateToolbarState();
 }
 
 void MyMainView::onSelectedNotesChanged() {

@@ -2,7 +2,6 @@
 
 #include "app/savestatus.h"
 #include "core/log.h"
-#include "core/mainqueue.h"
 #include "data/lsmanager.h"
 #include "data/noteslsmanager.h"
 
@@ -56,17 +55,17 @@ void NoteContentSaver::send(const QString& id) {
     pending.waiting = false;
     ++pending.inFlight;
     QPointer<NoteContentSaver> self(this);
-    // The copy is taken now, so a later edit cannot change a save that is already queued.
-    core::performOnMain([self, id, version = pending.version, note = pending.latest] {
-        data::NotesLSManager::shared().updateNoteContent(
-            note, true, [self, id, version, note](const core::Result<bool>& result) {
-                if (self)
-                    self->onSaved(id, version, note, result);
-                else if (!result.isSuccess())
-                    core::Log::warning(component, QStringLiteral("Error saving note %1: %2")
-                                                      .arg(id, result.error().localizedDescription()));
-            });
-    });
+    // Handed to the repository now, which queues it on the store's writer in call order; its
+    // outcome comes later on the main queue, so nothing here runs inside the caller's turn.
+    const data::Note& note = pending.latest;
+    data::NotesLSManager::shared().updateNoteContent(
+        note, true, [self, id, version = pending.version, note](const core::Result<bool>& result) {
+            if (self)
+                self->onSaved(id, version, note, result);
+            else if (!result.isSuccess())
+                core::Log::warning(component, QStringLiteral("Error saving note %1: %2")
+                                                  .arg(id, result.error().localizedDescription()));
+        });
 }
 
 void NoteContentSaver::onSaved(const QString& id, quint64 version, const data::Note& note,
