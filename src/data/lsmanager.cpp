@@ -7,6 +7,7 @@
 #include "core/profile.h"
 #include "core/settings.h"
 #include "data/folderlistcd.h"
+#include "data/logcategories.h"
 #include "data/notecontentindex.h"
 #include "data/notelistcd.h"
 #include "data/openeddocuments.h"
@@ -94,14 +95,14 @@ std::unique_ptr<StoreContext> openRecovering() {
         QFile::remove(LSManager::damageMarkPath());
         const core::Result<QString> moved = core::DamagedFile::keepAside(LSManager::storePath());
         if (!moved.isSuccess()) {
-            core::Log::line(QStringLiteral("LSManager"),
+            core::Log::line(lcStore(), QStringLiteral("LSManager"),
                             QStringLiteral("Damaged store %1 (%2) could not be kept aside: %3")
                                 .arg(LSManager::storePath(), damage.localizedDescription(),
                                      moved.error().localizedDescription()));
             return;
         }
         kept = moved.value();
-        core::Log::line(QStringLiteral("LSManager"),
+        core::Log::line(lcStore(), QStringLiteral("LSManager"),
                         QStringLiteral("Damaged store kept as %1 (%2); starting with an empty store")
                             .arg(kept, damage.localizedDescription()));
         notice = QObject::tr(
@@ -123,7 +124,7 @@ std::unique_ptr<StoreContext> openRecovering() {
     }
     if (auto context = openStore(StoreContext::Access::ReadWrite, &error, keepAside)) {
         if (context->isReadOnly()) {
-            core::Log::line(QStringLiteral("LSManager"),
+            core::Log::line(lcStore(), QStringLiteral("LSManager"),
                             QStringLiteral("The store %1 cannot be written; it is opened read-only")
                                 .arg(LSManager::storePath()));
             const QString more = notice.isEmpty() ? QString() : notice + QLatin1Char(' ');
@@ -139,7 +140,7 @@ std::unique_ptr<StoreContext> openRecovering() {
     }
     // Nothing on disk can be used: this run keeps its notes in memory and the file stays as it is.
     core::Log::line(
-        QStringLiteral("LSManager"),
+        lcStore(), QStringLiteral("LSManager"),
         QStringLiteral("Unable to load LSManager >>>> %1; notes are kept in memory until the app quits")
             .arg(error.localizedDescription()));
     notice = QObject::tr("Your notes store %1 could not be opened (%2). Notes written now are not kept after "
@@ -162,7 +163,7 @@ void startWriter(StoreContext& context) {
         return;
     core::Error error;
     if (!context.startWriter(LSManager::schema(), &error)) {
-        core::Log::line(QStringLiteral("LSManager"),
+        core::Log::line(lcStore(), QStringLiteral("LSManager"),
                         QStringLiteral("No writer thread (%1); large writes run on the main thread")
                             .arg(error.localizedDescription()));
         return;
@@ -214,7 +215,7 @@ bool LSManager::open(Opening opening, core::Error* error) {
             return false;
     }
     if (opening != Opening::ReadOnly) {
-        core::Log::line(QStringLiteral("LSManager Initialized"));
+        core::Log::line(lcStore(), QStringLiteral("LSManager Initialized"));
         startWriter(*context);
     }
     sharedManager = new LSManager(std::move(context));
@@ -259,7 +260,7 @@ void LSManager::checkIntegrityInBackground(core::Completion<void> done) {
         [this, path, done = std::move(done)](core::Result<void> checked) {
             if (checked.isSuccess() || !StoreContext::isDamage(checked.error())) {
                 if (!checked.isSuccess())
-                    core::Log::line(QStringLiteral("LSManager"),
+                    core::Log::line(lcStore(), QStringLiteral("LSManager"),
                                     QStringLiteral("The integrity check of %1 did not run: %2")
                                         .arg(path, checked.error().localizedDescription()));
                 return done(checked);
@@ -272,11 +273,11 @@ void LSManager::checkIntegrityInBackground(core::Completion<void> done) {
             QFile mark(damageMarkPath());
             if (!mark.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
                 mark.write(checked.error().localizedDescription().toUtf8()) < 0)
-                core::Log::line(QStringLiteral("LSManager"),
+                core::Log::line(lcStore(), QStringLiteral("LSManager"),
                                 QStringLiteral("The damage mark %1 could not be written: %2")
                                     .arg(damageMarkPath(), mark.errorString()));
             mark.close();
-            core::Log::line(QStringLiteral("LSManager"),
+            core::Log::line(lcStore(), QStringLiteral("LSManager"),
                             QStringLiteral("Damaged store %1 (%2); no more changes are written to it, and it "
                                            "is kept aside at the next start")
                                 .arg(path, checked.error().localizedDescription()));
