@@ -1,6 +1,7 @@
 #include "app/localdatareset.h"
 
 #include "app/account.h"
+#include "app/logcategories.h"
 #include "app/statevalue.h"
 #include "core/log.h"
 #include "core/mainqueue.h"
@@ -24,7 +25,7 @@ LocalDataReset::LocalDataReset(Account& account, StateValue& state, std::functio
     m_signOutLimit->setSingleShot(true);
     m_signOutLimit->setInterval(signOutLimitMs);
     connect(m_signOutLimit, &QTimer::timeout, this, [this] {
-        core::Log::line(component, QStringLiteral("The keychain did not answer; the reset goes on"));
+        core::Log::line(lcApp(), component, QStringLiteral("The keychain did not answer; the reset goes on"));
         signedOut();
     });
 }
@@ -61,16 +62,16 @@ void LocalDataReset::signedOut() {
 
     const QStringList left = sync::CloudConfiguration::deleteCloudFiles();
     for (const QString& path : left)
-        core::Log::line(component, QStringLiteral("Cannot delete %1").arg(path));
+        core::Log::line(lcApp(), component, QStringLiteral("Cannot delete %1").arg(path));
 
     QPointer<LocalDataReset> self(this);
     core::performOnMain([self] {
         data::LSManager::shared().resetLocalStore([self](const core::Result<void>& result) {
             const bool ok = result.isSuccess();
-            core::Log::line(QStringLiteral("Local Store Clear >>> ") +
-                            (ok ? QStringLiteral("true") : QStringLiteral("false")) +
-                            QStringLiteral(" Error >>> ") +
-                            (ok ? QString() : result.error().localizedDescription()));
+            core::Log::line(lcApp(), QStringLiteral("Local Store Clear >>> ") +
+                                         (ok ? QStringLiteral("true") : QStringLiteral("false")) +
+                                         QStringLiteral(" Error >>> ") +
+                                         (ok ? QString() : result.error().localizedDescription()));
             if (!self)
                 return;
             self->m_storeResetDone = true;

@@ -1,5 +1,6 @@
 #include "app/relaunch.h"
 
+#include "app/logcategories.h"
 #include "core/log.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ void relaunchApplication() {
                        QString::number(QCoreApplication::applicationPid()));
     process.setProcessEnvironment(environment);
     if (!process.startDetached())
-        core::Log::warning(QStringLiteral("Relaunch"),
+        core::Log::warning(lcApp(), QStringLiteral("Relaunch"),
                            QStringLiteral("the new instance could not be started: ") + process.errorString());
     endEventLoops();
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -91,6 +92,26 @@ void Log::write(Level level, const QString& text) {
     if (openForAppend(file))
         file.write(QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' + bytes + '\n');
     writing = false;
+}
+
+void Log::line(const QLoggingCategory& category, const QString& text) {
+    write(category, Level::Info, text);
+}
+
+void Log::line(const QLoggingCategory& category, const QString& component, const QString& text) {
+    write(category, Level::Info, component + QStringLiteral(" >>> ") + text);
+}
+
+void Log::warning(const QLoggingCategory& category, const QString& component, const QString& text) {
+    write(category, Level::Warning, component + QStringLiteral(" >>> ") + text);
+}
+
+void Log::write(const QLoggingCategory& category, Level level, const QString& text) {
+    const bool on = level == Level::Info      ? category.isInfoEnabled()
+                    : level == Level::Warning ? category.isWarningEnabled()
+                                              : category.isCriticalEnabled();
+    if (on)
+        write(level, text);
 }
 
 void Log::setEchoToStandardError(bool on) {

@@ -7,6 +7,7 @@
 #include "core/profile.h"
 #include "core/settings.h"
 #include "data/folderlistcd.h"
+#include "data/logcategories.h"
 #include "data/notecontentindex.h"
 #include "data/notelistcd.h"
 #include "data/openeddocuments.h"
@@ -43,14 +44,14 @@ std::unique_ptr<StoreContext> openRecovering() {
         QFile::remove(LSManager::damageMarkPath());
         const core::Result<QString> moved = core::DamagedFile::keepAside(LSManager::storePath());
         if (!moved.isSuccess()) {
-            core::Log::line(QStringLiteral("LSManager"),
+            core::Log::line(lcStore(), QStringLiteral("LSManager"),
                             QStringLiteral("Damaged store %1 (%2) could not be kept aside: %3")
                                 .arg(LSManager::storePath(), damage.localizedDescription(),
                                      moved.error().localizedDescription()));
             return;
         }
         kept = moved.value();
-        core::Log::line(QStringLiteral("LSManager"),
+        core::Log::line(lcStore(), QStringLiteral("LSManager"),
                         QStringLiteral("Damaged store kept as %1 (%2); starting with an empty store")
                             .arg(kept, damage.localizedDescription()));
         notice = QObject::tr(
@@ -72,7 +73,7 @@ std::unique_ptr<StoreContext> openRecovering() {
     }
     if (auto context = openStore(StoreContext::Access::ReadWrite, &error, keepAside)) {
         if (context->isReadOnly()) {
-            core::Log::line(QStringLiteral("LSManager"),
+            core::Log::line(lcStore(), QStringLiteral("LSManager"),
                             QStringLiteral("The store %1 cannot be written; it is opened read-only")
                                 .arg(LSManager::storePath()));
             const QString more = notice.isEmpty() ? QString() : notice + QLatin1Char(' ');
@@ -88,7 +89,7 @@ std::unique_ptr<StoreContext> openRecovering() {
     }
     // Nothing on disk can be used: this run keeps its notes in memory and the file stays as it is.
     core::Log::line(
-        QStringLiteral("LSManager"),
+        lcStore(), QStringLiteral("LSManager"),
         QStringLiteral("Unable to load LSManager >>>> %1; notes are kept in memory until the app quits")
             .arg(error.localizedDescription()));
     notice = QObject::tr("Your notes store %1 could not be opened (%2). Notes written now are not kept after "
@@ -111,7 +112,7 @@ void startWriter(StoreContext& context) {
         return;
     core::Error error;
     if (!context.startWriter(&StoreSchema::notes(), &error)) {
-        core::Log::line(QStringLiteral("LSManager"),
+        core::Log::line(lcStore(), QStringLiteral("LSManager"),
                         QStringLiteral("No writer thread (%1); large writes run on the main thread")
                             .arg(error.localizedDescription()));
         return;
@@ -163,7 +164,7 @@ bool LSManager::open(Opening opening, core::Error* error) {
             return false;
     }
     if (opening != Opening::ReadOnly) {
-        core::Log::line(QStringLiteral("LSManager Initialized"));
+        core::Log::line(lcStore(), QStringLiteral("LSManager Initialized"));
         startWriter(*context);
     }
     sharedManager = new LSManager(std::move(context));
@@ -208,7 +209,7 @@ void LSManager::checkIntegrityInBackground(core::Completion<void> done) {
         [this, path, done = std::move(done)](core::Result<void> checked) {
             if (checked.isSuccess() || !StoreContext::isDamage(checked.error())) {
                 if (!checked.isSuccess())
-                    core::Log::line(QStringLiteral("LSManager"),
+                    core::Log::line(lcStore(), QStringLiteral("LSManager"),
                                     QStringLiteral("The integrity check of %1 did not run: %2")
                                         .arg(path, checked.error().localizedDescription()));
                 return done(checked);
@@ -221,11 +222,11 @@ void LSManager::checkIntegrityInBackground(core::Completion<void> done) {
             QFile mark(damageMarkPath());
             if (!mark.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
                 mark.write(checked.error().localizedDescription().toUtf8()) < 0)
-                core::Log::line(QStringLiteral("LSManager"),
+                core::Log::line(lcStore(), QStringLiteral("LSManager"),
                                 QStringLiteral("The damage mark %1 could not be written: %2")
                                     .arg(damageMarkPath(), mark.errorString()));
             mark.close();
-            core::Log::line(QStringLiteral("LSManager"),
+            core::Log::line(lcStore(), QStringLiteral("LSManager"),
                             QStringLiteral("Damaged store %1 (%2); no more changes are written to it, and it "
                                            "is kept aside at the next start")
                                 .arg(path, checked.error().localizedDescription()));

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/profile.h"
 #include "data/storeschema.h"
+#include "data/logcategories.h"
 
 namespace tivra::data {
 
@@ -22,7 +23,7 @@ PersistenceController& PersistenceController::shared() {
                 const core::Result<QString> moved = core::DamagedFile::keepAside(path);
                 if (moved.isSuccess())
                     kept = moved.value();
-                core::Log::line(QStringLiteral("PersistenceController"),
+                core::Log::line(lcStore(), QStringLiteral("PersistenceController"),
                                 moved.isSuccess()
                                     ? QStringLiteral("Damaged store kept as %1").arg(kept)
                                     : QStringLiteral("Damaged store %1 could not be kept aside: %2")
@@ -32,8 +33,8 @@ PersistenceController& PersistenceController::shared() {
             context = StoreContext::open(path, schema, entities, &error);
         if (!context) {
             // Nothing reads this store: the program goes on without its file.
-            core::Log::line(QStringLiteral("Unresolved error %1, %2")
-                                .arg(error.localizedDescription(), error.userInfoDescription()));
+            core::Log::line(lcStore(), QStringLiteral("Unresolved error %1, %2")
+                                           .arg(error.localizedDescription(), error.userInfoDescription()));
             context = StoreContext::open(QStringLiteral(":memory:"), schema, entities, &error);
         }
         return new PersistenceController(std::move(context));

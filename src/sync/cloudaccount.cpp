@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "sync/autherrors.h"
 #include "sync/firestore/configuration.h"
+#include "sync/logcategories.h"
 #include "sync/refreshtokenstore.h"
 
 #include <QCoreApplication>
@@ -77,9 +78,10 @@ void CloudAccount::authenticate(bool create, const QString& email, const QString
     }
     auto received = [this, trimmed, create, done = std::move(done)](const core::Result<AuthSession>& result) {
         if (!result.isSuccess()) {
-            core::Log::line(component, (create ? QStringLiteral("Sign up failed >> ")
-                                               : QStringLiteral("Sign in failed >> ")) +
-                                           result.error().localizedDescription());
+            core::Log::line(
+                lcAccount(), component,
+                (create ? QStringLiteral("Sign up failed >> ") : QStringLiteral("Sign in failed >> ")) +
+                    result.error().localizedDescription());
             done(core::Result<bool>::failure(result.error()));
             return;
         }
@@ -97,7 +99,7 @@ void CloudAccount::adopt(const AuthSession& session, const QString& email, core:
                                                    done](const core::Result<bool>& saved) {
         if (!saved.isSuccess()) {
             // Without the refresh token the session could not outlive this process: stay signed out.
-            core::Log::line(component,
+            core::Log::line(lcAccount(), component,
                             QStringLiteral("Sign in failed >> ") + saved.error().localizedDescription());
             done(saved);
             return;
@@ -109,7 +111,7 @@ void CloudAccount::adopt(const AuthSession& session, const QString& email, core:
             self->m_idToken = session.idToken;
             self->m_idTokenExpiry = session.idTokenExpiry;
         }
-        core::Log::line(component, QStringLiteral("Signed in"));
+        core::Log::line(lcAccount(), component, QStringLiteral("Signed in"));
         if (self)
             Q_EMIT self->accountChanged();
         done(core::Result<bool>::success(true));
@@ -128,14 +130,14 @@ void CloudAccount::signOut(core::Completion<bool> done) {
             Q_EMIT self->accountChanged();
         }
         if (!removed.isSuccess()) {
-            core::Log::line(component,
+            core::Log::line(lcAccount(), component,
                             QStringLiteral("Sign out >> ") + removed.error().localizedDescription());
             done(core::Result<bool>::failure(accountError(
                 QStringLiteral("Signed out, but the session could not be removed from the keychain. %1")
                     .arg(removed.error().localizedDescription()))));
             return;
         }
-        core::Log::line(component, QStringLiteral("Signed out"));
+        core::Log::line(lcAccount(), component, QStringLiteral("Signed out"));
         done(core::Result<bool>::success(true));
     });
 }
@@ -185,8 +187,9 @@ void CloudAccount::freshIdToken(core::Completion<QString> done) {
                 if (!self)
                     return;
                 if (!saved.isSuccess())
-                    core::Log::line(component, QStringLiteral("Token refresh >> ") +
-                                                   saved.error().localizedDescription());
+                    core::Log::line(lcAccount(), component,
+                                    QStringLiteral("Token refresh >> ") +
+                                        saved.error().localizedDescription());
                 self->m_idToken = session.idToken;
                 self->m_idTokenExpiry = session.idTokenExpiry;
                 self->finishRefresh(core::Result<QString>::success(session.idToken));
@@ -197,7 +200,7 @@ void CloudAccount::freshIdToken(core::Completion<QString> done) {
 
 void CloudAccount::finishRefresh(const core::Result<QString>& outcome) {
     if (!outcome.isSuccess())
-        core::Log::line(component,
+        core::Log::line(lcAccount(), component,
                         QStringLiteral("Token refresh failed >> ") + outcome.error().localizedDescription());
     const QList<core::Completion<QString>> waiting = std::exchange(m_waitingForToken, {});
     for (const core::Completion<QString>& done : waiting)

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/settings.h"
+#include "sync/logcategories.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -42,13 +43,13 @@ void CloudChangeFeed::deliver(const std::optional<firestore::QuerySnapshot>& sna
     if (m_stopped)
         return;
     if (error) {
-        core::Log::line(m_logPrefix + error->localizedDescription());
+        core::Log::line(lcSync(), m_logPrefix + error->localizedDescription());
         emit listenerFailed(*error);
         return;
     }
     if (!snapshot) {
         const QString reason = QStringLiteral("Failed to read details");
-        core::Log::line(m_logPrefix + reason);
+        core::Log::line(lcSync(), m_logPrefix + reason);
         emit listenerFailed(core::Error::component(m_failureDomain, reason));
         return;
     }

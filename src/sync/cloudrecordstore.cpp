@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/settings.h"
+#include "sync/logcategories.h"
 #include "sync/sealedtext.h"
 
 #include <QCryptographicHash>
@@ -147,8 +148,9 @@ void CloudRecordStore::finished(const PendingChange& change, const CloudCollecti
     switch (outcome.kind) {
     case CloudCollection::Outcome::Kind::Done:
         if (!PendingChanges::shared().settle(change, &error)) {
-            core::Log::line(m_kind.logName, QStringLiteral("The sent change could not be recorded: ") +
-                                                error.localizedDescription());
+            core::Log::line(lcSync(), m_kind.logName,
+                            QStringLiteral("The sent change could not be recorded: ") +
+                                error.localizedDescription());
             break;
         }
         // The document now holds the record as stored, unless the record changed again since:
@@ -166,11 +168,11 @@ void CloudRecordStore::finished(const PendingChange& change, const CloudCollecti
     case CloudCollection::Outcome::Kind::Refused: {
         const QString reason = outcome.error ? outcome.error->localizedDescription() : QString();
         core::Log::line(
-            m_kind.logName,
+            lcSync(), m_kind.logName,
             QStringLiteral("The cloud refused the change of %1 %2 for good; it stays on this machine: %3")
                 .arg(m_kind.entity, change.recordId, reason));
         if (!PendingChanges::shared().refuse(change, reason, &error))
-            core::Log::line(m_kind.logName, QStringLiteral("The refusal could not be recorded: ") +
+            core::Log::line(lcSync(), m_kind.logName, QStringLiteral("The refusal could not be recorded: ") +
                                                 error.localizedDescription());
         break;
     }
@@ -282,7 +284,7 @@ OrderedPipeline::Step CloudRecordStore::takeIn(const Delivered& delivered) {
             return [this, path, problem = delivered.opened->problem](std::function<void()> done) {
                 ++m_cost.documents;
                 ++m_cost.known;
-                core::Log::line(m_kind.logName,
+                core::Log::line(lcSync(), m_kind.logName,
                                 QStringLiteral("Document %1 is not taken over: %2").arg(path, problem));
                 done();
             };
@@ -304,7 +306,7 @@ OrderedPipeline::Step CloudRecordStore::takeIn(const Delivered& delivered) {
             ++m_cost.documents;
             if (opened.problemFromKeys)
                 ++m_cost.opened;
-            core::Log::line(m_kind.logName,
+            core::Log::line(lcSync(), m_kind.logName,
                             QStringLiteral("Document %1 is not taken over: %2").arg(path, opened.problem));
             // Cheap refusals are told again; one that took deriving keys is remembered.
             if (opened.problemFromKeys)
@@ -330,8 +332,9 @@ void CloudRecordStore::applyInOrder(const Delivered& delivered, const firestore:
     if (type == DocumentChange::Type::Removed) {
         data::OpenedDocuments::shared().forget(
             m_kind.entity, path, [logName = m_kind.logName, path](const core::Error& error) {
-                core::Log::line(logName, QStringLiteral("Cannot forget the removed document %1: %2")
-                                             .arg(path, error.localizedDescription()));
+                core::Log::line(lcSync(), logName,
+                                QStringLiteral("Cannot forget the removed document %1: %2")
+                                    .arg(path, error.localizedDescription()));
             });
         paths.remove(path);
         if (!paths.isEmpty())
@@ -341,7 +344,7 @@ void CloudRecordStore::applyInOrder(const Delivered& delivered, const firestore:
         paths.insert(path);
         const QString first = *std::min_element(paths.cbegin(), paths.cend());
         if (path != first) {
-            core::Log::line(m_kind.logName,
+            core::Log::line(lcSync(), m_kind.logName,
                             QStringLiteral("Document %1 is not taken over: document %2 has the same \"id\"")
                                 .arg(path, first));
             return done();
@@ -365,8 +368,9 @@ void CloudRecordStore::rememberOpened(const QString& path, const QString& uid, c
     data::OpenedDocuments::shared().remember(
         m_kind.entity, path, uid, recordId, opened,
         [logName = m_kind.logName, path](const core::Error& error) {
-            core::Log::line(logName, QStringLiteral("Cannot remember the opened document %1: %2")
-                                         .arg(path, error.localizedDescription()));
+            core::Log::line(lcSync(), logName,
+                            QStringLiteral("Cannot remember the opened document %1: %2")
+                                .arg(path, error.localizedDescription()));
         });
 }
 
@@ -374,7 +378,7 @@ void CloudRecordStore::deliveryApplied() {
     if (m_firstDeliveryPending) {
         m_firstDeliveryPending = false;
         core::Log::line(
-            m_kind.logName,
+            lcSync(), m_kind.logName,
             QStringLiteral("The listener's first delivery: documents %1, opened %2, known from before %3")
                 .arg(m_cost.documents)
                 .arg(m_cost.opened)

@@ -6,6 +6,7 @@
 #include "sync/cloudaccount.h"
 #include "sync/cloudconfiguration.h"
 #include "sync/folderfsmanager.h"
+#include "sync/logcategories.h"
 #include "sync/notesfsmanager.h"
 
 namespace tivra::sync {
@@ -38,7 +39,7 @@ core::Result<void> CloudSyncSwitch::turnOn() {
     core::Settings::shared().setCloudSyncActive(true);
     markEverythingForUpload();
     if (!wasOn) {
-        core::Log::line(component, QStringLiteral("Cloud sync turned on"));
+        core::Log::line(lcSync(), component, QStringLiteral("Cloud sync turned on"));
         emit changed(true);
     }
     return core::Result<void>::success();
@@ -48,7 +49,7 @@ void CloudSyncSwitch::turnOff() {
     if (!core::Settings::shared().cloudSyncActive())
         return;
     core::Settings::shared().setCloudSyncActive(false);
-    core::Log::line(component, QStringLiteral("Cloud sync turned off"));
+    core::Log::line(lcSync(), component, QStringLiteral("Cloud sync turned off"));
     emit changed(false);
 }
 
@@ -67,8 +68,9 @@ void CloudSyncSwitch::accountChanged() {
 void CloudSyncSwitch::markEverythingForUpload() {
     core::Error error;
     if (!data::PendingChanges::shared().markAllForUpload(&error)) {
-        core::Log::line(component, QStringLiteral("The local records could not be marked for upload: ") +
-                                       error.localizedDescription());
+        core::Log::line(lcSync(), component,
+                        QStringLiteral("The local records could not be marked for upload: ") +
+                            error.localizedDescription());
         return;
     }
     FolderFSManager::shared().sendPendingChanges();

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/mainqueue.h"
+#include "sync/logcategories.h"
 
 #include <QNetworkInterface>
 #include <QPointer>
@@ -15,7 +16,7 @@ NetworkReachibility::NetworkReachibility(QObject* parent) : QObject(parent) {
         information = QNetworkInformation::instance();
     }
     if (!information || !information->supports(QNetworkInformation::Feature::Reachability)) {
-        core::Log::line(QStringLiteral("NetworkReachibility"),
+        core::Log::line(lcSync(), QStringLiteral("NetworkReachibility"),
                         QStringLiteral("no network information backend, polling the interfaces"));
         startFallback();
         return;

@@ -1,10 +1,14 @@
 // The log: every line lands in the profile's log file, the terminal sees warnings and errors
-// only (or everything when asked), Qt's own messages join the log, and the file is rotated.
+// only (or everything when asked), the components' logging categories and Qt's own messages join
+// the log, and the file is rotated.
+#include "app/logcategories.h"
 #include "common/profilefixture.h"
 #include "common/standarderror.h"
 #include "core/log.h"
+#include "data/logcategories.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QtTest>
 
 using tivra::core::Log;
@@ -13,6 +17,11 @@ namespace {
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The categories a row writes through: two of the program's components.
+const QLoggingCategory& categoryOfRow(int index) {
+    return index == 0 ? tivra::data::lcStore() : tivra::app::lcApp();
 }
 } // namespace
 
@@ -72,6 +81,49 @@ private slots:
         const QByteArray logged = fileBytes(logPath());
         QVERIFY(logged.contains("Qt >>> a quiet detail"));
         QVERIFY(logged.contains("[warning] Qt >>> a visible fault"));
+    }
+
+    // A component writes through its category; the line reads as it was given, with the level's tag,
+    // unless Qt's logging rules switch the category's level off.
+    void componentCategoriesWriteTheirLinesAsGiven_data() {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("onTerminal");
+        QTest::newRow("store, info") << 0 << false << QString() << QByteArray(" LSManager >>> opened\n")
+                                     << false;
+        QTest::newRow("store, warning")
+            << 0 << true << QString() << QByteArray(" [warning] LSManager >>> opened\n") << true;
+        QTest::newRow("app shell, info")
+            << 1 << false << QString() << QByteArray(" LSManager >>> opened\n") << false;
+        QTest::newRow("app shell, info switched off")
+            << 1 << false << QStringLiteral("tivra.app.info=false") << QByteArray() << false;
+        QTest::newRow("store, warnings switched off")
+            << 0 << true << QStringLiteral("tivra.store.warning=false") << QByteArray() << false;
+        QTest::newRow("another category switched off") << 0 << false << QStringLiteral("tivra.app.info=false")
+                                                       << QByteArray(" LSManager >>> opened\n") << false;
+    }
+    void componentCategoriesWriteTheirLinesAsGiven() {
+        QFETCH(int, category);
+        QFETCH(bool, warning);
+        QFETCH(QString, rules);
+        QFETCH(QByteArray, line);
+        QFETCH(bool, onTerminal);
+        QLoggingCategory::setFilterRules(rules);
+        const QByteArray terminal = standardErrorOf([&] {
+            if (warning)
+                Log::warning(categoryOfRow(category), QStringLiteral("LSManager"), QStringLiteral("opened"));
+            else
+                Log::line(categoryOfRow(category), QStringLiteral("LSManager"), QStringLiteral("opened"));
+        });
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(terminal.contains("LSManager >>> opened"), onTerminal);
+        const QByteArray logged = fileBytes(logPath());
+        if (line.isEmpty())
+            QVERIFY(!logged.contains("opened"));
+        else
+            QVERIFY2(logged.endsWith(line), logged.constData());
     }
 
     void fileIsRotatedPastTheLimit() {

@@ -11,10 +11,10 @@
 #include "core/settings.h"
 #include "data/folderlsmanager.h"
 #include "data/noteslsmanager.h"
-#include "ui/common/splitviewbutton.h"
 #include "ui/home/homeview.h"
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/notesearchfield.h"
+#include "ui/home/splitviewbutton.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>

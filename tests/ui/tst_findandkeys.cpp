@@ -22,7 +22,6 @@
 #include "ui/common/customheaderbutton.h"
 #include "ui/common/messagepopover.h"
 #include "ui/common/popover.h"
-#include "ui/common/splitviewbutton.h"
 #include "ui/common/textbutton.h"
 #include "ui/editor/mymainview.h"
 #include "ui/editor/richtexteditorview.h"
@@ -37,6 +36,7 @@
 #include "ui/home/notesearchfield.h"
 #include "ui/home/renamefolderform.h"
 #include "ui/home/searchresultspopover.h"
+#include "ui/home/splitviewbutton.h"
 #include "ui/mainwindow.h"
 #include "ui/settings/settingscreen.h"
 

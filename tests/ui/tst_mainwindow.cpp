@@ -18,7 +18,6 @@
 #include "editortesthelpers.h"
 #include "ui/common/customheaderbutton.h"
 #include "ui/common/popover.h"
-#include "ui/common/splitviewbutton.h"
 #include "ui/editor/mymainview.h"
 #include "ui/editor/richtexteditorview.h"
 #include "ui/editor/toolbarmessage.h"
@@ -34,6 +33,7 @@
 #include "ui/home/noterowdelegate.h"
 #include "ui/home/notesearchfield.h"
 #include "ui/home/searchresultspopover.h"
+#include "ui/home/splitviewbutton.h"
 #include "ui/mainwindow.h"
 
 #include <QAbstractButton>

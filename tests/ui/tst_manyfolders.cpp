@@ -11,12 +11,12 @@
 #include "data/lsmanager.h"
 #include "data/noteslsmanager.h"
 #include "data/storecontext.h"
-#include "ui/common/splitviewbutton.h"
 #include "ui/home/allfilesscreen.h"
 #include "ui/home/createfolderform.h"
 #include "ui/home/homeview.h"
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/notelistmodel.h"
+#include "ui/home/splitviewbutton.h"
 #include "ui/mainwindow.h"
 
 #include <QLineEdit>

@@ -15,11 +15,11 @@
 #include "data/recentlydeleted.h"
 #include "data/storecontext.h"
 #include "ui/common/messagepopover.h"
-#include "ui/common/splitviewbutton.h"
 #include "ui/home/createfolderform.h"
 #include "ui/home/foldereditmenu.h"
 #include "ui/home/mycustomsidebar.h"
 #include "ui/home/renamefolderform.h"
+#include "ui/home/splitviewbutton.h"
 
 #include <QApplication>
 #include <QLabel>

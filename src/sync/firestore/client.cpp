@@ -4,6 +4,7 @@
 #include "core/mainqueue.h"
 #include "core/profile.h"
 #include "sync/firestore/documentcache.h"
+#include "sync/firestore/logcategories.h"
 #include "sync/firestore/writequeue.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ void Client::configureDefault() {
     Configuration configuration = Configuration::load();
     if (!configuration.isUsable())
         core::Log::line(
-            QStringLiteral("Firestore"),
+            lcFirestore(), QStringLiteral("Firestore"),
             QStringLiteral("Cloud sync is unavailable (%1); notes and folders stay on this machine")
                 .arg(configuration.problem));
     sharedClient = new Client(std::move(configuration), core::Profile::dataFile(pendingWritesFileName));

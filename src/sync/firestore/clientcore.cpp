@@ -6,6 +6,7 @@
 #include "sync/firestore/connection.h"
 #include "sync/firestore/documentcache.h"
 #include "sync/firestore/livequery.h"
+#include "sync/firestore/logcategories.h"
 #include "sync/firestore/statuserror.h"
 #include "sync/firestore/valuecodec.h"
 #include "sync/firestore/writequeue.h"
@@ -154,7 +155,7 @@ void ClientCore::runQuery(const QueryDescription& query, ReadCompletion completi
 
 void ClientCore::commit(const v1::Write& write, const QString& path, WriteCompletion completion) {
     if (!m_connection) {
-        core::Log::line(QStringLiteral("Firestore"),
+        core::Log::line(lcFirestore(), QStringLiteral("Firestore"),
                         QStringLiteral("Write to %1 not sent: cloud sync is not configured").arg(path));
         core::performOnMain([completion, error = notConfigured(m_configuration)] {
             if (completion)

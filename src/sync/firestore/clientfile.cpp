@@ -2,6 +2,7 @@
 
 #include "core/damagedfile.h"
 #include "core/log.h"
+#include "sync/firestore/logcategories.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,12 +46,14 @@ core::Result<sqlite3*> tryOpen(const QString& path, const char* schema, const QS
     if (kept && isDamage(rc)) {
         const core::Result<QString> moved = core::DamagedFile::keepAside(path);
         if (!moved.isSuccess()) {
-            core::Log::line(component, QStringLiteral("Damaged file %1 could not be kept aside: %2")
-                                           .arg(path, moved.error().localizedDescription()));
+            core::Log::line(lcFirestore(), component,
+                            QStringLiteral("Damaged file %1 could not be kept aside: %2")
+                                .arg(path, moved.error().localizedDescription()));
         } else {
             *kept = moved.value();
-            core::Log::line(component, QStringLiteral("Damaged file %1 kept as %2 (%3); starting a new one")
-                                           .arg(path, *kept, problem));
+            core::Log::line(lcFirestore(), component,
+                            QStringLiteral("Damaged file %1 kept as %2 (%3); starting a new one")
+                                .arg(path, *kept, problem));
         }
     }
     sqlite3_close(db);

@@ -5,6 +5,7 @@
 #include "core/serialworker.h"
 #include "core/statement.h"
 #include "sync/firestore/clientfile.h"
+#include "sync/firestore/logcategories.h"
 #include "sync/firestore/valuecodec.h"
 
 #include <sqlite3.h>
@@ -56,8 +57,9 @@ struct DocumentCache::Storage {
             db = opened.value();
             return;
         }
-        core::Log::line(component, QStringLiteral("The cache of cloud documents is kept in memory only: ") +
-                                       opened.error().localizedDescription());
+        core::Log::line(lcFirestore(), component,
+                        QStringLiteral("The cache of cloud documents is kept in memory only: ") +
+                            opened.error().localizedDescription());
         if (sqlite3_open(":memory:", &db) != SQLITE_OK ||
             sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
@@ -69,9 +71,10 @@ struct DocumentCache::Storage {
         if (!db)
             return;
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            core::Log::line(component, QStringLiteral("Cannot store %1 cloud documents in the cache: %2")
-                                           .arg(documents.size())
-                                           .arg(error()));
+            core::Log::line(lcFirestore(), component,
+                            QStringLiteral("Cannot store %1 cloud documents in the cache: %2")
+                                .arg(documents.size())
+                                .arg(error()));
             return;
         }
         Statement forgetFields(db, "DELETE FROM known_fields WHERE database = ?1 AND path = ?2");
@@ -114,9 +117,10 @@ struct DocumentCache::Storage {
         }
         if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
             return;
-        core::Log::line(component, QStringLiteral("Cannot store %1 cloud documents in the cache: %2")
-                                       .arg(documents.size())
-                                       .arg(error()));
+        core::Log::line(lcFirestore(), component,
+                        QStringLiteral("Cannot store %1 cloud documents in the cache: %2")
+                            .arg(documents.size())
+                            .arg(error()));
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
@@ -155,7 +159,7 @@ struct DocumentCache::Storage {
             v1::MapValue fields;
             if (!fields.ParseFromArray(data.data(), int(data.size()))) {
                 core::Log::line(
-                    component,
+                    lcFirestore(), component,
                     QStringLiteral("The cached copy of %1 is unreadable and is skipped").arg(path));
                 continue;
             }
@@ -164,7 +168,7 @@ struct DocumentCache::Storage {
                 found << document;
         }
         if (select->failed())
-            core::Log::line(component,
+            core::Log::line(lcFirestore(), component,
                             QStringLiteral("Cannot read the cache of cloud documents: %1").arg(error()));
         return found;
     }
@@ -211,7 +215,7 @@ void DocumentCache::storeNow(std::chrono::milliseconds limit) {
     std::future<void> done = stored->get_future();
     m_worker->post([stored] { stored->set_value(); });
     if (done.wait_for(limit) != std::future_status::ready)
-        core::Log::line(component,
+        core::Log::line(lcFirestore(), component,
                         QStringLiteral("The cache of cloud documents was not fully stored before the end"));
 }
 
@@ -227,7 +231,7 @@ void DocumentCache::close(std::chrono::milliseconds limit) {
         closed->set_value();
     });
     if (done.wait_for(limit) != std::future_status::ready)
-        core::Log::line(component,
+        core::Log::line(lcFirestore(), component,
                         QStringLiteral("The cache of cloud documents was still busy when it was closed"));
 }
 

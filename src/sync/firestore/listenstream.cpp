@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/mainqueue.h"
 #include "sync/firestore/connection.h"
+#include "sync/firestore/logcategories.h"
 #include "sync/firestore/statuserror.h"
 #include "sync/firestore/watchview.h"
 
@@ -96,7 +97,7 @@ void ListenStream::run() {
                 if (outcome.snapshot) {
                     backoff.reset();
                     if (reportedLoss)
-                        core::Log::line(QStringLiteral("Firestore"),
+                        core::Log::line(lcFirestore(), QStringLiteral("Firestore"),
                                         QStringLiteral("Listener connected again"));
                     reportedLoss = false;
                     deliver(std::move(outcome.snapshot), std::nullopt, outcome.readTime);
@@ -128,7 +129,7 @@ void ListenStream::run() {
                 StatusError::isTransient(status.error_code())) {
                 if (!reportedLoss && !status.ok() && status.error_code() != grpc::StatusCode::CANCELLED) {
                     core::Log::line(
-                        QStringLiteral("Firestore"),
+                        lcFirestore(), QStringLiteral("Firestore"),
                         QStringLiteral("Listener lost its connection (%1); resuming when the server answers")
                             .arg(QString::fromStdString(status.error_message())));
                     reportedLoss = true;

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/statement.h"
 #include "sync/firestore/clientfile.h"
+#include "sync/firestore/logcategories.h"
 
 #include <sqlite3.h>
 
@@ -95,7 +96,7 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const Q
         return writes;
     // In one transaction, so that of two processes adopting at once only one gets the rows.
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        core::Log::line(QStringLiteral("Firestore"),
+        core::Log::line(lcFirestore(), QStringLiteral("Firestore"),
                         QStringLiteral("Cannot take over pending writes: %1").arg(lastError()));
         return writes;
     }
@@ -114,7 +115,7 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const Q
             write.attempted = query.integer(3) != 0;
             write.userId = query.text(4);
             if (!write.write.ParseFromArray(bytes.data(), int(bytes.size()))) {
-                core::Log::line(QStringLiteral("Firestore"),
+                core::Log::line(lcFirestore(), QStringLiteral("Firestore"),
                                 QStringLiteral("Pending write %1 to %2 is unreadable and is dropped")
                                     .arg(write.id)
                                     .arg(write.path));
@@ -131,7 +132,7 @@ QList<PendingWrite> PendingWriteStore::adopt(const QString& formerOwner, const Q
     for (qint64 id : std::as_const(unreadable))
         remove(id);
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        core::Log::line(QStringLiteral("Firestore"),
+        core::Log::line(lcFirestore(), QStringLiteral("Firestore"),
                         QStringLiteral("Cannot take over pending writes: %1").arg(lastError()));
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         writes.clear();
@@ -173,7 +174,7 @@ void PendingWriteStore::remove(qint64 id) {
         return;
     Statement erase(m_db, "DELETE FROM pending_writes WHERE id = ?1");
     if (!erase.bind(1, id).run())
-        core::Log::line(QStringLiteral("Firestore"),
+        core::Log::line(lcFirestore(), QStringLiteral("Firestore"),
                         QStringLiteral("Cannot forget pending write %1: %2").arg(id).arg(lastError()));
 }
 

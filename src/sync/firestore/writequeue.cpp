@@ -6,6 +6,7 @@
 #include "sync/firestore/connection.h"
 #include "sync/firestore/documentcache.h"
 #include "sync/firestore/livequery.h"
+#include "sync/firestore/logcategories.h"
 #include "sync/firestore/statuserror.h"
 #include "sync/firestore/writerlease.h"
 
@@ -48,7 +49,7 @@ void WriteQueue::start() {
     m_storeProblem = opened.isSuccess() ? QString() : opened.error().localizedDescription();
     if (!opened.isSuccess()) {
         core::Log::line(
-            component,
+            lcFirestore(), component,
             QStringLiteral("Pending cloud writes are kept in memory only: %1").arg(m_storeProblem));
         return;
     }
@@ -57,7 +58,7 @@ void WriteQueue::start() {
     if (adopted > 0) {
         // They were made by whoever was signed in then: they wait for a signed-in user's token.
         core::Log::line(
-            component,
+            lcFirestore(), component,
             QStringLiteral("%1 cloud writes left by the last run are queued%2")
                 .arg(adopted)
                 .arg(m_connection->hasIdToken() ? QString() : QStringLiteral(" until a user is signed in")));
@@ -94,7 +95,7 @@ void WriteQueue::takeOverAbandoned() {
     if (adopted == 0)
         return;
     core::Log::line(
-        component,
+        lcFirestore(), component,
         QStringLiteral("%1 cloud writes left by another run of this profile are queued").arg(adopted));
     notifyObservers();
     sendNext();
@@ -111,8 +112,9 @@ void WriteQueue::enqueue(const QString& path, const v1::Write& write,
     if (m_store.isOpen()) {
         const core::Result<void> stored = m_store.append(pending);
         if (!stored.isSuccess())
-            core::Log::line(component, QStringLiteral("Write to %1 is kept in memory only: %2")
-                                           .arg(path, stored.error().localizedDescription()));
+            core::Log::line(lcFirestore(), component,
+                            QStringLiteral("Write to %1 is kept in memory only: %2")
+                                .arg(path, stored.error().localizedDescription()));
     }
     m_writes.push_back(std::move(pending));
     notifyObservers();
@@ -204,7 +206,7 @@ void WriteQueue::sendNext() {
         !next->userId.isEmpty() && !user.isEmpty() && next->userId != user) {
         // Made while another user was signed in: it waits in the file for that user's token.
         core::Log::line(
-            component,
+            lcFirestore(), component,
             QStringLiteral("Write to %1 was made by another user; it stays queued until they sign in")
                 .arg(next->path));
         m_store.release(next->id);
@@ -255,9 +257,10 @@ void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& mes
 
     if (!ok && worthRetrying(code)) {
         if (!m_reportedWaiting) {
-            core::Log::line(component, QStringLiteral("Write to %1 is waiting: the server cannot be reached "
-                                                      "(%2); it stays queued and is sent again")
-                                           .arg(it->path, message));
+            core::Log::line(lcFirestore(), component,
+                            QStringLiteral("Write to %1 is waiting: the server cannot be reached "
+                                           "(%2); it stays queued and is sent again")
+                                .arg(it->path, message));
             m_reportedWaiting = true;
         }
         m_retryScheduled = true;
@@ -274,7 +277,8 @@ void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& mes
 
     m_backoff.reset();
     if (m_reportedWaiting) {
-        core::Log::line(component, QStringLiteral("The server answers again; queued writes are being sent"));
+        core::Log::line(lcFirestore(), component,
+                        QStringLiteral("The server answers again; queued writes are being sent"));
         m_reportedWaiting = false;
     }
     auto completion = std::move(it->completion);
@@ -290,8 +294,9 @@ void WriteQueue::finished(qint64 sequence, bool ok, int code, const QString& mes
                                             : message);
         // Its completion's owner tells what the write was for; one left by an earlier run has none.
         if (!completion)
-            core::Log::line(component, QStringLiteral("Write to %1 was refused and is dropped: %2")
-                                           .arg(it->path, error->description));
+            core::Log::line(lcFirestore(), component,
+                            QStringLiteral("Write to %1 was refused and is dropped: %2")
+                                .arg(it->path, error->description));
         m_writes.erase(it);
     }
     notifyObservers();

@@ -1,6 +1,7 @@
 #include "sync/firestore/writerlease.h"
 
 #include "core/log.h"
+#include "sync/firestore/logcategories.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ WriterLease::WriterLease(const QString& storePath)
     if (m_lock->tryLock(0))
         QFile::setPermissions(lockPath(m_name), QFile::ReadOwner | QFile::WriteOwner);
     else
-        core::Log::line(QStringLiteral("Firestore"),
+        core::Log::line(lcFirestore(), QStringLiteral("Firestore"),
                         QStringLiteral("Cannot take the lease %1 on the pending cloud writes (error %2)")
                             .arg(lockPath(m_name))
                             .arg(int(m_lock->error())));

@@ -1,6 +1,7 @@
 #include "ui/editor/editorpage.h"
 
 #include "core/log.h"
+#include "ui/editor/logcategories.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -72,7 +73,7 @@ void EditorPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, c
                    .arg(line)
                    .arg(message)
              : QStringLiteral("console %1 about the document, text not logged").arg(QLatin1String(levelName));
-    core::Log::line(QStringLiteral("EditorPage"), text);
+    core::Log::line(lcEditor(), QStringLiteral("EditorPage"), text);
 }
 
 } // namespace tivra::ui::editor

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "ui/editor/editorcolors.h"
 #include "ui/editor/linkopener.h"
+#include "ui/editor/logcategories.h"
 #include "ui/editor/notecontentsaver.h"
 #include "ui/editor/richtexteditorview.h"
 #include "ui/editor/textattributes.h"
@@ -66,11 +67,11 @@ MyMainView::MyMainView(QWidget* parent)
     connect(&app::Theme::shared(), &app::Theme::appearanceChanged, this, &MyMainView::applyColors);
 
     m_editor->setScriptFailureHandler([](const QString& error, const QString& function) {
-        core::Log::write(core::Log::Level::Warning,
+        core::Log::write(lcEditor(), core::Log::Level::Warning,
                          QStringLiteral("error with javascript ") + error + QStringLiteral(", ") + function);
     });
     m_editor->setLinkHandler([](const QUrl& url) {
-        core::Log::line(QStringLiteral("url found ") + url.toString());
+        core::Log::line(lcEditor(), QStringLiteral("url found ") + url.toString());
         LinkOpener::open(url);
         return true;
     });

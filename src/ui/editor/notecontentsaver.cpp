@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "data/lsmanager.h"
 #include "data/noteslsmanager.h"
+#include "ui/editor/logcategories.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -63,7 +64,7 @@ void NoteContentSaver::send(const QString& id) {
             if (self)
                 self->onSaved(id, version, note, result);
             else if (!result.isSuccess())
-                core::Log::warning(component, QStringLiteral("Error saving note %1: %2")
+                core::Log::warning(lcEditor(), component, QStringLiteral("Error saving note %1: %2")
                                                   .arg(id, result.error().localizedDescription()));
         });
 }
@@ -80,7 +81,7 @@ void NoteContentSaver::onSaved(const QString& id, quint64 version, const data::N
     Pending& pending = *found;
     --pending.inFlight;
     if (result.isSuccess()) {
-        core::Log::line(QStringLiteral("Note saved successfully"));
+        core::Log::line(lcEditor(), QStringLiteral("Note saved successfully"));
         pending.savedVersion = std::max(pending.savedVersion, version);
         pending.failed = false;
         if (pending.savedVersion == pending.version && pending.inFlight == 0 && !pending.waiting)
@@ -94,7 +95,8 @@ void NoteContentSaver::onSaved(const QString& id, quint64 version, const data::N
     }
     // Never the note's text in the log: its id and what went wrong.
     core::Log::warning(
-        component, QStringLiteral("Error saving note %1: %2").arg(id, result.error().localizedDescription()));
+        lcEditor(), component,
+        QStringLiteral("Error saving note %1: %2").arg(id, result.error().localizedDescription()));
     m_lastError = result.error();
     if (version == pending.version && pending.inFlight == 0) {
         // The latest text is not stored: kept for the next change or the retry.
@@ -147,11 +149,12 @@ void NoteContentSaver::finish() {
         if (data::NotesLSManager::shared().updateNoteContentNow(pending.latest, true, &error))
             continue;
         ++lost;
-        core::Log::warning(component, QStringLiteral("Unsaved text of note %1 was lost: %2")
-                                          .arg(it.key(), error.localizedDescription()));
+        core::Log::warning(lcEditor(), component,
+                           QStringLiteral("Unsaved text of note %1 was lost: %2")
+                               .arg(it.key(), error.localizedDescription()));
     }
     if (lost == 0) {
-        core::Log::line(component, QStringLiteral("Every note's text is saved"));
+        core::Log::line(lcEditor(), component, QStringLiteral("Every note's text is saved"));
         app::SaveStatus::shared().setUnsavedNotes(0);
     }
 }

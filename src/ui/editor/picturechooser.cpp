@@ -1,6 +1,7 @@
 #include "ui/editor/picturechooser.h"
 
 #include "core/log.h"
+#include "ui/editor/logcategories.h"
 #include "ui/editor/toolbarmessage.h"
 
 #include <QBuffer>
@@ -51,15 +52,15 @@ void PictureChooser::choose() {
 void PictureChooser::pictureChosen(const QString& path) {
     std::optional<QString> base64;
     if (!path.isEmpty()) {
-        core::Log::line(QStringLiteral("PictureChooser"), QStringLiteral("chosen file ") + path);
+        core::Log::line(lcEditor(), QStringLiteral("PictureChooser"), QStringLiteral("chosen file ") + path);
         base64 = pngBase64FromFile(path);
     }
     if (!base64) {
-        core::Log::line(QStringLiteral("There is not filepath"));
+        core::Log::line(lcEditor(), QStringLiteral("There is not filepath"));
         return;
     }
     // The picture itself is note content: the log gets its size, not its data.
-    core::Log::line(QStringLiteral("Filepath: ====>>> %1 Base64 characters").arg(base64->size()));
+    core::Log::line(lcEditor(), QStringLiteral("Filepath: ====>>> %1 Base64 characters").arg(base64->size()));
     emit toolbarTapped({QStringLiteral("insertImage"), {{QStringLiteral("path"), *base64}}});
 }
 
@@ -87,7 +88,7 @@ std::optional<QString> PictureChooser::pngBase64FromFile(const QString& path) {
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        core::Log::line(QStringLiteral("PictureChooser"),
+        core::Log::line(lcEditor(), QStringLiteral("PictureChooser"),
                         QStringLiteral("unreadable picture: ") + reader.errorString());
         return std::nullopt;
     }
@@ -96,7 +97,7 @@ std::optional<QString> PictureChooser::pngBase64FromFile(const QString& path) {
     if (size.width() > 0 && size.height() > 0 && size.width() <= 32768 && size.height() <= 32768)
         bitmap = QImage(size, QImage::Format_ARGB32);
     if (bitmap.isNull()) {
-        core::Log::line(QStringLiteral("Couldn't create bitmap representation"));
+        core::Log::line(lcEditor(), QStringLiteral("Couldn't create bitmap representation"));
         return std::nullopt;
     }
     bitmap.fill(Qt::transparent);
@@ -112,7 +113,7 @@ std::optional<QString> PictureChooser::pngBase64FromFile(const QString& path) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(bitmap)) {
-        core::Log::line(QStringLiteral("Couldn't create PNG"));
+        core::Log::line(lcEditor(), QStringLiteral("Couldn't create PNG"));
         return std::nullopt;
     }
     return QString::fromLatin1(png.toBase64());

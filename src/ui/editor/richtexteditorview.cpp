@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "ui/editor/editorbridge.h"
 #include "ui/editor/editorpage.h"
+#include "ui/editor/logcategories.h"
 #include "ui/editor/textattributes.h"
 
 #include <QApplication>
@@ -154,7 +155,7 @@ void RichTextEditorView::onRendererEnded(QWebEnginePage::RenderProcessTerminatio
     if (status == QWebEnginePage::NormalTerminationStatus)
         return;
     core::Log::line(
-        QStringLiteral("RichTextEditorView"),
+        lcEditor(), QStringLiteral("RichTextEditorView"),
         QStringLiteral("The editor page's renderer ended (status %1, exit code %2); loading the page again")
             .arg(int(status))
             .arg(exitCode));

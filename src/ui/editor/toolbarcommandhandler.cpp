@@ -1,6 +1,7 @@
 #include "ui/editor/toolbarcommandhandler.h"
 
 #include "core/log.h"
+#include "ui/editor/logcategories.h"
 #include "ui/editor/textattributes.h"
 
 #include <QHash>
@@ -68,7 +69,7 @@ void ToolbarCommandHandler::handle(const ToolbarMessage& message) {
         setFontSize(message);
     } else if (action == QLatin1String("setFontSize_withBold")) {
         if (!message.integer(QStringLiteral("fontsize"))) {
-            core::Log::line(component,
+            core::Log::line(lcEditor(), component,
                             QStringLiteral("setFontSize_withBold refused: fontsize is not a whole number"));
             return;
         }
@@ -89,7 +90,7 @@ void ToolbarCommandHandler::handle(const ToolbarMessage& message) {
             return;
         if (qint64(*rows) * qint64(*columns) > maximumTableCells) {
             core::Log::line(
-                component,
+                lcEditor(), component,
                 QStringLiteral("insertTable refused: %1 x %2 is too large").arg(*rows).arg(*columns));
             return;
         }
@@ -99,7 +100,7 @@ void ToolbarCommandHandler::handle(const ToolbarMessage& message) {
     } else if (action == QLatin1String("addLink")) {
         const QString address = message.text(QStringLiteral("linkUrl"));
         if (!isLinkAddress(address)) {
-            core::Log::line(component,
+            core::Log::line(lcEditor(), component,
                             QStringLiteral("addLink refused: links need an http, https or mailto address"));
             return;
         }
@@ -111,7 +112,8 @@ void ToolbarCommandHandler::handle(const ToolbarMessage& message) {
 void ToolbarCommandHandler::setFontSize(const ToolbarMessage& message) {
     const auto size = message.integer(QStringLiteral("fontsize"));
     if (!size) {
-        core::Log::line(component, QStringLiteral("setFontSize refused: fontsize is not a whole number"));
+        core::Log::line(lcEditor(), component,
+                        QStringLiteral("setFontSize refused: fontsize is not a whole number"));
         return;
     }
     m_attributes.execute(QStringLiteral("fontSize"), QString::number(*size));

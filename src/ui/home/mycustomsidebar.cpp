@@ -13,9 +13,10 @@
 #include "data/newrecord.h"
 #include "data/pendingchanges.h"
 #include "data/recentlydeleted.h"
-#include "ui/common/splitviewbutton.h"
 #include "ui/home/createfolderform.h"
+#include "ui/home/logcategories.h"
 #include "ui/home/renamefolderform.h"
+#include "ui/home/splitviewbutton.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -50,7 +51,7 @@ core::Completion<bool> reportedAs(const QString& what) {
     return [what](const core::Result<bool>& result) {
         if (result.isSuccess())
             return app::SaveStatus::shared().actionSucceeded();
-        core::Log::warning(QStringLiteral("MyCustomSideBar"),
+        core::Log::warning(lcHome(), QStringLiteral("MyCustomSideBar"),
                            QStringLiteral("Folder change failed: ") + result.error().localizedDescription());
         app::SaveStatus::shared().actionFailed(what, result.error());
     };
@@ -217,7 +218,8 @@ void MyCustomSideBar::createFolderClicked() {
     QTimer::singleShot(m_createGuardMilliseconds, this, [this] {
         m_isButtonDisabled = false;
         m_createFolder->setClickEnabled(true);
-        core::Log::line(QStringLiteral("MyCustomSideBar"), QStringLiteral("isButtonDisabled >>> false"));
+        core::Log::line(lcHome(), QStringLiteral("MyCustomSideBar"),
+                        QStringLiteral("isButtonDisabled >>> false"));
     });
 }
 

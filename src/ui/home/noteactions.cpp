@@ -11,6 +11,7 @@
 #include "data/newrecord.h"
 #include "data/noteslsmanager.h"
 #include "data/recentlydeleted.h"
+#include "ui/home/logcategories.h"
 
 namespace tivra::ui::home {
 namespace {
@@ -22,14 +23,15 @@ const QString component = QStringLiteral("HomeView");
 core::Completion<bool> reporting(const QString& operation, const QString& what, NoteActions::Done done) {
     return [operation, what, done = std::move(done)](const core::Result<bool>& result) {
         if (!result.isSuccess()) {
-            core::Log::warning(component, operation + QStringLiteral(" >>> Error >> ") +
-                                              result.error().localizedDescription());
+            core::Log::warning(lcHome(), component,
+                               operation + QStringLiteral(" >>> Error >> ") +
+                                   result.error().localizedDescription());
             app::SaveStatus::shared().actionFailed(what, result.error());
         } else {
             app::SaveStatus::shared().actionSucceeded();
         }
         if (result.isSuccess() && !result.value())
-            core::Log::line(component, operation + QStringLiteral(" >>> no cloud document"));
+            core::Log::line(lcHome(), component, operation + QStringLiteral(" >>> no cloud document"));
         // A success carrying false (the cloud had no document) still changed the local store.
         if (done)
             done(result.isSuccess());
@@ -70,7 +72,7 @@ void NoteActions::create(const data::Note& note, Made made) {
                             store](const core::Result<std::optional<data::FolderModel>>& found) mutable {
                 data::Note filed = note;
                 if (found.isSuccess() && !found.value()) {
-                    core::Log::line(component,
+                    core::Log::line(lcHome(), component,
                                     QStringLiteral("Add Note >>> its folder is gone: filed in Quick Notes"));
                     filed.folderId = data::quickNotesFolderId;
                 }
@@ -94,7 +96,7 @@ void NoteActions::writeBack(const data::Note& note) {
             note, true,
             reporting(QStringLiteral("Update Note"), QObject::tr("The note's change"), [](bool succeeded) {
                 if (succeeded)
-                    core::Log::line(component, QStringLiteral("Update Note >>> Success"));
+                    core::Log::line(lcHome(), component, QStringLiteral("Update Note >>> Success"));
             }));
     });
 }
@@ -113,8 +115,9 @@ void NoteActions::restore(const QString& id, std::function<void(const std::optio
     core::performOnMain([id, done = std::move(done)] {
         data::NotesLSManager::shared().restoreNote(id, true, [done](const core::Result<data::Note>& result) {
             if (!result.isSuccess()) {
-                core::Log::warning(component, QStringLiteral("Restore Note >>> Error >> ") +
-                                                  result.error().localizedDescription());
+                core::Log::warning(lcHome(), component,
+                                   QStringLiteral("Restore Note >>> Error >> ") +
+                                       result.error().localizedDescription());
                 app::SaveStatus::shared().actionFailed(QObject::tr("The restored note"), result.error());
             }
             if (done)

@@ -11,6 +11,7 @@
 #include "ui/home/homeview.h"
 #include "ui/lock/faceauthenticator.h"
 #include "ui/lock/locksettings.h"
+#include "ui/lock/logcategories.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -111,14 +112,15 @@ void LaunchGate::systemAuthenticationFailed(const AuthenticationError& error) {
     // Wrong passwords (or a refusal of the system's own): the stored PIN is the other way in. The
     // user's cancel ends the application, as does a failure with no PIN to fall back on.
     if (error.refusal() != AuthenticationError::Refusal::cancelled && !LockSettings::storedPin().isEmpty()) {
-        core::Log::line(component,
+        core::Log::line(lcLock(), component,
                         QStringLiteral("system authentication failed; the PIN lock screen takes over"));
         // The system lock is done with in this process: the PIN lock screen covers the window instead.
         m_home.setSystemAuthenticationAvailable(false);
         StateValue::shared().setLoginPinScreenShow(true);
         return;
     }
-    core::Log::line(component, QStringLiteral("system authentication failed; the application ends"));
+    core::Log::line(lcLock(), component,
+                    QStringLiteral("system authentication failed; the application ends"));
     app::terminateApplication();
 }
 
@@ -126,7 +128,7 @@ void LaunchGate::systemAuthenticationUnavailable() {
     const home::HomeView::LockConfiguration lock = m_home.lockConfiguration();
     if (!lock.isDefaultLock)
         return; // only a request raised in this process; the window stays as it is
-    core::Log::line(component, QStringLiteral("system authentication is not available"));
+    core::Log::line(lcLock(), component, QStringLiteral("system authentication is not available"));
     m_home.setSystemAuthenticationAvailable(false);
     if (!LockSettings::storedPin().isEmpty()) {
         StateValue::shared().setLoginPinScreenShow(true);

@@ -6,6 +6,7 @@
 #include "ui/common/popover.h"
 #include "ui/lock/faceauthenticator.h"
 #include "ui/lock/locksettings.h"
+#include "ui/lock/logcategories.h"
 #include "ui/lock/loginpatternscreenmac.h"
 #include "ui/lock/pinfield.h"
 #include "ui/lock/pinloginscreenmac.h"
@@ -178,7 +179,7 @@ void LockVerification::finish(bool passed) {
         m_cover = nullptr;
     }
     if (!passed)
-        core::Log::line(component, QStringLiteral("the lock was not passed; nothing changes"));
+        core::Log::line(lcLock(), component, QStringLiteral("the lock was not passed; nothing changes"));
     emit finished(passed);
     deleteLater();
 }

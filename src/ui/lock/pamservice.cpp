@@ -1,6 +1,7 @@
 #include "ui/lock/pamservice.h"
 
 #include "core/log.h"
+#include "ui/lock/logcategories.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,12 +31,12 @@ QString PamService::choose(const QStringList& directories) {
     if (exists(directories, ownService))
         return ownService;
     if (exists(directories, fallbackService)) {
-        core::Log::line(QStringLiteral("FaceAuthenticator"),
+        core::Log::line(lcLock(), QStringLiteral("FaceAuthenticator"),
                         QStringLiteral("PAM service \"%1\" is not installed; using \"%2\"")
                             .arg(ownService, fallbackService));
         return fallbackService;
     }
-    core::Log::line(QStringLiteral("FaceAuthenticator"),
+    core::Log::line(lcLock(), QStringLiteral("FaceAuthenticator"),
                     QStringLiteral("neither PAM service \"%1\" nor \"%2\" is installed")
                         .arg(ownService, fallbackService));
     return QString();

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/settings.h"
+#include "ui/lock/logcategories.h"
 
 #include <QDateTime>
 
@@ -69,7 +70,7 @@ qint64 UnlockAttempts::recordFailure() {
     settings.setValue(Key::unlockFailures, QString::number(count));
     if (delay > 0) {
         settings.setValue(Key::unlockDelayEnds, QString::number(now() + delay));
-        core::Log::line(QStringLiteral("UnlockAttempts"),
+        core::Log::line(lcLock(), QStringLiteral("UnlockAttempts"),
                         QStringLiteral("%1 wrong unlock attempts: entries refused for %2 s")
                             .arg(count)
                             .arg(delay / 1000));

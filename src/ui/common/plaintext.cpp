@@ -1,4 +1,4 @@
-#include "ui/plaintext.h"
+#include "ui/common/plaintext.h"
 
 #include <QTextDocument>
 

@@ -1,11 +1,12 @@
-#include "ui/common/splitviewbutton.h"
+#include "ui/home/splitviewbutton.h"
 
 #include "app/theme.h"
 #include "core/log.h"
 #include "ui/common/messagepopover.h"
+#include "ui/common/plaintext.h"
 #include "ui/home/foldereditmenu.h"
+#include "ui/home/logcategories.h"
 #include "ui/home/renamefolderform.h"
-#include "ui/plaintext.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -263,7 +264,7 @@ void SplitViewButton::setAlertFirstDeleteNote(bool show) {
 }
 
 void SplitViewButton::deleteClicked() {
-    core::Log::line(QStringLiteral("SplitViewButton"), QStringLiteral("count >>> %1").arg(m_count));
+    core::Log::line(lcHome(), QStringLiteral("SplitViewButton"), QStringLiteral("count >>> %1").arg(m_count));
     if (m_count < 1) {
         if (m_deleteAction)
             m_deleteAction();

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/profile.h"
 #include "core/profilelock.h"
+#include "data/logcategories.h"
 #include "data/lsmanager.h"
 #include "data/recentlydeleted.h"
 #include "data/storedlistsreader.h"
@@ -78,10 +79,10 @@ int main(int argc, char* argv[]) {
     int purged = 0;
     tivra::core::Error purgeError;
     if (!tivra::data::RecentlyDeleted::shared().purgeExpired(&purged, &purgeError))
-        tivra::core::Log::line(QStringLiteral("RecentlyDeleted"),
+        tivra::core::Log::line(tivra::data::lcRepositories(), QStringLiteral("RecentlyDeleted"),
                                QStringLiteral("Purge failed: ") + purgeError.localizedDescription());
     else if (purged > 0)
-        tivra::core::Log::line(QStringLiteral("RecentlyDeleted"),
+        tivra::core::Log::line(tivra::data::lcRepositories(), QStringLiteral("RecentlyDeleted"),
                                QStringLiteral("%1 expired notes purged").arg(purged));
     tivra::ui::MainWindow window;
     // Nothing goes to or comes from the cloud before the privacy lock has been passed.
