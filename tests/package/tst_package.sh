@@ -95,6 +95,16 @@ check "the desktop entry has the New Note action" \
 check "the metainfo's id and launchable are the application id" \
   sh -c "grep -q '<id>$app_id</id>' '$metainfo' && grep -q '<launchable type=\"desktop-id\">$app_id.desktop</launchable>' '$metainfo'"
 check "the metainfo's release is version $version" grep -q "<release version=\"$version\"" "$metainfo"
+# Each screenshot the metainfo names is a file of packaging/screenshots/ of the size it states.
+shots=$(grep -o '<image [^>]*>[^<]*</image>' "$metainfo")
+check "the metainfo names screenshots" test -n "$shots"
+while IFS= read -r shot; do
+  [ -n "$shot" ] || continue
+  name=$(printf '%s' "$shot" | sed 's|.*/\([^/<]*\)</image>$|\1|')
+  size=$(printf '%s' "$shot" | sed -n 's|.*width="\([0-9]*\)" height="\([0-9]*\)".*|\1 x \2|p')
+  check "screenshot $name is in packaging/screenshots/ at $size" \
+    sh -c "file -b '$source_dir/packaging/screenshots/$name' | grep -q '^PNG image data, $size,'"
+done <<<"$shots"
 
 # --- The programs, from the unpacked root -------------------------------------------------------
 # Their resources are compiled in: nothing may point back at the source or build tree.
