@@ -64,7 +64,7 @@ done
 check "the PAM service is the one in resources/" cmp -s "$root/etc/pam.d/tivra-note" "$source_dir/resources/pam.d/tivra-note"
 check "the PAM service is a conffile" grep -qx /etc/pam.d/tivra-note "$tmp/control/conffiles"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6webenginecore6 libqt6webenginewidgets6 libqt6keychain1 libpam0g libssl3 fonts-inter qt6-qpa-plugins; do
+for needed in libqt6webenginecore6 libqt6webenginewidgets6 libqt6keychain1 libpam0g libssl3 fonts-inter libsecret-1-0; do
   check "Depends names $needed" sh -c "printf '%s' '$depends' | grep -q -E '(^|, )$needed( |,|$)'"
 done
 check "the copyright file is machine-readable" \
