@@ -1,4 +1,5 @@
 #include "app/appearancesetting.h"
+#include "app/desktopidentity.h"
 #include "app/relaunch.h"
 #include "app/tivranotesmacapp.h"
 #include "core/coredumps.h"
@@ -68,6 +69,8 @@ int main(int argc, char* argv[]) {
     // The editor's web view shares GL contexts with the window; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // The launcher's entry and icon find this window through the application id.
+    tivra::app::DesktopIdentity::apply();
     // Qt's and the web view's own messages join the log: the terminal stays quiet while the user works.
     tivra::core::Log::captureQtMessages();
 

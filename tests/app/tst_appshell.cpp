@@ -1,4 +1,5 @@
 #include "app/appdelegate.h"
+#include "app/desktopidentity.h"
 #include "app/tivranotesmacapp.h"
 #include "common/profilefixture.h"
 #include "core/damagedfile.h"
@@ -19,6 +20,7 @@ private slots:
     void delegateTrimsMainMenu_data();
     void delegateTrimsMainMenu();
     void delegateWithoutMenuDoesNothing();
+    void desktopIdentityNamesTheApplication();
     void initialisationOpensTemplateStore();
     void relaunchStartsSecondProcess();
     void profileLockIsOneHolderAtATime();
@@ -58,6 +60,17 @@ void TestAppShell::delegateTrimsMainMenu() {
 
 void TestAppShell::delegateWithoutMenuDoesNothing() {
     AppDelegate().applicationDidFinishLaunching(nullptr);
+}
+
+void TestAppShell::desktopIdentityNamesTheApplication() {
+    // The package names the desktop entry, the icon and the metainfo after this id: the window has
+    // to carry it, or the launcher shows it as an unknown program without an icon.
+    QCOMPARE(DesktopIdentity::applicationId(), QStringLiteral("com.tivranote.TivraNote"));
+    DesktopIdentity::apply();
+    QCOMPARE(QGuiApplication::desktopFileName(), DesktopIdentity::applicationId());
+    // With no theme holding the icon (nothing installed), the logo built into the program.
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    QVERIFY(!QGuiApplication::windowIcon().pixmap(QSize(48, 48)).isNull());
 }
 
 void TestAppShell::initialisationOpensTemplateStore() {
