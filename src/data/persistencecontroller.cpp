@@ -3,8 +3,8 @@
 #include "core/damagedfile.h"
 #include "core/log.h"
 #include "core/profile.h"
-#include "data/storeschema.h"
 #include "data/logcategories.h"
+#include "data/storeschema.h"
 
 namespace tivra::data {
 

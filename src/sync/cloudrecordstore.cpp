@@ -172,8 +172,9 @@ void CloudRecordStore::finished(const PendingChange& change, const CloudCollecti
             QStringLiteral("The cloud refused the change of %1 %2 for good; it stays on this machine: %3")
                 .arg(m_kind.entity, change.recordId, reason));
         if (!PendingChanges::shared().refuse(change, reason, &error))
-            core::Log::line(lcSync(), m_kind.logName, QStringLiteral("The refusal could not be recorded: ") +
-                                                error.localizedDescription());
+            core::Log::line(lcSync(), m_kind.logName,
+                            QStringLiteral("The refusal could not be recorded: ") +
+                                error.localizedDescription());
         break;
     }
     }

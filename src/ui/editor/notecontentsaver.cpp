@@ -64,8 +64,9 @@ void NoteContentSaver::send(const QString& id) {
             if (self)
                 self->onSaved(id, version, note, result);
             else if (!result.isSuccess())
-                core::Log::warning(lcEditor(), component, QStringLiteral("Error saving note %1: %2")
-                                                  .arg(id, result.error().localizedDescription()));
+                core::Log::warning(lcEditor(), component,
+                                   QStringLiteral("Error saving note %1: %2")
+                                       .arg(id, result.error().localizedDescription()));
         });
 }
 
