@@ -32,6 +32,10 @@ inline const QString selectedText = QStringLiteral("selectedText");
 inline const QString destructiveText = QStringLiteral("destructiveText");
 inline const QString systemYellow = QStringLiteral("systemYellow");
 inline const QString systemGreen = QStringLiteral("systemGreen");
+/// Green for text and marks on the canvas and the panels (at least 4.5:1 in both appearances).
+inline const QString successText = QStringLiteral("successText");
+/// Green to fill a button whose text is white (at least 4.5:1 against it in both appearances).
+inline const QString successFill = QStringLiteral("successFill");
 inline const QString systemRed = QStringLiteral("systemRed");
 /// Red for error messages: at least 4.5:1 against the canvas, the panels and the lock screens'
 /// message boxes (which are the canvas colour), in both appearances.

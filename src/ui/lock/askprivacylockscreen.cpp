@@ -149,7 +149,7 @@ void AskPrivacyLockScreen::applyTheme() {
     palette.setColor(QPalette::Window, Theme::color(ColorAsset::darkbgcolor));
     palette.setColor(QPalette::WindowText, text);
     m_panel->setPalette(palette);
-    const QColor green = Theme::color(ColorAsset::systemGreen);
+    const QColor green = Theme::color(ColorAsset::successText);
     if (auto* line = m_panel->findChild<QLabel*>(QStringLiteral("PrivacyGreen"))) {
         QPalette greenText = line->palette();
         greenText.setColor(QPalette::WindowText, green);
@@ -162,8 +162,8 @@ void AskPrivacyLockScreen::applyTheme() {
         QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0 16px; }"
                        "QPushButton:focus { border: 1px solid %2; border-radius: 6px; }")
             .arg(text.name(), Theme::color(ColorAsset::systemBlue).name()));
-    m_setUp->setStyleSheet(
-        filledButtonStyle(Qt::white, green, QStringLiteral("0 16px"), Theme::color(ColorAsset::systemBlue)));
+    m_setUp->setStyleSheet(filledButtonStyle(Qt::white, Theme::color(ColorAsset::successFill),
+                                             QStringLiteral("0 16px"), Theme::color(ColorAsset::systemBlue)));
 }
 
 } // namespace tivra::ui::lock

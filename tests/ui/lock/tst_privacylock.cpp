@@ -3,6 +3,7 @@
 #include "app/screenmetrics.h"
 #include "app/statevalue.h"
 #include "app/theme.h"
+#include "common/contrast.h"
 #include "common/profilefixture.h"
 #include "core/settings.h"
 #include "locktesthelpers.h"
@@ -110,6 +111,8 @@ private slots:
     void textsFollowTheAppearance();
     void everyScreenFollowsTheAppearance_data();
     void everyScreenFollowsTheAppearance();
+    void firstRunPromptIsReadable_data();
+    void firstRunPromptIsReadable();
 
 private:
     std::unique_ptr<ui::home::HomeView> makeView();
@@ -981,7 +984,7 @@ void TestPrivacyLock::textsFollowTheAppearance() {
 void TestPrivacyLock::everyScreenFollowsTheAppearance_data() {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("fill"); // the colour its main button takes
-    QTest::newRow("first-run prompt") << QStringLiteral("prompt") << QString(app::ColorAsset::systemGreen);
+    QTest::newRow("first-run prompt") << QStringLiteral("prompt") << QString(app::ColorAsset::successFill);
     QTest::newRow("lock-type chooser")
         << QStringLiteral("chooser") << QString(app::ColorAsset::textColorBlack);
     QTest::newRow("PIN set-up") << QStringLiteral("pinSetup") << QString(app::ColorAsset::gradientDarkBlue);
@@ -1038,6 +1041,46 @@ void TestPrivacyLock::everyScreenFollowsTheAppearance() {
     if (form)
         QCOMPARE(darkForm, app::Theme::color(app::ColorAsset::darkbgcolormain, app::Appearance::Dark));
     QCOMPARE(button->styleSheet().contains(lightFill), true);
+}
+
+void TestPrivacyLock::firstRunPromptIsReadable_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("part");
+    for (const bool dark : {false, true})
+        for (const QString& part :
+             {QStringLiteral("PrivacyGreen"), QStringLiteral("setUp"), QStringLiteral("skip")})
+            QTest::addRow("%s, %s", qPrintable(part), dark ? "dark" : "light") << dark << part;
+}
+
+// The green line and both buttons of the first-run prompt stand out from what they are drawn on by
+// at least 4.5:1, as drawn.
+void TestPrivacyLock::firstRunPromptIsReadable() {
+    QFETCH(bool, dark);
+    QFETCH(QString, part);
+    const QPalette light = QApplication::palette();
+    if (dark) {
+        QPalette palette = light;
+        palette.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        palette.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+        QApplication::setPalette(palette);
+        QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Dark);
+    }
+    AskPrivacyLockScreen prompt;
+    prompt.resize(900, 600);
+    prompt.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+    QWidget* shown = part == QLatin1String("setUp")  ? prompt.setUpButton()
+                     : part == QLatin1String("skip") ? static_cast<QWidget*>(prompt.skipButton())
+                                                     : prompt.findChild<QLabel*>(part);
+    QVERIFY(shown);
+    const QImage image =
+        prompt.grab(shown->geometry().translated(shown->parentWidget()->mapTo(&prompt, QPoint()))).toImage();
+    const auto [ground, ink] = backgroundAndInk(image);
+    QApplication::setPalette(light);
+    QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Light);
+    const double ratio = contrast(ground, ink);
+    QVERIFY2(ratio >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2: %3:1").arg(ink.name(), ground.name()).arg(ratio)));
 }
 
 QTEST_MAIN(TestPrivacyLock)
