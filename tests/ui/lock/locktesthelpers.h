@@ -6,9 +6,18 @@
 
 #include <QFile>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QtTest>
 
 namespace locktest {
+
+/// `light` with a dark window and light text: the palette a desktop in its dark appearance gives.
+inline QPalette darkPalette(const QPalette& light) {
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    return dark;
+}
 
 /// Lowers every lock flag of the shared state, as a new process starts.
 inline void lowerLockFlags() {

@@ -55,9 +55,7 @@ double shownContrast(QWidget* label) {
 /// Runs `check` once in the light and once in the dark appearance, then goes back to light.
 template <typename Check> void inBothAppearances(Check check) {
     const QPalette light = QApplication::palette();
-    QPalette dark = light;
-    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
-    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    const QPalette dark = locktest::darkPalette(light);
     for (const bool isDark : {false, true}) {
         QApplication::setPalette(isDark ? dark : light);
         QTRY_COMPARE(app::Theme::shared().appearance(),

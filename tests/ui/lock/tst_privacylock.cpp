@@ -877,10 +877,7 @@ void TestPrivacyLock::setupMessagesAreReadable() {
     QFETCH(bool, mismatch);
     const QPalette light = QApplication::palette();
     if (dark) {
-        QPalette palette = light;
-        palette.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
-        palette.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
-        QApplication::setPalette(palette);
+        QApplication::setPalette(locktest::darkPalette(light));
         QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Dark);
     }
     m_view = makeView();
@@ -968,10 +965,7 @@ void TestPrivacyLock::textsFollowTheAppearance() {
     const QPalette light = QApplication::palette();
     QCOMPARE(titleColour(), app::Theme::color(app::ColorAsset::textColorBlack, app::Appearance::Light));
 
-    QPalette dark = light;
-    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
-    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(locktest::darkPalette(light));
     QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Dark);
     QCOMPARE(titleColour(), app::Theme::color(app::ColorAsset::textColorBlack, app::Appearance::Dark));
     // The PIN lock screen's button keeps its text readable on its fill.
@@ -1026,10 +1020,7 @@ void TestPrivacyLock::everyScreenFollowsTheAppearance() {
 
     // Turned dark while the screen is up: the screen's own parts and its frame change once.
     const QPalette light = QApplication::palette();
-    QPalette dark = light;
-    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
-    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(locktest::darkPalette(light));
     QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Dark);
     const QString darkStyle = button->styleSheet();
     const QColor darkForm = form ? form->palette().color(QPalette::Window) : QColor();
@@ -1059,10 +1050,7 @@ void TestPrivacyLock::firstRunPromptIsReadable() {
     QFETCH(QString, part);
     const QPalette light = QApplication::palette();
     if (dark) {
-        QPalette palette = light;
-        palette.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
-        palette.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
-        QApplication::setPalette(palette);
+        QApplication::setPalette(locktest::darkPalette(light));
         QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Dark);
     }
     AskPrivacyLockScreen prompt;
