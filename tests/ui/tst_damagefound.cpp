@@ -51,6 +51,25 @@ bool writeStore(const QString& path, int count, bool damaged) {
     return true;
 }
 
+/// The bytes of the file at `path`; none when it cannot be read.
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Starts the app's store opening on the profile `profile` in a process of its own, tries one
+/// write there, and gives what it printed (empty when it did not end well within 30 s).
+QString tryAWriteIn(const QString& profile) {
+    QProcess next;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TIVRA_NOTE_HOME", profile);
+    next.setProcessEnvironment(environment);
+    next.start(QCoreApplication::applicationFilePath(), {openStoreArgument, "--try-a-write"});
+    if (!next.waitForFinished(30000) || next.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(next.readAllStandardOutput());
+}
+
 } // namespace
 
 class TestDamageFound : public QObject {
@@ -123,24 +142,12 @@ void TestDamageFound::storeThatCannotBeWrittenOpensReadOnly() {
     if (QProcess::execute("chattr", {"+i", store}) != 0)
         QSKIP("this file system cannot make a file immutable");
     auto mutableAgain = qScopeGuard([&] { QProcess::execute("chattr", {"-i", store}); });
-    const QByteArray bytes = [&] {
-        QFile file(store);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray bytes = fileBytes(store);
 
-    QProcess next;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TIVRA_NOTE_HOME", profile.path());
-    next.setProcessEnvironment(environment);
-    next.start(QCoreApplication::applicationFilePath(), {openStoreArgument, "--try-a-write"});
-    QVERIFY(next.waitForFinished(30000));
-    QCOMPARE(next.exitCode(), 0);
-    const QString output = QString::fromUtf8(next.readAllStandardOutput());
+    const QString output = tryAWriteIn(profile.path());
     QVERIFY2(output.contains(store + " cannot be written (it is read-only)"), qPrintable(output));
     QVERIFY2(output.contains("write: the notes store cannot be written"), qPrintable(output));
-    QFile file(store);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(fileBytes(store), bytes);
     QVERIFY(QDir(profile.path()).entryList({"*.damaged-*"}, QDir::Files).isEmpty());
 }
 
@@ -172,28 +179,16 @@ void TestDamageFound::storeThatCannotBeBroughtUpToDateIsLeftAsItIs() {
         QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         QCOMPARE(sqlite3_close(db), SQLITE_OK);
     }
-    const QByteArray bytes = [&] {
-        QFile file(store);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray bytes = fileBytes(store);
 
     // The app's start: the window says why, and this run's notes are kept in memory.
-    QProcess next;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TIVRA_NOTE_HOME", profile.path());
-    next.setProcessEnvironment(environment);
-    next.start(QCoreApplication::applicationFilePath(), {openStoreArgument, "--try-a-write"});
-    QVERIFY(next.waitForFinished(30000));
-    QCOMPARE(next.exitCode(), 0);
-    const QString output = QString::fromUtf8(next.readAllStandardOutput());
+    const QString output = tryAWriteIn(profile.path());
     QVERIFY2(output.startsWith("Your notes store " + store + " could not be opened (") &&
                  output.contains(why) &&
                  output.contains("Notes written now are not kept after Tivra Note quits."),
              qPrintable(output));
     QVERIFY2(output.contains("write: saved"), qPrintable(output));
-    QFile file(store);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(fileBytes(store), bytes);
     QCOMPARE(QDir(profile.path()).entryList({"tivra_notes_cd.sqlite.update-failed-*"}, QDir::Files).size(),
              copies);
     QVERIFY(QDir(profile.path()).entryList({"*.damaged-*"}, QDir::Files).isEmpty());
