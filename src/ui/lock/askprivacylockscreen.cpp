@@ -47,8 +47,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        // The white text starts where the gradient is lightest: it starts at the deeper of the two
+        // light blues in both appearances, which white text reads on at 4.5:1.
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, Theme::color(ColorAsset::gradientLightBlue));
+        gradient.setColorAt(0, Theme::color(ColorAsset::gradientLightBlue, app::Appearance::Dark));
         gradient.setColorAt(1, Theme::color(ColorAsset::gradientDarkBlue));
         painter.fillRect(rect(), gradient);
     }

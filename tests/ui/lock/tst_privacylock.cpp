@@ -47,6 +47,16 @@ Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
+/// The label of `parent` named `name`, or else the one showing the text `name`.
+QLabel* findLabel(const QWidget& parent, const QString& name) {
+    if (auto* named = parent.findChild<QLabel*>(name))
+        return named;
+    for (auto* label : parent.findChildren<QLabel*>())
+        if (label->text() == name)
+            return label;
+    return nullptr;
+}
+
 core::Settings& settings() {
     return core::Settings::shared();
 }
@@ -1038,13 +1048,13 @@ void TestPrivacyLock::firstRunPromptIsReadable_data() {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QString>("part");
     for (const bool dark : {false, true})
-        for (const QString& part :
-             {QStringLiteral("PrivacyGreen"), QStringLiteral("setUp"), QStringLiteral("skip")})
+        for (const QString& part : {QStringLiteral("Welcome to"), QStringLiteral("PrivacyGreen"),
+                                    QStringLiteral("setUp"), QStringLiteral("skip")})
             QTest::addRow("%s, %s", qPrintable(part), dark ? "dark" : "light") << dark << part;
 }
 
-// The green line and both buttons of the first-run prompt stand out from what they are drawn on by
-// at least 4.5:1, as drawn.
+// The welcome line, the green line and both buttons of the first-run prompt stand out from what
+// they are drawn on by at least 4.5:1, as drawn.
 void TestPrivacyLock::firstRunPromptIsReadable() {
     QFETCH(bool, dark);
     QFETCH(QString, part);
@@ -1059,11 +1069,19 @@ void TestPrivacyLock::firstRunPromptIsReadable() {
     QVERIFY(QTest::qWaitForWindowExposed(&prompt));
     QWidget* shown = part == QLatin1String("setUp")  ? prompt.setUpButton()
                      : part == QLatin1String("skip") ? static_cast<QWidget*>(prompt.skipButton())
-                                                     : prompt.findChild<QLabel*>(part);
+                                                     : findLabel(prompt, part);
     QVERIFY(shown);
     const QImage image =
         prompt.grab(shown->geometry().translated(shown->parentWidget()->mapTo(&prompt, QPoint()))).toImage();
-    const auto [ground, ink] = backgroundAndInk(image);
+    auto [ground, ink] = backgroundAndInk(image);
+    // The welcome line stands on a gradient that is lightest at its top left corner.
+    if (part == QLatin1String("Welcome to")) {
+        ground = image.pixelColor(0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (contrast(image.pixelColor(x, y), ground) > contrast(ink, ground))
+                    ink = image.pixelColor(x, y);
+    }
     QApplication::setPalette(light);
     QTRY_COMPARE(app::Theme::shared().appearance(), app::Appearance::Light);
     const double ratio = contrast(ground, ink);
